@@ -1,0 +1,37 @@
+# The system's folders, lowest first. platform/ depends on nothing of ours.
+# A folder without sources yet is an interface target, so every line may stand from the start.
+pellix_module(platform_core    platform/core    DEPS Threads::Threads nlohmann_json::nlohmann_json)
+pellix_module(platform_image   platform/image   DEPS pellix_platform_core opencv)
+pellix_module(platform_gpu     platform/gpu     DEPS pellix_platform_core)
+pellix_module(platform_ui      platform/ui      DEPS pellix_platform_image pellix_platform_gpu Freetype::Freetype)
+pellix_module(platform_host    platform/host    DEPS pellix_platform_ui SDL2::SDL2)
+pellix_module(platform_vision  platform/vision  DEPS pellix_platform_image dlib::dlib)
+pellix_module(platform_ml      platform/ml      DEPS pellix_platform_image opencv)
+pellix_module(platform_filters platform/filters DEPS pellix_platform_gpu pellix_platform_image)
+pellix_module(platform_net     platform/net     DEPS pellix_platform_core CURL::libcurl)
+pellix_module(platform_cloud   platform/cloud   DEPS pellix_platform_net nlohmann_json::nlohmann_json)
+pellix_module(platform_support platform/support DEPS pellix_platform_core SQLite::SQLite3 nlohmann_json::nlohmann_json)
+pellix_module(platform_media   platform/media   DEPS pellix_platform_image pellix_platform_core)
+pellix_module(platform_ads     platform/ads     DEPS pellix_platform_ui)
+pellix_module(shaders          resources/shaders DEPS pellix_platform_gpu)
+
+pellix_module(foundation       foundation       DEPS pellix_platform_ui pellix_platform_image)
+pellix_module(render           render           DEPS pellix_foundation pellix_platform_ui pellix_shaders)
+pellix_module(face             face             DEPS pellix_render pellix_platform_vision pellix_platform_ml)
+pellix_module(services         services         DEPS pellix_platform_cloud pellix_platform_ads)
+pellix_module(content          content          DEPS pellix_foundation pellix_platform_cloud pellix_platform_net)
+pellix_module(effects          effects          DEPS pellix_face pellix_content pellix_platform_filters)
+pellix_module(projects         projects         DEPS pellix_foundation pellix_platform_support pellix_platform_media)
+pellix_module(editor           editor           DEPS pellix_effects pellix_projects pellix_services)
+pellix_module(panels           panels           DEPS pellix_editor)
+pellix_module(app              app              DEPS pellix_panels)
+
+# Test support: temporary folders, fixture paths, output folder for rendered results.
+add_library(pellix_testsupport STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp)
+target_include_directories(pellix_testsupport PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(pellix_testsupport PUBLIC pellix_platform_core GTest::gtest)
+
+# The whole system as one target for the application, tools and benchmarks.
+get_property(all_modules GLOBAL PROPERTY PELLIX_MODULES)
+add_library(pellix INTERFACE)
+target_link_libraries(pellix INTERFACE ${all_modules})

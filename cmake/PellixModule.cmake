@@ -1,0 +1,28 @@
+# pellix_module(<name> <folder> [DEPS <targets...>])
+# One static library per folder, its sources found by glob so new classes need no CMake edit.
+# A folder with no sources yet becomes an interface target so others can already depend on it.
+# Tests in tests/<folder>/*.cpp become the executable test_<name>, one CTest entry.
+function(pellix_module name dir)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+  if(srcs)
+    add_library(pellix_${name} STATIC ${srcs})
+    target_include_directories(pellix_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(pellix_${name} PUBLIC ${M_DEPS})
+  else()
+    add_library(pellix_${name} INTERFACE)
+    target_include_directories(pellix_${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(pellix_${name} INTERFACE ${M_DEPS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY PELLIX_MODULES pellix_${name})
+
+  file(GLOB tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
+  if(tests)
+    add_executable(test_${name} ${tests})
+    target_link_libraries(test_${name} PRIVATE pellix_${name} pellix_testsupport GTest::gtest GTest::gmock)
+    add_test(NAME ${name} COMMAND test_${name})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "PELLIX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;PELLIX_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output"
+      TIMEOUT 900)
+  endif()
+endfunction()

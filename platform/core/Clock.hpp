@@ -1,0 +1,47 @@
+#pragma once
+#include <memory>
+
+namespace pellix::core {
+
+// Seconds on a monotonic time line. The main run loop, timers and animations read the
+// current clock, so tests can swap in a ManualClock and step time.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual double now() const = 0;
+    virtual bool isManual() const { return false; }
+
+    static Clock& current();
+    // Replaces the process clock; null goes back to the system clock.
+    static void setCurrent(std::shared_ptr<Clock> clock);
+};
+
+class SystemClock final : public Clock {
+public:
+    double now() const override;
+};
+
+class ManualClock final : public Clock {
+public:
+    explicit ManualClock(double start = 0) : now_(start) {}
+    double now() const override { return now_; }
+    bool isManual() const override { return true; }
+    void advance(double seconds) { now_ += seconds; }
+    void set(double t) { now_ = t; }
+
+private:
+    double now_;
+};
+
+// Installs a manual clock for a scope (tests).
+class ScopedManualClock {
+public:
+    ScopedManualClock();
+    ~ScopedManualClock();
+    ManualClock& clock() { return *clock_; }
+
+private:
+    std::shared_ptr<ManualClock> clock_;
+};
+
+}  // namespace pellix::core

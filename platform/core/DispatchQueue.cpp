@@ -1,0 +1,208 @@
+#include "platform/core/DispatchQueue.hpp"
+
+#include <chrono>
+#include <limits>
+
+#include "platform/core/Clock.hpp"
+
+namespace pellix::core {
+namespace {
+std::thread::id& mainThreadId() {
+    static std::thread::id id = std::this_thread::get_id();
+    return id;
+}
+thread_local const DispatchQueue* currentQueue = nullptr;
+
+double systemNow() {
+    static SystemClock clock;
+    return clock.now();
+}
+}  // namespace
+
+bool isMainThread() { return std::this_thread::get_id() == mainThreadId(); }
+
+DispatchQueue& DispatchQueue::main() {
+    static DispatchQueue* queue = [] {
+        mainThreadId();
+        return new DispatchQueue("com.apple.main-thread", true);
+    }();
+    return *queue;
+}
+
+DispatchQueue& DispatchQueue::global() { return named("pellix.global"); }
+
+DispatchQueue& DispatchQueue::named(const std::string& label) {
+    static std::mutex registryMutex;
+    // Queues live for the whole process, as their workers may still hold tasks at exit.
+    static auto* registry = new std::map<std::string, DispatchQueue*>;
+    std::lock_guard lock(registryMutex);
+    auto& slot = (*registry)[label];
+    if (!slot) slot = new DispatchQueue(label);
+    return *slot;
+}
+
+DispatchQueue::DispatchQueue(std::string label, bool isMain) : label_(std::move(label)), isMain_(isMain) {
+    if (!isMain_) worker_ = std::thread([this] { workerLoop(); });
+}
+
+DispatchQueue::~DispatchQueue() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+void DispatchQueue::async(Task task) {
+    {
+        std::lock_guard lock(mutex_);
+        ready_.push_back(std::move(task));
+    }
+    wake_.notify_all();
+}
+
+void DispatchQueue::asyncAfter(double seconds, Task task) {
+    const double now = isMain_ ? Clock::current().now() : systemNow();
+    {
+        std::lock_guard lock(mutex_);
+        delayed_.emplace(now + std::max(0.0, seconds), std::move(task));
+    }
+    wake_.notify_all();
+}
+
+bool DispatchQueue::isCurrent() const {
+    return isMain_ ? isMainThread() : currentQueue == this;
+}
+
+void DispatchQueue::sync(const Task& task) {
+    if (isCurrent()) {
+        task();
+        return;
+    }
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    bool done = false;
+    async([&] {
+        task();
+        std::lock_guard lock(doneMutex);
+        done = true;
+        doneSignal.notify_all();
+    });
+    std::unique_lock lock(doneMutex);
+    if (isMain_) {
+        // The main queue only runs when pumped; pump it from here if nobody else does.
+        lock.unlock();
+        RunLoop::runUntil([&] {
+            std::lock_guard l(doneMutex);
+            return done;
+        }, std::numeric_limits<double>::infinity());
+        return;
+    }
+    doneSignal.wait(lock, [&] { return done; });
+}
+
+bool DispatchQueue::runReadyTasks() {
+    std::deque<Task> batch;
+    {
+        std::lock_guard lock(mutex_);
+        const double now = isMain_ ? Clock::current().now() : systemNow();
+        while (!delayed_.empty() && delayed_.begin()->first <= now) {
+            ready_.push_back(std::move(delayed_.begin()->second));
+            delayed_.erase(delayed_.begin());
+        }
+        batch.swap(ready_);
+    }
+    const DispatchQueue* previous = currentQueue;
+    currentQueue = this;
+    for (auto& task : batch) task();
+    currentQueue = previous;
+    return !batch.empty();
+}
+
+double DispatchQueue::nextDueTime() const {
+    std::lock_guard lock(mutex_);
+    if (!ready_.empty()) return -std::numeric_limits<double>::infinity();
+    return delayed_.empty() ? std::numeric_limits<double>::infinity() : delayed_.begin()->first;
+}
+
+bool DispatchQueue::waitForWork(double untilClockTime) {
+    std::unique_lock lock(mutex_);
+    const double now = systemNow();
+    const double until = std::min(untilClockTime, delayed_.empty() ? untilClockTime : delayed_.begin()->first);
+    if (!ready_.empty()) return true;
+    if (until <= now) return false;
+    const auto wait = std::chrono::duration<double>(std::min(until - now, 3600.0));
+    wake_.wait_for(lock, wait, [&] { return !ready_.empty(); });
+    return !ready_.empty();
+}
+
+void DispatchQueue::workerLoop() {
+    currentQueue = this;
+    std::unique_lock lock(mutex_);
+    while (true) {
+        if (!ready_.empty()) {
+            Task task = std::move(ready_.front());
+            ready_.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+            continue;
+        }
+        if (!delayed_.empty() && delayed_.begin()->first <= systemNow()) {
+            ready_.push_back(std::move(delayed_.begin()->second));
+            delayed_.erase(delayed_.begin());
+            continue;
+        }
+        if (stopping_) return;
+        if (delayed_.empty()) {
+            wake_.wait(lock);
+        } else {
+            const double wait = delayed_.begin()->first - systemNow();
+            wake_.wait_for(lock, std::chrono::duration<double>(std::max(0.0, wait)));
+        }
+    }
+}
+
+void RunLoop::runUntilIdle() {
+    auto& main = DispatchQueue::main();
+    while (main.runReadyTasks()) {
+    }
+}
+
+void RunLoop::runFor(double seconds) {
+    auto& main = DispatchQueue::main();
+    Clock& clock = Clock::current();
+    const double end = clock.now() + seconds;
+    if (clock.isManual()) {
+        auto& manual = static_cast<ManualClock&>(clock);
+        while (true) {
+            runUntilIdle();
+            const double next = main.nextDueTime();
+            if (next > end) break;
+            if (next > manual.now()) manual.set(next);
+        }
+        manual.set(end);
+        runUntilIdle();
+        return;
+    }
+    while (clock.now() < end) {
+        runUntilIdle();
+        main.waitForWork(std::min(end, main.nextDueTime()));
+    }
+    runUntilIdle();
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
+    auto& main = DispatchQueue::main();
+    const double end = systemNow() + timeoutSeconds;
+    while (true) {
+        runUntilIdle();
+        if (done()) return true;
+        const double now = systemNow();
+        if (now >= end) return false;
+        main.waitForWork(std::min(end, now + 0.01));
+    }
+}
+
+}  // namespace pellix::core

@@ -1,0 +1,71 @@
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace pellix::core {
+
+using Task = std::function<void()>;
+
+// A serial queue of tasks. The main queue is drained by the run loop on the main thread;
+// every other queue has a worker thread of its own.
+class DispatchQueue {
+public:
+    // The main queue; the thread that first asks for it is the main thread.
+    static DispatchQueue& main();
+    // A shared serial queue for background work that needs no order of its own.
+    static DispatchQueue& global();
+    // A named serial queue, one per label for the whole process.
+    static DispatchQueue& named(const std::string& label);
+
+    explicit DispatchQueue(std::string label, bool isMain = false);
+    ~DispatchQueue();
+    DispatchQueue(const DispatchQueue&) = delete;
+    DispatchQueue& operator=(const DispatchQueue&) = delete;
+
+    const std::string& label() const { return label_; }
+    void async(Task task);
+    // Runs after the given seconds on the current clock (main queue) or the system clock.
+    void asyncAfter(double seconds, Task task);
+    // Runs the task on this queue and waits; runs in place when already on this queue.
+    void sync(const Task& task);
+    bool isCurrent() const;
+
+    // Main queue only (the run loop's side).
+    bool runReadyTasks();               // runs what is due now; true when anything ran
+    double nextDueTime() const;         // earliest pending time, or infinity
+    bool waitForWork(double untilClockTime);  // waits for a task to arrive (system clock only)
+
+private:
+    void workerLoop();
+
+    std::string label_;
+    bool isMain_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Task> ready_;
+    std::multimap<double, Task> delayed_;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+bool isMainThread();
+
+// The main run loop; tests pump it.
+class RunLoop {
+public:
+    // Runs due main-queue tasks until none is left (tasks due later are left waiting).
+    static void runUntilIdle();
+    // Runs the main queue for the given seconds of the current clock; a manual clock is stepped
+    // to each due task, the system clock is waited on.
+    static void runFor(double seconds);
+    // Runs the main queue until the predicate holds or the seconds (system time) pass.
+    static bool runUntil(const std::function<bool()>& done, double timeoutSeconds = 30);
+};
+
+}  // namespace pellix::core

@@ -1,0 +1,14 @@
+#include "platform/core/Fatal.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace pellix::core {
+
+void fatal(std::string_view message) {
+    std::fprintf(stderr, "Fatal error: %.*s\n", static_cast<int>(message.size()), message.data());
+    std::fflush(stderr);
+    std::abort();
+}
+
+}  // namespace pellix::core

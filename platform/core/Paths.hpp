@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace pellix::core {
+
+// Where the user's files live: Documents, Caches and settings under the XDG folders,
+// the photo library under the pictures folder. Tests point them at a temporary root.
+class Paths {
+public:
+    static std::filesystem::path documents();   // $XDG_DATA_HOME/pellix
+    static std::filesystem::path caches();      // $XDG_CACHE_HOME/pellix
+    static std::filesystem::path config();      // $XDG_CONFIG_HOME/pellix
+    static std::filesystem::path pictures();    // $XDG_PICTURES_DIR/Pellix or ~/Pictures/Pellix
+    static std::filesystem::path temporary();   // a per-process folder under the system temp
+
+    // Puts every folder above under the given root (null restores the defaults).
+    static void overrideRoot(const std::optional<std::filesystem::path>& root);
+};
+
+// Free bytes on the file system holding the path (or its nearest existing parent).
+std::optional<std::uint64_t> freeDiskSpace(const std::filesystem::path& path);
+
+}  // namespace pellix::core

@@ -1,0 +1,83 @@
+#include "platform/image/Bitmap.hpp"
+
+#include <opencv2/imgproc.hpp>
+#include <stdexcept>
+
+#include "platform/core/Parallel.hpp"
+
+namespace pellix::img {
+
+Bitmap::Bitmap(int width, int height) : mat_(std::max(0, height), std::max(0, width), CV_8UC4, cv::Scalar::all(0)) {}
+
+Bitmap::Bitmap(cv::Mat premultipliedBGRA) : mat_(std::move(premultipliedBGRA)) {
+    if (!mat_.empty() && mat_.type() != CV_8UC4) throw std::invalid_argument("Bitmap needs CV_8UC4 pixels");
+}
+
+Bitmap Bitmap::fromStraight(const cv::Mat& pixels) {
+    cv::Mat eight = pixels;
+    if (pixels.depth() == CV_16U) pixels.convertTo(eight, CV_8U, 1.0 / 257.0);
+    else if (pixels.depth() != CV_8U) pixels.convertTo(eight, CV_8U);
+    cv::Mat bgra;
+    switch (eight.channels()) {
+        case 1: cv::cvtColor(eight, bgra, cv::COLOR_GRAY2BGRA); break;
+        case 2: {
+            // grey + alpha
+            std::vector<cv::Mat> ga;
+            cv::split(eight, ga);
+            cv::merge(std::vector<cv::Mat>{ga[0], ga[0], ga[0], ga[1]}, bgra);
+            break;
+        }
+        case 3: cv::cvtColor(eight, bgra, cv::COLOR_BGR2BGRA); break;
+        case 4: bgra = eight.clone(); break;
+        default: throw std::invalid_argument("unsupported channel count");
+    }
+    if (eight.channels() == 2 || eight.channels() == 4) premultiplyInPlace(bgra);
+    return Bitmap(std::move(bgra));
+}
+
+bool Bitmap::isOpaque() const {
+    for (int y = 0; y < height(); ++y) {
+        const std::uint8_t* p = row(y);
+        for (int x = 0; x < width(); ++x)
+            if (p[4 * x + 3] != 255) return false;
+    }
+    return true;
+}
+
+cv::Mat Bitmap::toStraightBGRA() const {
+    cv::Mat out = mat_.clone();
+    unpremultiplyInPlace(out);
+    return out;
+}
+
+void premultiplyInPlace(cv::Mat& bgra) {
+    core::parallelFor(0, bgra.rows, 32, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            std::uint8_t* p = bgra.ptr<std::uint8_t>(y);
+            for (int x = 0; x < bgra.cols; ++x, p += 4) {
+                const unsigned a = p[3];
+                if (a == 255) continue;
+                for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>((p[c] * a + 127) / 255);
+            }
+        }
+    });
+}
+
+void unpremultiplyInPlace(cv::Mat& bgra) {
+    core::parallelFor(0, bgra.rows, 32, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            std::uint8_t* p = bgra.ptr<std::uint8_t>(y);
+            for (int x = 0; x < bgra.cols; ++x, p += 4) {
+                const unsigned a = p[3];
+                if (a == 255) continue;
+                if (a == 0) {
+                    p[0] = p[1] = p[2] = 0;
+                    continue;
+                }
+                for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::min(255u, (p[c] * 255 + a / 2) / a));
+            }
+        }
+    });
+}
+
+}  // namespace pellix::img

@@ -1,0 +1,149 @@
+#include "platform/image/Image.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/image/ImageCodec.hpp"
+
+namespace pellix::img {
+namespace fs = std::filesystem;
+
+Orientation orientationFromExif(int v) {
+    switch (v) {
+        case 2: return Orientation::upMirrored;
+        case 3: return Orientation::down;
+        case 4: return Orientation::downMirrored;
+        case 5: return Orientation::leftMirrored;
+        case 6: return Orientation::right;
+        case 7: return Orientation::rightMirrored;
+        case 8: return Orientation::left;
+        default: return Orientation::up;
+    }
+}
+
+bool swapsAxes(Orientation o) {
+    return o == Orientation::left || o == Orientation::right || o == Orientation::leftMirrored ||
+           o == Orientation::rightMirrored;
+}
+
+Bitmap drawUpright(const Bitmap& stored, Orientation orientation) {
+    const cv::Mat& src = stored.mat();
+    cv::Mat out;
+    switch (orientation) {
+        case Orientation::up: out = src.clone(); break;
+        case Orientation::down: cv::rotate(src, out, cv::ROTATE_180); break;
+        case Orientation::left: cv::rotate(src, out, cv::ROTATE_90_COUNTERCLOCKWISE); break;
+        case Orientation::right: cv::rotate(src, out, cv::ROTATE_90_CLOCKWISE); break;
+        case Orientation::upMirrored: cv::flip(src, out, 1); break;
+        case Orientation::downMirrored: cv::flip(src, out, 0); break;
+        case Orientation::leftMirrored: cv::transpose(src, out); break;
+        case Orientation::rightMirrored: {
+            cv::Mat t;
+            cv::transpose(src, t);
+            cv::flip(t, out, -1);
+            break;
+        }
+    }
+    return Bitmap(std::move(out));
+}
+
+Image::Image(std::shared_ptr<const Bitmap> pixels, double scale, Orientation orientation)
+    : pixels_(pixels ? std::move(pixels) : std::make_shared<Bitmap>()),
+      scale_(scale > 0 ? scale : 1.0),
+      orientation_(orientation) {}
+
+std::shared_ptr<Image> Image::make(std::shared_ptr<const Bitmap> pixels, double scale, Orientation orientation) {
+    return std::shared_ptr<Image>(new Image(std::move(pixels), scale, orientation));
+}
+
+std::shared_ptr<Image> Image::make(Bitmap pixels, double scale, Orientation orientation) {
+    return make(std::make_shared<const Bitmap>(std::move(pixels)), scale, orientation);
+}
+
+core::Result<std::shared_ptr<Image>> Image::decode(std::span<const std::uint8_t> bytes, double scale) {
+    if (bytes.empty()) return core::Error{"image data is empty"};
+    const ImageFormat format = sniffFormat(bytes);
+    if (format == ImageFormat::unknown) return core::Error{"image data is neither PNG nor JPEG"};
+    if (auto problem = truncationProblem(bytes, format)) return core::Error{*problem};
+    cv::Mat raw;
+    try {
+        const cv::Mat wrapped(1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<std::uint8_t*>(bytes.data()));
+        raw = cv::imdecode(wrapped, cv::IMREAD_UNCHANGED);
+    } catch (const cv::Exception& e) {
+        return core::Error{std::string("image data could not be decoded: ") + e.what()};
+    }
+    if (raw.empty() || raw.cols <= 0 || raw.rows <= 0) return core::Error{"image data could not be decoded"};
+    const Orientation orientation = orientationFromExif(exifOrientation(bytes, format).value_or(1));
+    return make(Bitmap::fromStraight(raw), scale, orientation);
+}
+
+core::Result<std::shared_ptr<Image>> Image::load(const fs::path& path, double scale) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return core::Error{"cannot open image file " + path.string()};
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto result = decode(bytes, scale);
+    if (!result) return core::Error{path.string() + ": " + result.error()};
+    return result;
+}
+
+core::Size2D Image::size() const {
+    const double w = pixels_->width() / scale_, h = pixels_->height() / scale_;
+    return swapsAxes(orientation_) ? core::Size2D{h, w} : core::Size2D{w, h};
+}
+
+Bitmap Image::uprightBitmap() const { return drawUpright(*pixels_, orientation_); }
+
+std::shared_ptr<Image> Image::withScale(double scale) const { return make(pixels_, scale, orientation_); }
+
+std::shared_ptr<Image> Image::withOrientation(Orientation orientation) const {
+    return make(pixels_, scale_, orientation);
+}
+
+namespace {
+core::Result<std::vector<std::uint8_t>> encode(const Image& image, const std::string& ext,
+                                                const std::vector<int>& params, bool keepAlpha) {
+    if (image.pixels()->empty()) return core::Error{"cannot encode an empty picture"};
+    cv::Mat straight = image.uprightBitmap().toStraightBGRA();
+    if (!keepAlpha) cv::cvtColor(straight, straight, cv::COLOR_BGRA2BGR);
+    std::vector<std::uint8_t> out;
+    try {
+        if (!cv::imencode(ext, straight, out, params)) return core::Error{"encoding " + ext + " failed"};
+    } catch (const cv::Exception& e) {
+        return core::Error{"encoding " + ext + " failed: " + e.what()};
+    }
+    return out;
+}
+}  // namespace
+
+core::Result<std::vector<std::uint8_t>> Image::encodePNG() const {
+    // Fast deflate: project pictures are written often and large.
+    return encode(*this, ".png", {cv::IMWRITE_PNG_COMPRESSION, 1}, true);
+}
+
+core::Result<std::vector<std::uint8_t>> Image::encodeJPEG(double quality) const {
+    const int q = static_cast<int>(std::clamp(quality, 0.0, 1.0) * 100 + 0.5);
+    return encode(*this, ".jpg", {cv::IMWRITE_JPEG_QUALITY, q}, false);
+}
+
+core::Result<bool> Image::writePNG(const fs::path& path) const {
+    auto bytes = encodePNG();
+    if (!bytes) return core::Error{bytes.error()};
+    // Write beside the target and rename, so a reader never sees half a file.
+    const fs::path partial = path.string() + ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!out) return core::Error{"cannot write " + partial.string()};
+        out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+        out.flush();
+        if (!out) return core::Error{"cannot write " + partial.string()};
+    }
+    std::error_code ec;
+    fs::rename(partial, path, ec);
+    if (ec) return core::Error{"cannot move " + partial.string() + " to " + path.string() + ": " + ec.message()};
+    return true;
+}
+
+}  // namespace pellix::img

@@ -1,0 +1,100 @@
+#include "platform/image/ImageCodec.hpp"
+
+#include <cstring>
+
+namespace pellix::img {
+namespace {
+constexpr std::uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+std::uint32_t be32(const std::uint8_t* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+// Reads the orientation tag (0x0112) of IFD0 in a TIFF block.
+std::optional<int> tiffOrientation(std::span<const std::uint8_t> tiff) {
+    if (tiff.size() < 8) return std::nullopt;
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return std::nullopt;
+    auto u16 = [&](std::size_t at) -> std::optional<unsigned> {
+        if (at + 2 > tiff.size()) return std::nullopt;
+        return little ? unsigned(tiff[at] | (tiff[at + 1] << 8)) : unsigned((tiff[at] << 8) | tiff[at + 1]);
+    };
+    auto u32 = [&](std::size_t at) -> std::optional<std::uint32_t> {
+        if (at + 4 > tiff.size()) return std::nullopt;
+        const std::uint8_t* p = tiff.data() + at;
+        return little ? std::uint32_t(p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24)) : be32(p);
+    };
+    const auto ifd = u32(4);
+    if (!ifd) return std::nullopt;
+    const auto count = u16(*ifd);
+    if (!count) return std::nullopt;
+    for (unsigned i = 0; i < *count; ++i) {
+        const std::size_t entry = std::size_t(*ifd) + 2 + 12 * std::size_t(i);
+        const auto tag = u16(entry);
+        if (!tag) return std::nullopt;
+        if (*tag != 0x0112) continue;
+        const auto value = u16(entry + 8);
+        if (value && *value >= 1 && *value <= 8) return static_cast<int>(*value);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+ImageFormat sniffFormat(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), pngSignature, 8) == 0) return ImageFormat::png;
+    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return ImageFormat::jpeg;
+    return ImageFormat::unknown;
+}
+
+std::optional<std::string> truncationProblem(std::span<const std::uint8_t> bytes, ImageFormat format) {
+    if (format == ImageFormat::png) {
+        // Walk the chunks; the file must reach IEND.
+        std::size_t at = 8;
+        while (at + 8 <= bytes.size()) {
+            const std::uint32_t length = be32(bytes.data() + at);
+            if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) return std::nullopt;
+            const std::size_t next = at + 12 + std::size_t(length);
+            if (next < at || next > bytes.size()) break;
+            at = next;
+        }
+        return "PNG data ends before its IEND chunk";
+    }
+    if (format == ImageFormat::jpeg) {
+        std::size_t end = bytes.size();
+        while (end > 2 && bytes[end - 1] == 0) --end;  // some writers pad with zeros
+        if (end >= 4 && bytes[end - 2] == 0xFF && bytes[end - 1] == 0xD9) return std::nullopt;
+        return "JPEG data ends before its end-of-image marker";
+    }
+    return std::nullopt;
+}
+
+std::optional<int> exifOrientation(std::span<const std::uint8_t> bytes, ImageFormat format) {
+    if (format == ImageFormat::jpeg) {
+        std::size_t at = 2;
+        while (at + 4 <= bytes.size() && bytes[at] == 0xFF) {
+            const std::uint8_t marker = bytes[at + 1];
+            if (marker == 0xDA || marker == 0xD9) break;  // pixel data follows: no more metadata
+            const std::size_t length = (std::size_t(bytes[at + 2]) << 8) | bytes[at + 3];
+            if (length < 2 || at + 2 + length > bytes.size()) break;
+            if (marker == 0xE1 && length >= 8 && std::memcmp(bytes.data() + at + 4, "Exif\0\0", 6) == 0)
+                return tiffOrientation(bytes.subspan(at + 10, length - 8));
+            at += 2 + length;
+        }
+        return std::nullopt;
+    }
+    if (format == ImageFormat::png) {
+        std::size_t at = 8;
+        while (at + 12 <= bytes.size()) {
+            const std::uint32_t length = be32(bytes.data() + at);
+            if (at + 12 + std::size_t(length) > bytes.size()) break;
+            if (std::memcmp(bytes.data() + at + 4, "eXIf", 4) == 0)
+                return tiffOrientation(bytes.subspan(at + 8, length));
+            if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) break;
+            at += 12 + std::size_t(length);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace pellix::img

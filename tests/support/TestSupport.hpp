@@ -1,0 +1,23 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace pellix::test {
+
+// tests/data, where small fixtures and the real portrait live.
+std::filesystem::path dataPath(const std::string& name);
+// A folder under the build tree where tests write pictures for a person to look at.
+std::filesystem::path outputPath(const std::string& name);
+
+// A fresh temporary folder, removed at the end of the scope; also the root of the user folders.
+class TempRoot {
+public:
+    TempRoot();
+    ~TempRoot();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace pellix::test

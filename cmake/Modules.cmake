@@ -33,5 +33,10 @@ target_link_libraries(pellix_testsupport PUBLIC pellix_platform_core GTest::gtes
 
 # The whole system as one target for the application, tools and benchmarks.
 get_property(all_modules GLOBAL PROPERTY PELLIX_MODULES)
-add_library(pellix INTERFACE)
-target_link_libraries(pellix INTERFACE ${all_modules})
+add_library(libpellix INTERFACE)
+target_link_libraries(libpellix INTERFACE ${all_modules})
+
+# Where the bundle looks for resources: generated ones in the build tree, then the source tree's.
+target_compile_definitions(pellix_platform_core PRIVATE
+  PELLIX_BUILD_RESOURCES="${PROJECT_BINARY_DIR}/resources"
+  PELLIX_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources")

@@ -1,0 +1,121 @@
+#include "platform/core/UserDefaults.hpp"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/core/Console.hpp"
+#include "platform/core/Fatal.hpp"
+#include "platform/core/Paths.hpp"
+
+namespace pellix::core {
+namespace fs = std::filesystem;
+
+bool writeFileAtomically(const fs::path& path, const std::string& bytes) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    const fs::path partial = path.string() + ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << bytes;
+        out.flush();
+        if (!out) return false;
+    }
+    fs::rename(partial, path, ec);
+    return !ec;
+}
+
+UserDefaults& UserDefaults::standard() { return at(Paths::config() / "standard.json"); }
+
+UserDefaults& UserDefaults::suite(const std::string& name) {
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos)
+        fatal("invalid user-defaults suite name: " + name);
+    return at(Paths::config() / (name + ".json"));
+}
+
+UserDefaults& UserDefaults::at(const fs::path& file) {
+    // One store per file for the process; a test that moves the user folders gets fresh stores.
+    static std::mutex registryMutex;
+    static auto* stores = new std::map<fs::path, std::unique_ptr<UserDefaults>>;
+    std::lock_guard lock(registryMutex);
+    auto& slot = (*stores)[file];
+    if (!slot) slot.reset(new UserDefaults(file));
+    return *slot;
+}
+
+UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {
+    std::ifstream in(file_);
+    if (!in) return;
+    std::stringstream text;
+    text << in.rdbuf();
+    auto parsed = nlohmann::json::parse(text.str(), nullptr, false);
+    if (parsed.is_object()) values_ = std::move(parsed);
+    else log("UserDefaults:: unreadable settings file " + file_.string() + ", starting empty");
+}
+
+bool UserDefaults::boolForKey(const std::string& key) const {
+    auto v = objectForKey(key);
+    if (!v) return false;
+    if (v->is_boolean()) return v->get<bool>();
+    if (v->is_number()) return v->get<double>() != 0;
+    if (v->is_string()) {
+        const auto s = v->get<std::string>();
+        return s == "1" || s == "true" || s == "YES" || s == "yes";
+    }
+    return false;
+}
+
+long long UserDefaults::integerForKey(const std::string& key) const {
+    auto v = objectForKey(key);
+    if (!v) return 0;
+    if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
+    if (v->is_number()) return static_cast<long long>(v->get<double>());
+    if (v->is_string()) return std::atoll(v->get<std::string>().c_str());
+    return 0;
+}
+
+double UserDefaults::doubleForKey(const std::string& key) const {
+    auto v = objectForKey(key);
+    if (!v) return 0;
+    if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
+    if (v->is_number()) return v->get<double>();
+    if (v->is_string()) return std::atof(v->get<std::string>().c_str());
+    return 0;
+}
+
+std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
+    auto v = objectForKey(key);
+    if (!v) return std::nullopt;
+    if (v->is_string()) return v->get<std::string>();
+    if (v->is_number() || v->is_boolean()) return v->dump();
+    return std::nullopt;
+}
+
+std::optional<nlohmann::json> UserDefaults::objectForKey(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return *it;
+}
+
+bool UserDefaults::hasKey(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    return values_.contains(key);
+}
+
+void UserDefaults::setValue(const std::string& key, nlohmann::json value) {
+    std::lock_guard lock(mutex_);
+    if (value.is_null()) values_.erase(key);
+    else values_[key] = std::move(value);
+    persist();
+}
+
+void UserDefaults::removeObject(const std::string& key) { setValue(key, nullptr); }
+
+void UserDefaults::persist() const {
+    if (!writeFileAtomically(file_, values_.dump(2)))
+        log("UserDefaults:: could not write " + file_.string());
+}
+
+}  // namespace pellix::core

@@ -1,0 +1,46 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace pellix::core {
+
+// Small typed settings, kept as one JSON file per store in the user's config folder and written
+// through on every change (atomically, so a crash never leaves half a file).
+class UserDefaults {
+public:
+    // The standard store ("standard.json").
+    static UserDefaults& standard();
+    // A named suite ("<name>.json"); names are the system's own, never outside text.
+    static UserDefaults& suite(const std::string& name);
+
+    bool boolForKey(const std::string& key) const;            // false when absent
+    long long integerForKey(const std::string& key) const;    // 0 when absent
+    double doubleForKey(const std::string& key) const;        // 0 when absent
+    std::optional<std::string> stringForKey(const std::string& key) const;
+    std::optional<nlohmann::json> objectForKey(const std::string& key) const;
+    bool hasKey(const std::string& key) const;
+
+    void setValue(const std::string& key, nlohmann::json value);
+    void removeObject(const std::string& key);
+
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    explicit UserDefaults(std::filesystem::path file);
+    static UserDefaults& at(const std::filesystem::path& file);
+    void persist() const;
+
+    std::filesystem::path file_;
+    mutable std::mutex mutex_;
+    nlohmann::json values_ = nlohmann::json::object();
+};
+
+// Writes bytes beside the target and renames, so readers see the old or the new file, never half.
+bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace pellix::core

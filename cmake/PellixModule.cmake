@@ -19,7 +19,7 @@ function(pellix_module name dir)
   file(GLOB tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
   if(tests)
     add_executable(test_${name} ${tests})
-    target_link_libraries(test_${name} PRIVATE pellix_${name} pellix_testsupport GTest::gtest GTest::gmock)
+    target_link_libraries(test_${name} PRIVATE pellix_${name} pellix_testsupport GTest::gtest_main GTest::gmock)
     add_test(NAME ${name} COMMAND test_${name})
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "PELLIX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;PELLIX_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output"

@@ -7,10 +7,8 @@
 
 namespace pellix::core {
 namespace {
-std::thread::id& mainThreadId() {
-    static std::thread::id id = std::this_thread::get_id();
-    return id;
-}
+// Static initialisation runs on the process's first thread: that is the main thread.
+const std::thread::id mainThreadId = std::this_thread::get_id();
 thread_local const DispatchQueue* currentQueue = nullptr;
 
 double systemNow() {
@@ -19,13 +17,10 @@ double systemNow() {
 }
 }  // namespace
 
-bool isMainThread() { return std::this_thread::get_id() == mainThreadId(); }
+bool isMainThread() { return std::this_thread::get_id() == mainThreadId; }
 
 DispatchQueue& DispatchQueue::main() {
-    static DispatchQueue* queue = [] {
-        mainThreadId();
-        return new DispatchQueue("com.apple.main-thread", true);
-    }();
+    static DispatchQueue* queue = new DispatchQueue("main", true);
     return *queue;
 }
 
@@ -90,15 +85,6 @@ void DispatchQueue::sync(const Task& task) {
         doneSignal.notify_all();
     });
     std::unique_lock lock(doneMutex);
-    if (isMain_) {
-        // The main queue only runs when pumped; pump it from here if nobody else does.
-        lock.unlock();
-        RunLoop::runUntil([&] {
-            std::lock_guard l(doneMutex);
-            return done;
-        }, std::numeric_limits<double>::infinity());
-        return;
-    }
     doneSignal.wait(lock, [&] { return done; });
 }
 

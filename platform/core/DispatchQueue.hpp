@@ -16,7 +16,7 @@ using Task = std::function<void()>;
 // every other queue has a worker thread of its own.
 class DispatchQueue {
 public:
-    // The main queue; the thread that first asks for it is the main thread.
+    // The main queue, drained on the process's first thread.
     static DispatchQueue& main();
     // A shared serial queue for background work that needs no order of its own.
     static DispatchQueue& global();
@@ -33,6 +33,7 @@ public:
     // Runs after the given seconds on the current clock (main queue) or the system clock.
     void asyncAfter(double seconds, Task task);
     // Runs the task on this queue and waits; runs in place when already on this queue.
+    // From another thread, the main queue runs it only when the main thread pumps.
     void sync(const Task& task);
     bool isCurrent() const;
 

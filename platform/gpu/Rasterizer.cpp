@@ -1,0 +1,211 @@
+#include "platform/gpu/Rasterizer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/core/Parallel.hpp"
+
+namespace pellix::gpu {
+namespace {
+
+constexpr std::int64_t subpixel = 256;
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+struct Edge {
+    std::int64_t x0, y0, dx, dy;
+    bool inclusive;  // owns pixels exactly on it (top-left rule)
+};
+
+struct Triangle {
+    Edge edges[3];
+    int rowBegin, rowEnd;
+    int varyingCount;
+    bool perspective;
+    bool direct;
+    float a[maxVaryings], b[maxVaryings], c[maxVaryings];
+    float wA = 0, wB = 0, wC = 0;
+};
+
+struct ScreenVertex {
+    double x, y, invW;
+    const float* varyings;
+};
+
+// value = a·x + b·y + c through three points.
+void plane(const ScreenVertex* v, const double f[3], double& a, double& b, double& c) {
+    const double x1 = v[1].x - v[0].x, y1 = v[1].y - v[0].y;
+    const double x2 = v[2].x - v[0].x, y2 = v[2].y - v[0].y;
+    const double det = x1 * y2 - x2 * y1;
+    const double f1 = f[1] - f[0], f2 = f[2] - f[0];
+    a = (f1 * y2 - f2 * y1) / det;
+    b = (f2 * x1 - f1 * x2) / det;
+    c = f[0] - a * v[0].x - b * v[0].y;
+}
+
+bool setup(ScreenVertex v[3], int varyingCount, int width, int height, const Rasterizer::Draw& draw, Triangle& t) {
+    std::int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y)) return false;
+        // Keep far-off vertices representable; anything beyond is clipped anyway.
+        X[i] = std::llround(std::clamp(v[i].x, -65536.0, 65536.0) * subpixel);
+        Y[i] = std::llround(std::clamp(v[i].y, -65536.0, 65536.0) * subpixel);
+    }
+    std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+    if (area == 0) return false;
+    if (area < 0) {
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+        std::swap(v[1], v[2]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        Edge& e = t.edges[i];
+        e.x0 = X[i];
+        e.y0 = Y[i];
+        e.dx = X[j] - X[i];
+        e.dy = Y[j] - Y[i];
+        e.inclusive = e.dy < 0 || (e.dy == 0 && e.dx > 0);
+    }
+    const std::int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    t.rowBegin = static_cast<int>(std::max<std::int64_t>(0, floorDiv(minY - subpixel / 2, subpixel)));
+    t.rowEnd = static_cast<int>(std::min<std::int64_t>(height, floorDiv(maxY - subpixel / 2, subpixel) + 1));
+    if (t.rowBegin >= t.rowEnd) return false;
+
+    t.varyingCount = varyingCount;
+    t.perspective = !(std::abs(v[0].invW - v[1].invW) <= 1e-7 * std::abs(v[0].invW) &&
+                      std::abs(v[0].invW - v[2].invW) <= 1e-7 * std::abs(v[0].invW));
+    double pa[maxVaryings], pb[maxVaryings], pc[maxVaryings];
+    for (int k = 0; k < varyingCount; ++k) {
+        double f[3];
+        for (int i = 0; i < 3; ++i) f[i] = v[i].varyings[k] * (t.perspective ? v[i].invW : 1.0);
+        plane(v, f, pa[k], pb[k], pc[k]);
+        t.a[k] = static_cast<float>(pa[k]);
+        t.b[k] = static_cast<float>(pb[k]);
+        t.c[k] = static_cast<float>(pc[k]);
+    }
+    if (t.perspective) {
+        const double f[3] = {v[0].invW, v[1].invW, v[2].invW};
+        double a, b, c;
+        plane(v, f, a, b, c);
+        t.wA = static_cast<float>(a);
+        t.wB = static_cast<float>(b);
+        t.wC = static_cast<float>(c);
+    }
+
+    // The one-to-one path: texture coordinate (varyings 0, 1) hits texel centres of textures
+    // the target's size, with nothing to blend.
+    t.direct = false;
+    if (!t.perspective && !draw.blending && varyingCount >= 2 && draw.fragment->hasDirectPath()) {
+        bool sizes = true, any = false;
+        for (const Texture* tex : draw.fragmentBindings->textures) {
+            if (!tex) continue;
+            any = true;
+            sizes = sizes && tex->width() == width && tex->height() == height;
+        }
+        auto near = [](double value, double expected) { return std::abs(value - expected) < 1e-3; };
+        auto texel = [&](int k, double px, double py, double size) {
+            return (pa[k] * (px + 0.5) + pb[k] * (py + 0.5) + pc[k]) * size - 0.5;
+        };
+        const double W = width, H = height;
+        t.direct = any && sizes &&
+                   near(texel(0, 0, 0, W), 0) && near(texel(0, W - 1, 0, W), W - 1) &&
+                   near(texel(0, 0, H - 1, W), 0) && near(texel(1, 0, 0, H), 0) &&
+                   near(texel(1, 0, H - 1, H), H - 1) && near(texel(1, W - 1, 0, H), 0);
+    }
+    return true;
+}
+
+// Columns [x0, x1) of the row inside the triangle.
+bool span(const Triangle& t, int y, int width, int& x0, int& x1) {
+    std::int64_t lo = 0, hi = width - 1;
+    const std::int64_t yc = static_cast<std::int64_t>(y) * subpixel + subpixel / 2;
+    for (const Edge& e : t.edges) {
+        // Inside when dx·(yc − y0) − dy·(xc − x0) ≥ threshold, xc = 256·x + 128.
+        const std::int64_t k = e.dx * (yc - e.y0) - e.dy * (subpixel / 2 - e.x0);
+        const std::int64_t threshold = e.inclusive ? 0 : 1;
+        const std::int64_t slope = e.dy * subpixel;  // condition: slope·x ≤ k − threshold
+        if (slope > 0) hi = std::min(hi, floorDiv(k - threshold, slope));
+        else if (slope < 0) lo = std::max(lo, -floorDiv(k - threshold, -slope));
+        else if (k < threshold) return false;
+        if (lo > hi) return false;
+    }
+    x0 = static_cast<int>(lo);
+    x1 = static_cast<int>(hi) + 1;
+    return true;
+}
+
+}  // namespace
+
+void Rasterizer::draw(const Draw& d) {
+    if (d.vertexCount < 3) return;
+    Texture& target = *d.target;
+    const int width = target.width(), height = target.height();
+    const int varyingCount = d.vertex->varyingCount();
+
+    std::vector<VertexOut> outs(d.vertexCount);
+    std::vector<ScreenVertex> screen(d.vertexCount);
+    for (unsigned i = 0; i < d.vertexCount; ++i) {
+        d.vertex->run(*d.vertexInputs, d.vertexStart + i, outs[i]);
+        const float4 p = outs[i].position;
+        const double invW = p.w != 0 ? 1.0 / p.w : 0.0;
+        screen[i] = {(p.x * invW + 1.0) * 0.5 * width, (1.0 - p.y * invW) * 0.5 * height, invW, outs[i].varyings};
+    }
+
+    std::vector<Triangle> triangles;
+    const unsigned count = d.primitive == PrimitiveType::triangleStrip ? d.vertexCount - 2 : d.vertexCount / 3;
+    triangles.reserve(count);
+    int rowBegin = height, rowEnd = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        const unsigned first = d.primitive == PrimitiveType::triangleStrip ? i : 3 * i;
+        ScreenVertex v[3] = {screen[first], screen[first + 1], screen[first + 2]};
+        Triangle t;
+        if (!setup(v, varyingCount, width, height, d, t)) continue;
+        rowBegin = std::min(rowBegin, t.rowBegin);
+        rowEnd = std::max(rowEnd, t.rowEnd);
+        triangles.push_back(t);
+    }
+    if (triangles.empty()) return;
+
+    const FragmentBindings& bindings = *d.fragmentBindings;
+    core::parallelFor(rowBegin, rowEnd, 8, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            for (const Triangle& t : triangles) {
+                int x0, x1;
+                if (y < t.rowBegin || y >= t.rowEnd || !span(t, y, width, x0, x1)) continue;
+                if (t.direct) {
+                    DirectSpan s{target.row(y) + x0 * 4, {}, x1 - x0, x0, y, &bindings};
+                    for (int k = 0; k < maxBindings; ++k)
+                        if (bindings.textures[k]) s.sources[k] = bindings.textures[k]->row(y) + x0 * 4;
+                    d.fragment->directSpan(s);
+                } else {
+                    const SpanSetup s{y, x0, x1, t.varyingCount, t.perspective, t.a, t.b, t.c,
+                                      t.wA, t.wB, t.wC, &target, &bindings};
+                    d.fragment->shadeSpan(s, d.blending);
+                }
+            }
+        }
+    });
+}
+
+void Rasterizer::clear(Texture& target, float4 colour) {
+    std::uint8_t pixel[4];
+    packBGRA(colour, pixel);
+    std::uint32_t value;
+    std::memcpy(&value, pixel, 4);
+    core::parallelFor(0, target.height(), 64, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(target.row(y));
+            if (value == 0) std::memset(row, 0, target.bytesPerRow());
+            else std::fill(row, row + target.width(), value);
+        }
+    });
+}
+
+}  // namespace pellix::gpu

@@ -1,0 +1,46 @@
+#include "platform/gpu/Texture.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/Fatal.hpp"
+
+namespace pellix::gpu {
+
+Texture::Texture(const TextureDescriptor& d)
+    : width_(d.width), height_(d.height), format_(d.pixelFormat), usage_(d.usage) {
+    if (width_ <= 0 || height_ <= 0 || width_ > 16384 || height_ > 16384)
+        core::fatal("texture size " + std::to_string(width_) + " x " + std::to_string(height_) + " is not supported");
+    pixels_.reset(new std::uint8_t[bytesPerRow() * height_]());
+}
+
+namespace {
+bool clip(Region& r, int width, int height) {
+    const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+    const int x1 = std::min(width, r.x + r.width), y1 = std::min(height, r.y + r.height);
+    if (x1 <= x0 || y1 <= y0) return false;
+    r = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+}  // namespace
+
+void Texture::getBytes(void* destination, std::size_t destinationBytesPerRow, Region region) const {
+    const Region asked = region;
+    if (!clip(region, width_, height_)) return;
+    auto* out = static_cast<std::uint8_t*>(destination);
+    for (int y = 0; y < region.height; ++y)
+        std::memcpy(out + (region.y - asked.y + y) * destinationBytesPerRow + (region.x - asked.x) * 4,
+                    row(region.y + y) + region.x * 4, static_cast<std::size_t>(region.width) * 4);
+}
+
+void Texture::replaceRegion(Region region, const void* source, std::size_t sourceBytesPerRow) {
+    const Region asked = region;
+    if (!clip(region, width_, height_)) return;
+    const auto* in = static_cast<const std::uint8_t*>(source);
+    for (int y = 0; y < region.height; ++y)
+        std::memcpy(row(region.y + y) + region.x * 4,
+                    in + (region.y - asked.y + y) * sourceBytesPerRow + (region.x - asked.x) * 4,
+                    static_cast<std::size_t>(region.width) * 4);
+}
+
+}  // namespace pellix::gpu

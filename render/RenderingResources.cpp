@@ -1,0 +1,95 @@
+#include "render/RenderingResources.hpp"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/core/Console.hpp"
+#include "platform/ui/ImageView.hpp"
+#include "render/ViewRendering.hpp"
+#include "resources/shaders/DefaultLibrary.hpp"
+
+namespace pellix {
+
+RenderingResources& RenderingResources::shared() {
+    static RenderingResources* instance = new RenderingResources();
+    return *instance;
+}
+
+RenderingResources::RenderingResources() {
+    device = gpu::Device::systemDefault();
+    if (!device) core::fatal("no GPU device");
+    commandQueue = device->newCommandQueue();
+    if (!device->newDefaultLibrary()) shaders::installDefaultLibrary();
+    defaultLibrary = device->newDefaultLibrary();
+    if (!defaultLibrary) core::fatal("no default shader library");
+    const float quad[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    const float coordinates[8] = {0, 1, 1, 1, 0, 0, 1, 0};
+    standardVertexBuffer = device->newBuffer(quad, sizeof quad);
+    standardTextureBuffer = device->newBuffer(coordinates, sizeof coordinates);
+    standardVertexFunction = defaultLibrary->newFunctionWithName("common_vertex_func");
+    standardTransformVertexFunction = defaultLibrary->newFunctionWithName("vertex_func_transform");
+    metalTextureCacheRef = std::make_shared<gpu::TextureCache>(device);
+}
+
+gpu::TexturePtr RenderingResources::getTextureFrom(const std::shared_ptr<img::Image>& image) const {
+    if (!image) return nullptr;
+    // Redraw at scale 1 through an image view: bakes the orientation in and sizes by points.
+    ui::ImageView view(image);
+    view.setFrame({{0, 0}, image->size()});
+    const auto redrawn = renderedImage(view);
+    if (!redrawn) return nullptr;
+    const img::Bitmap& pixels = *redrawn->pixels();
+    gpu::PixelBuffer buffer{pixels.width(), pixels.height(), {}};
+    buffer.bytes.resize(buffer.bytesPerRow() * buffer.height);
+    for (int y = 0; y < buffer.height; ++y)
+        std::memcpy(buffer.bytes.data() + y * buffer.bytesPerRow(), pixels.row(y), buffer.bytesPerRow());
+    return getTextureFrom(&buffer, *metalTextureCacheRef);
+}
+
+gpu::TexturePtr RenderingResources::getTextureFrom(const gpu::PixelBuffer* pixelBuffer,
+                                                   const gpu::TextureCache& cache) const {
+    return pixelBuffer ? cache.textureFromPixelBuffer(*pixelBuffer) : nullptr;
+}
+
+gpu::TexturePtr RenderingResources::getTextureOf(core::Size2D size) const {
+    if (!std::isfinite(size.width) || !std::isfinite(size.height))
+        core::fatal("getTextureOf: the size is not finite");
+    auto texture = device->newTexture({static_cast<int>(size.width), static_cast<int>(size.height),
+                                       gpu::PixelFormat::bgra8Unorm,
+                                       gpu::usageShaderRead | gpu::usageShaderWrite | gpu::usageRenderTarget});
+    if (!texture)
+        core::fatal("getTextureOf: the device refused a texture of " + std::to_string(size.width) + " x " +
+                    std::to_string(size.height));
+    return texture;
+}
+
+void RenderingResources::flushCommandQueue() const {
+    auto buffer = commandQueue->commandBuffer();
+    if (!buffer) return;
+    buffer->label = "Flush CommandBuffer";
+    buffer->commit();
+    buffer->waitUntilCompleted();
+}
+
+void RenderingResources::clearTextureWithTexture(const gpu::TexturePtr& texture, std::array<float, 4> color,
+                                                 const gpu::CommandBufferPtr& commandBuffer) const {
+    if (!texture) return;
+    auto buffer = commandBuffer ? commandBuffer : commandQueue->commandBuffer();
+    if (!commandBuffer) buffer->label = "ClearColor CommandBuffer";
+    gpu::RenderPassDescriptor pass;
+    pass.texture = texture;
+    pass.loadAction = gpu::LoadAction::clear;
+    pass.clearColor = {color[0], color[1], color[2], color[3]};
+    if (auto encoder = buffer->renderCommandEncoder(pass)) encoder->endEncoding();
+    if (!commandBuffer) buffer->commit();
+}
+
+std::shared_ptr<img::Image> RenderingResources::imageFrom(const gpu::TexturePtr& texture, bool flush) const {
+    if (flush) flushCommandQueue();
+    if (!texture) return img::Image::make(img::Bitmap());
+    img::Bitmap pixels(texture->width(), texture->height());
+    texture->getBytes(pixels.row(0), pixels.bytesPerRow(), {0, 0, texture->width(), texture->height()});
+    return img::Image::make(std::move(pixels), 1.0, img::Orientation::up);
+}
+
+}  // namespace pellix

@@ -1,0 +1,51 @@
+// The standard vertex functions and the plain copy.
+#include <cstring>
+
+#include "resources/shaders/Registration.hpp"
+
+namespace pellix::shaders {
+namespace {
+using namespace gpu;
+
+// A vertex of a float2 array, or (0, 0) past its end: callers always draw four vertices,
+// whatever array they bound.
+float2 element(const VertexInputs& in, int index, unsigned id) {
+    return id < in.count<float2>(index) ? in.buffer<float2>(index)[id] : float2{};
+}
+
+// Positions (buffer 0) already in clip space; texture coordinates (buffer 1) passed through.
+void commonVertex(const VertexInputs& in, unsigned id, VertexOut& out) {
+    const float2 p = element(in, 0, id);
+    const float2 t = element(in, 1, id);
+    out.position = {p.x, p.y, 0, 1};
+    out.varyings[0] = t.x;
+    out.varyings[1] = t.y;
+}
+
+// As the common one, with the positions moved by the matrix in buffer 2.
+void transformVertex(const VertexInputs& in, unsigned id, VertexOut& out) {
+    const float2 p = element(in, 0, id);
+    const float2 t = element(in, 1, id);
+    const float4x4 m = in.buffers[2].length >= sizeof(float4x4) ? *in.buffer<float4x4>(2) : float4x4::identity();
+    out.position = m * float4{p.x, p.y, 0, 1};
+    out.varyings[0] = t.x;
+    out.varyings[1] = t.y;
+}
+
+// The colour of texture 0 at the coordinate: a copy of the source.
+struct BasicFragment {
+    static float4 shade(const FragmentContext& c) { return c.sample(0, c.uv()); }
+    static void direct(const DirectSpan& s) {
+        if (s.sources[0]) std::memcpy(s.destination, s.sources[0], static_cast<std::size_t>(s.count) * 4);
+        else std::memset(s.destination, 0, static_cast<std::size_t>(s.count) * 4);
+    }
+};
+}  // namespace
+
+void registerBasicShaders(ShaderLibrary& library) {
+    library.addVertex<2>("common_vertex_func", commonVertex);
+    library.addVertex<2>("vertex_func_transform", transformVertex);
+    library.addFragment<BasicFragment>("basic_fragment");
+}
+
+}  // namespace pellix::shaders

@@ -1,0 +1,16 @@
+#include "resources/shaders/DefaultLibrary.hpp"
+
+#include "platform/gpu/Device.hpp"
+#include "resources/shaders/Registration.hpp"
+
+namespace pellix::shaders {
+
+gpu::ShaderLibraryPtr makeDefaultLibrary() {
+    auto library = std::make_shared<gpu::ShaderLibrary>();
+    registerBasicShaders(*library);
+    return library;
+}
+
+void installDefaultLibrary() { gpu::Device::setDefaultLibraryProvider(makeDefaultLibrary); }
+
+}  // namespace pellix::shaders

@@ -1,0 +1,9 @@
+#pragma once
+#include "platform/gpu/ShaderLibrary.hpp"
+
+namespace pellix::shaders {
+
+// One function per shader source file, each adding its functions to the library.
+void registerBasicShaders(gpu::ShaderLibrary& library);
+
+}  // namespace pellix::shaders

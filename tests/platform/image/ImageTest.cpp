@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <opencv2/imgcodecs.hpp>
+
+#include "platform/image/Image.hpp"
+#include "tests/support/TestSupport.hpp"
+
+using namespace pellix;
+using img::Orientation;
+
+namespace {
+
+// A small picture where every pixel differs, so any wrong turn shows.
+img::Bitmap numbered(int w, int h) {
+    img::Bitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = b.row(y) + 4 * x;
+            p[0] = static_cast<std::uint8_t>(x * 20);
+            p[1] = static_cast<std::uint8_t>(y * 20);
+            p[2] = static_cast<std::uint8_t>(x * 7 + y * 31);
+            p[3] = 255;
+        }
+    return b;
+}
+
+// Where upright pixel (x, y) is stored, for stored size ws × hs (EXIF's definitions).
+cv::Point storedAt(Orientation o, int x, int y, int ws, int hs) {
+    switch (o) {
+        case Orientation::up: return {x, y};
+        case Orientation::down: return {ws - 1 - x, hs - 1 - y};
+        case Orientation::upMirrored: return {ws - 1 - x, y};
+        case Orientation::downMirrored: return {x, hs - 1 - y};
+        case Orientation::left: return {ws - 1 - y, x};
+        case Orientation::right: return {y, hs - 1 - x};
+        case Orientation::leftMirrored: return {y, x};
+        case Orientation::rightMirrored: return {ws - 1 - y, hs - 1 - x};
+    }
+    return {};
+}
+
+std::vector<std::uint8_t> readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+class Orientations : public ::testing::TestWithParam<Orientation> {};
+
+TEST_P(Orientations, UprightFollowsTheOrientationAndSizeIsInPoints) {
+    const Orientation o = GetParam();
+    const img::Bitmap stored = numbered(6, 4);
+    auto image = img::Image::make(stored, 2.0, o);
+    const img::Bitmap up = image->uprightBitmap();
+    const bool swapped = img::swapsAxes(o);
+    ASSERT_EQ(up.width(), swapped ? 4 : 6);
+    ASSERT_EQ(up.height(), swapped ? 6 : 4);
+    EXPECT_EQ(image->size(), (core::Size2D{up.width() / 2.0, up.height() / 2.0}));
+    for (int y = 0; y < up.height(); ++y)
+        for (int x = 0; x < up.width(); ++x) {
+            const cv::Point s = storedAt(o, x, y, 6, 4);
+            ASSERT_EQ(0, std::memcmp(up.row(y) + 4 * x, stored.row(s.y) + 4 * s.x, 4)) << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Orientations,
+                         ::testing::Values(Orientation::up, Orientation::down, Orientation::left, Orientation::right,
+                                           Orientation::upMirrored, Orientation::downMirrored,
+                                           Orientation::leftMirrored, Orientation::rightMirrored));
+
+TEST(ImageCodec, PngRoundTripKeepsPixelsAndStraightensAlpha) {
+    img::Bitmap b = numbered(5, 3);
+    b.row(1)[3] = 128;  // one half-transparent pixel, premultiplied
+    b.row(1)[0] = 60;
+    b.row(1)[1] = 64;
+    b.row(1)[2] = 0;
+    auto bytes = img::Image::make(b)->encodePNG();
+    ASSERT_TRUE(bytes) << bytes.error();
+    auto decoded = img::Image::decode(*bytes);
+    ASSERT_TRUE(decoded) << decoded.error();
+    const img::Bitmap& d = *(*decoded)->pixels();
+    ASSERT_EQ(d.width(), 5);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(d.row(y)[4 * x + k], b.row(y)[4 * x + k], 1) << x << "," << y << "," << k;
+}
+
+TEST(ImageCodec, JpegExifOrientationBecomesThePicturesOrientation) {
+    std::vector<std::uint8_t> jpeg;
+    cv::Mat bgr(8, 16, CV_8UC3, cv::Scalar(10, 120, 200));
+    ASSERT_TRUE(cv::imencode(".jpg", bgr, jpeg));
+    // APP1 "Exif" with a big-endian TIFF whose IFD0 holds orientation 6 (turned clockwise).
+    const std::vector<std::uint8_t> app1 = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,
+                                            'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1,
+                                            0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0,
+                                            0, 0, 0, 0};
+    jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
+    auto decoded = img::Image::decode(jpeg);
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ((*decoded)->orientation(), Orientation::right);
+    EXPECT_EQ((*decoded)->size(), (core::Size2D{8, 16}));
+}
+
+TEST(ImageCodec, BadInputGivesAClearErrorNotACrash) {
+    const auto portrait = readFile(test::dataPath("portrait.png"));
+    std::vector<std::uint8_t> jpeg;
+    ASSERT_TRUE(cv::imencode(".jpg", cv::Mat(32, 32, CV_8UC3, cv::Scalar(1, 2, 3)), jpeg));
+    const std::string text = "this is not a picture";
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* says;
+    } cases[] = {
+        {"empty", {}, "empty"},
+        {"text", {text.begin(), text.end()}, "neither PNG nor JPEG"},
+        {"truncated png", {portrait.begin(), portrait.begin() + portrait.size() / 2}, "IEND"},
+        {"truncated jpeg", {jpeg.begin(), jpeg.begin() + jpeg.size() / 2}, "end-of-image"},
+        {"png signature only", {portrait.begin(), portrait.begin() + 8}, "IEND"},
+    };
+    for (const auto& c : cases) {
+        auto r = img::Image::decode(c.bytes);
+        EXPECT_FALSE(r) << c.name;
+        EXPECT_NE(r.error().find(c.says), std::string::npos) << c.name << ": " << r.error();
+    }
+    auto missing = img::Image::load(test::dataPath("no-such-file.png"));
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.error().find("cannot open"), std::string::npos);
+}
+
+TEST(ImageCodec, RealPortraitLoadsUprightAndOpaque) {
+    auto image = img::Image::load(test::dataPath("portrait.png"));
+    ASSERT_TRUE(image) << image.error();
+    EXPECT_EQ((*image)->size(), (core::Size2D{512, 512}));
+    EXPECT_EQ((*image)->orientation(), Orientation::up);
+    EXPECT_TRUE((*image)->pixels()->isOpaque());
+}
+
+TEST(ImageCodec, ZeroSizePictureCannotBeEncoded) {
+    auto empty = img::Image::make(img::Bitmap());
+    EXPECT_EQ(empty->size(), (core::Size2D{0, 0}));
+    EXPECT_FALSE(empty->encodePNG());
+}
+
+TEST(ImageCodec, WritePngReplacesTheFileWhole) {
+    test::TempRoot root;
+    const auto path = root.path() / "picture.png";
+    ASSERT_TRUE(img::Image::make(numbered(4, 4))->writePNG(path));
+    ASSERT_TRUE(img::Image::make(numbered(7, 2))->writePNG(path));
+    auto back = img::Image::load(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ((*back)->size(), (core::Size2D{7, 2}));
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".partial"));
+}

@@ -16,6 +16,8 @@ std::vector<RatioCase>& cases() {
 // Keeps the median real time of every benchmark run, besides printing as usual.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+    // No colours: the RATIO lines that follow must read cleanly.
+    MedianReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")

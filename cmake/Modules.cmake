@@ -2,7 +2,7 @@
 # A folder without sources yet is an interface target, so every line may stand from the start.
 pellix_module(platform_core    platform/core    DEPS Threads::Threads nlohmann_json::nlohmann_json)
 pellix_module(platform_image   platform/image   DEPS pellix_platform_core opencv)
-pellix_module(platform_gpu     platform/gpu     DEPS pellix_platform_core)
+pellix_module(platform_gpu     platform/gpu     DEPS pellix_platform_core opencv)
 pellix_module(platform_ui      platform/ui      DEPS pellix_platform_image pellix_platform_gpu Freetype::Freetype)
 pellix_module(platform_host    platform/host    DEPS pellix_platform_ui SDL2::SDL2)
 pellix_module(platform_vision  platform/vision  DEPS pellix_platform_image dlib::dlib)
@@ -29,7 +29,7 @@ pellix_module(app              app              DEPS pellix_panels)
 # Test support: temporary folders, fixture paths, output folder for rendered results.
 add_library(pellix_testsupport STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp)
 target_include_directories(pellix_testsupport PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(pellix_testsupport PUBLIC pellix_platform_core GTest::gtest)
+target_link_libraries(pellix_testsupport PUBLIC pellix_platform_core GTest::gtest PkgConfig::HTTPLIB)
 
 # The whole system as one target for the application, tools and benchmarks.
 get_property(all_modules GLOBAL PROPERTY PELLIX_MODULES)

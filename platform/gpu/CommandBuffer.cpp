@@ -1,5 +1,7 @@
 #include "platform/gpu/CommandBuffer.hpp"
 
+#include <cstring>
+
 #include "platform/core/Fatal.hpp"
 #include "platform/gpu/Drawable.hpp"
 
@@ -83,14 +85,37 @@ void RenderCommandEncoder::drawPrimitives(PrimitiveType type, unsigned vertexSta
 
 void RenderCommandEncoder::endEncoding() { ended_ = true; }
 
-CommandBuffer::CommandBuffer(CommandQueue& queue) : queue_(queue) {}
+CommandBuffer::CommandBuffer(std::shared_ptr<CommandQueue> queue) : queue_(std::move(queue)) {}
 CommandBuffer::~CommandBuffer() = default;
+
+void CommandBuffer::checkOpen() const {
+    if (status_ != CommandBufferStatus::notEnqueued) core::fatal("encoding into a committed command buffer");
+}
 
 std::shared_ptr<RenderCommandEncoder> CommandBuffer::renderCommandEncoder(const RenderPassDescriptor& pass) {
     if (!pass.texture) return nullptr;
-    if (status_ != CommandBufferStatus::notEnqueued) core::fatal("encoding into a committed command buffer");
-    passes_.push_back(std::make_unique<EncodedPass>(EncodedPass{pass, {}}));
-    return std::shared_ptr<RenderCommandEncoder>(new RenderCommandEncoder(*passes_.back()));
+    checkOpen();
+    steps_.push_back({std::make_unique<EncodedPass>(EncodedPass{pass, {}}), nullptr});
+    return std::shared_ptr<RenderCommandEncoder>(new RenderCommandEncoder(*steps_.back().pass));
+}
+
+std::shared_ptr<BlitCommandEncoder> CommandBuffer::blitCommandEncoder() {
+    checkOpen();
+    return std::shared_ptr<BlitCommandEncoder>(new BlitCommandEncoder(*this));
+}
+
+void CommandBuffer::encodeKernel(std::function<void()> work) {
+    checkOpen();
+    steps_.push_back({nullptr, std::move(work)});
+}
+
+void BlitCommandEncoder::copyFromTexture(TexturePtr source, TexturePtr destination) {
+    if (!source || !destination) return;
+    if (source->width() != destination->width() || source->height() != destination->height())
+        core::fatal("texture copy between textures of different sizes");
+    buffer_.encodeKernel([source, destination] {
+        std::memcpy(destination->data(), source->data(), source->bytesPerRow() * source->height());
+    });
 }
 
 void CommandBuffer::presentDrawable(std::shared_ptr<Drawable> drawable) {
@@ -105,7 +130,7 @@ void CommandBuffer::commit() {
     if (status_ != CommandBufferStatus::notEnqueued) core::fatal("a command buffer was committed twice");
     status_ = CommandBufferStatus::committed;
     auto keepAlive = shared_from_this();
-    queue_.run(*this);
+    queue_->run(*this);
     for (auto& drawable : drawables_) drawable->present();
     drawables_.clear();
     for (auto& handler : completedHandlers_) handler(*this);
@@ -124,7 +149,12 @@ void CommandBuffer::waitUntilCompleted() {
 }
 
 void CommandBuffer::execute() {
-    for (const auto& pass : passes_) {
+    for (const auto& step : steps_) {
+        if (step.work) {
+            step.work();
+            continue;
+        }
+        const auto& pass = step.pass;
         Texture& target = *pass->descriptor.texture;
         if (pass->descriptor.loadAction == LoadAction::clear) {
             const ClearColor& c = pass->descriptor.clearColor;
@@ -143,10 +173,10 @@ void CommandBuffer::execute() {
                               &target});
         }
     }
-    passes_.clear();
+    steps_.clear();
 }
 
-CommandBufferPtr CommandQueue::commandBuffer() { return std::make_shared<CommandBuffer>(*this); }
+CommandBufferPtr CommandQueue::commandBuffer() { return std::make_shared<CommandBuffer>(shared_from_this()); }
 
 void CommandQueue::run(CommandBuffer& buffer) {
     std::lock_guard lock(executing_);

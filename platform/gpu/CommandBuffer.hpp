@@ -29,6 +29,20 @@ struct RenderPassDescriptor {
 
 struct EncodedDraw;
 struct EncodedPass;
+class CommandBuffer;
+
+// Copies whole textures; runs in order with the buffer's other work.
+class BlitCommandEncoder {
+public:
+    // Source and destination must have the same size; a mismatch is a programming error.
+    void copyFromTexture(TexturePtr source, TexturePtr destination);
+    void endEncoding() {}
+
+private:
+    friend class CommandBuffer;
+    explicit BlitCommandEncoder(CommandBuffer& buffer) : buffer_(buffer) {}
+    CommandBuffer& buffer_;
+};
 
 // Records the draws of one render pass; they run when the command buffer is committed.
 class RenderCommandEncoder {
@@ -64,12 +78,15 @@ enum class CommandBufferStatus { notEnqueued, committed, completed };
 // A list of render passes run in order on the one queue when committed.
 class CommandBuffer : public std::enable_shared_from_this<CommandBuffer> {
 public:
-    explicit CommandBuffer(CommandQueue& queue);
+    explicit CommandBuffer(std::shared_ptr<CommandQueue> queue);
     ~CommandBuffer();
 
     std::string label;
     // Null when the pass has no texture to draw into.
     std::shared_ptr<RenderCommandEncoder> renderCommandEncoder(const RenderPassDescriptor& pass);
+    std::shared_ptr<BlitCommandEncoder> blitCommandEncoder();
+    // Work of the image kernels (blur, median, morphology): runs in order with the passes.
+    void encodeKernel(std::function<void()> work);
     void presentDrawable(std::shared_ptr<Drawable> drawable);
     void addCompletedHandler(std::function<void(CommandBuffer&)> handler);
     void commit();
@@ -80,8 +97,13 @@ private:
     friend class CommandQueue;
     void execute();
 
-    CommandQueue& queue_;
-    std::vector<std::unique_ptr<EncodedPass>> passes_;
+    std::shared_ptr<CommandQueue> queue_;  // a buffer keeps its queue alive
+    struct Step {
+        std::unique_ptr<EncodedPass> pass;  // a render pass, or
+        std::function<void()> work;         // a kernel or a copy
+    };
+    void checkOpen() const;
+    std::vector<Step> steps_;
     std::vector<std::shared_ptr<Drawable>> drawables_;
     std::vector<std::function<void(CommandBuffer&)>> completedHandlers_;
     std::atomic<CommandBufferStatus> status_{CommandBufferStatus::notEnqueued};
@@ -92,7 +114,7 @@ private:
 using CommandBufferPtr = std::shared_ptr<CommandBuffer>;
 
 // The one in-order queue: buffers run in commit order, one at a time, whichever thread commits.
-class CommandQueue {
+class CommandQueue : public std::enable_shared_from_this<CommandQueue> {
 public:
     CommandBufferPtr commandBuffer();
     std::string label;

@@ -102,7 +102,8 @@ bool setup(ScreenVertex v[3], int varyingCount, int width, int height, const Ras
     // The one-to-one path: texture coordinate (varyings 0, 1) hits texel centres of textures
     // the target's size, with nothing to blend.
     t.direct = false;
-    if (!t.perspective && !draw.blending && varyingCount >= 2 && draw.fragment->hasDirectPath()) {
+    if (!t.perspective && !draw.blending && varyingCount >= 2 && draw.fragment->hasDirectPath() &&
+        draw.fragment->directPathServes(*draw.fragmentBindings)) {
         bool sizes = true, any = false;
         for (const Texture* tex : draw.fragmentBindings->textures) {
             if (!tex) continue;

@@ -55,6 +55,11 @@ public:
 
     bool hasDirectPath() const override { return HasDirectPath<Kernel>; }
 
+    bool directPathServes(const FragmentBindings& bindings) const override {
+        if constexpr (ChoosesDirectPath<Kernel>) return Kernel::directServes(bindings);
+        else return true;
+    }
+
     void directSpan(const DirectSpan& span) const override {
         if constexpr (HasDirectPath<Kernel>) Kernel::direct(span);
     }

@@ -4,6 +4,7 @@
 // Fragment functions are templates instantiated into the rasteriser's span loop, so a pixel
 // costs no virtual call; only each row span goes through one.
 #include <cmath>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -153,6 +154,8 @@ public:
     virtual ~FragmentFunction() = default;
     virtual void shadeSpan(const SpanSetup& span, bool blend) const = 0;
     virtual bool hasDirectPath() const = 0;
+    // Whether the direct path serves a draw with these bindings (some kernels take it for one use only).
+    virtual bool directPathServes(const FragmentBindings& bindings) const = 0;
     virtual void directSpan(const DirectSpan& span) const = 0;
 };
 
@@ -173,5 +176,12 @@ private:
 // `static void direct(const DirectSpan&)` for the one-to-one fast path.
 template <class Kernel>
 concept HasDirectPath = requires(const DirectSpan& s) { Kernel::direct(s); };
+
+// A kernel whose direct path serves only some of its draws also has
+// `static bool directServes(const FragmentBindings&)`, asked once per draw.
+template <class Kernel>
+concept ChoosesDirectPath = requires(const FragmentBindings& b) {
+    { Kernel::directServes(b) } -> std::same_as<bool>;
+};
 
 }  // namespace pellix::gpu

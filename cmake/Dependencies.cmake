@@ -13,6 +13,8 @@ find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(dlib REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+# Tests serve HTTP on 127.0.0.1; Debian builds the library, so its flags come from pkg-config.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 # Debian's split OpenCV packages ship no CMake config: import the modules we use by hand.
 add_library(opencv INTERFACE)

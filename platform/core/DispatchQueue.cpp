@@ -12,8 +12,9 @@ const std::thread::id mainThreadId = std::this_thread::get_id();
 thread_local const DispatchQueue* currentQueue = nullptr;
 
 double systemNow() {
-    static SystemClock clock;
-    return clock.now();
+    // Never destroyed: worker threads may still wait on delayed tasks while the process exits.
+    static const SystemClock* clock = new SystemClock;
+    return clock->now();
 }
 }  // namespace
 

@@ -1,0 +1,155 @@
+#include "platform/media/MailComposer.hpp"
+
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/core/Console.hpp"
+#include "platform/core/DispatchQueue.hpp"
+#include "platform/core/Paths.hpp"
+#include "platform/core/Uuid.hpp"
+#include "platform/media/MailMessage.hpp"
+
+extern char** environ;
+
+namespace pellix::media {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string hostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || !name[0]) return "localhost";
+    return name;
+}
+
+std::string userName() {
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_name && *entry->pw_name) return entry->pw_name;
+    return "user";
+}
+
+core::Result<bool> writeFile(const fs::path& path, const void* data, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.flush();
+    if (!out) return core::Error{"cannot write " + path.string()};
+    return true;
+}
+}  // namespace
+
+MailRoute MailRoute::desktop() {
+    MailRoute route;
+    route.outbox = core::Paths::documents() / "Outbox";
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        // Only absolute folders: an empty or relative entry would run whatever lies in the current folder.
+        if (!fs::path(dir).is_absolute()) continue;
+        const fs::path candidate = fs::path(dir) / "xdg-email";
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            route.mailClient = candidate;
+            break;
+        }
+    }
+    return route;
+}
+
+MailComposer::MailComposer(ContactUsContent content, MailRoute route)
+    : content_(std::move(content)), route_(std::move(route)) {}
+
+bool MailComposer::isComponentEnabled() const {
+    if (route_.mailClient && ::access(route_.mailClient->c_str(), X_OK) == 0) return true;
+    std::error_code ec;
+    fs::create_directories(route_.outbox, ec);
+    return !ec && fs::is_directory(route_.outbox, ec);
+}
+
+void MailComposer::presentOn(Completion completion) {
+    core::DispatchQueue::named("pellix.mail").async([composer = *this, completion = std::move(completion)] {
+        const MailDelivery delivery = composer.deliver();
+        switch (delivery.way) {
+            case MailDelivery::Way::mailClient:
+                core::log("Mail:: handed to the mail program");
+                break;
+            case MailDelivery::Way::outbox:
+                core::log("Mail:: saved to " + delivery.detail);
+                break;
+            case MailDelivery::Way::failed:
+                core::log("Mail:: not delivered: " + delivery.detail);
+                break;
+        }
+        if (completion) core::DispatchQueue::main().async([completion, delivery] { completion(delivery); });
+    });
+}
+
+MailDelivery MailComposer::deliver() const {
+    for (const auto& address : content_.recipients)
+        if (auto valid = MailMessage::checkAddress(address); !valid) return {MailDelivery::Way::failed, valid.error()};
+    if (route_.mailClient) {
+        auto ran = runMailClient(*route_.mailClient);
+        if (ran.ok()) return {MailDelivery::Way::mailClient, route_.mailClient->string()};
+        core::log("Mail:: " + ran.error() + "; keeping the message in the outbox");
+    }
+    auto saved = saveToOutbox();
+    if (!saved) return {MailDelivery::Way::failed, saved.error()};
+    return {MailDelivery::Way::outbox, saved.value().string()};
+}
+
+core::Result<bool> MailComposer::runMailClient(const fs::path& client) const {
+    std::vector<std::string> args{client.string(), "--utf8",
+                                  "--subject",     MailMessage::headerSafe(content_.subject),
+                                  "--body",        MailMessage::plainText(content_.htmlBody)};
+    if (!content_.attachmentData.empty()) {
+        // The mail program reads the file after we return, so it stays in the temporary folder.
+        const fs::path folder = core::Paths::temporary() / ("mail-" + core::makeUuidString());
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        const fs::path file = folder / MailMessage::attachmentName(content_.fileName);
+        if (auto written = writeFile(file, content_.attachmentData.data(), content_.attachmentData.size()); !written)
+            return written;
+        args.insert(args.end(), {"--attach", file.string()});
+    }
+    args.insert(args.end(), content_.recipients.begin(), content_.recipients.end());
+
+    // Each text is one argument of its own; no shell ever reads them.
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (const int rc = ::posix_spawn(&pid, client.c_str(), nullptr, nullptr, argv.data(), environ); rc != 0)
+        return core::Error{"cannot start " + client.string() + ": " + std::strerror(rc)};
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return core::Error{"lost " + client.string() + ": " + std::strerror(errno)};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return core::Error{client.filename().string() + " failed with status " + std::to_string(WEXITSTATUS(status))};
+    return true;
+}
+
+core::Result<fs::path> MailComposer::saveToOutbox() const {
+    const std::string id = core::makeUuidString();
+    const std::string host = hostName();
+    auto text =
+        MailMessage::compose(content_, {userName() + "@" + host, std::chrono::system_clock::now(), id + "@" + host});
+    if (!text) return core::Error{text.error()};
+    std::error_code ec;
+    fs::create_directories(route_.outbox, ec);
+    if (ec) return core::Error{"cannot make the outbox " + route_.outbox.string() + ": " + ec.message()};
+    const fs::path file = route_.outbox / ("mail-" + id + ".eml");
+    const fs::path partial = route_.outbox / ("." + id + ".partial");
+    if (auto written = writeFile(partial, text.value().data(), text.value().size()); !written)
+        return core::Error{written.error()};
+    fs::rename(partial, file, ec);
+    if (ec) return core::Error{"cannot move the message into " + file.string() + ": " + ec.message()};
+    return file;
+}
+
+}  // namespace pellix::media

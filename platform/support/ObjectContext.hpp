@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/core/Result.hpp"
+#include "platform/support/FetchRequest.hpp"
+#include "platform/support/ObjectModel.hpp"
+#include "platform/support/Sqlite.hpp"
+
+namespace pellix::support {
+
+class ZVCoreObject;
+
+// An object store over one SQLite file, one table per entity named by the entity; a sub-entity's
+// table holds its own attributes under the key of its parent's row. Changes stay in the context
+// (and are seen by its fetches) until `save` writes them all in one transaction, so a process
+// that dies before a save leaves the file as it was. Used from one thread, the main thread.
+class ObjectContext : public std::enable_shared_from_this<ObjectContext> {
+public:
+    static core::Result<std::shared_ptr<ObjectContext>> open(std::shared_ptr<const ObjectModel> model,
+                                                             const std::filesystem::path& storeFile);
+    ObjectContext(const ObjectContext&) = delete;
+    ObjectContext& operator=(const ObjectContext&) = delete;
+
+    const ObjectModel& model() const { return *model_; }
+    const std::filesystem::path& storeFile() const { return db_->file(); }
+
+    // A new object of the entity with these attribute values, stored by the next save.
+    core::Result<std::shared_ptr<ZVCoreObject>> insert(const std::string& entityName, const nlohmann::json& properties);
+    // The stored objects with this context's unsaved changes applied. One row is always the same object.
+    core::Result<std::vector<std::shared_ptr<ZVCoreObject>>> execute(const FetchRequest& request);
+    // The row goes with the next save; an object inserted since the last save is simply dropped.
+    void deleteObject(const std::shared_ptr<ZVCoreObject>& object);
+    // Writes every pending change in one transaction. On failure nothing is written and the
+    // changes stay pending, so a later save can try again.
+    core::Result<bool> save();
+    // Forgets every pending change: inserted objects leave, changed values go back, deletions are undone.
+    void rollback();
+    bool hasChanges() const;
+
+private:
+    friend class ZVCoreObject;
+    struct SelectPlan;
+
+    ObjectContext(std::shared_ptr<const ObjectModel> model, std::unique_ptr<SqliteDatabase> db);
+    core::Result<bool> createTables();
+    core::Result<bool> validate(const FetchRequest& request) const;
+    SelectPlan planSelect(const FetchRequest& request) const;
+    std::shared_ptr<ZVCoreObject> materialise(const SelectPlan& plan, const SqliteStatement& row);
+    void mergePendingChanges(const FetchRequest& request, std::vector<std::shared_ptr<ZVCoreObject>>& objects) const;
+    bool matches(const FetchRequest& request, const std::vector<std::string>& family, const ZVCoreObject& object) const;
+    void objectWillChange(const std::shared_ptr<ZVCoreObject>& object);
+
+    core::Result<std::int64_t> writeInsert(const ZVCoreObject& object);
+    core::Result<bool> writeUpdate(const ZVCoreObject& object);
+    core::Result<bool> writeDelete(const ZVCoreObject& object);
+    core::Result<bool> writeRow(const std::string& sql, const std::vector<nlohmann::json>& values);
+    nlohmann::json storedForm(const ZVCoreObject& object, const AttributeDescription& attribute) const;
+
+    std::shared_ptr<const ObjectModel> model_;
+    std::unique_ptr<SqliteDatabase> db_;
+    std::map<std::int64_t, std::weak_ptr<ZVCoreObject>> registered_;
+    std::vector<std::shared_ptr<ZVCoreObject>> inserted_;
+    std::vector<std::shared_ptr<ZVCoreObject>> updated_;
+    std::vector<std::shared_ptr<ZVCoreObject>> deleted_;
+    std::int64_t pendingCount_ = 0;
+};
+
+// How the store orders two attribute values: null first, then numbers, then text, then archives.
+int compareStoredValues(const nlohmann::json& a, const nlohmann::json& b);
+
+}  // namespace pellix::support

@@ -1,0 +1,60 @@
+#pragma once
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Result.hpp"
+
+namespace pellix::support {
+
+// One prepared statement. Values go in only through bound parameters, never into the SQL text.
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* db, sqlite3_stmt* statement) : db_(db), statement_(statement) {}
+    SqliteStatement(SqliteStatement&& other) noexcept;
+    SqliteStatement& operator=(SqliteStatement&&) = delete;
+    ~SqliteStatement();
+
+    // 1-based, as SQLite counts. Objects and arrays are bound as their JSON text.
+    core::Result<bool> bind(int index, const nlohmann::json& value);
+    // true while a row is ready, false once the statement is done.
+    core::Result<bool> step();
+    int columnCount() const;
+    // INTEGER, REAL, TEXT and NULL as JSON numbers, strings and null; a BLOB as text.
+    nlohmann::json column(int index) const;
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* statement_;
+};
+
+class SqliteDatabase {
+public:
+    static core::Result<std::unique_ptr<SqliteDatabase>> open(const std::filesystem::path& file);
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    // For fixed statements of our own (schema, transactions); nothing from outside goes in.
+    core::Result<bool> execute(std::string_view sql);
+    core::Result<SqliteStatement> prepare(std::string_view sql);
+    std::int64_t lastInsertRowId() const;
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    SqliteDatabase(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
+    sqlite3* db_;
+    std::filesystem::path file_;
+};
+
+// An identifier of our own model, quoted for SQL; a name that is not a plain identifier is a
+// programming error.
+std::string quotedIdentifier(std::string_view name);
+bool isPlainIdentifier(std::string_view name);
+
+}  // namespace pellix::support

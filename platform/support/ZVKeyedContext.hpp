@@ -1,0 +1,36 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/core/Result.hpp"
+#include "platform/support/ObjectContext.hpp"
+#include "platform/support/ObjectModel.hpp"
+
+namespace pellix::support {
+
+// Object-store contexts by key. The app registers the model of a key; its context is opened on
+// first use over "<key>.sqlite" in the user's Documents folder and is then the same on every call
+// (a test that moves the user folders gets a context over its own folder).
+class ZVKeyedContext {
+public:
+    static ZVKeyedContext& sharedInstance();
+
+    void registerModel(const std::string& key, std::shared_ptr<const ObjectModel> model);
+    core::Result<std::shared_ptr<ObjectContext>> contextForKey(const std::string& key);
+    core::Result<bool> saveContext(ObjectContext& context);
+    // Drops the key's context with its unsaved changes; the next contextForKey reads the store
+    // afresh, as a new process would.
+    void closeContextForKey(const std::string& key);
+
+    static std::filesystem::path storeFileForKey(const std::string& key);
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<const ObjectModel>> models_;
+    std::map<std::string, std::shared_ptr<ObjectContext>> contexts_;
+};
+
+}  // namespace pellix::support

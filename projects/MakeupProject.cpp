@@ -1,0 +1,55 @@
+#include "projects/MakeupProject.hpp"
+
+#include "projects/ScreenProfile.hpp"
+
+namespace pellix {
+
+core::Result<std::shared_ptr<MakeupProject>> MakeupProject::create() {
+    auto row = insertRow(MakeupDTO::entity);
+    if (!row) return core::Error{row.error()};
+    return std::make_shared<MakeupProject>(row.value());
+}
+
+core::Result<bool> MakeupProject::setEditedImage(img::ImagePtr picture) {
+    editedImage_ = picture;
+    if (!picture) return false;
+    return saveEditedImageOnMain(picture);
+}
+
+core::Result<bool> MakeupProject::saveEditedImageOnMain(const img::ImagePtr& picture) {
+    return saveImageInMain(picture, {}, editedImagePath());
+}
+
+bool MakeupProject::hasRetouchApplied() const {
+    const auto row = makeupRow();
+    return row && row->hasRetouchApplied();
+}
+
+void MakeupProject::updateRetouchApplied(bool applied) {
+    if (auto row = makeupRow()) row->setHasRetouchApplied(applied);
+}
+
+void MakeupProject::setAppliedFilterNo(std::int64_t filterNumber) {
+    if (dto()) dto()->setFilterIndex(filterNumber);
+}
+
+bool MakeupProject::isFilterApplied() const { return dto() && dto()->filterIndex() != 0; }
+
+void MakeupProject::receivedMemoryWarning() {
+    editedImage_.reset();
+    Project::receivedMemoryWarning();
+}
+
+core::Size2D MakeupProject::projectImageStoredSize(const img::Image& picture) const {
+    const double share = ScreenProfile::current().isPad() ? 2 : 3;
+    const auto size = picture.size();
+    return {size.width / share, size.height / share};
+}
+
+std::vector<std::filesystem::path> MakeupProject::picturePaths() const {
+    auto paths = Project::picturePaths();
+    paths.insert(paths.begin(), editedImagePath());
+    return paths;
+}
+
+}  // namespace pellix

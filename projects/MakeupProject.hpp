@@ -1,0 +1,40 @@
+#pragma once
+#include <memory>
+
+#include "projects/Project.hpp"
+
+namespace pellix {
+
+// The kind of project the app creates (type 3, over a `MakeupDTO` row): adds the full-size edited
+// picture, the retouch flag and the applied filter number, and keeps its project picture smaller.
+class MakeupProject : public Project {
+public:
+    static core::Result<std::shared_ptr<MakeupProject>> create();
+    using Project::Project;
+
+    std::filesystem::path editedImagePath() const { return picturePath("edited"); }
+    img::ImagePtr editedImage() { return cachedOrLoaded(editedImage_, editedImagePath(), "edited"); }
+    // Caches and writes at once on the calling thread; a null picture only clears the cache.
+    core::Result<bool> setEditedImage(img::ImagePtr picture);
+    core::Result<bool> saveEditedImageOnMain(const img::ImagePtr& picture);
+
+    // No when the row is not a makeup row. Neither saves.
+    bool hasRetouchApplied() const;
+    void updateRetouchApplied(bool applied);
+    void setAppliedFilterNo(std::int64_t filterNumber);
+    bool isFilterApplied() const;
+
+    void receivedMemoryWarning() override;
+
+protected:
+    // Half of each side on an iPad, a third elsewhere.
+    core::Size2D projectImageStoredSize(const img::Image& picture) const override;
+    std::vector<std::filesystem::path> picturePaths() const override;
+
+private:
+    std::shared_ptr<MakeupDTO> makeupRow() const { return std::dynamic_pointer_cast<MakeupDTO>(dto()); }
+
+    img::ImagePtr editedImage_;
+};
+
+}  // namespace pellix

@@ -1,0 +1,169 @@
+#include "projects/PictureFileWriter.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "foundation/ImageHelpers.hpp"
+#include "platform/core/Console.hpp"
+#include "platform/core/Fatal.hpp"
+
+namespace pellix {
+
+namespace fs = std::filesystem;
+
+namespace {
+// Writes the bytes to a new file and makes them durable before it may replace anything.
+core::Result<bool> writeDurably(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return core::Error{"cannot create " + file.string() + ": " + std::strerror(errno)};
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const std::string reason = std::strerror(errno);
+            ::close(fd);
+            return core::Error{"cannot write " + file.string() + ": " + reason};
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    const bool synced = ::fdatasync(fd) == 0;
+    const std::string reason = synced ? "" : std::strerror(errno);
+    if (::close(fd) != 0 || !synced) return core::Error{"cannot write " + file.string() + ": " + reason};
+    return true;
+}
+}  // namespace
+
+PictureFileWriter& PictureFileWriter::shared() {
+    static PictureFileWriter* writer = new PictureFileWriter;
+    return *writer;
+}
+
+PictureFileWriter::PictureFileWriter() : queue_(core::DispatchQueue::named("pellix.projects.picture-files")) {}
+
+std::uint64_t PictureFileWriter::claim(const fs::path& path) {
+    std::lock_guard lock(mutex_);
+    ++paths_[path].inFlight;
+    return ++lastTicket_;
+}
+
+void PictureFileWriter::settle(const fs::path& path) {
+    // Caller holds the lock.
+    auto it = paths_.find(path);
+    if (it != paths_.end() && --it->second.inFlight <= 0) paths_.erase(it);
+}
+
+void PictureFileWriter::deliver(const Completion& done, core::Result<bool> result) {
+    if (done) core::DispatchQueue::main().async([done, result = std::move(result)] { done(result); });
+}
+
+core::Result<std::vector<std::uint8_t>> PictureFileWriter::encode(const img::ImagePtr& picture, core::Size2D size) {
+    // A zero size, or the picture's own, keeps the picture as it is.
+    if (size == core::Size2D{} || size == picture->size()) return picture->encodePNG();
+    const auto resized = zvr_resizeImageWithSize(*picture, size);
+    if (!resized)
+        return core::Error{"cannot redraw the picture at " + std::to_string(size.width) + " x " +
+                           std::to_string(size.height) + " points"};
+    return resized->encodePNG();
+}
+
+core::Result<bool> PictureFileWriter::store(std::uint64_t ticket, const fs::path& path,
+                                            const std::vector<std::uint8_t>& png) {
+    std::string partialName = path.filename().string();
+    partialName.insert(0, 1, '.').append(".").append(std::to_string(ticket)).append(".partial");
+    const fs::path partial = path.parent_path() / partialName;
+    auto written = writeDurably(partial, png);
+    std::error_code ec;
+    std::lock_guard lock(mutex_);
+    auto& state = paths_[path];
+    core::Result<bool> outcome = false;
+    if (!written) {
+        outcome = core::Error{written.error()};
+    } else if (ticket > state.landed) {
+        if (::rename(partial.c_str(), path.c_str()) == 0) {
+            state.landed = ticket;
+            outcome = true;
+        } else {
+            outcome =
+                core::Error{"cannot move " + partial.string() + " to " + path.string() + ": " + std::strerror(errno)};
+        }
+    }
+    if (!outcome.ok() || !outcome.value()) fs::remove(partial, ec);
+    settle(path);
+    return outcome;
+}
+
+void PictureFileWriter::writeInBackground(img::ImagePtr picture, core::Size2D size, fs::path path,
+                                          std::string operation, Completion done) {
+    if (!picture) return deliver(done, false);
+    if (path.empty()) return deliver(done, core::Error{"the picture has no file to go to"});
+    const std::uint64_t ticket = claim(path);
+    {
+        std::lock_guard lock(mutex_);
+        waiting_.push_back(
+            Job{ticket, std::move(picture), size, std::move(path), std::move(operation), std::move(done)});
+    }
+    // Encoding draws pictures, which belongs to the main queue, even when already on it.
+    core::DispatchQueue::main().async([this] { encodeWaitingJobs(); });
+}
+
+void PictureFileWriter::encodeWaitingJobs() {
+    std::deque<Job> jobs;
+    {
+        std::lock_guard lock(mutex_);
+        jobs.swap(waiting_);
+    }
+    for (auto& job : jobs) {
+        auto png = encode(job.picture, job.size);
+        if (!png) {
+            {
+                std::lock_guard lock(mutex_);
+                settle(job.path);
+            }
+            deliver(job.done, core::Error{job.path.string() + ": " + png.error()});
+            continue;
+        }
+        queue_.async([this, job = std::move(job), png = std::move(png.value())] {
+            auto stored = store(job.ticket, job.path, png);
+            if (stored.ok() && stored.value()) core::log(job.operation + " Write Successfull at " + job.path.string());
+            deliver(job.done, std::move(stored));
+        });
+    }
+}
+
+core::Result<bool> PictureFileWriter::writeNow(const img::ImagePtr& picture, core::Size2D size, const fs::path& path,
+                                               const std::string& operation) {
+    if (!picture) return false;
+    if (path.empty()) return core::Error{"the picture has no file to go to"};
+    const std::uint64_t ticket = claim(path);
+    auto png = encode(picture, size);
+    if (!png) {
+        std::lock_guard lock(mutex_);
+        settle(path);
+        return core::Error{path.string() + ": " + png.error()};
+    }
+    auto stored = store(ticket, path, png.value());
+    if (stored.ok() && stored.value()) core::log(operation + " Write Successfull");
+    return stored;
+}
+
+core::Result<bool> PictureFileWriter::remove(const fs::path& path) {
+    std::lock_guard lock(mutex_);
+    const std::uint64_t ticket = ++lastTicket_;
+    if (auto it = paths_.find(path); it != paths_.end()) it->second.landed = ticket;
+    std::error_code ec;
+    const bool removed = fs::remove(path, ec);
+    if (ec) return core::Error{"cannot remove " + path.string() + ": " + ec.message()};
+    return removed;
+}
+
+void PictureFileWriter::flush() {
+    if (!core::isMainThread()) core::fatal("PictureFileWriter::flush runs on the main thread");
+    encodeWaitingJobs();
+    queue_.sync([] {});
+}
+
+}  // namespace pellix

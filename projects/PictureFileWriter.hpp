@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/core/DispatchQueue.hpp"
+#include "platform/core/Geometry.hpp"
+#include "platform/core/Result.hpp"
+#include "platform/image/Image.hpp"
+
+namespace pellix {
+
+// Writes project pictures as PNG files. Pictures are encoded on the main queue and written on
+// a queue of the writer's own; every file is replaced atomically. Of several writes of one file
+// the one asked for last wins, whichever finishes first, and a removal beats every earlier write.
+class PictureFileWriter {
+public:
+    // true once written; false when nothing was written (no picture, or a later request won).
+    using Completion = std::function<void(const core::Result<bool>&)>;
+
+    static PictureFileWriter& shared();
+
+    // `size` is in points; zero or the picture's own size keeps the picture, any other size
+    // redraws it at the screen scale. `done` runs on the main queue. On success the console gets
+    // "<operation> Write Successfull at <path>".
+    void writeInBackground(img::ImagePtr picture, core::Size2D size, std::filesystem::path path, std::string operation,
+                           Completion done);
+    // The same, all on the calling thread; the console gets "<operation> Write Successfull".
+    core::Result<bool> writeNow(const img::ImagePtr& picture, core::Size2D size, const std::filesystem::path& path,
+                                const std::string& operation);
+    // true when a file was there and is gone; earlier writes of the path still on their way are dropped.
+    core::Result<bool> remove(const std::filesystem::path& path);
+    // Main thread: encodes what waits and returns once every write asked for so far has landed.
+    void flush();
+
+private:
+    struct Job {
+        std::uint64_t ticket;
+        img::ImagePtr picture;
+        core::Size2D size;
+        std::filesystem::path path;
+        std::string operation;
+        Completion done;
+    };
+    struct PathState {
+        std::uint64_t landed = 0;  // the newest request that reached the disk (or removed the file)
+        int inFlight = 0;
+    };
+
+    PictureFileWriter();
+    std::uint64_t claim(const std::filesystem::path& path);
+    void settle(const std::filesystem::path& path);
+    core::Result<bool> store(std::uint64_t ticket, const std::filesystem::path& path,
+                             const std::vector<std::uint8_t>& png);
+    void encodeWaitingJobs();
+    static core::Result<std::vector<std::uint8_t>> encode(const img::ImagePtr& picture, core::Size2D size);
+    static void deliver(const Completion& done, core::Result<bool> result);
+
+    std::mutex mutex_;
+    std::uint64_t lastTicket_ = 0;
+    std::map<std::filesystem::path, PathState> paths_;
+    std::deque<Job> waiting_;
+    core::DispatchQueue& queue_;
+};
+
+}  // namespace pellix

@@ -1,0 +1,217 @@
+#include "projects/Project.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+#include "platform/core/Console.hpp"
+#include "platform/core/Fatal.hpp"
+#include "platform/core/Paths.hpp"
+#include "platform/core/Uuid.hpp"
+#include "platform/support/StoredDate.hpp"
+#include "projects/ProjectStore.hpp"
+#include "projects/RectString.hpp"
+#include "projects/ScreenProfile.hpp"
+
+namespace pellix {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kBackgroundWrite = "Project::saveImageInBackground";
+constexpr const char* kMainWrite = "Project::saveImageInMain";
+
+// Guids become file names only when they are the kind of name the app gives: letters, digits and
+// dashes, so a doctored store cannot point a picture anywhere else.
+bool namesAFile(const std::string& guid) {
+    return !guid.empty() && std::all_of(guid.begin(), guid.end(),
+                                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; });
+}
+
+core::Size2D quarterOf(const img::ImagePtr& picture) {
+    if (!picture) return {};
+    const auto size = picture->size();
+    return {size.width / 4, size.height / 4};
+}
+}  // namespace
+
+core::Result<std::shared_ptr<ProjectDTO>> Project::insertRow(const char* entity) {
+    auto context = projectStoreContext();
+    if (!context) return core::Error{context.error()};
+    auto row = context.value()->insert(
+        entity,
+        {{"guid", core::makeUuidString()}, {"creationDate", support::storedDate(std::chrono::system_clock::now())}});
+    if (!row) return core::Error{row.error()};
+    auto dto = std::dynamic_pointer_cast<ProjectDTO>(row.value());
+    if (!dto) core::fatal(std::string(entity) + " rows are not project rows");
+    return dto;
+}
+
+core::Result<std::shared_ptr<Project>> Project::create() {
+    auto row = insertRow(ProjectDTO::entity);
+    if (!row) return core::Error{row.error()};
+    return std::make_shared<Project>(row.value());
+}
+
+Project::Project(std::shared_ptr<ProjectDTO> dto) : dto_(std::move(dto)) {}
+
+core::Result<std::shared_ptr<support::ObjectContext>> Project::getContext() const {
+    if (dto_)
+        if (auto context = dto_->context()) return context;
+    return projectStoreContext();
+}
+
+std::uint64_t Project::projectType() const { return dto_ ? dto_->projectType() : 0; }
+
+void Project::setProjectType(std::uint64_t type) {
+    if (dto_) dto_->setProjectType(type);
+}
+
+core::Result<bool> Project::save() {
+    auto context = getContext();
+    if (!context) return core::Error{context.error()};
+    return saveProjectStore(*context.value());
+}
+
+core::Result<bool> Project::remove() {
+    if (!dto_) return false;
+    auto context = dto_->context();
+    if (!context) return core::Error{"the project's store is closed"};
+    // Earlier changes are stored first, so that a failure below takes back only this deletion.
+    if (auto saved = saveProjectStore(*context); !saved) return saved;
+    const auto files = picturePaths();
+    context->deleteObject(dto_);
+    if (auto saved = saveProjectStore(*context); !saved) {
+        context->rollback();
+        return saved;
+    }
+    for (const auto& file : files) removeFileAtPath(file);
+    dto_ = nullptr;
+    return true;
+}
+
+bool Project::removeFileAtPath(const fs::path& path) {
+    if (path.empty()) return false;
+    auto removed = PictureFileWriter::shared().remove(path);
+    if (!removed) {
+        core::log("Project:: " + removed.error());
+        return false;
+    }
+    return removed.value();
+}
+
+fs::path Project::getImagePath(const std::string& fileName) { return core::Paths::documents() / fileName; }
+
+fs::path Project::picturePath(std::string_view kind) const {
+    if (!dto_) return {};
+    const std::string guid = dto_->guid();
+    if (!namesAFile(guid)) return {};
+    return getImagePath(guid + "_" + std::string(kind) + ".png");
+}
+
+std::vector<fs::path> Project::picturePaths() const {
+    return {originalImagePath(), thumbImagePath(), projectImagePath()};
+}
+
+void Project::report(const WriteCompletion& done, const core::Result<bool>& written, const fs::path& path) {
+    if (done)
+        done(written);
+    else if (!written)
+        core::log("Project:: could not write " + path.string() + ": " + written.error());
+}
+
+void Project::saveImageInBackground(img::ImagePtr picture, core::Size2D size, const fs::path& path,
+                                    WriteCompletion done) {
+    PictureFileWriter::shared().writeInBackground(
+        std::move(picture), size, path, kBackgroundWrite,
+        [done = std::move(done), path](const core::Result<bool>& written) { report(done, written, path); });
+}
+
+core::Result<bool> Project::saveImageInMain(const img::ImagePtr& picture, core::Size2D size, const fs::path& path) {
+    return PictureFileWriter::shared().writeNow(picture, size, path, kMainWrite);
+}
+
+img::ImagePtr Project::cachedOrLoaded(img::ImagePtr& cache, const fs::path& path, std::string_view what) {
+    if (cache) return cache;
+    if (path.empty()) {
+        core::log("Project:: no " + std::string(what) + " picture: the project has no row with a usable guid");
+        return nullptr;
+    }
+    auto loaded = img::Image::load(path);
+    if (!loaded) {
+        core::log("Project:: " + std::string(what) + " picture unavailable: " + loaded.error());
+        return nullptr;
+    }
+    cache = loaded.value();
+    return cache;
+}
+
+void Project::setOriginalImage(img::ImagePtr picture, WriteCompletion done) {
+    originalImage_ = picture;
+    const auto path = originalImagePath();
+    std::weak_ptr<Project> weakSelf = weak_from_this();
+    PictureFileWriter::shared().writeInBackground(
+        std::move(picture), {}, path, kBackgroundWrite,
+        [weakSelf, done = std::move(done), path](const core::Result<bool>& written) {
+            core::Result<bool> outcome = written;
+            // A new project's row reaches the store with its original picture, not before.
+            if (written.ok() && written.value())
+                if (auto self = weakSelf.lock(); self && self->dto_) outcome = self->save();
+            report(done, outcome, path);
+        });
+}
+
+void Project::setThumbImage(img::ImagePtr picture, WriteCompletion done) {
+    thumbImage_ = picture;
+    const auto size = quarterOf(picture);
+    saveImageInBackground(std::move(picture), size, thumbImagePath(), std::move(done));
+}
+
+void Project::setProjectImage(img::ImagePtr picture, WriteCompletion done) {
+    projectImage_ = picture;
+    const auto size = picture ? projectImageStoredSize(*picture) : core::Size2D{};
+    saveImageInBackground(std::move(picture), size, projectImagePath(), std::move(done));
+}
+
+core::Result<bool> Project::saveThumbImageOnMain(const img::ImagePtr& picture) {
+    return saveImageInMain(picture, quarterOf(picture), thumbImagePath());
+}
+
+core::Result<bool> Project::saveProjectImageOnMain(const img::ImagePtr& picture) {
+    return saveImageInMain(picture, picture ? projectImageStoredSize(*picture) : core::Size2D{}, projectImagePath());
+}
+
+core::Size2D Project::projectImageStoredSize(const img::Image&) const { return {}; }
+
+void Project::setCanvasFrame(const core::Rect2D& frame) {
+    if (dto_) dto_->setStrCanvasFrame(stringFromRect(frame));
+}
+
+core::Rect2D Project::getCanvasFrame() const {
+    const auto text = dto_ ? dto_->strCanvasFrame() : std::nullopt;
+    return text ? rectFromString(*text) : core::Rect2D{};
+}
+
+void Project::setPadding(double padding) {
+    if (dto_) dto_->setFlPadding(padding);
+}
+
+double Project::getPadding() const { return dto_ ? dto_->flPadding() : 0.0; }
+
+void Project::receivedMemoryWarning() {
+    originalImage_.reset();
+    thumbImage_.reset();
+    projectImage_.reset();
+}
+
+core::Size2D Project::GetThumbSize() {
+    const ScreenProfile screen = ScreenProfile::current();
+    const double columns = screen.isPad() ? 4 : 2;
+    double scale = 3;
+    if (screen.idiom == UserInterfaceIdiom::phone)
+        scale = std::max(screen.bounds.width, screen.bounds.height) == 568 ? 2 : 3;
+    const double side = (screen.bounds.width - (columns + 1) * 10) / columns * scale;
+    return {side, side};
+}
+
+}  // namespace pellix

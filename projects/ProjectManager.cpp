@@ -1,0 +1,174 @@
+#include "projects/ProjectManager.hpp"
+
+#include <algorithm>
+
+#include "platform/core/ApplicationNotifications.hpp"
+#include "platform/core/Console.hpp"
+#include "platform/core/Paths.hpp"
+#include "projects/MakeupProject.hpp"
+#include "projects/ProjectStore.hpp"
+#include "projects/ProjectType.hpp"
+#include "projects/StorageSpace.hpp"
+
+namespace pellix {
+
+namespace {
+core::Result<std::shared_ptr<Project>> newProject(std::uint64_t type) {
+    if (type != ProjectTypeMakeup) return Project::create();
+    auto makeup = MakeupProject::create();
+    if (!makeup) return core::Error{makeup.error()};
+    return std::shared_ptr<Project>(makeup.value());
+}
+}  // namespace
+
+ProjectManager& ProjectManager::shared() {
+    static ProjectManager manager;
+    return manager;
+}
+
+ProjectManager::ProjectManager() {
+    auto& center = core::NotificationCenter::defaultCenter();
+    observers_.push_back(
+        center.addObserver(core::applicationDidEnterBackgroundNotification, [this](const core::Notification&) {
+            // Nobody waits on a notification, so a failure is said where a person can see it.
+            if (auto saved = appEnteredBackground(); !saved)
+                core::log("ProjectManager:: background save failed: " + saved.error());
+        }));
+    observers_.push_back(center.addObserver(core::applicationDidReceiveMemoryWarningNotification,
+                                            [this](const core::Notification&) { receivedMemoryWarning(); }));
+}
+
+core::Result<std::shared_ptr<support::ObjectContext>> ProjectManager::getContext() { return projectStoreContext(); }
+
+bool ProjectManager::spaceAvailableToSaveProject() {
+    return minimumFreeSpaceToSave(StorageSpace::freeBytes(core::Paths::documents()));
+}
+
+core::Result<ProjectManager::ProjectList> ProjectManager::allProjets() {
+    if (!projects_.empty()) return projects_;
+    auto context = getContext();
+    if (!context) return core::Error{context.error()};
+    auto rows = support::ZVCoreObject::readUsing<ProjectDTO>(
+        *context.value(), {{"creationDate", false}},
+        [](support::FetchRequest& request) { request.includesSubentities = true; });
+    if (!rows) return core::Error{rows.error()};
+    for (const auto& row : rows.value()) {
+        if (row->projectType() == ProjectTypeMakeup)
+            projects_.push_back(std::make_shared<MakeupProject>(row));
+        else
+            projects_.push_back(std::make_shared<Project>(row));
+    }
+    return projects_;
+}
+
+core::Result<std::shared_ptr<Project>> ProjectManager::projectAtIndex(long long index) {
+    auto listed = allProjets();
+    if (!listed) return core::Error{listed.error()};
+    if (index < 0 || static_cast<std::size_t>(index) >= projects_.size()) return std::shared_ptr<Project>();
+    return projects_[static_cast<std::size_t>(index)];
+}
+
+core::Result<std::shared_ptr<Project>> ProjectManager::createProjectForType(std::uint64_t type) {
+    // A list never read would otherwise hold only the new project for the rest of the run.
+    if (auto listed = allProjets(); !listed) return core::Error{listed.error()};
+    auto made = newProject(type);
+    if (!made) return made;
+    const auto project = made.value();
+    project->setProjectType(type);
+    projects_.insert(projects_.begin(), project);
+    editProject(project);
+    return project;
+}
+
+core::Result<bool> ProjectManager::removeProject(std::size_t index) {
+    const auto project = projects_[index];
+    if (auto removed = project->remove(); !removed) return removed;
+    projects_.erase(projects_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (auto listener = listener_.lock()) listener->projectDeleted();
+    return true;
+}
+
+core::Result<bool> ProjectManager::removeProjectAtIndex(long long index) {
+    auto listed = allProjets();
+    if (!listed) return core::Error{listed.error()};
+    if (index < 0 || static_cast<std::size_t>(index) >= projects_.size()) return false;
+    return removeProject(static_cast<std::size_t>(index));
+}
+
+core::Result<bool> ProjectManager::removeActiveProject() {
+    const auto active = activeProject();
+    const auto it = std::find(projects_.begin(), projects_.end(), active);
+    if (!active || it == projects_.end()) return false;
+    return removeProject(static_cast<std::size_t>(it - projects_.begin()));
+}
+
+core::Result<bool> ProjectManager::saveActiveProject() {
+    const auto active = activeProject();
+    return active ? active->save() : core::Result<bool>(false);
+}
+
+std::optional<std::string> ProjectManager::getActiveProjectDisplayName() const {
+    const auto active = activeProject();
+    if (!active) return std::nullopt;
+    switch (active->projectType()) {
+        case ProjectTypePomwick:
+            return "---";
+        case ProjectTypeCollage:
+        case ProjectTypePhotoEdit:
+            return "";
+        case ProjectTypeMakeup:
+            return "Sorvane";
+        default:
+            return std::nullopt;
+    }
+}
+
+std::string ProjectManager::getProjectIcon(std::uint64_t type) {
+    switch (type) {
+        case ProjectTypePomwick:
+            return "ALL_project_Pomwick";
+        case ProjectTypeCollage:
+            return "ALL_project_collage";
+        case ProjectTypePhotoEdit:
+            return "ALL_project_photoedit";
+        default:
+            return "";
+    }
+}
+
+img::ImagePtr ProjectManager::getSavableContent(Project& project) {
+    auto* makeup = dynamic_cast<MakeupProject*>(&project);
+    switch (project.projectType()) {
+        case ProjectTypePomwick:
+        case ProjectTypeMakeup: {
+            // Only makeup projects have an edited picture; a plain project has nothing to export.
+            if (!makeup) return nullptr;
+            auto picture = makeup->editedImage();
+            makeup->setEditedImage(nullptr);
+            return picture;
+        }
+        case ProjectTypeCollage:
+        case ProjectTypePhotoEdit: {
+            auto picture = project.projectImage();
+            project.setProjectImage(nullptr);
+            return picture;
+        }
+        default:
+            return nullptr;
+    }
+}
+
+core::Result<bool> ProjectManager::appEnteredBackground() {
+    if (auto delegate = backgroundSaveDelegate_.lock()) delegate->beforeBackgroundSave();
+    if (auto active = activeProject())
+        if (auto saved = active->save(); !saved) return saved;
+    auto context = getContext();
+    if (!context) return core::Error{context.error()};
+    return saveProjectStore(*context.value());
+}
+
+void ProjectManager::receivedMemoryWarning() {
+    for (const auto& project : projects_) project->receivedMemoryWarning();
+}
+
+}  // namespace pellix

@@ -1,0 +1,99 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/NotificationCenter.hpp"
+#include "platform/core/Result.hpp"
+#include "platform/image/Image.hpp"
+#include "platform/support/ObjectContext.hpp"
+#include "projects/Project.hpp"
+
+namespace pellix {
+
+// Told of projects created (by the router, once the original picture is set) and deleted.
+class ProjectStateChangeListener {
+public:
+    virtual ~ProjectStateChangeListener() = default;
+    virtual void projectCreatedWithImage(const img::ImagePtr& picture) = 0;
+    virtual void projectDeleted() = 0;
+};
+
+// Asked to write the pictures it edits before the app goes to the background.
+class ProjectBackgroundSaveDelegate {
+public:
+    virtual ~ProjectBackgroundSaveDelegate() = default;
+    virtual void beforeBackgroundSave() = 0;
+};
+
+// The store of projects: the list newest first, read once from the object store; creation,
+// removal, the project being edited, the save when the app goes to the background, and the
+// free-space rule. Main thread only.
+class ProjectManager {
+public:
+    using ProjectList = std::vector<std::shared_ptr<Project>>;
+
+    // The one instance of the process.
+    static ProjectManager& shared();
+    // Observes the background and memory-warning notifications while it lives.
+    ProjectManager();
+    ProjectManager(const ProjectManager&) = delete;
+    ProjectManager& operator=(const ProjectManager&) = delete;
+
+    static core::Result<std::shared_ptr<support::ObjectContext>> getContext();
+    // `minimumFreeSpaceToSave` on the volume of the user's Documents folder.
+    static bool spaceAvailableToSaveProject();
+
+    ProjectList& projects() { return projects_; }
+    void setProjects(ProjectList projects) { projects_ = std::move(projects); }
+    // The list, read from the store (newest first by "creationDate") while it is empty.
+    core::Result<ProjectList> allProjets();
+    // Null when the index is not in the list.
+    core::Result<std::shared_ptr<Project>> projectAtIndex(long long index);
+    // Puts the new project first and makes it active. Stored projects not yet listed are read
+    // first, so they stay in the list.
+    core::Result<std::shared_ptr<Project>> createProjectForType(std::uint64_t type);
+    // Removes the row, then the pictures, then the list entry, and tells the listener. false when
+    // the index is not in the list; an error (and nothing removed) when the store cannot be written.
+    core::Result<bool> removeProjectAtIndex(long long index);
+    core::Result<bool> removeActiveProject();
+
+    std::shared_ptr<Project> activeProject() const { return activeProject_.lock(); }
+    void editProject(const std::shared_ptr<Project>& project) { activeProject_ = project; }
+    core::Result<bool> saveActiveProject();
+    // "---", "" or "Sorvane" by the active project's type; nothing for other types or no project.
+    std::optional<std::string> getActiveProjectDisplayName() const;
+    // The name of the type's icon picture; empty for none.
+    static std::string getProjectIcon(std::uint64_t type);
+    // The picture a project of its type exports, dropped from the project's cache (its file stays).
+    img::ImagePtr getSavableContent(Project& project);
+
+    std::shared_ptr<ProjectStateChangeListener> projectStateChangeListener() const { return listener_.lock(); }
+    void setProjectStateChangeListener(const std::shared_ptr<ProjectStateChangeListener>& listener) {
+        listener_ = listener;
+    }
+    std::shared_ptr<ProjectBackgroundSaveDelegate> backgroundSaveDelegate() const {
+        return backgroundSaveDelegate_.lock();
+    }
+    void setBackgroundSaveDelegate(const std::shared_ptr<ProjectBackgroundSaveDelegate>& delegate) {
+        backgroundSaveDelegate_ = delegate;
+    }
+
+    // The delegate's pictures, then the active project, then the whole store.
+    core::Result<bool> appEnteredBackground();
+    // Every listed project drops its cached pictures.
+    void receivedMemoryWarning();
+
+private:
+    core::Result<bool> removeProject(std::size_t index);
+
+    ProjectList projects_;
+    std::weak_ptr<Project> activeProject_;
+    std::weak_ptr<ProjectStateChangeListener> listener_;
+    std::weak_ptr<ProjectBackgroundSaveDelegate> backgroundSaveDelegate_;
+    std::vector<std::shared_ptr<core::ObserverToken>> observers_;
+};
+
+}  // namespace pellix

@@ -1,0 +1,129 @@
+#include "projects/ProjectStore.hpp"
+
+#include <mutex>
+
+#include "platform/support/ZVKeyedContext.hpp"
+#include "projects/PictureFileWriter.hpp"
+#include "projects/StoredEntities.hpp"
+
+namespace pellix {
+
+namespace {
+using support::AttributeKind;
+constexpr auto text = AttributeKind::text;
+constexpr auto number = AttributeKind::number;
+constexpr auto date = AttributeKind::date;
+constexpr auto object = AttributeKind::object;
+
+template <class Entity>
+support::EntityDescription describe(std::string parent, std::vector<support::AttributeDescription> attributes) {
+    return {Entity::entity, std::move(parent), std::move(attributes), [] { return std::make_shared<Entity>(); }};
+}
+}  // namespace
+
+std::shared_ptr<const support::ObjectModel> projectStoreModel() {
+    static const auto model = std::make_shared<const support::ObjectModel>(std::vector<support::EntityDescription>{
+        describe<ProjectDTO>("", {{"guid", text},
+                                  {"name", text},
+                                  {"originalFileName", text},
+                                  {"cropedFileName", text},
+                                  {"filterCategorIndex", number},
+                                  {"filterIndex", number},
+                                  {"creationDate", date},
+                                  {"strCanvasFrame", text},
+                                  {"flPadding", number},
+                                  {"projectType", number}}),
+        describe<MakeupDTO>(ProjectDTO::entity, {{"hasRetouchApplied", number}}),
+        describe<CollageDTO>(ProjectDTO::entity, {{"arrMediaProperty", object},
+                                                  {"backgroundColor", object},
+                                                  {"borderCornerRadius", number},
+                                                  {"borderPadding", number},
+                                                  {"borderWidth", number},
+                                                  {"layoutInfo", object},
+                                                  {"creativeLayoutInfo", object},
+                                                  {"layoutNo", number},
+                                                  {"tempType", number},
+                                                  {"backgroundColorIndex", number}}),
+        describe<TuneDTO>("", {{"defaultValue", number},
+                               {"maxValue", number},
+                               {"minValue", number},
+                               {"sliderValue", number},
+                               {"tuneID", number},
+                               {"value", number},
+                               {"projectGuid", text}}),
+        describe<CurveTuneDTO>("", {{"projectGuid", text}, {"curveTuneType", number}, {"curveTunePoints", object}}),
+        describe<VignetteDTO>("", {{"projectGuid", text},
+                                   {"vignetteCircleFrame", text},
+                                   {"vignetteValue", number},
+                                   {"vignetteMinValue", number},
+                                   {"vignetteMaxValue", number},
+                                   {"vignetteType", number}}),
+        describe<LensBlurDTO>("", {{"projectGuid", text},
+                                   {"lensBlurCircleFrame", text},
+                                   {"lensBlurValue", number},
+                                   {"lensBlurControlType", number},
+                                   {"lensBlurControlMaxValue", number},
+                                   {"lensBlurControlMinValue", number},
+                                   {"lensBlurExcludeBlurSize", number},
+                                   {"lensBlurBlurRadiusInPixels", number}}),
+        describe<StyleInfoDTO>("", {{"styleIndex", number},
+                                    {"colorIndex", number},
+                                    {"scale", number},
+                                    {"opacity", number},
+                                    {"initialScale", number},
+                                    {"initialArg", number},
+                                    {"flMinimumScale", number},
+                                    {"flCurrentRotation", number},
+                                    {"arg", number},
+                                    {"strText", text},
+                                    {"strColorName", text},
+                                    {"projectGuid", text},
+                                    {"initialPoint", text},
+                                    {"currentTransform", text},
+                                    {"currentCenter", text},
+                                    {"isSelectedStyle", number},
+                                    {"autoLineBreak", number},
+                                    {"styleDetailStrFrame", text},
+                                    {"styleDetailStrBackgroundColor", text},
+                                    {"styleDetailRectBackgroundFrame", text},
+                                    {"styleDetailBackgroundImage", text},
+                                    {"styleDetailHasBackgroundImage", number},
+                                    {"styleDetailBoolImageAsLayer", number},
+                                    {"styleDetailBoolBackgroundCustom", number},
+                                    {"styleDetailYPosEnum", number},
+                                    {"styleDetailXPosEnum", number},
+                                    {"styleDetailArrMuLabelDetailInfo", object}}),
+        describe<ArtworkDTO>("", {{"stickerFileName", text},
+                                  {"colorIndex", number},
+                                  {"strColorPatternImageName", text},
+                                  {"opacity", number},
+                                  {"stickerExportFileName", text},
+                                  {"isColorable", number},
+                                  {"projectGuid", text},
+                                  {"strFrame", text},
+                                  {"strTransform", text},
+                                  {"strContentViewSize", text}}),
+        describe<UserPreferenceDTO>("", {{"user_email", text},
+                                         {"password", text},
+                                         {"preferredColors", object},
+                                         {"downloadedFonts", object},
+                                         {"downloadedFilterGroups", object},
+                                         {"downloadedLayouts", object}}),
+    });
+    return model;
+}
+
+core::Result<std::shared_ptr<support::ObjectContext>> projectStoreContext() {
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        support::ZVKeyedContext::sharedInstance().registerModel(kCoreDataModelsKey, projectStoreModel());
+    });
+    return support::ZVKeyedContext::sharedInstance().contextForKey(kCoreDataModelsKey);
+}
+
+core::Result<bool> saveProjectStore(support::ObjectContext& context) {
+    PictureFileWriter::shared().flush();
+    return support::ZVKeyedContext::sharedInstance().saveContext(context);
+}
+
+}  // namespace pellix

@@ -1,0 +1,24 @@
+#pragma once
+#include <memory>
+
+#include "platform/core/Result.hpp"
+#include "platform/support/ObjectContext.hpp"
+#include "platform/support/ObjectModel.hpp"
+
+namespace pellix {
+
+// The key the app's object store is registered under.
+inline constexpr const char* kCoreDataModelsKey = "CoreDataModels";
+
+// Every entity of the app's store: the project rows (`ProjectDTO`, with `MakeupDTO` and
+// `CollageDTO` below it) and the records kept beside them.
+std::shared_ptr<const support::ObjectModel> projectStoreModel();
+
+// The "CoreDataModels" context, the model registered on first use.
+core::Result<std::shared_ptr<support::ObjectContext>> projectStoreContext();
+
+// Saves the context after every picture write asked for so far has landed, so a stored row
+// never points at pictures that are still on their way to the disk.
+core::Result<bool> saveProjectStore(support::ObjectContext& context);
+
+}  // namespace pellix

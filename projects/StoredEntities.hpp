@@ -1,0 +1,30 @@
+#pragma once
+#include "platform/support/ZVCoreObject.hpp"
+#include "projects/ProjectDTO.hpp"
+
+namespace pellix {
+
+// Entities of the store that the app keeps in its model but does not write today; each class
+// only names its entity, so rows of these entities come back as objects of their own class.
+class CollageDTO : public ProjectDTO {
+public:
+    static constexpr const char* entity = "CollageDTO";
+};
+
+#define PELLIX_STORED_ENTITY(Name)                   \
+    class Name : public support::ZVCoreObject {      \
+    public:                                          \
+        static constexpr const char* entity = #Name; \
+    };
+
+PELLIX_STORED_ENTITY(TuneDTO)
+PELLIX_STORED_ENTITY(CurveTuneDTO)
+PELLIX_STORED_ENTITY(VignetteDTO)
+PELLIX_STORED_ENTITY(LensBlurDTO)
+PELLIX_STORED_ENTITY(StyleInfoDTO)
+PELLIX_STORED_ENTITY(ArtworkDTO)
+PELLIX_STORED_ENTITY(UserPreferenceDTO)
+
+#undef PELLIX_STORED_ENTITY
+
+}  // namespace pellix

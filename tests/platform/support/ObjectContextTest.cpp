@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/core/Console.hpp"
+#include "platform/support/CDDebugLog.hpp"
+#include "platform/support/ObjectContext.hpp"
+#include "platform/support/StoredDate.hpp"
+#include "platform/support/ZVCoreObject.hpp"
+#include "tests/support/TestSupport.hpp"
+
+namespace pellix::support {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Shape : ZVCoreObject {
+    static constexpr const char* entity = "Shape";
+};
+struct Circle : Shape {
+    static constexpr const char* entity = "Circle";
+};
+struct Note : ZVCoreObject {
+    static constexpr const char* entity = "Note";
+};
+
+std::shared_ptr<const ObjectModel> testModel() {
+    return std::make_shared<ObjectModel>(std::vector<EntityDescription>{
+        {"Shape",
+         "",
+         {{"name", AttributeKind::text},
+          {"size", AttributeKind::number},
+          {"created", AttributeKind::date},
+          {"extra", AttributeKind::object}},
+         [] { return std::make_shared<Shape>(); }},
+        {"Circle", "Shape", {{"radius", AttributeKind::number}}, [] { return std::make_shared<Circle>(); }},
+        {"Square", "Shape", {{"side", AttributeKind::number}}, nullptr},
+        {"Note", "", {{"text", AttributeKind::text}}, [] { return std::make_shared<Note>(); }},
+    });
+}
+
+class ObjectContextTest : public ::testing::Test {
+protected:
+    fs::path storeFile() const { return root_.path() / "store.sqlite"; }
+    std::shared_ptr<ObjectContext> open() const {
+        auto context = ObjectContext::open(testModel(), storeFile());
+        EXPECT_TRUE(context.ok()) << context.error();
+        return context.value();
+    }
+    static std::shared_ptr<ZVCoreObject> insert(ObjectContext& context, const std::string& entity,
+                                                const nlohmann::json& values) {
+        auto made = context.insert(entity, values);
+        EXPECT_TRUE(made.ok()) << made.error();
+        return made.value();
+    }
+    static std::vector<std::string> names(const std::vector<std::shared_ptr<ZVCoreObject>>& objects) {
+        std::vector<std::string> out;
+        for (const auto& o : objects)
+            out.push_back(o->value("name").is_string() ? o->value("name").get<std::string>() : "?");
+        return out;
+    }
+    static std::vector<std::string> fetchNames(ObjectContext& context, FetchRequest request) {
+        auto found = context.execute(request);
+        EXPECT_TRUE(found.ok()) << found.error();
+        return found.ok() ? names(found.value()) : std::vector<std::string>{};
+    }
+    static FetchRequest bySizeDescending() { return {"Shape", {{"size", false}}, true, std::nullopt}; }
+
+    test::TempRoot root_;
+};
+
+TEST_F(ObjectContextTest, ChangesReachTheFileOnlyWhenSaved) {
+    auto context = open();
+    insert(*context, "Circle", {{"guid", "a"}, {"name", "small"}, {"size", 1}});
+    auto other = open();
+    EXPECT_TRUE(fetchNames(*other, bySizeDescending()).empty());
+    EXPECT_EQ(fetchNames(*context, bySizeDescending()), std::vector<std::string>{"small"});
+
+    ASSERT_TRUE(context->save().ok());
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(fetchNames(*other, bySizeDescending()), std::vector<std::string>{"small"});
+}
+
+TEST_F(ObjectContextTest, FetchSortsAndReachesSubEntitiesOnlyWhenAsked) {
+    {
+        auto context = open();
+        insert(*context, "Shape", {{"name", "plain"}, {"size", 2.5}});
+        insert(*context, "Circle", {{"name", "circle"}, {"size", 9}, {"radius", 3}});
+        insert(*context, "Square", {{"name", "square"}, {"size", 4}, {"side", 2}});
+        insert(*context, "Note", {{"text", "not a shape"}});
+        ASSERT_TRUE(context->save().ok());
+    }
+    auto context = open();
+    EXPECT_EQ(fetchNames(*context, bySizeDescending()), (std::vector<std::string>{"circle", "square", "plain"}));
+    EXPECT_EQ(fetchNames(*context, {"Shape", {{"size", true}}, false, std::nullopt}),
+              std::vector<std::string>{"plain"});
+    EXPECT_EQ(fetchNames(*context, {"Circle", {}, true, std::nullopt}), std::vector<std::string>{"circle"});
+
+    auto shapes = ZVCoreObject::readUsing<Shape>(*context, {{"name", true}});
+    ASSERT_TRUE(shapes.ok());
+    ASSERT_EQ(shapes.value().size(), 3u);
+    EXPECT_NE(std::dynamic_pointer_cast<Circle>(shapes.value()[0]), nullptr);  // "circle" sorts first
+    EXPECT_EQ(shapes.value()[0]->value("radius"), 3);
+    EXPECT_EQ(shapes.value()[1]->entityName(), "Shape");
+    EXPECT_TRUE(shapes.value()[1]->value("radius").is_null());
+}
+
+TEST_F(ObjectContextTest, FetchSeesUnsavedInsertsChangesAndDeletions) {
+    auto context = open();
+    auto a = insert(*context, "Shape", {{"name", "a"}, {"size", 1}});
+    auto b = insert(*context, "Shape", {{"name", "b"}, {"size", 2}});
+    auto c = insert(*context, "Shape", {{"name", "c"}, {"size", 3}});
+    ASSERT_TRUE(context->save().ok());
+
+    insert(*context, "Circle", {{"name", "new"}, {"size", 2.5}});
+    ASSERT_TRUE(a->setValue("size", 10).ok());
+    context->deleteObject(b);
+    EXPECT_EQ(fetchNames(*context, bySizeDescending()), (std::vector<std::string>{"a", "c", "new"}));
+
+    ASSERT_TRUE(context->save().ok());
+    EXPECT_EQ(fetchNames(*open(), bySizeDescending()), (std::vector<std::string>{"a", "c", "new"}));
+    EXPECT_TRUE(b->isDeleted());
+    EXPECT_FALSE(b->setValue("size", 5).ok());
+}
+
+TEST_F(ObjectContextTest, TiesKeepInsertionOrderInTheDirectionOfTheSort) {
+    auto context = open();
+    for (const char* name : {"first", "second"}) insert(*context, "Shape", {{"name", name}, {"size", 7}});
+    ASSERT_TRUE(context->save().ok());
+    insert(*context, "Shape", {{"name", "third"}, {"size", 7}});
+    EXPECT_EQ(fetchNames(*context, bySizeDescending()), (std::vector<std::string>{"third", "second", "first"}));
+    EXPECT_EQ(fetchNames(*context, {"Shape", {{"size", true}}, true, std::nullopt}),
+              (std::vector<std::string>{"first", "second", "third"}));
+}
+
+TEST_F(ObjectContextTest, OneRowIsOneObjectAndGuidsFindIt) {
+    auto context = open();
+    insert(*context, "Circle", {{"guid", "G-1"}, {"name", "x"}});
+    ASSERT_TRUE(context->save().ok());
+    auto first = context->execute(bySizeDescending());
+    auto second = context->execute(bySizeDescending());
+    ASSERT_TRUE(first.ok() && second.ok());
+    EXPECT_EQ(first.value()[0], second.value()[0]);
+
+    auto found = ZVCoreObject::readByGuid<Shape>("G-1", *context);
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(found.value(), first.value()[0]);
+    auto missing = ZVCoreObject::readByGuid<Shape>("G-2", *context);
+    ASSERT_TRUE(missing.ok());
+    EXPECT_EQ(missing.value(), nullptr);
+}
+
+TEST_F(ObjectContextTest, EveryKindRoundTrips) {
+    const auto created = std::chrono::system_clock::now();
+    const nlohmann::json extra = {{"list", {1, "two", nullptr}}, {"flag", true}};
+    {
+        auto context = open();
+        insert(
+            *context, "Shape",
+            {{"guid", "k"}, {"name", "ünïcode ✓"}, {"size", 0.1}, {"created", storedDate(created)}, {"extra", extra}});
+        insert(*context, "Shape", {{"guid", "s"}, {"extra", "just text"}, {"size", true}});
+        ASSERT_TRUE(context->save().ok());
+    }
+    auto context = open();
+    auto k = ZVCoreObject::readByGuid<Shape>("k", *context).value();
+    EXPECT_EQ(k->value("name"), "ünïcode ✓");
+    EXPECT_DOUBLE_EQ(k->value("size").get<double>(), 0.1);
+    const auto readBack = dateFromStored(k->value("created"));
+    ASSERT_TRUE(readBack.has_value());
+    EXPECT_LT(std::chrono::abs(*readBack - created), std::chrono::microseconds(1));
+    EXPECT_EQ(k->value("extra"), extra);
+    auto s = ZVCoreObject::readByGuid<Shape>("s", *context).value();
+    EXPECT_EQ(s->value("extra"), "just text");
+    EXPECT_EQ(s->value("size"), 1);  // a boolean number reads back as its integer
+}
+
+TEST_F(ObjectContextTest, BadRequestsAreErrors) {
+    auto context = open();
+    EXPECT_FALSE(context->insert("Triangle", nlohmann::json::object()).ok());
+    EXPECT_FALSE(context->insert("Shape", {{"colour", "red"}}).ok());
+    EXPECT_FALSE(context->insert("Shape", {{"name", 12}}).ok());
+    EXPECT_FALSE(context->insert("Shape", {{"created", "yesterday"}}).ok());
+    EXPECT_FALSE(context->execute({"Shape", {{"radius", true}}, true, std::nullopt}).ok());  // a sub-entity's attribute
+    EXPECT_FALSE(context->execute({"Shape", {{"size; DROP TABLE Shape", true}}, true, std::nullopt}).ok());
+    auto shape = insert(*context, "Shape", {{"name", "n"}});
+    EXPECT_FALSE(shape->setValue("size", "big").ok());
+    EXPECT_FALSE(shape->setValue("radius", 1).ok());
+}
+
+TEST_F(ObjectContextTest, AFailedSaveWritesNothingAndKeepsTheChangesForTheNextTry) {
+    auto context = open();
+    auto kept = insert(*context, "Shape", {{"name", "kept"}, {"size", 1}});
+    ASSERT_TRUE(context->save().ok());
+
+    // Another connection makes the file refuse new circles, as a full disk would refuse pages.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(storeFile().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other, "CREATE TRIGGER refuse BEFORE INSERT ON Circle BEGIN SELECT RAISE(ABORT, 'no room'); END",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+
+    insert(*context, "Circle", {{"name", "circle"}, {"size", 2}});
+    ASSERT_TRUE(kept->setValue("size", 5).ok());
+    const auto failed = context->save();
+    ASSERT_FALSE(failed.ok());
+    EXPECT_NE(failed.error().find("no room"), std::string::npos);
+    EXPECT_TRUE(context->hasChanges());
+    EXPECT_EQ(fetchNames(*open(), bySizeDescending()), std::vector<std::string>{"kept"});
+    EXPECT_EQ(open()->execute(bySizeDescending()).value()[0]->value("size"), 1);
+
+    ASSERT_EQ(sqlite3_exec(other, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    ASSERT_TRUE(context->save().ok());
+    EXPECT_EQ(fetchNames(*open(), bySizeDescending()), (std::vector<std::string>{"kept", "circle"}));
+}
+
+TEST_F(ObjectContextTest, RollbackForgetsPendingChanges) {
+    auto context = open();
+    auto changed = insert(*context, "Shape", {{"name", "changed"}, {"size", 1}});
+    auto deleted = insert(*context, "Shape", {{"name", "deleted"}, {"size", 2}});
+    ASSERT_TRUE(context->save().ok());
+
+    insert(*context, "Shape", {{"name", "inserted"}, {"size", 3}});
+    ASSERT_TRUE(changed->setValue("size", 9).ok());
+    context->deleteObject(deleted);
+    context->rollback();
+
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(changed->value("size"), 1);
+    EXPECT_FALSE(deleted->isDeleted());
+    EXPECT_EQ(fetchNames(*context, bySizeDescending()), (std::vector<std::string>{"deleted", "changed"}));
+}
+
+TEST_F(ObjectContextTest, DebugLogTellsWhatTheStoreDoesOnlyWhileOn) {
+    auto context = open();
+    core::ConsoleCapture console;
+    insert(*context, "Note", {{"text", "quiet"}});
+    EXPECT_FALSE(console.contains("CDDebugLog: "));
+    CDDebugLog::setDebugModeOn(true);
+    ASSERT_TRUE(context->save().ok());
+    CDDebugLog::setDebugModeOn(false);
+    EXPECT_TRUE(console.contains("CDDebugLog: save: 1 inserted"));
+}
+
+}  // namespace
+}  // namespace pellix::support

@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/ApplicationNotifications.hpp"
+#include "platform/core/Console.hpp"
+#include "platform/core/NotificationCenter.hpp"
+#include "platform/core/Paths.hpp"
+#include "platform/support/StoredDate.hpp"
+#include "projects/MakeupProject.hpp"
+#include "projects/ProjectManager.hpp"
+#include "projects/ProjectType.hpp"
+#include "projects/StorageSpace.hpp"
+#include "tests/projects/ProjectTestSupport.hpp"
+
+namespace pellix {
+namespace {
+
+namespace fs = std::filesystem;
+using test::settlePictureWrites;
+
+class ProjectManagerTest : public test::ProjectStoreFixture {
+protected:
+    // Creates a project as the new-project route does: type 3, then its original picture.
+    static std::shared_ptr<Project> createWithPicture(ProjectManager& manager, cv::Scalar colour = {10, 20, 30}) {
+        auto made = manager.createProjectForType(ProjectTypeMakeup);
+        EXPECT_TRUE(made.ok()) << made.error();
+        made.value()->setOriginalImage(test::solidPicture(32, 24, colour));
+        settlePictureWrites();
+        return made.value();
+    }
+    static std::vector<std::string> guids(const ProjectManager::ProjectList& list) {
+        std::vector<std::string> out;
+        for (const auto& p : list) out.push_back(p->dto()->guid());
+        return out;
+    }
+    static ProjectManager::ProjectList listed(ProjectManager& manager) {
+        auto list = manager.allProjets();
+        EXPECT_TRUE(list.ok()) << list.error();
+        return list.ok() ? list.value() : ProjectManager::ProjectList{};
+    }
+    // A fresh manager over the store as a new run would find it.
+    static std::unique_ptr<ProjectManager> reopened() {
+        test::reopenStore();
+        return std::make_unique<ProjectManager>();
+    }
+    static std::shared_ptr<support::ObjectContext> store() { return ProjectManager::getContext().value(); }
+    // Makes the store file refuse a kind of statement, as a full disk or a broken file would.
+    static void refuseInStore(const std::string& trigger) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(store()->storeFile().c_str(), &db), SQLITE_OK);
+        char* message = nullptr;
+        const int rc = sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, &message);
+        EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(db);
+    }
+};
+
+class RecordingListener : public ProjectStateChangeListener {
+public:
+    void projectCreatedWithImage(const img::ImagePtr&) override { ++created; }
+    void projectDeleted() override { ++deleted; }
+    int created = 0;
+    int deleted = 0;
+};
+
+TEST_F(ProjectManagerTest, CreatesListsNewestFirstAndReopens) {
+    ProjectManager manager;
+    EXPECT_TRUE(listed(manager).empty());
+    std::vector<std::string> created;
+    for (int i = 0; i < 3; ++i) created.insert(created.begin(), createWithPicture(manager)->dto()->guid());
+
+    const auto list = listed(manager);
+    EXPECT_EQ(guids(list), created);
+    EXPECT_EQ(manager.activeProject(), list.front());
+
+    auto fresh = reopened();
+    const auto again = listed(*fresh);
+    EXPECT_EQ(guids(again), created);
+    for (const auto& project : again) {
+        EXPECT_NE(std::dynamic_pointer_cast<MakeupProject>(project), nullptr);
+        EXPECT_EQ(project->projectType(), ProjectTypeMakeup);
+        ASSERT_NE(project->originalImage(), nullptr);
+        EXPECT_EQ(project->originalImage()->size(), (core::Size2D{32, 24}));
+    }
+    EXPECT_EQ(fresh->projectAtIndex(2).value()->dto()->guid(), created[2]);
+    EXPECT_EQ(fresh->projectAtIndex(3).value(), nullptr);
+    EXPECT_EQ(fresh->projectAtIndex(-1).value(), nullptr);
+}
+
+TEST_F(ProjectManagerTest, RecordChangesReachTheStoreWhenSaved) {
+    ProjectManager manager;
+    auto project = std::dynamic_pointer_cast<MakeupProject>(createWithPicture(manager));
+    ASSERT_NE(project, nullptr);
+    project->setCanvasFrame({{0.5, 12}, {375, 667.25}});
+    project->setPadding(0.1);
+    project->setAppliedFilterNo(7);
+    project->updateRetouchApplied(true);
+    ASSERT_TRUE(manager.saveActiveProject().ok());
+
+    auto fresh = reopened();
+    auto reread = std::dynamic_pointer_cast<MakeupProject>(listed(*fresh).front());
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->getCanvasFrame(), (core::Rect2D{{0.5, 12}, {375, 667.25}}));
+    EXPECT_EQ(reread->getPadding(), static_cast<double>(0.1f));
+    EXPECT_TRUE(reread->isFilterApplied());
+    EXPECT_EQ(reread->dto()->filterIndex(), 7);
+    EXPECT_TRUE(reread->hasRetouchApplied());
+    EXPECT_EQ(reread->dto()->strCanvasFrame(), "{{0.5, 12}, {375, 667.25}}");
+}
+
+TEST_F(ProjectManagerTest, RowTypesDecideTheProjectClass) {
+    auto context = store();
+    const auto now = std::chrono::system_clock::now();
+    struct Row {
+        const char* entity;
+        int type;
+        int secondsAgo;
+        bool makeupClass;
+    };
+    const std::vector<Row> rows = {
+        {"MakeupDTO", 3, 50, true},   {"ProjectDTO", 3, 40, true},  {"CollageDTO", 1, 30, false},
+        {"ProjectDTO", 0, 20, false}, {"ProjectDTO", 2, 10, false}, {"ProjectDTO", 9, 0, false},
+    };
+    for (const auto& row : rows)
+        ASSERT_TRUE(context
+                        ->insert(row.entity,
+                                 {{"guid", std::string(row.entity) + std::to_string(row.secondsAgo)},
+                                  {"projectType", row.type},
+                                  {"creationDate", support::storedDate(now - std::chrono::seconds(row.secondsAgo))}})
+                        .ok());
+    ASSERT_TRUE(context->save().ok());
+
+    ProjectManager manager;
+    const auto list = listed(manager);
+    ASSERT_EQ(list.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[rows.size() - 1 - i];  // newest first
+        EXPECT_EQ(list[i]->projectType(), static_cast<std::uint64_t>(row.type));
+        EXPECT_EQ(std::dynamic_pointer_cast<MakeupProject>(list[i]) != nullptr, row.makeupClass) << row.entity;
+    }
+    // A type-3 row that is not a makeup row has no retouch flag to give.
+    auto plainRow = std::dynamic_pointer_cast<MakeupProject>(list[4]);
+    ASSERT_NE(plainRow, nullptr);
+    plainRow->updateRetouchApplied(true);
+    EXPECT_FALSE(plainRow->hasRetouchApplied());
+}
+
+TEST_F(ProjectManagerTest, CreatingBeforeTheListWasReadKeepsTheStoredProjects) {
+    {
+        ProjectManager first;
+        createWithPicture(first);
+        createWithPicture(first);
+    }
+    auto fresh = reopened();
+    auto made = fresh->createProjectForType(ProjectTypeMakeup);
+    ASSERT_TRUE(made.ok());
+    const auto list = listed(*fresh);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list.front(), made.value());
+    EXPECT_EQ(fresh->activeProject(), made.value());
+}
+
+TEST_F(ProjectManagerTest, RemovingTakesTheRowAndThePicturesAndTellsTheListener) {
+    ProjectManager manager;
+    auto listener = std::make_shared<RecordingListener>();
+    manager.setProjectStateChangeListener(listener);
+    auto older = std::dynamic_pointer_cast<MakeupProject>(createWithPicture(manager));
+    createWithPicture(manager);
+    older->setThumbImage(test::solidPicture(32, 24, {1, 2, 3}));
+    older->setProjectImage(test::solidPicture(32, 24, {1, 2, 3}));
+    ASSERT_TRUE(older->setEditedImage(test::solidPicture(32, 24, {1, 2, 3})).ok());
+    settlePictureWrites();
+    const std::vector<fs::path> files = {older->originalImagePath(), older->thumbImagePath(), older->projectImagePath(),
+                                         older->editedImagePath()};
+    for (const auto& f : files) ASSERT_TRUE(fs::exists(f)) << f;
+
+    for (long long outside : {2LL, -1LL}) EXPECT_FALSE(manager.removeProjectAtIndex(outside).value());
+    EXPECT_EQ(listener->deleted, 0);
+
+    ASSERT_TRUE(manager.removeProjectAtIndex(1).value());
+    EXPECT_EQ(listener->deleted, 1);
+    EXPECT_EQ(listed(manager).size(), 1u);
+    for (const auto& f : files) EXPECT_FALSE(fs::exists(f)) << f;
+    EXPECT_EQ(older->dto(), nullptr);
+    EXPECT_EQ(listed(*reopened()).size(), 1u);
+}
+
+TEST_F(ProjectManagerTest, RemovingTheLastProjectEmptiesTheListForGood) {
+    ProjectManager manager;
+    createWithPicture(manager);
+    ASSERT_TRUE(manager.removeActiveProject().value());
+    EXPECT_EQ(manager.activeProject(), nullptr);
+    EXPECT_TRUE(listed(manager).empty());
+    EXPECT_FALSE(manager.removeActiveProject().value());
+    EXPECT_TRUE(listed(*reopened()).empty());
+}
+
+TEST_F(ProjectManagerTest, StoreErrorsReachTheCaller) {
+    ProjectManager manager;
+    auto project = createWithPicture(manager);
+    refuseInStore(
+        "CREATE TRIGGER no_delete BEFORE DELETE ON ProjectDTO BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+    const auto removed = manager.removeProjectAtIndex(0);
+    ASSERT_FALSE(removed.ok());
+    EXPECT_NE(removed.error().find("disk I/O error"), std::string::npos);
+    EXPECT_EQ(listed(manager).size(), 1u);
+    EXPECT_TRUE(fs::exists(project->originalImagePath()));
+    EXPECT_NE(project->dto(), nullptr);
+
+    refuseInStore(
+        "CREATE TRIGGER no_insert BEFORE INSERT ON ProjectDTO BEGIN SELECT RAISE(ABORT, 'database or disk is full'); "
+        "END");
+    auto next = manager.createProjectForType(ProjectTypeMakeup);
+    ASSERT_TRUE(next.ok());
+    std::optional<core::Result<bool>> stored;
+    next.value()->setOriginalImage(test::solidPicture(8, 8, {0, 0, 0}),
+                                   [&](const core::Result<bool>& r) { stored = r; });
+    settlePictureWrites();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_FALSE(stored->ok());
+    EXPECT_NE(stored->error().find("database or disk is full"), std::string::npos);
+}
+
+TEST_F(ProjectManagerTest, AnUnreadableStoreIsAnErrorNotAnEmptyList) {
+    std::ofstream(support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey))
+        << "this is not a database, but it is long enough";
+    test::reopenStore();
+    ProjectManager manager;
+    const auto list = manager.allProjets();
+    ASSERT_FALSE(list.ok());
+    EXPECT_NE(list.error().find("not a database"), std::string::npos);
+    EXPECT_FALSE(manager.createProjectForType(ProjectTypeMakeup).ok());
+}
+
+TEST_F(ProjectManagerTest, DisplayNamesIconsAndSavableContentFollowTheType) {
+    ProjectManager manager;
+    EXPECT_EQ(manager.getActiveProjectDisplayName(), std::nullopt);
+    struct Case {
+        std::uint64_t type;
+        std::optional<std::string> name;
+        std::string icon;
+    };
+    const std::vector<Case> cases = {{0, "---", "ALL_project_Pomwick"},
+                                     {1, "", "ALL_project_collage"},
+                                     {2, "", "ALL_project_photoedit"},
+                                     {3, "Sorvane", ""},
+                                     {4, std::nullopt, ""}};
+    for (const auto& c : cases) {
+        auto project = manager.createProjectForType(c.type).value();
+        EXPECT_EQ(manager.getActiveProjectDisplayName(), c.name) << c.type;
+        EXPECT_EQ(ProjectManager::getProjectIcon(c.type), c.icon) << c.type;
+    }
+
+    auto makeup = std::dynamic_pointer_cast<MakeupProject>(manager.projectAtIndex(1).value());
+    ASSERT_TRUE(makeup->setEditedImage(test::solidPicture(6, 4, {9, 9, 9})).ok());
+    EXPECT_EQ(manager.getSavableContent(*makeup)->size(), (core::Size2D{6, 4}));
+    EXPECT_TRUE(fs::exists(makeup->editedImagePath()));
+    auto photoEdit = manager.projectAtIndex(2).value();
+    photoEdit->setInMemoryProjectImage(test::solidPicture(5, 5, {1, 1, 1}));
+    EXPECT_EQ(manager.getSavableContent(*photoEdit)->size(), (core::Size2D{5, 5}));
+    core::ConsoleCapture console;
+    EXPECT_EQ(photoEdit->projectImage(), nullptr);  // the cached copy went and no file was written
+    EXPECT_EQ(manager.getSavableContent(*manager.projectAtIndex(0).value()), nullptr);  // type 4
+}
+
+class CountingDelegate : public ProjectBackgroundSaveDelegate {
+public:
+    explicit CountingDelegate(std::shared_ptr<MakeupProject> project) : project_(std::move(project)) {}
+    void beforeBackgroundSave() override {
+        ++calls;
+        ASSERT_TRUE(project_->saveThumbImageOnMain(test::solidPicture(40, 40, {5, 5, 5})).ok());
+    }
+    int calls = 0;
+
+private:
+    std::shared_ptr<MakeupProject> project_;
+};
+
+TEST_F(ProjectManagerTest, GoingToTheBackgroundSavesPicturesThenTheStore) {
+    ProjectManager manager;
+    auto project = std::dynamic_pointer_cast<MakeupProject>(createWithPicture(manager));
+    auto delegate = std::make_shared<CountingDelegate>(project);
+    manager.setBackgroundSaveDelegate(delegate);
+    project->setAppliedFilterNo(3);
+
+    core::NotificationCenter::defaultCenter().post(core::applicationDidEnterBackgroundNotification);
+    EXPECT_EQ(delegate->calls, 1);
+    EXPECT_TRUE(fs::exists(project->thumbImagePath()));
+    EXPECT_EQ(std::dynamic_pointer_cast<MakeupProject>(listed(*reopened()).front())->dto()->filterIndex(), 3);
+}
+
+TEST_F(ProjectManagerTest, GoingToTheBackgroundWithNothingOpenStillSavesTheStore) {
+    {
+        ProjectManager first;
+        createWithPicture(first);
+    }
+    auto fresh = reopened();
+    auto project = std::dynamic_pointer_cast<MakeupProject>(listed(*fresh).front());
+    project->updateRetouchApplied(true);
+    EXPECT_EQ(fresh->activeProject(), nullptr);
+    core::NotificationCenter::defaultCenter().post(core::applicationDidEnterBackgroundNotification);
+    EXPECT_TRUE(std::dynamic_pointer_cast<MakeupProject>(listed(*reopened()).front())->hasRetouchApplied());
+}
+
+TEST_F(ProjectManagerTest, MemoryWarningsMakeEveryProjectReadItsFilesAgain) {
+    ProjectManager manager;
+    auto project = createWithPicture(manager, {200, 0, 0});
+    ASSERT_EQ(project->originalImage()->pixels()->mat().at<cv::Vec4b>(5, 5)[0], 200);
+    // Another picture lands in the file behind the project's back.
+    ASSERT_TRUE(test::solidPicture(32, 24, {0, 0, 200})->writePNG(project->originalImagePath()).ok());
+    EXPECT_EQ(project->originalImage()->pixels()->mat().at<cv::Vec4b>(5, 5)[0], 200);
+
+    core::NotificationCenter::defaultCenter().post(core::applicationDidReceiveMemoryWarningNotification);
+    EXPECT_EQ(project->originalImage()->pixels()->mat().at<cv::Vec4b>(5, 5)[2], 200);
+}
+
+TEST(FreeSpaceRuleTest, MoreThan200WholeMebibytesAreNeeded) {
+    constexpr std::uint64_t MiB = 1 << 20;
+    const std::vector<std::pair<std::optional<std::uint64_t>, bool>> cases = {
+        {std::nullopt, false}, {0, false},          {200 * MiB, false},   {201 * MiB - 1, false},
+        {201 * MiB, true},     {210'763'776, true}, {50'000 * MiB, true},
+    };
+    for (const auto& [bytes, enough] : cases) EXPECT_EQ(minimumFreeSpaceToSave(bytes), enough) << bytes.value_or(0);
+}
+
+class ScopedFreeSpace {
+public:
+    explicit ScopedFreeSpace(std::optional<std::uint64_t> bytes) {
+        StorageSpace::setReader([bytes](const fs::path&) { return bytes; });
+    }
+    ~ScopedFreeSpace() { StorageSpace::setReader(nullptr); }
+};
+
+TEST_F(ProjectManagerTest, AFullDiskRefusesANewProjectWithTheStorageAlert) {
+    {
+        ScopedFreeSpace full(200 * (1 << 20) + 12345);
+        EXPECT_FALSE(ProjectManager::spaceAvailableToSaveProject());
+        const auto beforePicker = storageAlertForNewProject(StorageCheckPoint::beforePicker);
+        ASSERT_TRUE(beforePicker.has_value());
+        EXPECT_EQ(beforePicker->title, "Not enough storage");
+        EXPECT_EQ(beforePicker->message, "You can manage your storage in settings.");
+        const auto beforeEditor = storageAlertForNewProject(StorageCheckPoint::beforeEditor);
+        ASSERT_TRUE(beforeEditor.has_value());
+        EXPECT_EQ(beforeEditor->title, "Not enough storage");
+        EXPECT_EQ(beforeEditor->message, "Your project contents may not save properly.");
+    }
+    {
+        ScopedFreeSpace unknown(std::nullopt);
+        EXPECT_TRUE(storageAlertForNewProject(StorageCheckPoint::beforePicker).has_value());
+    }
+    ScopedFreeSpace roomy(201 * (1 << 20));
+    EXPECT_TRUE(ProjectManager::spaceAvailableToSaveProject());
+    EXPECT_FALSE(storageAlertForNewProject(StorageCheckPoint::beforeEditor).has_value());
+}
+
+TEST_F(ProjectManagerTest, TheRealFreeSpaceComesFromTheDocumentsVolume) {
+    const auto bytes = StorageSpace::freeBytes(core::Paths::documents());
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(ProjectManager::spaceAvailableToSaveProject(), minimumFreeSpaceToSave(bytes));
+}
+
+}  // namespace
+}  // namespace pellix

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/Console.hpp"
+#include "platform/core/Paths.hpp"
+#include "projects/MakeupProject.hpp"
+#include "projects/ProjectManager.hpp"
+#include "projects/ProjectType.hpp"
+#include "projects/RectString.hpp"
+#include "tests/projects/ProjectTestSupport.hpp"
+
+namespace pellix {
+namespace {
+
+namespace fs = std::filesystem;
+using test::pixelSize;
+using test::settlePictureWrites;
+using test::solidPicture;
+
+class ProjectPicturesTest : public test::ProjectStoreFixture {
+protected:
+    std::shared_ptr<MakeupProject> newMakeupProject() {
+        auto made = manager_.createProjectForType(ProjectTypeMakeup);
+        EXPECT_TRUE(made.ok()) << made.error();
+        return std::dynamic_pointer_cast<MakeupProject>(made.value());
+    }
+    std::shared_ptr<Project> newPlainProject() { return manager_.createProjectForType(ProjectTypePhotoEdit).value(); }
+
+    ProjectManager manager_;
+};
+
+TEST_F(ProjectPicturesTest, FilesAreNamedAfterTheGuidInDocuments) {
+    auto project = newMakeupProject();
+    const std::string guid = project->dto()->guid();
+    const fs::path documents = core::Paths::documents();
+    EXPECT_EQ(project->originalImagePath(), documents / (guid + "_original.png"));
+    EXPECT_EQ(project->thumbImagePath(), documents / (guid + "_thumb.png"));
+    EXPECT_EQ(project->projectImagePath(), documents / (guid + "_project.png"));
+    EXPECT_EQ(project->editedImagePath(), documents / (guid + "_edited.png"));
+}
+
+TEST_F(ProjectPicturesTest, StoredSizesFollowTheScreen) {
+    struct Case {
+        const char* name;
+        ScreenProfile screen;
+        double scale;
+        cv::Size thumb;
+        cv::Size makeupProjectPicture;
+    };
+    // A 1200 × 1600-point picture: the thumbnail is a quarter per side, a makeup project picture a
+    // third (a half on a pad), all in points at the screen's scale.
+    const std::vector<Case> cases = {
+        {"phone 3x", {UserInterfaceIdiom::phone, {414, 896}}, 3, {900, 1200}, {1200, 1600}},
+        {"phone 2x", {UserInterfaceIdiom::phone, {375, 667}}, 2, {600, 800}, {800, 1067}},
+        {"pad 2x", {UserInterfaceIdiom::pad, {768, 1024}}, 2, {600, 800}, {1200, 1600}},
+        {"no idiom 1x", {UserInterfaceIdiom::unspecified, {800, 600}}, 1, {300, 400}, {400, 534}},
+    };
+    for (const auto& c : cases) {
+        test::ScopedScreen screen(c.screen, c.scale);
+        auto makeup = newMakeupProject();
+        auto plain = newPlainProject();
+        const auto picture = solidPicture(1200, 1600, {50, 100, 150});
+        makeup->setOriginalImage(picture);
+        makeup->setThumbImage(picture);
+        makeup->setProjectImage(picture);
+        plain->setProjectImage(picture);
+        ASSERT_TRUE(makeup->setEditedImage(picture).ok());
+        settlePictureWrites();
+        EXPECT_EQ(pixelSize(makeup->originalImagePath()), cv::Size(1200, 1600)) << c.name;
+        EXPECT_EQ(pixelSize(makeup->editedImagePath()), cv::Size(1200, 1600)) << c.name;
+        EXPECT_EQ(pixelSize(makeup->thumbImagePath()), c.thumb) << c.name;
+        EXPECT_EQ(pixelSize(makeup->projectImagePath()), c.makeupProjectPicture) << c.name;
+        EXPECT_EQ(pixelSize(plain->projectImagePath()), cv::Size(1200, 1600)) << c.name;
+
+        // The synchronous writes size their pictures the same way.
+        ASSERT_TRUE(makeup->saveThumbImageOnMain(picture).ok());
+        ASSERT_TRUE(makeup->saveProjectImageOnMain(picture).ok());
+        EXPECT_EQ(pixelSize(makeup->thumbImagePath()), c.thumb) << c.name;
+        EXPECT_EQ(pixelSize(makeup->projectImagePath()), c.makeupProjectPicture) << c.name;
+    }
+}
+
+TEST_F(ProjectPicturesTest, PicturesOfAnotherScaleAreSizedInPoints) {
+    test::ScopedScreen screen({UserInterfaceIdiom::phone, {375, 667}}, 3);
+    auto project = newMakeupProject();
+    const auto retina = solidPicture(1200, 1600, {0, 0, 0}, 2.0);  // 600 × 800 points
+    project->setThumbImage(retina);
+    project->setOriginalImage(retina);
+    settlePictureWrites();
+    EXPECT_EQ(pixelSize(project->thumbImagePath()), cv::Size(450, 600));
+    EXPECT_EQ(pixelSize(project->originalImagePath()), cv::Size(1200, 1600));
+}
+
+TEST_F(ProjectPicturesTest, PicturesLoadOnDemandAndAgainAfterAMemoryWarning) {
+    auto project = newMakeupProject();
+    project->setOriginalImage(solidPicture(20, 10, {1, 2, 3}));
+    ASSERT_TRUE(project->setEditedImage(solidPicture(20, 10, {4, 5, 6})).ok());
+    settlePictureWrites();
+    const auto cachedOriginal = project->originalImage();
+    EXPECT_EQ(project->originalImage(), cachedOriginal);
+
+    project->receivedMemoryWarning();
+    const auto reloaded = project->originalImage();
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_NE(reloaded, cachedOriginal);
+    EXPECT_EQ(reloaded->size(), (core::Size2D{20, 10}));
+    ASSERT_NE(project->editedImage(), nullptr);
+
+    // Clearing the edited picture touches only the cache.
+    const auto edited = project->editedImage();
+    EXPECT_FALSE(project->setEditedImage(nullptr).value());
+    EXPECT_TRUE(fs::exists(project->editedImagePath()));
+    EXPECT_NE(project->editedImage(), edited);
+    EXPECT_EQ(project->editedImage()->size(), (core::Size2D{20, 10}));
+
+    // A picture only kept in memory is gone after the warning.
+    project->setInMemoryProjectImage(solidPicture(4, 4, {0, 0, 0}));
+    project->receivedMemoryWarning();
+    core::ConsoleCapture console;
+    EXPECT_EQ(project->projectImage(), nullptr);
+}
+
+TEST_F(ProjectPicturesTest, OfTwoWritesOfOnePictureTheLaterOneWins) {
+    auto project = newMakeupProject();
+    const auto older = solidPicture(400, 400, {255, 0, 0});
+    const auto newer = solidPicture(400, 400, {0, 255, 0});
+
+    project->setThumbImage(older);
+    project->setThumbImage(newer);
+    settlePictureWrites();
+    EXPECT_EQ(test::middlePixel(project->thumbImagePath())[1], 255);
+
+    // The background write is still waiting when the synchronous one lands; it must not undo it.
+    project->setThumbImage(older);
+    ASSERT_TRUE(project->saveThumbImageOnMain(newer).ok());
+    settlePictureWrites();
+    EXPECT_EQ(test::middlePixel(project->thumbImagePath())[1], 255);
+
+    std::vector<bool> outcomes;
+    project->setProjectImage(newer, [&](const core::Result<bool>& r) { outcomes.push_back(r.value()); });
+    ASSERT_TRUE(project->saveProjectImageOnMain(older).ok());
+    settlePictureWrites();
+    EXPECT_EQ(outcomes, std::vector<bool>{false});  // made moot by the later write
+    EXPECT_EQ(test::middlePixel(project->projectImagePath())[0], 255);
+}
+
+TEST_F(ProjectPicturesTest, AWriteOnItsWayDoesNotBringBackARemovedProject) {
+    auto project = newMakeupProject();
+    project->setOriginalImage(solidPicture(64, 64, {1, 1, 1}));
+    settlePictureWrites();
+    project->setThumbImage(solidPicture(400, 400, {2, 2, 2}));
+    const auto thumb = project->thumbImagePath();
+    ASSERT_TRUE(manager_.removeActiveProject().value());
+    settlePictureWrites();
+    EXPECT_FALSE(fs::exists(thumb));
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(core::Paths::documents()))
+        if (entry.path().extension() != ".sqlite" && entry.path().string().find(".sqlite-") == std::string::npos)
+            left.push_back(entry.path());
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
+TEST_F(ProjectPicturesTest, ABrokenOrMissingPictureIsAbsentWithAReasonAndTheRestLoads) {
+    std::vector<std::string> guids;
+    for (int i = 0; i < 3; ++i) {
+        auto project = newMakeupProject();
+        project->setOriginalImage(solidPicture(30, 20, {1, 2, 3}));
+        project->setThumbImage(solidPicture(30, 20, {1, 2, 3}));
+        guids.push_back(project->dto()->guid());
+    }
+    settlePictureWrites();
+    const fs::path documents = core::Paths::documents();
+    std::ofstream(documents / (guids[0] + "_thumb.png"), std::ios::trunc) << "\x89PNG\r\n\x1a\n garbage";
+    fs::remove(documents / (guids[1] + "_thumb.png"));
+
+    test::reopenStore();
+    ProjectManager fresh;
+    const auto list = fresh.allProjets();
+    ASSERT_TRUE(list.ok());
+    ASSERT_EQ(list.value().size(), 3u);
+    core::ConsoleCapture console;
+    for (const auto& project : list.value()) {
+        const auto& guid = project->dto()->guid();
+        EXPECT_EQ(project->thumbImage() != nullptr, guid == guids[2]) << guid;
+        EXPECT_NE(project->originalImage(), nullptr);
+    }
+    EXPECT_TRUE(console.contains("Project:: thumbnail picture unavailable: " +
+                                 (documents / (guids[0] + "_thumb.png")).string()));
+    EXPECT_TRUE(console.contains("Project:: thumbnail picture unavailable: cannot open image file " +
+                                 (documents / (guids[1] + "_thumb.png")).string()));
+}
+
+TEST_F(ProjectPicturesTest, AFailedWriteIsReportedAndLeavesNothingBehind) {
+    auto project = newMakeupProject();
+    // A folder standing where the file goes makes every write of it fail, whoever runs the test.
+    for (const auto& occupied : {project->thumbImagePath(), project->projectImagePath()})
+        fs::create_directories(occupied / "occupied");
+    std::optional<core::Result<bool>> reported;
+    project->setThumbImage(solidPicture(40, 40, {9, 9, 9}), [&](const core::Result<bool>& r) { reported = r; });
+    core::ConsoleCapture console;
+    project->setProjectImage(solidPicture(40, 40, {9, 9, 9}));
+    settlePictureWrites();
+    const auto sync = project->saveThumbImageOnMain(solidPicture(40, 40, {9, 9, 9}));
+
+    ASSERT_TRUE(reported.has_value());
+    EXPECT_FALSE(reported->ok());
+    EXPECT_NE(reported->error().find(project->thumbImagePath().string()), std::string::npos);
+    EXPECT_FALSE(sync.ok());
+    EXPECT_TRUE(console.contains("Project:: could not write " + project->projectImagePath().string()));
+    for (const auto& entry : fs::directory_iterator(core::Paths::documents()))
+        EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+}
+
+TEST_F(ProjectPicturesTest, ARowWhoseGuidCannotNameAFileGetsNoFiles) {
+    auto context = ProjectManager::getContext().value();
+    ASSERT_TRUE(context->insert("MakeupDTO", {{"guid", "../../escape"}, {"projectType", 3}}).ok());
+    ProjectManager fresh;
+    auto project = std::dynamic_pointer_cast<MakeupProject>(fresh.allProjets().value().front());
+    ASSERT_NE(project, nullptr);
+    EXPECT_TRUE(project->originalImagePath().empty());
+    std::optional<core::Result<bool>> written;
+    project->setThumbImage(solidPicture(8, 8, {0, 0, 0}), [&](const core::Result<bool>& r) { written = r; });
+    settlePictureWrites();
+    ASSERT_TRUE(written.has_value());
+    EXPECT_FALSE(written->ok());
+    EXPECT_FALSE(project->saveEditedImageOnMain(solidPicture(8, 8, {0, 0, 0})).ok());
+    core::ConsoleCapture console;
+    EXPECT_EQ(project->thumbImage(), project->thumbImage());  // the cached copy
+    project->receivedMemoryWarning();
+    EXPECT_EQ(project->thumbImage(), nullptr);
+    EXPECT_TRUE(console.contains("no row with a usable guid"));
+    EXPECT_FALSE(fs::exists(root_.path() / "escape_thumb.png"));
+}
+
+TEST_F(ProjectPicturesTest, BackgroundWritesSayWhereTheyLanded) {
+    auto project = newMakeupProject();
+    core::ConsoleCapture console;
+    project->setOriginalImage(solidPicture(8, 8, {0, 0, 0}));
+    settlePictureWrites();
+    ASSERT_TRUE(project->saveThumbImageOnMain(solidPicture(8, 8, {0, 0, 0})).ok());
+    EXPECT_TRUE(console.contains("Project::saveImageInBackground Write Successfull at " +
+                                 project->originalImagePath().string()));
+    EXPECT_TRUE(console.contains("Project::saveImageInMain Write Successfull"));
+}
+
+TEST(ProjectThumbSizeTest, GridCellsFitTheScreen) {
+    struct Case {
+        ScreenProfile screen;
+        double side;
+    };
+    const std::vector<Case> cases = {
+        {{UserInterfaceIdiom::phone, {375, 667}}, (375.0 - 30) / 2 * 3},
+        {{UserInterfaceIdiom::phone, {320, 568}}, 290},
+        {{UserInterfaceIdiom::phone, {568, 320}}, (568.0 - 30) / 2 * 2},
+        {{UserInterfaceIdiom::pad, {768, 1024}}, (768.0 - 50) / 4 * 3},
+        {{UserInterfaceIdiom::unspecified, {320, 568}}, (320.0 - 30) / 2 * 3},
+    };
+    for (const auto& c : cases) {
+        test::ScopedScreen screen(c.screen, 2);
+        EXPECT_EQ(Project::GetThumbSize(), (core::Size2D{c.side, c.side})) << c.screen.bounds.width;
+    }
+}
+
+TEST(RectStringTest, RectanglesRoundTripThroughTheirText) {
+    const std::vector<std::pair<core::Rect2D, std::string>> cases = {
+        {{{0, 0}, {375, 667}}, "{{0, 0}, {375, 667}}"},
+        {{{-1.5, 2.25}, {0.1, 1e-3}}, "{{-1.5, 2.25}, {0.1, 0.001}}"},
+    };
+    for (const auto& [rect, text] : cases) {
+        EXPECT_EQ(stringFromRect(rect), text);
+        EXPECT_EQ(rectFromString(text), rect);
+    }
+    EXPECT_EQ(rectFromString("{{1,2},{3,4}}"), (core::Rect2D{{1, 2}, {3, 4}}));
+    EXPECT_EQ(rectFromString("nonsense"), core::Rect2D{});
+}
+
+}  // namespace
+}  // namespace pellix

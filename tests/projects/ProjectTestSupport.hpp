@@ -1,0 +1,84 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "platform/core/DispatchQueue.hpp"
+#include "platform/image/DrawContext.hpp"
+#include "platform/image/Image.hpp"
+#include "platform/support/ZVKeyedContext.hpp"
+#include "projects/PictureFileWriter.hpp"
+#include "projects/ProjectStore.hpp"
+#include "projects/ScreenProfile.hpp"
+#include "tests/support/TestSupport.hpp"
+
+namespace pellix::test {
+
+// A picture of one colour (BGR) with a gradient row, so PNG files are not trivially small.
+inline img::ImagePtr solidPicture(int width, int height, cv::Scalar bgr, double scale = 1.0) {
+    img::Bitmap pixels(width, height);
+    pixels.mat().setTo(cv::Scalar(bgr[0], bgr[1], bgr[2], 255));
+    for (int x = 0; x < width; ++x) pixels.row(0)[4 * x] = static_cast<std::uint8_t>(x % 256);
+    return img::Image::make(std::move(pixels), scale);
+}
+
+// Pixel size of a PNG file, or nothing when it cannot be read.
+inline std::optional<cv::Size> pixelSize(const std::filesystem::path& file) {
+    auto loaded = img::Image::load(file);
+    if (!loaded) return std::nullopt;
+    return cv::Size(loaded.value()->pixelWidth(), loaded.value()->pixelHeight());
+}
+
+// The blue, green and red of a file's middle pixel.
+inline cv::Vec4b middlePixel(const std::filesystem::path& file) {
+    auto loaded = img::Image::load(file);
+    if (!loaded) return {};
+    const auto& m = loaded.value()->pixels()->mat();
+    return m.at<cv::Vec4b>(m.rows / 2, m.cols / 2);
+}
+
+// Lets every picture write land and every completion run.
+inline void settlePictureWrites() {
+    for (int round = 0; round < 3; ++round) {
+        PictureFileWriter::shared().flush();
+        core::RunLoop::runUntilIdle();
+    }
+}
+
+// Forgets the open store, as a new run of the app would start without it.
+inline void reopenStore() { support::ZVKeyedContext::sharedInstance().closeContextForKey(kCoreDataModelsKey); }
+
+// Sets the screen the pictures are sized for while alive.
+class ScopedScreen {
+public:
+    ScopedScreen(ScreenProfile profile, double scale)
+        : saved_(ScreenProfile::current()), savedScale_(img::screenScale()) {
+        ScreenProfile::setCurrent(profile);
+        img::setScreenScale(scale);
+    }
+    ~ScopedScreen() {
+        ScreenProfile::setCurrent(saved_);
+        img::setScreenScale(savedScale_);
+    }
+
+private:
+    ScreenProfile saved_;
+    double savedScale_;
+};
+
+// Each test gets its own Documents folder and store, on the default phone screen.
+class ProjectStoreFixture : public ::testing::Test {
+protected:
+    ProjectStoreFixture() : screen_(ScreenProfile{}, 2) {}
+    ~ProjectStoreFixture() override {
+        settlePictureWrites();
+        reopenStore();
+    }
+
+    TempRoot root_;
+    ScopedScreen screen_;
+};
+
+}  // namespace pellix::test

@@ -17,8 +17,9 @@ gpu::RenderPipelineStatePtr MetalShader::makePipelineState(const std::string& ve
 }
 
 gpu::RenderPipelineStatePtr MetalShader::buildPipeline(const std::string& vertexFunction,
-                                                       const std::string& fragmentFunction, bool blending) {
-    auto library = resources->device->newDefaultLibrary();
+                                                       const std::string& fragmentFunction, bool blending,
+                                                       gpu::ShaderLibraryPtr library) {
+    if (!library) library = resources->device->newDefaultLibrary();
     if (!library) core::fatal("no default shader library");
     gpu::RenderPipelineDescriptor descriptor;
     descriptor.vertexFunction = library->newFunctionWithName(vertexFunction);

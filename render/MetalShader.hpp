@@ -38,9 +38,10 @@ public:
     virtual void initialise();
 
 protected:
-    // Builds a pipeline from a descriptor the subclass prepared; fatal when it fails.
+    // Builds a pipeline from a descriptor the subclass prepared; fatal when it fails. The functions
+    // come from the given library, or from the device's default library opened afresh.
     gpu::RenderPipelineStatePtr buildPipeline(const std::string& vertexFunction, const std::string& fragmentFunction,
-                                              bool blending);
+                                              bool blending, gpu::ShaderLibraryPtr library = nullptr);
 
     const std::string& vertexFunctionName() const { return vertexFunction_; }
     const std::string& fragmentFunctionName() const { return fragmentFunction_; }

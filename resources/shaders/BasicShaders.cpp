@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "resources/shaders/Registration.hpp"
+#include "resources/shaders/StandardVertices.hpp"
 
 namespace pellix::shaders {
 namespace {
@@ -13,8 +14,9 @@ float2 element(const VertexInputs& in, int index, unsigned id) {
     return id < in.count<float2>(index) ? in.buffer<float2>(index)[id] : float2{};
 }
 
-// Positions (buffer 0) already in clip space; texture coordinates (buffer 1) passed through.
-void commonVertex(const VertexInputs& in, unsigned id, VertexOut& out) {
+}  // namespace
+
+void quadVertex(const VertexInputs& in, unsigned id, VertexOut& out) {
     const float2 p = element(in, 0, id);
     const float2 t = element(in, 1, id);
     out.position = {p.x, p.y, 0, 1};
@@ -22,8 +24,7 @@ void commonVertex(const VertexInputs& in, unsigned id, VertexOut& out) {
     out.varyings[1] = t.y;
 }
 
-// As the common one, with the positions moved by the matrix in buffer 2.
-void transformVertex(const VertexInputs& in, unsigned id, VertexOut& out) {
+void transformedQuadVertex(const VertexInputs& in, unsigned id, VertexOut& out) {
     const float2 p = element(in, 0, id);
     const float2 t = element(in, 1, id);
     const float4x4 m = in.buffers[2].length >= sizeof(float4x4) ? *in.buffer<float4x4>(2) : float4x4::identity();
@@ -32,6 +33,7 @@ void transformVertex(const VertexInputs& in, unsigned id, VertexOut& out) {
     out.varyings[1] = t.y;
 }
 
+namespace {
 // The colour of texture 0 at the coordinate: a copy of the source.
 struct BasicFragment {
     static float4 shade(const FragmentContext& c) { return c.sample(0, c.uv()); }
@@ -43,8 +45,8 @@ struct BasicFragment {
 }  // namespace
 
 void registerBasicShaders(ShaderLibrary& library) {
-    library.addVertex<2>("common_vertex_func", commonVertex);
-    library.addVertex<2>("vertex_func_transform", transformVertex);
+    library.addVertex<2>("common_vertex_func", quadVertex);
+    library.addVertex<2>("vertex_func_transform", transformedQuadVertex);
     library.addFragment<BasicFragment>("basic_fragment");
 }
 

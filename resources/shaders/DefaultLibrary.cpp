@@ -8,6 +8,7 @@ namespace pellix::shaders {
 gpu::ShaderLibraryPtr makeDefaultLibrary() {
     auto library = std::make_shared<gpu::ShaderLibrary>();
     registerBasicShaders(*library);
+    registerBrushShaders(*library);
     return library;
 }
 

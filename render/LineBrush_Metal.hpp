@@ -1,0 +1,26 @@
+#pragma once
+#include "render/StampBrush_Metal.hpp"
+
+namespace pellix {
+
+// The side of the canvas brush's dabs until the canvas sets one.
+inline constexpr int kDefaultBrushSize = 200;
+
+// The canvas brush: stamps finger segments into the stroke mask through which the current tool
+// pass applies its effect. In the intensity mode dabs gather in `brushDrawnTexTemp` and the mask
+// becomes that gathering weighted by the drawn-texture intensity after every segment.
+class LineBrush_Metal : public StampBrush_Metal {
+public:
+    LineBrush_Metal(core::Size2D size, float scaleFactor);
+
+    // The dab side becomes the nearest whole number of the scale, halved (whole part).
+    void setBrushScale(float scale) override;
+    float getBrushSize() const { return kBrushSize * 2; }
+    // Stores the intensity and applies the gathered dabs with it at once.
+    void setBrushDrawnTextureIntensity(float intensity) override;
+    // The mask becomes `brushDrawnTexTemp` weighted by the drawn-texture intensity.
+    void applyAlpha();
+    void renderLineFromPoint(Point from, Point to) override;
+};
+
+}  // namespace pellix

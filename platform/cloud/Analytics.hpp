@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <variant>
+
+#include "platform/core/Result.hpp"
+
+namespace pellix::cloud {
+
+using AnalyticsValue = std::variant<std::string, std::int64_t, double>;
+using AnalyticsParameters = std::map<std::string, AnalyticsValue>;
+
+// The analytics client: every event becomes one JSON line {"ts", "name", "params"} appended to the
+// analytics file of the configured options (CloudApp) in the user's data folder. Safe from any thread.
+class Analytics {
+public:
+    // An event without parameters: its line has no "params" member.
+    static void logEvent(const std::string& name);
+    static void logEvent(const std::string& name, const AnalyticsParameters& parameters);
+
+    // The file events go to: the options' analyticsFile (a plain file name) in the data folder.
+    static core::Result<std::filesystem::path> eventFile();
+};
+
+}  // namespace pellix::cloud

@@ -1,0 +1,94 @@
+#include "platform/cloud/Analytics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "platform/cloud/CloudOptions.hpp"
+#include "platform/core/Console.hpp"
+#include "platform/core/Paths.hpp"
+#include "tests/platform/cloud/AnalyticsEvents.hpp"
+#include "tests/support/TestSupport.hpp"
+
+namespace pellix::cloud {
+namespace {
+
+class AnalyticsTest : public ::testing::Test {
+protected:
+    void SetUp() override { useEventFile("events.jsonl"); }
+    static void useEventFile(const std::string& name) {
+        CloudOptions options;
+        options.analyticsFile = name;
+        CloudApp::configure(options);
+    }
+    test::TempRoot root;
+};
+
+TEST_F(AnalyticsTest, WritesOneJsonLinePerEventWithTypedParameters) {
+    Analytics::logEvent("App_launched", {{"source", "direct open"}, {"launch_no", std::int64_t{3}}, {"ratio", 0.5}});
+    Analytics::logEvent("Plain");
+
+    EXPECT_EQ(*Analytics::eventFile(), core::Paths::documents() / "events.jsonl");
+    const auto events = test::recordedEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]["name"], "App_launched");
+    EXPECT_EQ(events[0]["params"], (nlohmann::json{{"launch_no", 3}, {"ratio", 0.5}, {"source", "direct open"}}));
+    EXPECT_TRUE(events[0]["ts"].is_number());
+    EXPECT_EQ(events[1]["name"], "Plain");
+    EXPECT_FALSE(events[1].contains("params"));
+}
+
+TEST_F(AnalyticsTest, EmptyParametersAreSentAsAnEmptyObject) {
+    Analytics::logEvent("Clicked", AnalyticsParameters{});
+    const auto events = test::recordedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["params"], nlohmann::json::object());
+}
+
+TEST_F(AnalyticsTest, WithoutAnAnalyticsFileSettingEventsGoToTheDefaultFile) {
+    CloudApp::configure(CloudOptions{});
+    Analytics::logEvent("Screen");
+    EXPECT_TRUE(std::filesystem::exists(core::Paths::documents() / "analytics.jsonl"));
+}
+
+TEST_F(AnalyticsTest, AFileSettingThatIsNotAPlainNameIsRefusedAndSaidSo) {
+    for (const std::string name : {"../escaped.jsonl", "sub/events.jsonl", "..", "back\\slash"}) {
+        SCOPED_TRACE(name);
+        useEventFile(name);
+        core::ConsoleCapture console;
+        Analytics::logEvent("Screen");
+        EXPECT_FALSE(Analytics::eventFile().ok());
+        EXPECT_TRUE(console.contains("Analytics:: event \"Screen\" not recorded"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(root.path() / "escaped.jsonl"));
+}
+
+TEST_F(AnalyticsTest, TextThatIsNotUtf8StillRecordsTheEvent) {
+    Analytics::logEvent("Clicked", {{"button", std::string("bad \xff byte")}});
+    const auto events = test::recordedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["params"]["button"], "bad \xEF\xBF\xBD byte");
+}
+
+TEST_F(AnalyticsTest, EventsFromManyThreadsEachArriveWhole) {
+    constexpr int kThreads = 6;
+    constexpr int kEventsEach = 40;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kEventsEach; ++i)
+                Analytics::logEvent("Feature_used", {{"thread", std::int64_t{t}}, {"index", std::int64_t{i}},
+                                                     {"padding", std::string(200, 'x')}});
+        });
+    for (auto& thread : threads) thread.join();
+
+    std::set<std::pair<int, int>> seen;
+    for (const auto& event : test::recordedEvents())
+        seen.emplace(event["params"]["thread"].get<int>(), event["params"]["index"].get<int>());
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kEventsEach));
+}
+
+}  // namespace
+}  // namespace pellix::cloud

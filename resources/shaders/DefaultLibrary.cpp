@@ -9,6 +9,8 @@ gpu::ShaderLibraryPtr makeDefaultLibrary() {
     auto library = std::make_shared<gpu::ShaderLibrary>();
     registerBasicShaders(*library);
     registerBrushShaders(*library);
+    registerMaskDrawerShaders(*library);
+    registerTeethShaders(*library);
     return library;
 }
 

@@ -6,5 +6,7 @@ namespace pellix::shaders {
 // One function per shader source file, each adding its functions to the library.
 void registerBasicShaders(gpu::ShaderLibrary& library);
 void registerBrushShaders(gpu::ShaderLibrary& library);
+void registerMaskDrawerShaders(gpu::ShaderLibrary& library);
+void registerTeethShaders(gpu::ShaderLibrary& library);
 
 }  // namespace pellix::shaders

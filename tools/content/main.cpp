@@ -1,5 +1,6 @@
 // Writes our own content: the realtime database document "database.json" and, beside it, the
-// content server's folder "server" that its records point to.
+// content server's folder "server" that its records point to; and the bundle's teeth lookup
+// picture in the folder above.
 //
 //   pellix_content_generator --out <folder>
 //
@@ -19,6 +20,7 @@
 #include "tools/content/LightEffects.hpp"
 #include "tools/content/MakeupLooks.hpp"
 #include "tools/content/RemoteCards.hpp"
+#include "tools/content/TeethLookup.hpp"
 
 namespace fs = std::filesystem;
 using namespace pellix::tools;
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
         fs::remove_all(tree.root);  // nothing of an older generation stays behind
         fs::create_directories(tree.root);
         const Json document = databaseDocument(tree);
+        // A bundle picture rather than server content, made here with the other lookup pictures.
+        writeTeethLookup(out.parent_path() / "teeth_lookup_1.png");
         // Written last: its time stamp tells the build that the whole tree is there.
         std::ofstream file(out / "database.json", std::ios::trunc);
         file << document.dump(2) << '\n';

@@ -1,0 +1,63 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "face/FaceLandMark.hpp"
+#include "face/OutputType.hpp"
+#include "platform/core/DispatchQueue.hpp"
+#include "platform/gpu/ImageKernels.hpp"
+#include "platform/image/Image.hpp"
+#include "platform/ui/View.hpp"
+
+namespace pellix {
+
+// One face's photo-sized part masks (white is the part) and the boxes they were cut from,
+// built on demand on the mask-processing queue; completions arrive on the main queue.
+class FaceData : public std::enable_shared_from_this<FaceData> {
+public:
+    // Records are shared: a queued build keeps its record alive.
+    explicit FaceData(FaceLandMarkPtr landmark);
+
+    std::shared_ptr<img::Image> mask_hair;
+    std::shared_ptr<img::Image> mask_beard;  // reserved: nothing fills it
+    std::shared_ptr<img::Image> mask_lip_up;
+    std::shared_ptr<img::Image> mask_lip_lower;
+    std::shared_ptr<img::Image> mask_teeth;
+    const FaceLandMarkPtr landmark;
+    std::optional<core::Rect2D> hairbox;
+    std::optional<core::Rect2D> lipbox;
+    std::optional<core::Rect2D> teethbox;
+    std::optional<core::Rect2D> beardbox;  // reserved
+    std::optional<std::vector<std::shared_ptr<ui::View>>> eyeLashEditingControlView;
+    std::optional<int> touchActiveViewIndex;
+    const std::vector<int> eyeLashLandMarkPointIndexs{8, 10, 12, 16, 18, 20};
+    std::vector<core::Point2D> storedEyelashPoints;
+
+    // The serial queue every mask build of every face runs on.
+    static core::DispatchQueue& maskProcessingQueue();
+
+    std::optional<core::Rect2D> boundingBox(OutputType type) const;
+
+    void processLipMask(std::shared_ptr<img::Image> image, std::function<void()> completion);
+    void processHairMask(std::shared_ptr<img::Image> image, std::function<void()> completion);
+    void processTeethMask(std::shared_ptr<img::Image> image, std::function<void()> completion);
+
+    // GPU clean-up of a mask texture; each commits its work without waiting.
+    static gpu::TexturePtr applyMedian(const gpu::TexturePtr& texture);
+    static void applyGaussianBlur(const gpu::TexturePtr& texture);
+    static gpu::TexturePtr applyMorphology(const gpu::TexturePtr& texture, const std::string& label,
+                                           gpu::Morphology filter, double factor);
+    // Median diameter and morphology side: the larger side × factor, cut to an integer, at
+    // least 3 and odd.
+    static int kernelSize(int width, int height, double factor);
+
+private:
+    void build(std::function<void()> work, std::function<void()> completion);
+    void buildLips(const img::Image& image);
+    void buildHair(const std::shared_ptr<img::Image>& image);
+    void buildTeeth(const img::Image& image);
+};
+
+}  // namespace pellix

@@ -1,0 +1,63 @@
+#pragma once
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "face/FaceLandMark.hpp"
+#include "face/MultiArrayStorage.hpp"
+#include "face/OutputType.hpp"
+#include "face/PlusMinusDrawer.hpp"
+#include "platform/ml/FaceHint.hpp"
+#include "platform/ml/Model.hpp"
+#include "render/RenderingResources.hpp"
+
+namespace pellix {
+
+// The one runner of the face-parsing and hair models over a crop of the photo: part masks of the
+// crop's size (white is the part), one cached per part, and the photo-sized hair matte of a face.
+// Used from the mask-processing queue only, one operation at a time.
+class ModelManager {
+public:
+    static ModelManager& shared();
+
+    std::shared_ptr<ml::Model> coreMLRequest;      // face parsing
+    std::shared_ptr<ml::Model> coreMLRequestHair;  // hair segmentation
+    MultiArrayStoragePtr allSegmentationOutput;
+    MultiArrayStoragePtr hairSegmentationOutput;
+    gpu::TexturePtr imageTexture;
+    std::array<std::shared_ptr<img::Image>, 18> allMasks{};
+    PlusMinusDrawer eraser_drawer;
+    RenderingResources* const resources;
+
+    const std::shared_ptr<img::Image>& image() const { return image_; }
+    // Sets the crop and empties the outputs and the cache. `face` carries the face's 68 points in
+    // the crop's pixels, which the built-in backends segment from.
+    void setImage(std::shared_ptr<img::Image> image, std::optional<ml::FaceHint> face = std::nullopt);
+
+    void loadModels();
+    void resetOutputs();
+    void runFaceParsing(const img::Image& image);
+    void runHairSegmentation(const img::Image& image);
+    // A model-sized mask bitmap as a picture of the crop's size.
+    std::shared_ptr<img::Image> maskImage(const img::Bitmap& modelSized) const;
+    // The part's mask for the crop; none without a crop or when the model gave no output.
+    std::shared_ptr<img::Image> getMask(OutputType type);
+    std::shared_ptr<img::Image> beardMaskWithMatting();
+    std::shared_ptr<img::Image> hairMaskWithMatting();
+    // The photo-sized hair matte of one face, from passes over its middle and large crops.
+    std::shared_ptr<img::Image> hairMaskWithMatting(const std::shared_ptr<img::Image>& photo, FaceLandMark& landmark);
+
+    // The face hint of a landmark for a crop starting at `origin`.
+    static std::optional<ml::FaceHint> faceHint(const FaceLandMark& landmark, core::Point2D origin);
+
+private:
+    ModelManager();
+    MultiArrayStoragePtr run(const std::shared_ptr<ml::Model>& model, const img::Image& image) const;
+    std::shared_ptr<img::Image> hairPlane() const;
+    std::shared_ptr<img::Image> withoutRegion(const std::shared_ptr<img::Image>& mask);
+
+    std::shared_ptr<img::Image> image_;
+    std::optional<ml::FaceHint> face_;
+};
+
+}  // namespace pellix

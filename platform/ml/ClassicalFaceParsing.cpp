@@ -1,0 +1,56 @@
+#include <opencv2/imgproc.hpp>
+
+#include "platform/ml/ClassicalBackends.hpp"
+#include "platform/ml/FaceScene.hpp"
+#include "platform/ml/HeadHairMatte.hpp"
+#include "platform/ml/LipMasks.hpp"
+
+namespace pellix::ml {
+namespace {
+
+// Polygons are drawn at the model's own grid size, so they keep their detail.
+constexpr int kParsingFrameSide = 512;
+
+// Head hair at the hair frame's size, brought to `size`; nothing when it cannot be told.
+core::Result<cv::Mat> headHair(const ModelInput& input, cv::Size size) {
+    const WorkingFrame frame = WorkingFrame::fit(input, kHairFrameSide);
+    const auto scene = FaceScene::of(frame);
+    if (!scene) return cv::Mat(cv::Mat::zeros(size, CV_8U));
+    auto matte = headHairMatte(*scene);
+    if (!matte) return matte;
+    cv::Mat scaled;
+    cv::resize(*matte, scaled, size, 0, 0, cv::INTER_LINEAR);
+    return cv::Mat(scaled >= 0.5f);
+}
+
+}  // namespace
+
+core::Result<cv::Mat> ClassicalFaceParsing::segment(const ModelInput& input) const {
+    const WorkingFrame frame = WorkingFrame::fit(input, kParsingFrameSide);
+    cv::Mat labels = cv::Mat::zeros(frame.colour.size(), CV_32S);
+    const auto face = frame.faces.empty() ? std::nullopt : FaceRegions::of(frame.faces.front(), frame.colour.size());
+    if (!face) return labels;
+
+    fillPolygon(labels, face->neck(), cv::Scalar(parsing::neck));
+    fillPolygon(labels, face->skin(), cv::Scalar(parsing::skin));
+
+    auto hair = headHair(input, labels.size());
+    if (!hair) return hair;
+    cv::Mat headHairMask = hair.value();
+    // A beard is the hair matte's business, not this class's.
+    fillPolygon(headHairMask, face->lowerFace(), cv::Scalar(0));
+    labels.setTo(parsing::hair, headHairMask);
+
+    fillPolygon(labels, face->brow(0), cv::Scalar(parsing::browA));
+    fillPolygon(labels, face->brow(1), cv::Scalar(parsing::browB));
+    fillPolygon(labels, face->eye(0), cv::Scalar(parsing::eyeA));
+    fillPolygon(labels, face->eye(1), cv::Scalar(parsing::eyeB));
+    fillPolygon(labels, face->nose(), cv::Scalar(parsing::nose));
+    const LipMasks lips = LipMasks::of(frame.colour, frame.alpha, *face);
+    labels.setTo(parsing::upperLip, lips.upper);
+    labels.setTo(parsing::lowerLip, lips.lower);
+    fillPolygon(labels, face->mouthInterior(), cv::Scalar(parsing::mouthInterior));
+    return labels;
+}
+
+}  // namespace pellix::ml

@@ -1,0 +1,57 @@
+#pragma once
+#include <array>
+#include <opencv2/core.hpp>
+#include <optional>
+
+#include "platform/ml/FaceHint.hpp"
+#include "platform/ml/MaskDrawing.hpp"
+
+namespace pellix::ml {
+
+// The regions of one face that the classical backends draw and sample, built from dlib's 68
+// points (dN below is point N). "Up" runs from the chin towards the brows, so tilted faces work.
+class FaceRegions {
+public:
+    // None for a face too small to draw (under two pixels wide or high), or with points so far
+    // outside the frame (`frame` is its size) that it cannot reach into it.
+    static std::optional<FaceRegions> of(const FaceHint& face, cv::Size frame);
+
+    float faceWidth() const { return faceWidth_; }    // d0 to d16
+    float faceHeight() const { return faceHeight_; }  // brow centre to the chin
+    float mouthWidth() const;                         // d48 to d54
+    cv::Point2f up() const { return up_; }
+    cv::Point2f chin() const { return d(8); }
+    cv::Rect2f bounds() const;  // the tight box of the 68 points
+
+    Polygon face() const;           // jaw and brows: d0…d16, d26…d17
+    Polygon skin() const;           // the jaw with the brows lifted by 0.6 nose lengths
+    Polygon upperLip() const;       // d48…d54, d64…d60
+    Polygon lowerLip() const;       // d54…d59, d48, d60, d67…d64
+    Polygon mouthInterior() const;  // d60…d67
+    Polygon brow(int which) const;  // 0 image-left, 1 image-right
+    Polygon eye(int which) const;
+    Polygon nose() const;
+    Polygon neck() const;
+    // Below the nose line inside the jaw, down to 0.15 face heights under the chin: where a
+    // beard grows.
+    Polygon lowerFace() const;
+    // 0.3–0.6 face heights above the brows, inside the face width: where hair lies above a
+    // forehead.
+    Polygon hairSeedBand() const;
+    // About 1.3 face widths by 1.6 face heights, centred above the face.
+    cv::RotatedRect headEllipse() const;
+    // Where skin colour is sampled: both cheeks and the nose bridge.
+    std::array<Polygon, 3> skinSamples() const;
+
+private:
+    explicit FaceRegions(const FaceHint& face);
+    cv::Point2f d(int i) const { return points_[i]; }
+    Polygon run(int first, int last) const;  // dfirst…dlast, either direction
+    cv::Point2f along(float right, float up) const { return origin_ + right_ * right + up_ * up; }
+
+    std::array<cv::Point2f, 68> points_;
+    cv::Point2f up_, right_, origin_;
+    float faceWidth_ = 0, faceHeight_ = 0, browTop_ = 0, noseLength_ = 0;
+};
+
+}  // namespace pellix::ml

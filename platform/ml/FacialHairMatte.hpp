@@ -1,0 +1,15 @@
+#pragma once
+#include <opencv2/core.hpp>
+
+#include "platform/ml/FaceScene.hpp"
+
+namespace pellix::ml {
+
+// The facial-hair probability of the scene's frame (CV_32FC1, 0…1). Inside the lower face, away
+// from the lips and mouth, pixels much darker than the cheeks, or strongly textured and unlike
+// skin, score high; a sigmoid of the score gives the probability. Only patches that are broad
+// (not thin smile lines) and reach well inside the jaw (not the shadow along the jaw line, not
+// clothing under the chin) count as hair.
+cv::Mat facialHairMatte(const FaceScene& scene);
+
+}  // namespace pellix::ml

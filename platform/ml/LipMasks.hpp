@@ -1,0 +1,18 @@
+#pragma once
+#include <opencv2/core.hpp>
+
+#include "platform/ml/FaceRegions.hpp"
+
+namespace pellix::ml {
+
+// The upper and lower lip of a face (CV_8UC1, 255 on the lip), from the landmark polygons refined
+// by colour: GrabCut in a band around the lips, the polygons' cores sure lip, the mouth interior
+// and everything beyond the band sure not. Pixels it adds go to the nearer lip. When the refined
+// lips stray far from the polygons (lips of skin colour, a poor fit) the polygons stand.
+struct LipMasks {
+    cv::Mat upper, lower;
+
+    static LipMasks of(const cv::Mat& colour, const cv::Mat& alpha, const FaceRegions& face);
+};
+
+}  // namespace pellix::ml

@@ -1,0 +1,21 @@
+#pragma once
+#include <opencv2/core.hpp>
+#include <vector>
+
+namespace pellix::ml {
+
+using Polygon = std::vector<cv::Point2f>;
+
+// Fills the polygon (pixel centres at integer coordinates) with sub-pixel vertex precision.
+void fillPolygon(cv::Mat& target, const Polygon& polygon, const cv::Scalar& value);
+
+// The polygon shrunk (factor < 1) or grown towards or away from its vertex mean.
+Polygon scaledAboutCentre(const Polygon& polygon, float factor);
+
+// CV_8UC1 masks of `size`, 255 inside: a polygon, a filled ellipse, and the band along the
+// border whose width is `share` of the longer side (at least one pixel).
+cv::Mat polygonMask(cv::Size size, const Polygon& polygon);
+cv::Mat ellipseMask(cv::Size size, const cv::RotatedRect& ellipse);
+cv::Mat borderMask(cv::Size size, double share);
+
+}  // namespace pellix::ml

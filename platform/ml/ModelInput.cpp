@@ -1,0 +1,36 @@
+#include "platform/ml/ModelInput.hpp"
+
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+
+namespace pellix::ml {
+namespace {
+
+// Points further out than this cannot belong to a face in or near any picture.
+constexpr double kFarthestPoint = 1e6;
+
+bool usable(const FaceHint& face) {
+    for (const core::Point2D& p : face.landmarks68)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::abs(p.x) > kFarthestPoint ||
+            std::abs(p.y) > kFarthestPoint)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+core::Result<ModelInput> ModelInput::from(const img::Bitmap& picture, std::vector<FaceHint> faces) {
+    if (picture.empty()) return core::Error{"the picture is empty"};
+    for (const FaceHint& face : faces)
+        if (!usable(face))
+            return core::Error{"a face hint has points that are not finite or lie far outside the picture"};
+    ModelInput input;
+    input.premultiplied = picture.mat();
+    const cv::Mat straight = picture.toStraightBGRA();
+    cv::cvtColor(straight, input.colour, cv::COLOR_BGRA2BGR);
+    cv::extractChannel(straight, input.alpha, 3);
+    input.faces = std::move(faces);
+    return input;
+}
+
+}  // namespace pellix::ml

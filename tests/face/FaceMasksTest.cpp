@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include "face/FaceData.hpp"
+#include "face/MaskManager.hpp"
+#include "face/ModelManager.hpp"
+#include "foundation/ImageHelpers.hpp"
+#include "platform/core/DispatchQueue.hpp"
+#include "tests/support/TestSupport.hpp"
+
+using namespace pellix;
+
+namespace {
+
+std::shared_ptr<img::Image> portrait() {
+    static auto image = *img::Image::load(test::dataPath("portrait.png"));
+    return image;
+}
+
+// Runs the build and pumps the main queue until its completion has run there.
+void buildAndWait(const std::function<void(std::function<void()>)>& start) {
+    bool done = false;
+    start([&] {
+        EXPECT_TRUE(core::isMainThread());
+        done = true;
+    });
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return done; }, 120));
+}
+
+// The polygon filled on a grid `finer` times finer than the photo's pixels.
+cv::Mat polygonMask(const std::vector<core::Point2D>& points, const std::vector<int>& indices, cv::Size size,
+                    int finer = 1) {
+    std::vector<cv::Point> polygon;
+    for (int i : indices) polygon.emplace_back(cvRound(points[i].x * finer), cvRound(points[i].y * finer));
+    cv::Mat mask(size * finer, CV_8U, cv::Scalar(0));
+    cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{polygon}, cv::Scalar(255));
+    return mask;
+}
+
+// Where the mask is more white than black, on a grid `finer` times finer than its pixels.
+cv::Mat selected(const std::shared_ptr<img::Image>& mask, int finer = 1) {
+    std::vector<cv::Mat> channels;
+    cv::split(mask->uprightBitmap().mat(), channels);
+    cv::Mat grey = channels[2];
+    if (finer > 1) cv::resize(grey, grey, cv::Size(), finer, finer, cv::INTER_LINEAR);
+    cv::Mat on;
+    cv::threshold(grey, on, 127, 255, cv::THRESH_BINARY);
+    return on;
+}
+
+double iou(const cv::Mat& a, const cv::Mat& b) {
+    cv::Mat both, either;
+    cv::bitwise_and(a, b, both);
+    cv::bitwise_or(a, b, either);
+    return cv::countNonZero(both) / std::max(1.0, double(cv::countNonZero(either)));
+}
+
+// The masks over the photo, for a person to look at.
+void writeOverlay(const std::string& name, const std::shared_ptr<img::Image>& mask, cv::Scalar colour) {
+    cv::Mat photo = portrait()->uprightBitmap().mat().clone();
+    cv::Mat tint(photo.size(), photo.type(), colour);
+    cv::Mat blended;
+    cv::addWeighted(photo, 0.45, tint, 0.55, 0, blended);
+    blended.copyTo(photo, selected(mask));
+    img::Image::make(img::Bitmap(photo))->writePNG(test::outputPath(name));
+}
+
+class FaceMasks : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        auto& manager = MaskManager::shared();
+        manager.image = portrait();
+        int calls = 0;
+        manager.processImageWithCallback([&] { ++calls; });
+        ASSERT_EQ(calls, 1);
+        ASSERT_EQ(manager.faceCount(), 1);
+        face = manager.faceData(0);
+        buildAndWait([](auto done) { face->processLipMask(portrait(), done); });
+        buildAndWait([](auto done) { face->processTeethMask(portrait(), done); });
+        buildAndWait([](auto done) { face->processHairMask(portrait(), done); });
+    }
+    static inline std::shared_ptr<FaceData> face;
+};
+
+}  // namespace
+
+TEST_F(FaceMasks, LipMasksLieOnTheLips) {
+    ASSERT_TRUE(face->mask_lip_up && face->mask_lip_lower);
+    const auto& p = face->landmark->landmarks68();
+    // The lips are a few pixels thick here: compared on finer pixels, rounding does not decide.
+    const cv::Size size(512, 512);
+    const int finer = 4;
+    const cv::Mat upper = polygonMask(p, {48, 49, 50, 51, 52, 53, 54, 64, 63, 62, 61, 60}, size, finer);
+    const cv::Mat lower = polygonMask(p, {54, 55, 56, 57, 58, 59, 48, 60, 67, 66, 65, 64}, size, finer);
+    EXPECT_GE(iou(selected(face->mask_lip_up, finer), upper), 0.7);
+    EXPECT_GE(iou(selected(face->mask_lip_lower, finer), lower), 0.7);
+    EXPECT_EQ(face->mask_lip_up->size(), portrait()->size());
+    // Outside the box the lip masks are transparent black.
+    const core::Rect2D box = *face->lipbox;
+    const img::Bitmap& bits = *face->mask_lip_up->pixels();
+    EXPECT_EQ(bits.row(0)[3], 0);
+    EXPECT_EQ(bits.row(static_cast<int>(box.maxY()) + 2)[3], 0);
+    writeOverlay("face_mask_lips.png", face->mask_lip_up, {0, 0, 255, 255});
+}
+
+TEST_F(FaceMasks, TeethStayInsideTheMouth) {
+    ASSERT_TRUE(face->mask_teeth);
+    const auto& p = face->landmark->landmarks68();
+    cv::Mat mouth = polygonMask(p, {48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59}, cv::Size(512, 512));
+    cv::dilate(mouth, mouth, cv::Mat::ones(5, 5, CV_8U));
+    cv::Mat outside;
+    const cv::Mat teeth = selected(face->mask_teeth);
+    cv::bitwise_and(teeth, ~mouth, outside);
+    EXPECT_EQ(cv::countNonZero(outside), 0);
+    EXPECT_GT(cv::countNonZero(teeth), 0.25 * cv::countNonZero(polygonMask(p, {60, 61, 62, 63, 64, 65, 66, 67},
+                                                                                cv::Size(512, 512))));
+    writeOverlay("face_mask_teeth.png", face->mask_teeth, {255, 255, 0, 255});
+}
+
+TEST_F(FaceMasks, HairCoversTheHairAboveTheForeheadAndLeavesTheFace) {
+    ASSERT_TRUE(face->mask_hair);
+    EXPECT_EQ(*face->hairbox, (core::Rect2D{{0, 0}, portrait()->size()}));
+    const auto& p = face->landmark->landmarks68();
+    const cv::Mat hair = selected(face->mask_hair);
+    const cv::Mat facePolygon = polygonMask(p, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 26, 25, 24, 23,
+                                                22, 21, 20, 19, 18, 17},
+                                            cv::Size(512, 512));
+    cv::Mat onFace;
+    cv::bitwise_and(hair, facePolygon, onFace);
+    EXPECT_LT(cv::countNonZero(onFace), 0.05 * cv::countNonZero(facePolygon));
+    // A band above the brows, half a face high, is mostly hair.
+    const double faceHeight = p[8].y - (p[19].y + p[24].y) / 2;
+    const int top = std::max(0, cvRound(std::min(p[19].y, p[24].y) - 0.55 * faceHeight));
+    const int bottom = cvRound(std::min(p[19].y, p[24].y) - 0.3 * faceHeight);
+    const cv::Rect band(cvRound(p[19].x), top, std::max(1, cvRound(p[24].x - p[19].x)), std::max(1, bottom - top));
+    EXPECT_GT(cv::countNonZero(hair(band)), 0.6 * band.area());
+    writeOverlay("face_mask_hair.png", face->mask_hair, {0, 255, 0, 255});
+}
+
+TEST_F(FaceMasks, BoxesByPart) {
+    EXPECT_EQ(face->boundingBox(OutputType::lipLower), face->lipbox);
+    EXPECT_EQ(face->boundingBox(OutputType::teeth), face->teethbox);
+    EXPECT_EQ(face->boundingBox(OutputType::hairWithMatting), face->hairbox);
+    for (OutputType none : {OutputType::skin, OutputType::nose, OutputType::hat})
+        EXPECT_FALSE(face->boundingBox(none).has_value());
+}
+
+TEST(FaceData, KernelSizeRule) {
+    struct Case {
+        int width, height;
+        double factor;
+        int side;
+    } cases[] = {{300, 200, 0.005, 3}, {1000, 10, 0.005, 5}, {700, 700, 0.008, 5},
+                 {1000, 1000, 0.008, 9}, {150, 80, 0.005, 3}, {150, 80, 0.008, 3}};
+    for (const auto& c : cases) EXPECT_EQ(FaceData::kernelSize(c.width, c.height, c.factor), c.side) << c.width;
+}
+
+TEST(FaceData, WithoutALandmarkTheCompletionRunsAtOnceAndNoMaskChanges) {
+    auto record = std::make_shared<FaceData>(nullptr);
+    bool done = false;
+    record->processLipMask(portrait(), [&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(record->mask_lip_up);
+}
+
+TEST(FaceData, ABoxOutsideThePhotoCompletesWithoutAMask) {
+    auto landmark = std::make_shared<FaceLandMark>();
+    for (int i = 0; i < 65; ++i) landmark->addPoint({5000.0 + i, 5000.0 + i % 7});
+    landmark->calculateBoundingBoxes();
+    auto record = std::make_shared<FaceData>(landmark);
+    buildAndWait([&](auto done) { record->processTeethMask(portrait(), done); });
+    EXPECT_FALSE(record->mask_teeth);
+}
+
+TEST(ModelManager, NoCropNoMaskAndUnknownClasses) {
+    auto& runner = ModelManager::shared();
+    core::DispatchQueue& queue = FaceData::maskProcessingQueue();
+    queue.sync([&] {
+        runner.setImage(nullptr);
+        EXPECT_EQ(runner.getMask(OutputType::lipUpper), nullptr);
+        runner.setImage(portrait());
+        EXPECT_EQ(runner.getMask(OutputType::hat), nullptr);
+        const auto mask = runner.getMask(OutputType::all);
+        ASSERT_TRUE(mask);
+        EXPECT_EQ(mask->size(), portrait()->size());
+    });
+    for (int raw : {8, 9, 15, 19, -1}) EXPECT_FALSE(outputTypeFromRawValue(raw)) << raw;
+    EXPECT_EQ(outputTypeFromRawValue(6), OutputType::beardWithMatting);
+}
+
+TEST(MaskManager, TwoFacesGiveTwoRecordsWhoseBuildsCompleteInOrder) {
+    const img::Bitmap one = portrait()->uprightBitmap();
+    cv::Mat pair;
+    cv::hconcat(one.mat(), one.mat(), pair);
+    auto photo = img::Image::make(img::Bitmap(pair));
+    auto& manager = MaskManager::shared();
+    manager.image = photo;
+    manager.processImageWithCallback([] {});
+    ASSERT_EQ(manager.faceCount(), 2);
+    EXPECT_LT(manager.faceBoundingBox(0).midX(), manager.faceBoundingBox(1).midX());
+    EXPECT_EQ(manager.faceBoundingBox(-1), core::Rect2D{});
+    EXPECT_EQ(manager.faceBoundingBox(2), core::Rect2D{});
+    EXPECT_EQ(manager.faceData(2), nullptr);
+
+    std::vector<int> order;
+    manager.faceData(0)->processLipMask(photo, [&] { order.push_back(0); });
+    manager.faceData(1)->processLipMask(photo, [&] { order.push_back(1); });
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return order.size() == 2; }, 120));
+    EXPECT_EQ(order, (std::vector<int>{0, 1}));
+    const auto& left = *manager.faceData(0)->lipbox;
+    const auto& right = *manager.faceData(1)->lipbox;
+    EXPECT_LT(left.maxX(), right.minX());
+}
+
+TEST(MaskManager, FullSizeMaskCornersAndEmptyPhotos) {
+    EXPECT_EQ(MaskManager::clipCorners({{0, 0}, {40, 30}}, {40, 30}),
+              (std::vector<float>{-1, -1, 1, -1, -1, 1, 1, 1}));
+    EXPECT_EQ(MaskManager::shared().fullSizeMaskTexture(gpu::TexturePtr(), {{0, 0}, {4, 4}}, {8, 8}), nullptr);
+
+    auto& manager = MaskManager::shared();
+    manager.image = img::Image::make(img::Bitmap(64, 64));
+    bool called = false;
+    manager.processImageWithCallback([&] {
+        called = true;
+        EXPECT_FALSE(manager.hasFaces());
+        EXPECT_TRUE(manager.landmarkList.empty());
+    });
+    EXPECT_TRUE(called);
+    manager.image = nullptr;
+    called = false;
+    manager.processImageWithCallback([&] { called = true; });
+    EXPECT_FALSE(called);
+}

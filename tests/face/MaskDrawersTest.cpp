@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "face/BasicDrawer.hpp"
+#include "face/ColorDifference_Metal.hpp"
+#include "face/MaskDrawer.hpp"
+#include "face/OverlayDrawer.hpp"
+#include "face/PlusMinusDrawer.hpp"
+#include "platform/core/Console.hpp"
+#include "render/RenderingResources.hpp"
+#include "resources/shaders/DefaultLibrary.hpp"
+
+using namespace pellix;
+
+namespace {
+
+RenderingResources& gpuResources() { return RenderingResources::shared(); }
+
+img::Bitmap readBack(const gpu::TexturePtr& t) { return *gpuResources().imageFrom(t)->pixels(); }
+
+gpu::TexturePtr solid(int w, int h, std::array<float, 4> colour) {
+    auto t = gpuResources().getTextureOf({double(w), double(h)});
+    gpuResources().clearTextureWithTexture(t, colour);
+    return t;
+}
+
+int grey(const img::Bitmap& b, int x, int y) { return b.row(y)[4 * x + 2]; }
+
+void stampAt(MaskDrawer& drawer, double x, double y, double extent) {
+    auto buffer = gpuResources().commandQueue->commandBuffer();
+    drawer.stamp(*buffer, x, y, extent, extent);
+    buffer->commit();
+}
+
+}  // namespace
+
+TEST(MaskDrawer, StartsBlackPaintsAndErasesAroundTheDab) {
+    MaskDrawer drawer(false, 64, 64);
+    const img::Bitmap fresh = readBack(drawer.maskTexture());
+    EXPECT_EQ(grey(fresh, 0, 0), 0);
+    EXPECT_EQ(fresh.row(63)[4 * 63 + 3], 255);
+
+    stampAt(drawer, 0.5, 0.25, 0.25);  // centre (32, 16), 16 px across
+    const img::Bitmap painted = readBack(drawer.maskTexture());
+    EXPECT_GT(grey(painted, 32, 16), 200);
+    EXPECT_EQ(grey(painted, 32, 40), 0);
+    EXPECT_EQ(grey(painted, 5, 16), 0);
+
+    drawer.drawingMode = MaskDrawer::OperationType::remove;
+    stampAt(drawer, 0.5, 0.25, 0.25);
+    EXPECT_LT(grey(readBack(drawer.maskTexture()), 32, 16), 20);
+}
+
+TEST(MaskDrawer, SaturatedMasksStayAndBorderDabsAreClipped) {
+    MaskDrawer drawer(true, 32, 32);
+    drawer.drawingMode = MaskDrawer::OperationType::remove;
+    stampAt(drawer, 0.5, 0.5, 0.5);
+    EXPECT_EQ(grey(readBack(drawer.maskTexture()), 16, 16), 0);
+
+    img::Bitmap white(32, 32);
+    white.mat().setTo(cv::Scalar::all(255));
+    drawer.setMask(img::Image::make(white));
+    drawer.drawingMode = MaskDrawer::OperationType::draw;
+    stampAt(drawer, 0.5, 0.5, 0.5);
+    EXPECT_EQ(grey(readBack(drawer.maskTexture()), 16, 16), 255);
+
+    drawer.drawingMode = MaskDrawer::OperationType::remove;
+    stampAt(drawer, 0.0, 0.0, 0.5);  // a quarter of the dab lies on the mask
+    const img::Bitmap cornered = readBack(drawer.maskTexture());
+    EXPECT_LT(grey(cornered, 0, 0), 60);
+    EXPECT_EQ(grey(cornered, 31, 31), 255);
+}
+
+TEST(MaskDrawers, BasicDrawerClearsThenFillsTheWholeTarget) {
+    auto source = solid(4, 4, {0, 1, 0, 1});
+    auto target = solid(8, 8, {1, 0, 0, 1});
+    BasicDrawer().draw(source, target);
+    const img::Bitmap out = readBack(target);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(out.row(y)[4 * x + 1], 255);
+            EXPECT_EQ(out.row(y)[4 * x + 2], 0);
+        }
+    const std::vector<float> leftHalf = {-1, -1, 0, -1, -1, 1, 0, 1};
+    BasicDrawer().draw(source, target, nullptr, leftHalf);
+    EXPECT_EQ(readBack(target).row(4)[4 * 6 + 3], 0) << "the right half is cleared to transparent";
+}
+
+TEST(MaskDrawers, OverlayTintsOnlyTheMaskedRegionWithTheDefaultColour) {
+    auto picture = solid(4, 2, {0, 0, 0, 1});
+    img::Bitmap half(4, 2);
+    half.mat().setTo(cv::Scalar(0, 0, 0, 255));
+    half.mat()(cv::Rect(0, 0, 2, 2)).setTo(cv::Scalar::all(255));
+    auto mask = gpuResources().getTextureFrom(img::Image::make(half));
+    auto target = gpuResources().getTextureOf({4, 2});
+    OverlayDrawer().draw(picture, mask, target);
+    const img::Bitmap out = readBack(target);
+    EXPECT_NEAR(out.row(0)[2], 0.36 * 0.9 * 255, 1);  // red
+    EXPECT_NEAR(out.row(0)[1], 0.76 * 0.9 * 255, 1);
+    EXPECT_NEAR(out.row(0)[0], 0.92 * 0.9 * 255, 1);
+    EXPECT_EQ(out.row(0)[4 * 3 + 1], 0);
+}
+
+TEST(MaskDrawers, PlusMinusTakesTheMaskedRegionOut) {
+    auto picture = solid(4, 2, {0.2f, 0.4f, 0.6f, 1});
+    img::Bitmap half(4, 2);
+    half.mat().setTo(cv::Scalar(0, 0, 0, 255));
+    half.mat()(cv::Rect(2, 0, 2, 2)).setTo(cv::Scalar::all(255));
+    auto mask = gpuResources().getTextureFrom(img::Image::make(half));
+    auto target = gpuResources().getTextureOf({4, 2});
+    PlusMinusDrawer().draw(picture, mask, 0, target);
+    const img::Bitmap out = readBack(target);
+    EXPECT_EQ(out.row(1)[4 * 3 + 3], 0);
+    EXPECT_EQ(out.row(1)[4 * 3 + 2], 0);
+    EXPECT_EQ(out.row(1)[3], 255);
+    EXPECT_NEAR(out.row(1)[1], 0.4 * 255, 1);
+}
+
+TEST(ColorDifference, KeepsBrightNeutralPixelsInsideTheMaskOnly) {
+    img::Bitmap crop(3, 1);
+    const std::uint8_t pixels[12] = {225, 235, 240, 255,   // near-white tooth (B, G, R, A)
+                                     40, 40, 170, 255,     // red lip
+                                     230, 235, 240, 255};  // white but outside the mask
+    std::memcpy(crop.row(0), pixels, 12);
+    img::Bitmap maskBits(3, 1);
+    maskBits.mat().setTo(cv::Scalar::all(255));
+    maskBits.row(0)[8] = maskBits.row(0)[9] = maskBits.row(0)[10] = 0;
+    auto& r = gpuResources();
+    auto result = ColorDifference_Metal().differenceTexture(r.getTextureFrom(img::Image::make(crop)),
+                                                            r.getTextureFrom(img::Image::make(maskBits)));
+    const img::Bitmap out = readBack(result);
+    EXPECT_GT(grey(out, 0, 0), 150);
+    EXPECT_LT(grey(out, 1, 0), 40);
+    EXPECT_EQ(grey(out, 2, 0), 0);
+}
+
+TEST(MaskDrawersDeathTest, AFailedPipelineIsSaidOnceAndThatDrawerDrawsNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            gpu::Device::setDefaultLibraryProvider([] {
+                auto library = shaders::makeDefaultLibrary();
+                library->remove("overlayDrawerFragment");
+                return library;
+            });
+            core::ConsoleCapture console;
+            auto target = solid(2, 2, {0, 0, 1, 1});
+            OverlayDrawer().draw(target, target, target);
+            OverlayDrawer().draw(target, target, target);
+            BasicDrawer().draw(solid(2, 2, {0, 1, 0, 1}), target);
+            const bool said = console.lines().size() == 1 && console.contains("Pipeline State Creation Error: ");
+            std::exit(said && readBack(target).row(0)[1] == 255 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

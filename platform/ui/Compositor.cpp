@@ -1,68 +1,335 @@
 #include "platform/ui/Compositor.hpp"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <opencv2/imgproc.hpp>
 
-#include "platform/core/Parallel.hpp"
+#include "platform/core/Clock.hpp"
+#include "platform/gpu/Drawable.hpp"
+#include "platform/ui/DisplayList.hpp"
+#include "platform/ui/GradientLayer.hpp"
+#include "platform/ui/GraphicsContext.hpp"
+#include "platform/ui/Layer.hpp"
+#include "platform/ui/RenderCache.hpp"
+#include "platform/ui/View.hpp"
+#include "platform/ui/VisualEffectView.hpp"
 
 namespace pellix::ui {
 namespace {
 
-void renderInto(const View& view, img::Bitmap& target, double scale) {
-    view.drawContent(target, scale);
-    for (const auto& sub : view.subviews()) {
-        if (sub->hidden || sub->alpha <= 0) continue;
-        const core::Rect2D f = sub->frame().standardized();
-        const int x = static_cast<int>(std::lround(f.minX() * scale));
-        const int y = static_cast<int>(std::lround(f.minY() * scale));
-        const int w = static_cast<int>(std::floor(f.width() * scale));
-        const int h = static_cast<int>(std::floor(f.height() * scale));
-        if (w <= 0 || h <= 0) continue;
-        img::Bitmap layer(w, h);
-        renderInto(*sub, layer, scale);
-        Compositor::drawBitmap(target, layer, x, y, w, h);
-    }
+using raster::Coverage;
+using raster::IRect;
+using raster::Shape;
+
+bool axisAligned(const core::Affine& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
+
+double pixelsPerUnit(const core::Affine& m) { return std::sqrt(std::abs(m.a * m.d - m.b * m.c)); }
+
+int toByte(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+
+// The device rectangle of a local rectangle under an axis-aligned transform.
+core::Rect2D deviceRect(const core::Rect2D& r, const core::Affine& m) {
+    return {m.apply(r.origin), {r.size.width * m.a, r.size.height * m.d}};
 }
+
+core::Affine placing(const core::Rect2D& rect, int width, int height) {
+    return core::Affine::scale(rect.width() / width, rect.height() / height)
+        .concat(core::Affine::translation(rect.minX(), rect.minY()));
+}
+
+core::Rect2D gravityRect(ContentsGravity gravity, core::Size2D s, const core::Rect2D& b) {
+    auto at = [&](double fx, double fy, core::Size2D size) {
+        return core::Rect2D{{b.minX() + (b.width() - size.width) * fx, b.minY() + (b.height() - size.height) * fy}, size};
+    };
+    switch (gravity) {
+        case ContentsGravity::resize: return b;
+        case ContentsGravity::resizeAspect:
+        case ContentsGravity::resizeAspectFill: {
+            if (s.width <= 0 || s.height <= 0) return b;
+            const double kx = b.width() / s.width, ky = b.height() / s.height;
+            const double k = gravity == ContentsGravity::resizeAspect ? std::min(kx, ky) : std::max(kx, ky);
+            return at(0.5, 0.5, {s.width * k, s.height * k});
+        }
+        case ContentsGravity::center: return at(0.5, 0.5, s);
+        case ContentsGravity::top: return at(0.5, 0, s);
+        case ContentsGravity::bottom: return at(0.5, 1, s);
+        case ContentsGravity::left: return at(0, 0.5, s);
+        case ContentsGravity::right: return at(1, 0.5, s);
+        case ContentsGravity::topLeft: return at(0, 0, s);
+        case ContentsGravity::topRight: return at(1, 0, s);
+        case ContentsGravity::bottomLeft: return at(0, 1, s);
+        case ContentsGravity::bottomRight: return at(1, 1, s);
+    }
+    return b;
+}
+
+std::shared_ptr<const img::Bitmap> resized(const img::Bitmap& source, int width, int height) {
+    cv::Mat out;
+    const bool shrinking = width < source.width() && height < source.height();
+    cv::resize(source.mat(), out, cv::Size(width, height), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
+    return std::make_shared<const img::Bitmap>(std::move(out));
+}
+
+// Walks a layer tree and records what to draw.
+class Builder {
+public:
+    Builder(DisplayList& list, double now) : list_(list), now_(now) {}
+
+    void layer(const Layer& layer, const LayerState& shown, const core::Affine& m, const IRect& clip,
+               bool withShadow = true) {
+        if (layer.isHidden() || shown.opacity <= 0 || clip.empty()) return;
+        const core::Rect2D b = shown.bounds;
+        const bool hasBackground = shown.backgroundColor.alpha > 0;
+        const bool hasBorder = shown.borderWidth > 0 && shown.borderColor.alpha > 0;
+        const bool hasShadow = withShadow && shown.shadowOpacity > 0 && shown.shadowColor.alpha > 0;
+        const bool hasContent = layer.contents() || layer.drawableLayer() || layer.drawsContent() ||
+                                dynamic_cast<const GradientLayer*>(&layer) || dynamic_cast<const BackdropLayer*>(&layer);
+        const bool hasSublayers = std::any_of(layer.sublayers().begin(), layer.sublayers().end(),
+                                              [](const auto& s) { return !s->isHidden(); });
+        const int elements = hasBackground + hasBorder + hasShadow + hasContent + 2 * hasSublayers;
+        const double opacity = std::min(1.0, shown.opacity);
+        // Overlapping parts of a translucent layer fade together, not one through another.
+        const bool group = opacity < 1 && elements > 1;
+        const int own = group ? 255 : toByte(opacity);
+        std::optional<std::size_t> faded;
+        if (group) faded = list_.beginGroup(toByte(opacity), std::nullopt);
+
+        if (hasShadow) shadow(layer, shown, m, clip, own);
+        if (hasBackground)
+            list_.fill(Coverage::make(Shape::rectangle(b, shown.cornerRadius), m),
+                       shown.backgroundColor.premultipliedBGRA(own / 255.0), clip);
+        IRect inner = clip;
+        std::optional<std::size_t> clipped;
+        if (layer.masksToBounds()) {
+            if (axisAligned(m) && shown.cornerRadius <= 0)
+                inner = clip.intersect(raster::roundedRect(deviceRect(b, m)));
+            else
+                clipped = list_.beginGroup(255, Coverage::make(Shape::rectangle(b, shown.cornerRadius), m));
+        }
+        if (hasContent && !inner.empty()) content(layer, shown, m, inner, own);
+        for (std::size_t i = 0; i < layer.sublayers().size() && !inner.empty(); ++i) {
+            const Layer& sub = *layer.sublayers()[i];
+            if (sub.isHidden()) continue;
+            const LayerState subShown = sub.presentation(now_);
+            this->layer(sub, subShown, subShown.toSuperlayer().concat(m), inner);
+        }
+        if (clipped) list_.endGroup(*clipped);
+        if (hasBorder) {
+            const double w = shown.borderWidth;
+            list_.fill(Coverage::make(
+                           Shape::rectangle(b.insetBy(w / 2, w / 2), std::max(0.0, shown.cornerRadius - w / 2)).stroked(w / 2), m),
+                       shown.borderColor.premultipliedBGRA(own / 255.0), clip);
+        }
+        if (faded) list_.endGroup(*faded);
+    }
+
+private:
+    void content(const Layer& layer, const LayerState& shown, const core::Affine& m, const IRect& clip, int opacity) {
+        const core::Rect2D b = shown.bounds;
+        if (auto* backdrop = dynamic_cast<const BackdropLayer*>(&layer)) {
+            list_.backdrop(Coverage::make(Shape::rectangle(b, shown.cornerRadius), m),
+                           backdrop->blurRadius() * pixelsPerUnit(m), backdrop->tint().premultipliedBGRA(opacity / 255.0),
+                           clip);
+        }
+        if (auto* gradient = dynamic_cast<const GradientLayer*>(&layer); gradient && !gradient->colors().empty()) {
+            raster::GradientRamp ramp = gradient->ramp();
+            ramp.start = {b.minX() + ramp.start.x * b.width(), b.minY() + ramp.start.y * b.height()};
+            ramp.end = {b.minX() + ramp.end.x * b.width(), b.minY() + ramp.end.y * b.height()};
+            if (opacity < 255)
+                for (auto& step : ramp.steps)
+                    for (auto& c : step) c = static_cast<std::uint8_t>((c * opacity + 127) / 255);
+            list_.gradient(Coverage::make(Shape::rectangle(b), m), ramp, clip);
+        }
+        if (layer.contents())
+            picture(layer, shown, m, clip, opacity);
+        else if (layer.drawableLayer())
+            drawable(layer, shown, m, clip, opacity);
+        else if (layer.drawsContent())
+            drawn(layer, shown, m, clip, opacity);
+    }
+
+    // A bitmap stretched over a local rectangle: copied when it already has the device size.
+    void place(const std::shared_ptr<const img::Bitmap>& bitmap, bool opaque, const core::Rect2D& rect,
+               const core::Affine& m, const IRect& clip, int opacity) {
+        if (axisAligned(m)) {
+            const IRect dr = raster::roundedRect(deviceRect(rect, m));
+            if (dr.width() == bitmap->width() && dr.height() == bitmap->height()) {
+                list_.blit(bitmap, dr.x0, dr.y0, opacity, opaque, clip);
+                return;
+            }
+            // Shrinking a lot needs averaging, not two-by-two sampling.
+            if (dr.width() > 0 && dr.height() > 0 && dr.width() * 2 < bitmap->width() && dr.height() * 2 < bitmap->height()) {
+                list_.blit(resized(*bitmap, dr.width(), dr.height()), dr.x0, dr.y0, opacity, opaque, clip);
+                return;
+            }
+        }
+        list_.drawTransformed(bitmap, placing(rect, bitmap->width(), bitmap->height()).concat(m), opacity, clip);
+    }
+
+    void picture(const Layer& layer, const LayerState& shown, const core::Affine& m, const IRect& clip, int opacity) {
+        const img::ImagePtr& image = layer.contents();
+        if (image->pixels()->empty()) return;
+        RenderCache& cache = layer.renderCache();
+        if (cache.image != image) {
+            cache.image = image;
+            cache.upright = image->orientation() == img::Orientation::up
+                                ? image->pixels()
+                                : std::make_shared<const img::Bitmap>(image->uprightBitmap());
+            cache.opaque = cache.upright->isOpaque();
+            cache.prepared.reset();
+            cache.preparedWidth = cache.preparedHeight = 0;
+        }
+        const core::Rect2D rect = gravityRect(layer.contentsGravity(), image->size(), shown.bounds);
+        if (axisAligned(m)) {
+            const IRect dr = raster::roundedRect(deviceRect(rect, m));
+            if (dr.empty()) return;
+            if (dr.width() != cache.upright->width() || dr.height() != cache.upright->height()) {
+                if (cache.preparedWidth != dr.width() || cache.preparedHeight != dr.height()) {
+                    cache.prepared = resized(*cache.upright, dr.width(), dr.height());
+                    cache.preparedWidth = dr.width();
+                    cache.preparedHeight = dr.height();
+                }
+                list_.blit(cache.prepared, dr.x0, dr.y0, opacity, cache.opaque, clip);
+                return;
+            }
+            list_.blit(cache.upright, dr.x0, dr.y0, opacity, cache.opaque, clip);
+            return;
+        }
+        list_.drawTransformed(cache.upright, placing(rect, cache.upright->width(), cache.upright->height()).concat(m),
+                              opacity, clip);
+    }
+
+    void drawable(const Layer& layer, const LayerState& shown, const core::Affine& m, const IRect& clip, int opacity) {
+        gpu::TexturePtr texture = layer.drawableLayer()->presentedTexture();
+        if (!texture || texture->width() <= 0 || texture->height() <= 0) return;
+        // The presented frame is read in place: the layer draws the next frame into its other texture.
+        const cv::Mat wrapped(texture->height(), texture->width(), CV_8UC4, texture->data(), texture->bytesPerRow());
+        std::shared_ptr<const img::Bitmap> bitmap(new img::Bitmap(wrapped), [texture](const img::Bitmap* b) { delete b; });
+        place(bitmap, false, shown.bounds, m, clip, opacity);
+    }
+
+    void drawn(const Layer& layer, const LayerState& shown, const core::Affine& m, const IRect& clip, int opacity) {
+        const core::Rect2D b = shown.bounds;
+        if (b.isEmpty()) return;
+        int width, height;
+        if (axisAligned(m)) {
+            const IRect dr = raster::roundedRect(deviceRect(b, m));
+            width = dr.width();
+            height = dr.height();
+        } else {
+            const double s = pixelsPerUnit(m);
+            width = static_cast<int>(std::ceil(b.width() * s));
+            height = static_cast<int>(std::ceil(b.height() * s));
+        }
+        if (width <= 0 || height <= 0) return;
+        RenderCache& cache = layer.renderCache();
+        const bool current = cache.drawn && cache.drawn->width() == width && cache.drawn->height() == height &&
+                             !layer.needsDisplay() && !layer.animatesDrawnContent();
+        if (!current) {
+            img::Bitmap pixels(width, height);
+            GraphicsContext context(raster::Surface::of(pixels),
+                                    core::Affine::translation(-b.minX(), -b.minY())
+                                        .concat(core::Affine::scale(width / b.width(), height / b.height())),
+                                    {0, 0, width, height});
+            layer.drawInContext(context, shown);
+            layer.displayed();
+            cache.drawn = std::make_shared<const img::Bitmap>(std::move(pixels));
+        }
+        place(cache.drawn, false, b, m, clip, opacity);
+    }
+
+    IRect subtreeBounds(const Layer& layer, const LayerState& shown, const core::Affine& m) const {
+        IRect r = raster::deviceBounds(shown.bounds, m);
+        if (layer.masksToBounds()) return r;
+        for (const auto& sub : layer.sublayers()) {
+            if (sub->isHidden()) continue;
+            const LayerState s = sub->presentation(now_);
+            r = r.unite(subtreeBounds(*sub, s, s.toSuperlayer().concat(m)));
+        }
+        return r;
+    }
+
+    void shadow(const Layer& layer, const LayerState& shown, const core::Affine& m, const IRect& clip, int opacity) {
+        const raster::Premul color =
+            shown.shadowColor.withAlpha(shown.shadowColor.alpha * shown.shadowOpacity).premultipliedBGRA(opacity / 255.0);
+        const core::Affine shifted =
+            core::Affine::translation(shown.shadowOffset.width, shown.shadowOffset.height).concat(m);
+        const double sigma = std::max(0.0, shown.shadowRadius * pixelsPerUnit(m));
+        const int pad = static_cast<int>(std::ceil(3 * sigma)) + 1;
+        if (const auto& path = layer.shadowPath()) {
+            // Cached by shape and transform; only the whole-pixel position may change between frames.
+            const double ix = std::floor(shifted.tx), iy = std::floor(shifted.ty);
+            RenderCache& cache = layer.renderCache();
+            const RenderCache::ShadowKey key{m.a, m.b, m.c, m.d, shifted.tx - ix, shifted.ty - iy, path->rect.origin.x,
+                                             path->rect.origin.y, path->rect.size.width, path->rect.size.height,
+                                             path->cornerRadius, shown.shadowOffset.width, shown.shadowOffset.height,
+                                             sigma};
+            if (!cache.shadow || !(cache.shadowKey == key)) {
+                core::Affine local = shifted;
+                local.tx -= ix;
+                local.ty -= iy;
+                const Coverage shape = Coverage::make(Shape::rectangle(path->rect, path->cornerRadius), local);
+                const IRect r{shape.bounds.x0 - pad, shape.bounds.y0 - pad, shape.bounds.x1 + pad, shape.bounds.y1 + pad};
+                if (shape.bounds.empty() || r.width() > 16384 || r.height() > 16384) return;
+                img::Bitmap coverage(r.width(), r.height());
+                raster::fillColor(raster::Surface::of(coverage, r.x0, r.y0), r, shape, {255, 255, 255, 255});
+                cache.shadow = blurredAlpha(coverage, sigma);
+                cache.shadowX = r.x0;
+                cache.shadowY = r.y0;
+                cache.shadowKey = key;
+            }
+            list_.mask(cache.shadow, static_cast<int>(ix) + cache.shadowX, static_cast<int>(iy) + cache.shadowY, color, clip);
+            return;
+        }
+        // Without a path the shadow falls from whatever the layer draws.
+        const IRect reach{clip.x0 - pad, clip.y0 - pad, clip.x1 + pad, clip.y1 + pad};
+        const IRect bounds = subtreeBounds(layer, shown, shifted);
+        const IRect r = IRect{bounds.x0 - pad, bounds.y0 - pad, bounds.x1 + pad, bounds.y1 + pad}.intersect(reach);
+        if (r.empty()) return;
+        DisplayList own;
+        Builder(own, now_).layer(layer, shown, shifted, r, false);
+        img::Bitmap pixels(r.width(), r.height());
+        own.execute(pixels, r.x0, r.y0);
+        list_.mask(blurredAlpha(pixels, sigma), r.x0, r.y0, color, clip);
+    }
+
+    static std::shared_ptr<const cv::Mat> blurredAlpha(const img::Bitmap& pixels, double sigma) {
+        cv::Mat alpha;
+        cv::extractChannel(pixels.mat(), alpha, 3);
+        if (sigma > 0) cv::GaussianBlur(alpha, alpha, cv::Size(0, 0), sigma, sigma, cv::BORDER_CONSTANT);
+        return std::make_shared<const cv::Mat>(std::move(alpha));
+    }
+
+    DisplayList& list_;
+    double now_;
+};
 
 }  // namespace
 
-std::optional<img::Bitmap> Compositor::render(const View& view, double scale) {
-    const int w = static_cast<int>(std::floor(view.bounds().width() * scale));
-    const int h = static_cast<int>(std::floor(view.bounds().height() * scale));
-    if (w <= 0 || h <= 0) return std::nullopt;
-    img::Bitmap target(w, h);
-    renderInto(view, target, scale);
-    return target;
+std::optional<img::Bitmap> Compositor::render(const View& view, double scale, bool opaque) {
+    return render(view.layer(), scale, view.bounds(), opaque);
 }
 
-void Compositor::drawBitmap(img::Bitmap& target, const img::Bitmap& source, int x, int y, int width, int height,
-                            double opacity) {
-    if (source.empty() || width <= 0 || height <= 0) return;
-    cv::Mat scaled = source.mat();
-    if (source.width() != width || source.height() != height) {
-        const bool shrinking = width < source.width() && height < source.height();
-        cv::resize(source.mat(), scaled, cv::Size(width, height), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
-    }
-    const cv::Rect dest = cv::Rect(x, y, width, height) & cv::Rect(0, 0, target.width(), target.height());
-    if (dest.empty()) return;
-    const int alpha = static_cast<int>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255));
-    core::parallelFor(dest.y, dest.y + dest.height, 32, [&](int y0, int y1) {
-        for (int row = y0; row < y1; ++row) {
-            const std::uint8_t* s = scaled.ptr<std::uint8_t>(row - y) + (dest.x - x) * 4;
-            std::uint8_t* d = target.row(row) + dest.x * 4;
-            for (int i = 0; i < dest.width; ++i, s += 4, d += 4) {
-                // Premultiplied source-over: d = s·o + d·(1 − s.a·o).
-                const int sa = s[3] * alpha / 255;
-                if (sa == 255) {
-                    std::memcpy(d, s, 4);
-                    continue;
-                }
-                for (int k = 0; k < 4; ++k)
-                    d[k] = static_cast<std::uint8_t>((s[k] * alpha + d[k] * (255 - sa) + 127) / 255);
-            }
+std::optional<img::Bitmap> Compositor::render(const Layer& layer, double scale, const core::Rect2D& region, bool opaque) {
+    const int width = static_cast<int>(std::floor(region.width() * scale + 1e-9));
+    const int height = static_cast<int>(std::floor(region.height() * scale + 1e-9));
+    if (width <= 0 || height <= 0 || !(scale > 0)) return std::nullopt;
+    img::Bitmap target(width, height);
+    const double now = core::Clock::current().now();
+    const core::Affine toDevice =
+        core::Affine::translation(-region.minX(), -region.minY()).concat(core::Affine::scale(scale, scale));
+    DisplayList list;
+    Builder(list, now).layer(layer, layer.presentation(now), toDevice, {0, 0, width, height});
+    list.execute(target);
+    if (opaque) {
+        // Premultiplied colours over black keep their values and become opaque.
+        cv::Mat& m = target.mat();
+        for (int y = 0; y < m.rows; ++y) {
+            std::uint8_t* p = m.ptr<std::uint8_t>(y);
+            for (int x = 0; x < m.cols; ++x, p += 4) p[3] = 255;
         }
-    });
+    }
+    return target;
 }
 
 }  // namespace pellix::ui

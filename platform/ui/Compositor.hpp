@@ -1,21 +1,25 @@
 #pragma once
 #include <optional>
 
-#include "platform/image/Image.hpp"
-#include "platform/ui/View.hpp"
+#include "platform/core/Geometry.hpp"
+#include "platform/image/Bitmap.hpp"
 
 namespace pellix::ui {
 
-// Renders view trees into pictures.
+class Layer;
+class View;
+
+// Renders layer trees into pictures: backgrounds, borders and shadows, contents pictures, GPU
+// drawables, what views draw themselves, gradients and backdrops, under transforms, opacity and
+// clipping, with what animations show at this moment.
 class Compositor {
 public:
-    // The view and its subviews over a transparent bitmap of floor(bounds × scale) pixels;
-    // none for a view of no area.
-    static std::optional<img::Bitmap> render(const View& view, double scale);
-    // Draws `source` over `target` with source-over compositing into the pixel rectangle
-    // (x, y, width, height), resampling when the sizes differ.
-    static void drawBitmap(img::Bitmap& target, const img::Bitmap& source, int x, int y, int width, int height,
-                           double opacity = 1);
+    // The view and its subviews in the view's own coordinates over a transparent bitmap of
+    // floor(bounds × scale) pixels (over black when opaque); none for a view of no area.
+    static std::optional<img::Bitmap> render(const View& view, double scale, bool opaque = false);
+    // A region of the layer's own coordinates; none for a region of no pixels.
+    static std::optional<img::Bitmap> render(const Layer& layer, double scale, const core::Rect2D& region,
+                                             bool opaque = false);
 };
 
 }  // namespace pellix::ui

@@ -1,20 +1,46 @@
 #include "platform/ui/ImageView.hpp"
 
-#include <cmath>
-
-#include "platform/ui/Compositor.hpp"
-
 namespace pellix::ui {
+namespace {
+ContentsGravity gravityOf(ContentMode mode) {
+    switch (mode) {
+        case ContentMode::scaleToFill: return ContentsGravity::resize;
+        case ContentMode::scaleAspectFit: return ContentsGravity::resizeAspect;
+        case ContentMode::scaleAspectFill: return ContentsGravity::resizeAspectFill;
+        case ContentMode::center: return ContentsGravity::center;
+        case ContentMode::top: return ContentsGravity::top;
+        case ContentMode::bottom: return ContentsGravity::bottom;
+        case ContentMode::left: return ContentsGravity::left;
+        case ContentMode::right: return ContentsGravity::right;
+        case ContentMode::topLeft: return ContentsGravity::topLeft;
+        case ContentMode::topRight: return ContentsGravity::topRight;
+        case ContentMode::bottomLeft: return ContentsGravity::bottomLeft;
+        case ContentMode::bottomRight: return ContentsGravity::bottomRight;
+    }
+    return ContentsGravity::resize;
+}
+}  // namespace
 
-ImageView::ImageView(std::shared_ptr<img::Image> image) : View(), image(std::move(image)) {
-    if (this->image) setFrame({{0, 0}, this->image->size()});
+ImageView::ImageView(img::ImagePtr image)
+    : ImageView(image ? core::Rect2D{{0, 0}, image->size()} : core::Rect2D{}, image) {}
+
+ImageView::ImageView(core::Rect2D frame, img::ImagePtr image) : View(frame) {
+    setUserInteractionEnabled(false);
+    layer().setContents(std::move(image));
 }
 
-void ImageView::drawContent(img::Bitmap& target, double scale) const {
-    View::drawContent(target, scale);
-    if (!image || image->pixels()->empty()) return;
-    const img::Bitmap upright = image->uprightBitmap();
-    Compositor::drawBitmap(target, upright, 0, 0, target.width(), target.height(), alpha);
+void ImageView::setImage(img::ImagePtr image) {
+    layer().setContents(std::move(image));
+    if (superview()) superview()->setNeedsLayout();
+}
+
+void ImageView::setContentMode(ContentMode mode) {
+    contentMode_ = mode;
+    layer().setContentsGravity(gravityOf(mode));
+}
+
+core::Size2D ImageView::sizeThatFits(core::Size2D) const {
+    return image() ? image()->size() : core::Size2D{};
 }
 
 }  // namespace pellix::ui

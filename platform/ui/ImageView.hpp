@@ -4,12 +4,27 @@
 
 namespace pellix::ui {
 
-// Shows a picture upright, stretched over its bounds.
+enum class ContentMode {
+    scaleToFill, scaleAspectFit, scaleAspectFill, center, top, bottom, left, right,
+    topLeft, topRight, bottomLeft, bottomRight,
+};
+
+// Shows a picture upright in its bounds as the content mode says. Takes no touches unless told to.
 class ImageView : public View {
 public:
-    explicit ImageView(std::shared_ptr<img::Image> image = nullptr);
-    std::shared_ptr<img::Image> image;
-    void drawContent(img::Bitmap& target, double scale) const override;
+    // Sized to the picture.
+    explicit ImageView(img::ImagePtr image = nullptr);
+    ImageView(core::Rect2D frame, img::ImagePtr image);
+
+    const img::ImagePtr& image() const { return layer().contents(); }
+    void setImage(img::ImagePtr image);
+    ContentMode contentMode() const { return contentMode_; }
+    void setContentMode(ContentMode mode);
+
+    core::Size2D sizeThatFits(core::Size2D size) const override;
+
+private:
+    ContentMode contentMode_ = ContentMode::scaleToFill;
 };
 
 }  // namespace pellix::ui

@@ -1,0 +1,31 @@
+#include "foundation/HighlightableUIVIew.hpp"
+
+namespace pellix {
+
+void HighlightableUIVIew::touchesBegan(const ui::TouchSet& touches, const ui::TouchEvent& event) {
+    View::touchesBegan(touches, event);
+    shouldTriggerDelegate = true;
+    animateHighlight(true);
+}
+
+void HighlightableUIVIew::touchesMoved(const ui::TouchSet& touches, const ui::TouchEvent& event) {
+    View::touchesMoved(touches, event);
+    shouldTriggerDelegate = false;
+}
+
+void HighlightableUIVIew::touchesEnded(const ui::TouchSet& touches, const ui::TouchEvent& event) {
+    View::touchesEnded(touches, event);
+    std::weak_ptr<HighlightableUIVIew> self = std::static_pointer_cast<HighlightableUIVIew>(shared_from_this());
+    animateHighlight(false, [self] {
+        auto view = self.lock();
+        if (!view || !view->shouldTriggerDelegate) return;
+        if (auto d = view->delegate.lock()) d->highlightableViewDidTap(*view);
+        view->shouldTriggerDelegate = false;
+    });
+}
+
+void HighlightableUIVIew::touchesCancelled(const ui::TouchSet&, const ui::TouchEvent&) {
+    animateHighlight(false);
+}
+
+}  // namespace pellix

@@ -1,0 +1,66 @@
+#include "platform/host/HeadlessHost.hpp"
+
+#include <cmath>
+
+#include "platform/core/Clock.hpp"
+#include "platform/core/DispatchQueue.hpp"
+#include "platform/host/HostWindow.hpp"
+#include "platform/image/Image.hpp"
+#include "platform/ui/Application.hpp"
+
+namespace pellix::host {
+namespace {
+double now() { return core::Clock::current().now(); }
+
+std::shared_ptr<ui::Window> profiledWindow(const ui::DeviceProfile& profile) {
+    applyProfile(profile);
+    return makeHostWindow();
+}
+}  // namespace
+
+HeadlessHost::HeadlessHost(const ui::DeviceProfile& profile)
+    : profile_(profile), window_(profiledWindow(profile)), pointer_(*window_) {}
+
+ui::Window& HeadlessHost::window() { return *window_; }
+
+void HeadlessHost::launch() {
+    ui::Application::shared().finishLaunching();
+    ui::Application::shared().becomeActive();
+}
+
+void HeadlessHost::tap(core::Point2D p) {
+    pointer_.press(p, now());
+    pointer_.release(p, now());
+}
+
+void HeadlessHost::drag(core::Point2D from, core::Point2D to, int steps, double seconds) {
+    steps = std::max(steps, 1);
+    pointer_.press(from, now());
+    for (int i = 1; i <= steps; ++i) {
+        advance(seconds / steps);
+        pointer_.drag({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps}, now());
+    }
+    pointer_.release(to, now());
+}
+
+void HeadlessHost::pinch(core::Point2D centre, double factor, int steps) {
+    steps = std::max(steps, 1);
+    for (int i = 0; i < steps; ++i) {
+        advance(0.02);
+        pointer_.pinch(centre, std::pow(factor, 1.0 / steps), now());
+    }
+    pointer_.endTwoFingers(now());
+}
+
+void HeadlessHost::advance(double seconds) { core::RunLoop::runFor(seconds); }
+
+img::Bitmap HeadlessHost::renderFrame(double scale) {
+    core::RunLoop::runUntilIdle();
+    return host::renderFrame(*window_, scale > 0 ? scale : profile_.scale);
+}
+
+core::Result<bool> HeadlessHost::writePNG(const std::filesystem::path& path, double scale) {
+    return img::Image::make(renderFrame(scale))->writePNG(path);
+}
+
+}  // namespace pellix::host

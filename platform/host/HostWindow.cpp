@@ -1,0 +1,30 @@
+#include "platform/host/HostWindow.hpp"
+
+#include "platform/core/Clock.hpp"
+#include "platform/ui/Application.hpp"
+#include "platform/ui/Compositor.hpp"
+#include "platform/ui/Redraw.hpp"
+#include "platform/ui/Screen.hpp"
+
+namespace pellix::host {
+
+void applyProfile(const ui::DeviceProfile& profile) { ui::Device::current().applyProfile(profile); }
+
+std::shared_ptr<ui::Window> makeHostWindow() {
+    const auto& delegate = ui::Application::shared().delegate();
+    auto window = delegate ? delegate->window() : nullptr;
+    if (!window) window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+    window->makeKeyAndVisible();
+    return window;
+}
+
+img::Bitmap renderFrame(ui::Window& window, double scale) {
+    window.layoutIfNeeded();
+    ui::Redraw::take();
+    auto pixels = ui::Compositor::render(window, scale, true);
+    return pixels ? std::move(*pixels) : img::Bitmap();
+}
+
+bool frameNeeded() { return ui::Redraw::isNeeded() || ui::Redraw::isAnimating(core::Clock::current().now()); }
+
+}  // namespace pellix::host

@@ -1,0 +1,24 @@
+#pragma once
+#include <memory>
+
+#include "platform/image/Bitmap.hpp"
+#include "platform/ui/DeviceProfile.hpp"
+#include "platform/ui/Window.hpp"
+
+namespace pellix::host {
+
+// Makes the profile the device's: screen size and scale, safe-area insets of new windows, idiom.
+void applyProfile(const ui::DeviceProfile& profile);
+
+// The window a host shows: the application delegate's, or else a new screen-sized one; made key
+// and visible.
+std::shared_ptr<ui::Window> makeHostWindow();
+
+// One frame: lays the window out, then draws it at `scale` pixels per point (opaque, black where
+// nothing is drawn). Lowers the redraw flag.
+img::Bitmap renderFrame(ui::Window& window, double scale);
+
+// Whether the screen must be drawn again now: something changed or an animation runs.
+bool frameNeeded();
+
+}  // namespace pellix::host

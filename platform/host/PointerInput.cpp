@@ -1,0 +1,67 @@
+#include "platform/host/PointerInput.hpp"
+
+#include <cmath>
+
+namespace pellix::host {
+namespace {
+constexpr int pointerFinger = 1;
+constexpr int firstOfTwo = 2, secondOfTwo = 3;
+constexpr double startingSpread = 100;  // points between the two fingers when a gesture starts
+}  // namespace
+
+void PointerInput::press(core::Point2D p, double time) {
+    if (pressed_) return;
+    pressed_ = true;
+    last_ = p;
+    window_.sendTouches({{pointerFinger, ui::TouchPhase::began, p}}, time);
+}
+
+void PointerInput::drag(core::Point2D p, double time) {
+    if (!pressed_ || p == last_) return;
+    last_ = p;
+    window_.sendTouches({{pointerFinger, ui::TouchPhase::moved, p}}, time);
+}
+
+void PointerInput::release(core::Point2D p, double time) {
+    if (!pressed_) return;
+    pressed_ = false;
+    window_.sendTouches({{pointerFinger, ui::TouchPhase::ended, p}}, time);
+}
+
+void PointerInput::placeTwoFingers(ui::TouchPhase phase, double time) {
+    const double dx = std::cos(angle_) * spread_ / 2, dy = std::sin(angle_) * spread_ / 2;
+    window_.sendTouches({{firstOfTwo, phase, {centre_.x - dx, centre_.y - dy}},
+                         {secondOfTwo, phase, {centre_.x + dx, centre_.y + dy}}},
+                        time);
+    lastTwoFingerTime_ = time;
+}
+
+void PointerInput::startTwoFingers(core::Point2D centre, double time) {
+    if (twoFingers_) return;
+    twoFingers_ = true;
+    centre_ = centre;
+    spread_ = startingSpread;
+    angle_ = 0;
+    placeTwoFingers(ui::TouchPhase::began, time);
+}
+
+void PointerInput::pinch(core::Point2D centre, double factor, double time) {
+    if (!(factor > 0)) return;
+    startTwoFingers(centre, time);
+    spread_ *= factor;
+    placeTwoFingers(ui::TouchPhase::moved, time);
+}
+
+void PointerInput::rotate(core::Point2D centre, double radians, double time) {
+    startTwoFingers(centre, time);
+    angle_ += radians;
+    placeTwoFingers(ui::TouchPhase::moved, time);
+}
+
+void PointerInput::endTwoFingers(double time) {
+    if (!twoFingers_) return;
+    placeTwoFingers(ui::TouchPhase::ended, time);
+    twoFingers_ = false;
+}
+
+}  // namespace pellix::host

@@ -1,0 +1,41 @@
+#pragma once
+#include "platform/core/Geometry.hpp"
+#include "platform/ui/Window.hpp"
+
+namespace pellix::host {
+
+// Turns a pointer into touches: the pointer with its button down is one finger; pinching and
+// turning (from the wheel with a modifier) are two fingers placed either side of the pointer,
+// which move apart, together or round until the gesture ends.
+class PointerInput {
+public:
+    explicit PointerInput(ui::Window& window) : window_(window) {}
+
+    // Window points; times in clock seconds.
+    void press(core::Point2D p, double time);
+    void drag(core::Point2D p, double time);  // only while pressed
+    void release(core::Point2D p, double time);
+    bool isPressed() const { return pressed_; }
+
+    // Scales the distance between two fingers about the centre by a factor.
+    void pinch(core::Point2D centre, double factor, double time);
+    // Turns the two fingers about the centre.
+    void rotate(core::Point2D centre, double radians, double time);
+    // Lifts the two fingers.
+    void endTwoFingers(double time);
+    bool twoFingersDown() const { return twoFingers_; }
+    double lastTwoFingerTime() const { return lastTwoFingerTime_; }
+
+private:
+    void placeTwoFingers(ui::TouchPhase phase, double time);
+    void startTwoFingers(core::Point2D centre, double time);
+
+    ui::Window& window_;
+    bool pressed_ = false;
+    core::Point2D last_;
+    bool twoFingers_ = false;
+    core::Point2D centre_;
+    double spread_ = 0, angle_ = 0, lastTwoFingerTime_ = 0;
+};
+
+}  // namespace pellix::host

@@ -1,0 +1,192 @@
+#include "platform/host/SdlHost.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/core/Clock.hpp"
+#include "platform/core/DispatchQueue.hpp"
+#include "platform/host/HostWindow.hpp"
+#include "platform/ui/Application.hpp"
+#include "platform/ui/Redraw.hpp"
+
+namespace pellix::host {
+namespace {
+
+constexpr double frameInterval = 1.0 / 60;
+constexpr double twoFingerIdle = 0.25;  // seconds without wheel input that end a pinch or turn
+constexpr double pinchPerNotch = 1.1;
+constexpr double turnPerNotch = 5 * std::numbers::pi / 180;
+
+double now() { return core::Clock::current().now(); }
+
+std::shared_ptr<ui::Window> profiledWindow(const ui::DeviceProfile& profile) {
+    applyProfile(profile);
+    return makeHostWindow();
+}
+
+}  // namespace
+
+SdlHost::SdlHost(const ui::DeviceProfile& profile)
+    : profile_(profile), window_(profiledWindow(profile)), pointer_(*window_) {}
+
+SdlHost::~SdlHost() { close(); }
+
+core::Result<bool> SdlHost::open(const std::string& title) {
+    if (sdlWindow_) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return core::Error{std::string("the window system could not be reached: ") + SDL_GetError()};
+    videoStarted_ = true;
+    SDL_DisplayMode display{};
+    const double height = profile_.screenSize.height, width = profile_.screenSize.width;
+    zoom_ = 1;
+    if (SDL_GetDesktopDisplayMode(0, &display) == 0 && display.h > 0 && height > 0.9 * display.h)
+        zoom_ = 0.9 * display.h / height;
+    sdlWindow_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  static_cast<int>(std::lround(width * zoom_)), static_cast<int>(std::lround(height * zoom_)),
+                                  SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (sdlWindow_) renderer_ = SDL_CreateRenderer(sdlWindow_, -1, 0);
+    if (sdlWindow_ && !renderer_) renderer_ = SDL_CreateRenderer(sdlWindow_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlWindow_ || !renderer_) {
+        const std::string reason = SDL_GetError();
+        close();
+        return core::Error{"the window could not be opened: " + reason};
+    }
+    closed_ = false;
+    ui::Redraw::setNeeded();
+    // A new window has the user's attention until the window system says otherwise.
+    ui::Application::shared().finishLaunching();
+    ui::Application::shared().becomeActive();
+    return true;
+}
+
+void SdlHost::close() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    sdlWindow_ = nullptr;
+    textureWidth_ = textureHeight_ = 0;
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted_ = false;
+}
+
+void SdlHost::run() {
+    while (runOnce(0.1)) {
+    }
+}
+
+bool SdlHost::runOnce(double timeout) {
+    if (!sdlWindow_ || closed_) return false;
+    // Sleep until input, a due task or the next frame, whichever comes first.
+    double wait = timeout;
+    if (frameNeeded()) wait = std::min(wait, std::max(0.0, lastFrameTime_ + frameInterval - now()));
+    wait = std::min(wait, std::max(0.0, core::DispatchQueue::main().nextDueTime() - now()));
+    SDL_Event event;
+    if (wait > 0 ? SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(wait * 1000))) : SDL_PollEvent(&event)) {
+        handle(event);
+        while (!closed_ && SDL_PollEvent(&event)) handle(event);
+    }
+    if (closed_) return false;
+    core::RunLoop::runUntilIdle();
+    if (pointer_.twoFingersDown() && now() - pointer_.lastTwoFingerTime() > twoFingerIdle &&
+        !(SDL_GetModState() & KMOD_CTRL))
+        pointer_.endTwoFingers(now());
+    if (frameNeeded() && now() - lastFrameTime_ >= frameInterval * 0.9) drawFrame();
+    return !closed_;
+}
+
+core::Point2D SdlHost::toPoints(int x, int y) const { return {x / zoom_, y / zoom_}; }
+
+std::pair<int, int> SdlHost::toWindowCoordinates(core::Point2D p) const {
+    return {static_cast<int>(std::lround(p.x * zoom_)), static_cast<int>(std::lround(p.y * zoom_))};
+}
+
+std::uint32_t SdlHost::windowId() const { return sdlWindow_ ? SDL_GetWindowID(sdlWindow_) : 0; }
+
+double SdlHost::renderScale() const {
+    int w = 0, h = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w > 0 ? w / profile_.screenSize.width : zoom_;
+}
+
+void SdlHost::handle(const SDL_Event& event) {
+    auto& app = ui::Application::shared();
+    switch (event.type) {
+        case SDL_QUIT:
+            app.terminate();
+            closed_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED: app.becomeActive(); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: app.resignActive(); break;
+                case SDL_WINDOWEVENT_MINIMIZED: app.enterBackground(); break;
+                case SDL_WINDOWEVENT_RESTORED: app.becomeActive(); break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    app.terminate();
+                    closed_ = true;
+                    break;
+                default: ui::Redraw::setNeeded(); break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT) pointer_.press(toPoints(event.button.x, event.button.y), now());
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.state & SDL_BUTTON_LMASK) pointer_.drag(toPoints(event.motion.x, event.motion.y), now());
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT) pointer_.release(toPoints(event.button.x, event.button.y), now());
+            break;
+        case SDL_MOUSEWHEEL: {
+            const SDL_Keymod mods = SDL_GetModState();
+            if (!(mods & KMOD_CTRL)) break;
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            const double notches = event.wheel.preciseY;
+            if (mods & KMOD_SHIFT)
+                pointer_.rotate(toPoints(x, y), notches * turnPerNotch, now());
+            else
+                pointer_.pinch(toPoints(x, y), std::pow(pinchPerNotch, notches), now());
+            break;
+        }
+        case SDL_KEYUP:
+            if (event.key.keysym.sym == SDLK_LCTRL || event.key.keysym.sym == SDLK_RCTRL) pointer_.endTwoFingers(now());
+            break;
+        default: break;
+    }
+}
+
+void SdlHost::drawFrame() {
+    lastFrameTime_ = now();
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const img::Bitmap frame = renderFrame(*window_, width / profile_.screenSize.width);
+    if (frame.empty()) return;
+    if (!texture_ || textureWidth_ != frame.width() || textureHeight_ != frame.height()) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        // ARGB8888 is B, G, R, A in memory on little-endian machines: our pixels as they are.
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width(),
+                                     frame.height());
+        textureWidth_ = frame.width();
+        textureHeight_ = frame.height();
+        if (!texture_) return;
+    }
+    SDL_UpdateTexture(texture_, nullptr, frame.row(0), static_cast<int>(frame.bytesPerRow()));
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    if (captures_) {
+        img::Bitmap shown(width, height);
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.row(0),
+                                 static_cast<int>(shown.bytesPerRow())) == 0)
+            captured_ = std::move(shown);
+    }
+    SDL_RenderPresent(renderer_);
+    ++framesDrawn_;
+}
+
+}  // namespace pellix::host

@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/core/Result.hpp"
+#include "platform/host/PointerInput.hpp"
+#include "platform/image/Bitmap.hpp"
+#include "platform/ui/DeviceProfile.hpp"
+#include "platform/ui/Window.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace pellix::host {
+
+// Shows the interface in one desktop window sized to the device profile (scaled down to fit the
+// display). The mouse is one finger; Ctrl with the wheel pinches and Ctrl+Shift with the wheel
+// turns, about the pointer. The window is drawn again only when something changed or an animation
+// runs. Focus, minimising and closing become the application's active, background and terminate
+// events. Main thread only.
+class SdlHost {
+public:
+    explicit SdlHost(const ui::DeviceProfile& profile = ui::DeviceProfile::phone());
+    ~SdlHost();
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    // Opens the window; an error when there is no display or SDL cannot start.
+    core::Result<bool> open(const std::string& title = "Pellix");
+    void close();
+    ui::Window& window() { return *window_; }
+
+    // Runs until the window is closed.
+    void run();
+    // One turn: waits at most `timeout` seconds for input, handles it, runs due main-queue tasks
+    // and draws a frame when one is needed. False once the window is closed.
+    bool runOnce(double timeout);
+
+    // Pixels per point of the drawn frames.
+    double renderScale() const;
+    // Where a point of the interface lies in the desktop window's coordinates.
+    std::pair<int, int> toWindowCoordinates(core::Point2D point) const;
+    std::uint32_t windowId() const;
+    // Keeps a copy of each frame as read back from the window's renderer.
+    void setCapturesFrames(bool captures) { captures_ = captures; }
+    const img::Bitmap& capturedFrame() const { return captured_; }
+    int framesDrawn() const { return framesDrawn_; }
+
+private:
+    void handle(const SDL_Event& event);
+    void drawFrame();
+    core::Point2D toPoints(int x, int y) const;
+
+    ui::DeviceProfile profile_;
+    std::shared_ptr<ui::Window> window_;
+    PointerInput pointer_;
+    SDL_Window* sdlWindow_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0, textureHeight_ = 0;
+    double zoom_ = 1;  // desktop window units per point
+    bool closed_ = false;
+    bool videoStarted_ = false;
+    bool captures_ = false;
+    img::Bitmap captured_;
+    double lastFrameTime_ = -1;
+    int framesDrawn_ = 0;
+};
+
+}  // namespace pellix::host

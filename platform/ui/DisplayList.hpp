@@ -1,0 +1,61 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "platform/image/Bitmap.hpp"
+#include "platform/ui/Raster.hpp"
+
+namespace pellix::ui {
+
+// One frame's drawing, in device pixels, recorded by walking the layer tree and then played back
+// in horizontal bands, one per worker, with no shared state between bands. Groups draw into an
+// offscreen buffer that is composited with an opacity and an optional shape mask.
+class DisplayList {
+public:
+    void fill(const raster::Coverage& shape, raster::Premul color, const raster::IRect& clip);
+    void blit(std::shared_ptr<const img::Bitmap> bitmap, int x, int y, int opacity, bool opaque, const raster::IRect& clip);
+    void drawTransformed(std::shared_ptr<const img::Bitmap> bitmap, const core::Affine& sourceToDevice, int opacity,
+                         const raster::IRect& clip);
+    void gradient(const raster::Coverage& shape, const raster::GradientRamp& ramp, const raster::IRect& clip);
+    void mask(std::shared_ptr<const cv::Mat> mask, int x, int y, raster::Premul color, const raster::IRect& clip);
+    // Blurs what is drawn beneath the shape (sigma in pixels), then tints it.
+    void backdrop(const raster::Coverage& shape, double sigma, raster::Premul tint, const raster::IRect& clip);
+
+    // Returns a handle for endGroup; groups nest.
+    std::size_t beginGroup(int opacity, std::optional<raster::Coverage> mask);
+    // Closes the group; a group that drew nothing is dropped.
+    void endGroup(std::size_t handle);
+
+    bool empty() const { return ops_.empty(); }
+    // Plays the list into a bitmap whose pixel (0, 0) is device pixel (originX, originY).
+    void execute(img::Bitmap& target, int originX = 0, int originY = 0) const;
+
+private:
+    enum class Kind { fill, blit, transformed, gradient, mask, backdrop, beginGroup, endGroup };
+    struct Op {
+        Kind kind;
+        raster::IRect bounds;  // device pixels it may touch
+        raster::IRect clip;
+        raster::Coverage shape;
+        raster::Premul color{};
+        std::shared_ptr<const img::Bitmap> bitmap;
+        std::shared_ptr<const cv::Mat> maskPixels;
+        std::shared_ptr<const raster::GradientRamp> ramp;
+        core::Affine transform;
+        int x = 0, y = 0, opacity = 255;
+        bool opaque = false, hasMask = false;
+        double sigma = 0;
+        std::size_t end = 0;  // for beginGroup: the index of its endGroup
+    };
+    void add(Op op);
+    void run(std::size_t from, std::size_t to, const raster::Surface& target, const raster::IRect& band) const;
+    void runBackdrop(const Op& op, img::Bitmap& target, int originX, int originY) const;
+
+    std::vector<Op> ops_;
+    std::vector<std::size_t> open_;
+};
+
+}  // namespace pellix::ui

@@ -1,0 +1,179 @@
+#include "platform/ui/NavigationController.hpp"
+
+#include <algorithm>
+
+#include "platform/core/Console.hpp"
+#include "platform/ui/View.hpp"
+
+namespace pellix::ui {
+namespace {
+constexpr double slideDuration = 0.35;
+}
+
+NavigationController::NavigationController(std::shared_ptr<ViewController> root) {
+    if (root) addChild(root);
+}
+
+ViewController* NavigationController::topViewController() const {
+    return children().empty() ? nullptr : children().back().get();
+}
+
+ViewController* NavigationController::visibleViewController() const {
+    if (auto presented = presentedViewController()) return presented.get();
+    ViewController* top = topViewController();
+    if (top)
+        if (auto presented = top->presentedViewController()) return presented.get();
+    return top;
+}
+
+void NavigationController::viewDidLoad() {
+    if (ViewController* top = topViewController()) install(*top);
+}
+
+std::vector<ViewController*> NavigationController::childrenForAppearance() const {
+    ViewController* top = topViewController();
+    if (!top || !top->view_ || !view_ || !top->view_->isDescendantOf(view_.get())) return {};
+    return {top};
+}
+
+void NavigationController::install(ViewController& controller) {
+    auto shown = controller.viewPtr();
+    shown->setFrame(view().bounds());
+    shown->setLayoutRule([](const View& superview) { return superview.bounds(); });
+    view().addSubview(shown);
+}
+
+void NavigationController::completeRunningTransition() {
+    // Removing the slide's animations runs its completion at once.
+    const auto moving = std::move(moving_);
+    moving_.clear();
+    for (const auto& v : moving) v->layer().removeAllAnimations();
+}
+
+void NavigationController::show(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
+                                bool forward, bool animated, std::vector<std::shared_ptr<ViewController>> removed) {
+    if (!isViewLoaded() || from == to) {
+        for (const auto& r : removed) r->didMoveToParent(nullptr);
+        if (to && from != to) to->didMoveToParent(this);
+        return;
+    }
+    const bool visible = isVisible();
+    animated = animated && visible && from && to;
+    if (visible) {
+        if (to) to->beginAppearanceTransition(true, animated);
+        if (from) from->beginAppearanceTransition(false, animated);
+    }
+    if (to) install(*to);
+    if (to && from && from->view_) {
+        // The incoming view goes above when pushing, below when popping.
+        if (forward)
+            view().bringSubviewToFront(to->view_.get());
+        else
+            view().insertSubviewBelow(to->view_, from->view_.get());
+    }
+    auto finish = [self = std::static_pointer_cast<NavigationController>(shared_from_this()), from, to, visible,
+                   removed = std::move(removed)] {
+        const bool fromLeft = self->children().empty() || from != self->children().back();
+        if (from && from->view_ && fromLeft) {
+            from->view_->removeFromSuperview();
+            from->view_->setFrame(self->view().bounds());
+        }
+        if (visible) {
+            if (from) from->endAppearanceTransition();
+            if (to) to->endAppearanceTransition();
+        }
+        for (const auto& r : removed) r->didMoveToParent(nullptr);
+        if (to) to->didMoveToParent(self.get());
+    };
+    if (!animated) {
+        finish();
+        return;
+    }
+    const core::Rect2D bounds = view().bounds();
+    const double w = bounds.size.width;
+    const auto fromView = from->view_, toView = to->view_;
+    toView->setFrame({{forward ? w : -0.3 * w, 0}, bounds.size});
+    moving_ = {fromView, toView};
+    View::animate(
+        slideDuration, 0, animationCurveEaseInOut,
+        [&] {
+            toView->setFrame(bounds);
+            fromView->setFrame({{forward ? -0.3 * w : w, 0}, bounds.size});
+        },
+        [self = std::static_pointer_cast<NavigationController>(shared_from_this()), finish](bool) {
+            self->moving_.clear();
+            finish();
+        });
+}
+
+void NavigationController::pushViewController(const std::shared_ptr<ViewController>& controller, bool animated) {
+    if (!controller || controller->parent() || controller->presentingViewController()) {
+        core::log("Attempt to push a screen that already has a place");
+        return;
+    }
+    completeRunningTransition();
+    const auto from = children().empty() ? nullptr : children().back();
+    controller->willMoveToParent(this);
+    children_.push_back(controller);
+    controller->parent_ = this;
+    show(from, controller, true, animated, {});
+}
+
+std::shared_ptr<ViewController> NavigationController::popViewController(bool animated) {
+    if (children().size() < 2) return nullptr;
+    auto popped = popToViewController(children()[children().size() - 2].get(), animated);
+    return popped.empty() ? nullptr : popped.front();
+}
+
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewController(bool animated) {
+    if (children().empty()) return {};
+    return popToViewController(children().front().get(), animated);
+}
+
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewController(const ViewController* controller,
+                                                                                       bool animated) {
+    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == controller; });
+    if (it == children_.end() || it + 1 == children_.end()) return {};
+    completeRunningTransition();
+    std::vector<std::shared_ptr<ViewController>> popped(it + 1, children_.end());
+    const auto from = children_.back();
+    const auto to = *it;
+    for (const auto& p : popped) {
+        p->willMoveToParent(nullptr);
+        p->parent_ = nullptr;
+    }
+    children_.erase(it + 1, children_.end());
+    // Screens between the two leave without being shown.
+    for (const auto& p : popped)
+        if (p != from && p->view_) p->view_->removeFromSuperview();
+    show(from, to, false, animated, popped);
+    return popped;
+}
+
+void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated) {
+    completeRunningTransition();
+    const auto from = children_.empty() ? nullptr : children_.back();
+    std::vector<std::shared_ptr<ViewController>> removed;
+    for (const auto& c : children_)
+        if (std::find(controllers.begin(), controllers.end(), c) == controllers.end()) removed.push_back(c);
+    // A new top slides in as a push; one that was already in the stack comes back as a pop.
+    const bool forward =
+        controllers.empty() || std::find(children_.begin(), children_.end(), controllers.back()) == children_.end();
+    for (const auto& r : removed) {
+        r->willMoveToParent(nullptr);
+        r->parent_ = nullptr;
+        if (r != from && r->view_) r->view_->removeFromSuperview();
+    }
+    for (const auto& c : controllers)
+        if (c->parent_ != this) {
+            c->removeFromParent();
+            c->willMoveToParent(this);
+            c->parent_ = this;
+        }
+    children_ = std::move(controllers);
+    const auto to = children_.empty() ? nullptr : children_.back();
+    if (from == to) return;
+    show(from, to, forward, animated, removed);
+}
+
+}  // namespace pellix::ui

@@ -1,0 +1,34 @@
+#pragma once
+#include <memory>
+
+#include <opencv2/core.hpp>
+
+#include "platform/image/Image.hpp"
+#include "platform/ui/Raster.hpp"
+
+namespace pellix::ui {
+
+// What the compositor keeps of a layer between frames, so unchanged content is not prepared again.
+struct RenderCache {
+    // The contents picture upright, and resampled to the pixel size it was last shown at.
+    img::ImagePtr image;
+    std::shared_ptr<const img::Bitmap> upright;
+    bool opaque = false;  // the picture has no transparent pixel
+    int preparedWidth = 0, preparedHeight = 0;
+    std::shared_ptr<const img::Bitmap> prepared;
+
+    // What a drawing layer drew, at the pixel size it was shown at.
+    std::shared_ptr<const img::Bitmap> drawn;
+
+    // A shadow cast from a path: its blurred mask, what it was made for and its offset from the
+    // whole-pixel part of the layer's device origin.
+    struct ShadowKey {
+        double a = 0, b = 0, c = 0, d = 0, fracX = 0, fracY = 0;
+        double x = 0, y = 0, width = 0, height = 0, radius = 0, offsetX = 0, offsetY = 0, sigma = 0;
+        bool operator==(const ShadowKey&) const = default;
+    } shadowKey;
+    std::shared_ptr<const cv::Mat> shadow;
+    int shadowX = 0, shadowY = 0;
+};
+
+}  // namespace pellix::ui

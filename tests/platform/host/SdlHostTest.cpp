@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "platform/core/NotificationCenter.hpp"
+#include "platform/host/HeadlessHost.hpp"
+#include "platform/host/SdlHost.hpp"
+#include "platform/ui/Application.hpp"
+#include "tests/platform/host/TestScreen.hpp"
+#include "tests/platform/host/VirtualDisplay.hpp"
+#include "tests/support/TestSupport.hpp"
+
+// The X and SDL libraries keep some allocations for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libX11\nleak:libxcb\nleak:libdbus\nleak:libSDL2\n";
+}
+
+using namespace pellix;
+using host::test::TestScreen;
+
+namespace {
+
+class SdlWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+        // Plain software drawing: comparable pixels, and no GPU driver in the test process.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        sdl = std::make_unique<host::SdlHost>(ui::DeviceProfile::phone());
+        auto opened = sdl->open("Pellix test");
+        if (!opened) GTEST_SKIP() << "skipped: " << opened.error();
+        sdl->window().setRootViewController(screen.controller);
+        sdl->setCapturesFrames(true);
+    }
+    void TearDown() override { sdl.reset(); }
+
+    void push(SDL_Event event) { SDL_PushEvent(&event); }
+    void mouse(Uint32 type, core::Point2D p) {
+        SDL_Event e{};
+        const auto [x, y] = sdl->toWindowCoordinates(p);
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = sdl->windowId();
+            e.motion.state = SDL_BUTTON_LMASK;
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.windowID = sdl->windowId();
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        push(e);
+    }
+    void windowEvent(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = sdl->windowId();
+        e.window.event = what;
+        push(e);
+    }
+    void turns(int n) {
+        for (int i = 0; i < n; ++i) sdl->runOnce(0.02);
+    }
+
+    host::test::VirtualDisplay display;
+    TestScreen screen;
+    std::unique_ptr<host::SdlHost> sdl;
+};
+
+}  // namespace
+
+TEST_F(SdlWindow, TakesAClickAsATouchAndShowsTheSameScreen) {
+    turns(3);
+    ASSERT_GT(sdl->framesDrawn(), 0);
+    const core::Point2D centre{TestScreen::buttonFrame.midX(), TestScreen::buttonFrame.midY()};
+    mouse(SDL_MOUSEBUTTONDOWN, centre);
+    mouse(SDL_MOUSEBUTTONUP, centre);
+    turns(3);
+    EXPECT_EQ(screen.taps, 1);
+    const int frames = sdl->framesDrawn();
+    turns(3);
+    EXPECT_EQ(sdl->framesDrawn(), frames) << "nothing changed, nothing drawn";
+
+    // The headless host draws the same screen, in the same state, to the same pixels.
+    const img::Bitmap& shown = sdl->capturedFrame();
+    ASSERT_FALSE(shown.empty());
+    host::HeadlessHost headless(ui::DeviceProfile::phone());
+    TestScreen twin;
+    twin.tapped();
+    headless.window().setRootViewController(twin.controller);
+    const img::Bitmap expected = headless.renderFrame(sdl->renderScale());
+    ASSERT_EQ(expected.width(), shown.width());
+    ASSERT_EQ(expected.height(), shown.height());
+    cv::Mat difference;
+    cv::absdiff(expected.mat(), shown.mat(), difference);
+    const cv::Scalar mean = cv::mean(difference);
+    EXPECT_LT(mean[0] + mean[1] + mean[2], 1.5);
+    img::Image::make(shown)->writePNG(test::outputPath("sdl-test-screen.png"));
+}
+
+TEST_F(SdlWindow, DragsFollowTheMouseWithTheButtonDown) {
+    std::vector<core::Point2D> moves;
+    struct Tracker : ui::View {
+        using View::View;
+        std::vector<core::Point2D>* moves;
+        void touchesMoved(const ui::TouchSet& t, const ui::TouchEvent&) override { moves->push_back(t.front()->locationIn(this)); }
+    };
+    auto tracker = std::make_shared<Tracker>(core::Rect2D{{0, 600}, {390, 200}});
+    tracker->moves = &moves;
+    screen.controller->view().addSubview(tracker);
+    mouse(SDL_MOUSEBUTTONDOWN, {100, 700});
+    mouse(SDL_MOUSEMOTION, {150, 720});
+    mouse(SDL_MOUSEBUTTONUP, {150, 720});
+    turns(2);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_NEAR(moves[0].x, 150, 1.5);
+    EXPECT_NEAR(moves[0].y, 120, 1.5);
+}
+
+TEST_F(SdlWindow, WindowEventsDriveTheApplicationLifeCycle) {
+    std::vector<std::string> seen;
+    auto& centre = core::NotificationCenter::defaultCenter();
+    std::vector<std::shared_ptr<core::ObserverToken>> tokens;
+    for (const char* name : {ui::applicationWillResignActiveNotification, ui::applicationDidEnterBackgroundNotification,
+                             ui::applicationWillEnterForegroundNotification, ui::applicationDidBecomeActiveNotification,
+                             ui::applicationWillTerminateNotification})
+        tokens.push_back(centre.addObserver(name, [&seen](const core::Notification& n) { seen.push_back(n.name); }));
+    turns(1);
+    seen.clear();
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    windowEvent(SDL_WINDOWEVENT_RESTORED);
+    turns(1);
+    windowEvent(SDL_WINDOWEVENT_CLOSE);
+    EXPECT_FALSE(sdl->runOnce(0.02)) << "closing ends the loop";
+    EXPECT_EQ(seen, (std::vector<std::string>{ui::applicationWillResignActiveNotification,
+                                              ui::applicationDidEnterBackgroundNotification,
+                                              ui::applicationWillEnterForegroundNotification,
+                                              ui::applicationDidBecomeActiveNotification,
+                                              ui::applicationWillResignActiveNotification,
+                                              ui::applicationWillTerminateNotification}));
+}

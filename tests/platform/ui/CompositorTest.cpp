@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <numbers>
+
+#include "platform/gpu/Drawable.hpp"
+#include "platform/ui/Compositor.hpp"
+#include "platform/ui/GradientLayer.hpp"
+#include "platform/ui/ImageView.hpp"
+#include "platform/ui/Label.hpp"
+#include "platform/ui/View.hpp"
+#include "platform/ui/VisualEffectView.hpp"
+#include "tests/support/TestSupport.hpp"
+
+using namespace pellix;
+using namespace pellix::ui;
+using core::Rect2D;
+
+namespace {
+
+using Pixel = std::array<int, 4>;  // B, G, R, A premultiplied
+
+Pixel at(const img::Bitmap& b, int x, int y) {
+    const std::uint8_t* p = b.row(y) + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+::testing::AssertionResult near(const Pixel& actual, const Pixel& expected, int tolerance = 2) {
+    for (int k = 0; k < 4; ++k)
+        if (std::abs(actual[k] - expected[k]) > tolerance)
+            return ::testing::AssertionFailure() << "pixel (" << actual[0] << "," << actual[1] << "," << actual[2] << ","
+                                                 << actual[3] << ") expected (" << expected[0] << "," << expected[1]
+                                                 << "," << expected[2] << "," << expected[3] << ")";
+    return ::testing::AssertionSuccess();
+}
+
+const Pixel red{0, 0, 255, 255}, blue{255, 0, 0, 255}, white{255, 255, 255, 255}, none{0, 0, 0, 0};
+
+std::shared_ptr<View> box(Rect2D frame, Color color) {
+    auto v = std::make_shared<View>(frame);
+    v->setBackgroundColor(color);
+    return v;
+}
+
+img::Bitmap render(const View& v, double scale = 1) {
+    auto b = Compositor::render(v, scale);
+    EXPECT_TRUE(b.has_value());
+    return b ? std::move(*b) : img::Bitmap();
+}
+
+}  // namespace
+
+TEST(Compositor, DrawsSubviewsInOrderAtTheScale) {
+    auto root = box({{0, 0}, {20, 10}}, Color::white());
+    root->addSubview(box({{2, 2}, {4, 4}}, {1, 0, 0, 1}));
+    root->addSubview(box({{4, 4}, {4, 4}}, {0, 0, 1, 1}));
+    const img::Bitmap b = render(*root, 2);
+    ASSERT_EQ(b.width(), 40);
+    ASSERT_EQ(b.height(), 20);
+    EXPECT_TRUE(near(at(b, 1, 1), white));
+    EXPECT_TRUE(near(at(b, 5, 5), red));
+    EXPECT_TRUE(near(at(b, 9, 9), blue)) << "the later subview is on top";
+    EXPECT_TRUE(near(at(b, 15, 15), blue));
+    EXPECT_FALSE(Compositor::render(View(), 1).has_value()) << "no area, no picture";
+}
+
+TEST(Compositor, TranslucentViewsFadeAsAGroup) {
+    auto root = std::make_shared<View>(Rect2D{{0, 0}, {10, 10}});
+    auto faded = box({{0, 0}, {10, 10}}, {1, 0, 0, 1});
+    faded->addSubview(box({{0, 0}, {5, 10}}, {0, 0, 1, 1}));
+    faded->setAlpha(0.5);
+    root->addSubview(faded);
+    const img::Bitmap b = render(*root);
+    // Blue over red, then the whole at half: no red shows through the blue.
+    EXPECT_TRUE(near(at(b, 2, 5), {128, 0, 0, 128}));
+    EXPECT_TRUE(near(at(b, 7, 5), {0, 0, 128, 128}));
+    faded->setHidden(true);
+    EXPECT_TRUE(near(at(render(*root), 2, 5), none));
+}
+
+TEST(Compositor, RotatedViewsAreDrawnTurned) {
+    auto root = box({{0, 0}, {40, 40}}, Color::white());
+    auto bar = box({{10, 18}, {20, 4}}, {1, 0, 0, 1});
+    bar->setTransform(core::Affine::rotation(std::numbers::pi / 2));
+    root->addSubview(bar);
+    const img::Bitmap b = render(*root);
+    EXPECT_TRUE(near(at(b, 20, 12), red)) << "now vertical";
+    EXPECT_TRUE(near(at(b, 12, 20), white));
+}
+
+TEST(Compositor, RoundedCornersClipTheSubviewsOfAClippingView) {
+    auto root = std::make_shared<View>(Rect2D{{0, 0}, {40, 40}});
+    auto card = box({{0, 0}, {40, 40}}, Color::white());
+    card->layer().setCornerRadius(10);
+    card->setClipsToBounds(true);
+    card->addSubview(box({{0, 0}, {40, 40}}, {1, 0, 0, 1}));
+    root->addSubview(card);
+    const img::Bitmap b = render(*root);
+    EXPECT_TRUE(near(at(b, 0, 0), none)) << "outside the rounded corner";
+    EXPECT_TRUE(near(at(b, 1, 20), red));
+    EXPECT_TRUE(near(at(b, 20, 20), red));
+    // Clipped and faded together: the fade applies once to what the rounded shape lets through.
+    card->setAlpha(0.5);
+    const img::Bitmap faded = render(*root);
+    EXPECT_TRUE(near(at(faded, 0, 0), none));
+    EXPECT_TRUE(near(at(faded, 20, 20), {0, 0, 128, 128}));
+    card->setAlpha(1);
+    card->setClipsToBounds(false);
+    EXPECT_TRUE(near(at(render(*root), 0, 0), red)) << "without clipping the subview shows whole";
+}
+
+TEST(Compositor, BordersLieInsideTheBounds) {
+    auto v = box({{0, 0}, {20, 20}}, Color::white());
+    v->layer().setBorderWidth(2);
+    v->layer().setBorderColor({0, 0, 1, 1});
+    const img::Bitmap b = render(*v);
+    EXPECT_TRUE(near(at(b, 0, 10), blue));
+    EXPECT_TRUE(near(at(b, 1, 10), blue));
+    EXPECT_TRUE(near(at(b, 2, 10), white));
+}
+
+TEST(Compositor, ShadowsFallOutsideThePathBlurred) {
+    auto root = box({{0, 0}, {60, 60}}, Color::white());
+    auto card = box({{20, 20}, {20, 20}}, Color::white());
+    card->layer().setShadowOpacity(1);
+    card->layer().setShadowRadius(2);
+    card->layer().setShadowOffset({4, 4});
+    card->layer().setShadowPath(ShadowPath{card->bounds()});
+    root->addSubview(card);
+    const img::Bitmap b = render(*root);
+    EXPECT_LT(at(b, 42, 30)[0], 200) << "shadow to the right, within the offset";
+    EXPECT_TRUE(near(at(b, 30, 30), white)) << "the card covers its own shadow";
+    EXPECT_TRUE(near(at(b, 10, 30), white)) << "nothing on the far side";
+    EXPECT_GT(at(b, 48, 30)[0], at(b, 42, 30)[0]) << "fading out";
+    // Without a path the shadow follows what is drawn: the same here.
+    card->layer().setShadowPath(std::nullopt);
+    const img::Bitmap c = render(*root);
+    EXPECT_TRUE(near(at(c, 42, 30), at(b, 42, 30), 3));
+}
+
+TEST(Compositor, GradientLayersRunFromStartToEnd) {
+    auto v = std::make_shared<View>(Rect2D{{0, 0}, {10, 101}});
+    auto gradient = std::make_shared<GradientLayer>();
+    gradient->setFrame(v->bounds());
+    gradient->setColors({{1, 0, 0, 1}, {0, 0, 1, 1}});
+    v->layer().addSublayer(gradient);
+    const img::Bitmap b = render(*v);
+    EXPECT_TRUE(near(at(b, 5, 0), red, 4));
+    EXPECT_TRUE(near(at(b, 5, 50), {128, 0, 127, 255}, 4));
+    EXPECT_TRUE(near(at(b, 5, 100), blue, 4));
+    gradient->setStartPoint({0, 0.5});
+    gradient->setEndPoint({1, 0.5});
+    const img::Bitmap h = render(*v);
+    EXPECT_TRUE(near(at(h, 0, 50), red, 15));
+    EXPECT_TRUE(near(at(h, 9, 50), blue, 15));
+}
+
+TEST(Compositor, PicturesKeepEveryPixelAtTheirSizeAndFollowGravity) {
+    img::Bitmap pixels(8, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            std::uint8_t* p = pixels.row(y) + x * 4;
+            p[0] = static_cast<std::uint8_t>(x * 30);
+            p[1] = static_cast<std::uint8_t>(y * 60);
+            p[2] = 7;
+            p[3] = 255;
+        }
+    auto picture = img::Image::make(pixels);
+    ImageView exact(picture);
+    const img::Bitmap b = render(exact);
+    ASSERT_EQ(b.width(), 8);
+    EXPECT_EQ(cv::norm(b.mat(), pixels.mat(), cv::NORM_INF), 0);
+
+    ImageView fitted({{0, 0}, {8, 8}}, picture);
+    fitted.setContentMode(ContentMode::scaleAspectFit);
+    const img::Bitmap f = render(fitted);
+    EXPECT_TRUE(near(at(f, 4, 0), none)) << "letterboxed above";
+    EXPECT_EQ(at(f, 4, 2)[3], 255);
+    EXPECT_TRUE(near(at(f, 4, 7), none)) << "and below";
+}
+
+TEST(Compositor, ShowsWhatAGpuDrawableLastPresented) {
+    View v({{0, 0}, {4, 4}});
+    auto drawable = std::make_shared<gpu::DrawableLayer>();
+    drawable->setDrawableSize(4, 4);
+    v.layer().setDrawableLayer(drawable);
+    EXPECT_TRUE(near(at(render(v), 1, 1), none)) << "nothing presented yet";
+    auto frame = drawable->nextDrawable();
+    std::vector<std::uint8_t> green(4 * 4 * 4);
+    for (std::size_t i = 0; i < green.size(); i += 4) green[i + 1] = green[i + 3] = 255;
+    frame->texture()->replaceRegion({0, 0, 4, 4}, green.data(), 16);
+    frame->present();
+    EXPECT_TRUE(near(at(render(v), 1, 1), {0, 255, 0, 255}));
+    EXPECT_TRUE(near(at(render(v, 3), 11, 11), {0, 255, 0, 255})) << "stretched to the scale";
+}
+
+TEST(Compositor, BackdropBlursWhatLiesBeneath) {
+    auto root = std::make_shared<View>(Rect2D{{0, 0}, {80, 40}});
+    root->addSubview(box({{0, 0}, {40, 40}}, Color::black()));
+    root->addSubview(box({{40, 0}, {40, 40}}, Color::white()));
+    auto blur = std::make_shared<VisualEffectView>(BlurStyle::light, Rect2D{{20, 0}, {40, 40}});
+    root->addSubview(blur);
+    const img::Bitmap b = render(*root);
+    const int edgeLeft = at(b, 38, 20)[0], edgeRight = at(b, 41, 20)[0];
+    EXPECT_GT(edgeLeft, 80) << "black lightened by its white neighbour";
+    EXPECT_LT(edgeRight, 240) << "white darkened by its black neighbour";
+    EXPECT_TRUE(near(at(b, 5, 20), {0, 0, 0, 255})) << "outside the view nothing changes";
+}
+
+TEST(Compositor, LabelsDrawTheirTextCentredInQuicksand) {
+    auto font = Font::named("Quicksand-Bold", 20);
+    ASSERT_TRUE(font) << "Quicksand is installed with fonts-quicksand";
+    auto root = box({{0, 0}, {200, 40}}, Color::white());
+    auto label = std::make_shared<Label>(Rect2D{{0, 0}, {200, 40}}, "Pellix");
+    label->setFont(*font);
+    label->setTextAlignment(TextAlignment::center);
+    root->addSubview(label);
+    img::Bitmap b = render(*root, 2);
+    // The ink lies in the middle of the label, none near its ends.
+    int left = b.width(), right = 0, top = b.height(), bottom = 0;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            if (at(b, x, y)[0] < 128) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_LT(left, right);
+    EXPECT_NEAR((left + right) / 2.0, 200, 6);
+    EXPECT_NEAR((top + bottom) / 2.0, 40, 8);
+    const double inkWidth = (right - left) / 2.0;
+    EXPECT_NEAR(inkWidth, font->width("Pellix"), 4);
+    EXPECT_TRUE(img::Image::make(std::move(b))->writePNG(test::outputPath("label-quicksand.png")));
+}

@@ -1,15 +1,58 @@
-// Pellix from the command line: opens a portrait, shows it through the GPU and writes what the
-// GPU shows as a PNG.
+// Pellix from the command line: opens a portrait, finds its faces and builds their lip, teeth and
+// hair masks, then shows the photo through the GPU with each mask tinted and writes what the GPU
+// shows as a PNG.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "face/MaskManager.hpp"
+#include "face/OverlayDrawer.hpp"
 #include "platform/core/Console.hpp"
+#include "platform/core/DispatchQueue.hpp"
 #include "render/RenderingResources.hpp"
 #include "render/TextureDrawShader_Metal.hpp"
 
+namespace {
+using namespace pellix;
+
+// Builds every mask of every face, waiting on the main queue for their completions.
+void buildMasks(const std::shared_ptr<img::Image>& photo) {
+    auto& manager = MaskManager::shared();
+    int pending = 0;
+    for (const auto& face : manager.faceDataArr) {
+        pending += 3;
+        face->processLipMask(photo, [&] { --pending; });
+        face->processTeethMask(photo, [&] { --pending; });
+        face->processHairMask(photo, [&] { --pending; });
+    }
+    core::RunLoop::runUntil([&] { return pending == 0; }, 600);
+}
+
+// The photo with each mask tinted in its colour, drawn pass after pass on the GPU.
+gpu::TexturePtr tintedPhoto(const std::shared_ptr<img::Image>& photo) {
+    auto& resources = RenderingResources::shared();
+    auto shown = resources.getTextureFrom(photo);
+    auto next = resources.getTextureOf({double(shown->width()), double(shown->height())});
+    for (const auto& face : MaskManager::shared().faceDataArr) {
+        const std::pair<std::shared_ptr<img::Image>, std::array<float, 4>> masks[] = {
+            {face->mask_hair, {0.2f, 0.85f, 0.3f, 0.45f}},
+            {face->mask_lip_up, {0.95f, 0.1f, 0.35f, 0.6f}},
+            {face->mask_lip_lower, {0.95f, 0.1f, 0.35f, 0.6f}},
+            {face->mask_teeth, {0.2f, 0.8f, 1.0f, 0.6f}},
+        };
+        for (const auto& [mask, colour] : masks) {
+            const auto maskTexture = resources.getTextureFrom(mask);
+            if (!maskTexture) continue;
+            OverlayDrawer(colour).draw(shown, maskTexture, next);
+            std::swap(shown, next);
+        }
+    }
+    return shown;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    using namespace pellix;
     if (argc < 3) {
         std::fprintf(stderr, "usage: pellix <portrait.png|jpg> <output.png>\n");
         return 2;
@@ -20,20 +63,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pellix: %s\n", picture.error().c_str());
         return 1;
     }
-    auto& resources = RenderingResources::shared();
-    const auto source = resources.getTextureFrom(*picture);
-    if (!source) {
-        std::fprintf(stderr, "pellix: %s has no pixels to show\n", input.c_str());
-        return 1;
-    }
-    const auto screen = resources.getTextureOf({double(source->width()), double(source->height())});
-    MetalShader::make<TextureDrawShader_Metal>()->drawWithTexture(source, screen);
-    const auto shown = resources.imageFrom(screen);
+    auto& manager = MaskManager::shared();
+    manager.image = *picture;
+    manager.processImageWithCallback([] {});
+    if (!manager.hasFaces()) core::log("No Face Detected");
+    core::log("Pellix found " + std::to_string(manager.faceCount()) + " face(s) in " + input.string());
+    buildMasks(*picture);
+
+    const auto shown = RenderingResources::shared().imageFrom(tintedPhoto(*picture));
     if (auto written = shown->writePNG(output); !written) {
         std::fprintf(stderr, "pellix: %s\n", written.error().c_str());
         return 1;
     }
-    core::log("Pellix showed " + input.string() + " (" + std::to_string(source->width()) + " x " +
-              std::to_string(source->height()) + ") and wrote " + std::filesystem::absolute(output).string());
+    core::log("Pellix wrote the portrait with its hair, lip and teeth masks tinted to " +
+              std::filesystem::absolute(output).string());
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/net/PercentEncoding.hpp"
+
 namespace pellix::cloud {
 namespace {
 
@@ -83,18 +85,7 @@ std::optional<URLParts> parseLocation(std::string_view url) {
 }
 
 std::string fileURL(const std::filesystem::path& absolutePath) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (unsigned char c : absolutePath.generic_string()) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        }
-    }
-    return out;
+    return "file://" + net::percentEncoded(absolutePath.generic_string(), "/");
 }
 
 LocationAllowList::LocationAllowList(std::vector<std::string> roots) : roots_(std::move(roots)) {

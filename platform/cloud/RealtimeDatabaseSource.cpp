@@ -6,25 +6,11 @@
 
 #include "platform/cloud/LocationAllowList.hpp"
 #include "platform/net/HttpClient.hpp"
+#include "platform/net/PercentEncoding.hpp"
 
 namespace pellix::cloud {
 namespace fs = std::filesystem;
 namespace {
-
-std::string percentEncodedKey(const std::string& key) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : key) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        }
-    }
-    return out;
-}
 
 SourceRead parsedDocument(const std::string& text, const std::string& where) {
     auto document = DatabaseValue::parse(text, nullptr, false);
@@ -72,7 +58,7 @@ std::string HttpDatabaseSource::urlFor(const DatabasePath& path) const {
     std::string url = root_ + "/";
     for (std::size_t i = 0; i < path.keys().size(); ++i) {
         if (i > 0) url += '/';
-        url += percentEncodedKey(path.keys()[i]);
+        url += net::percentEncoded(path.keys()[i]);
     }
     return url + ".json";
 }

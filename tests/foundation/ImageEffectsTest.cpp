@@ -6,20 +6,14 @@
 
 #include "foundation/ImageKernels.hpp"
 #include "tests/support/TestSupport.hpp"
+#include "tests/support/ScopedScreenScale.hpp"
 
 namespace pellix {
 namespace {
 
 using core::Size2D;
 
-class ScreenScale {
-public:
-    explicit ScreenScale(double scale) : previous_(img::screenScale()) { img::setScreenScale(scale); }
-    ~ScreenScale() { img::setScreenScale(previous_); }
-
-private:
-    double previous_;
-};
+using ScreenScale = test::ScopedScreenScale;
 
 cv::Mat noise(int width, int height, int seed) {
     cv::Mat m(height, width, CV_8UC4);

@@ -8,6 +8,7 @@
 
 #include "platform/image/DrawContext.hpp"
 #include "tests/support/TestSupport.hpp"
+#include "tests/support/ScopedScreenScale.hpp"
 
 namespace pellix {
 namespace {
@@ -36,14 +37,7 @@ bool samePixels(const cv::Mat& a, const cv::Mat& b) {
     return a.size() == b.size() && cv::norm(a, b, cv::NORM_INF) == 0;
 }
 
-class ScreenScale {
-public:
-    explicit ScreenScale(double scale) : previous_(img::screenScale()) { img::setScreenScale(scale); }
-    ~ScreenScale() { img::setScreenScale(previous_); }
-
-private:
-    double previous_;
-};
+using ScreenScale = test::ScopedScreenScale;
 
 constexpr Orientation allOrientations[] = {Orientation::up,         Orientation::down,         Orientation::left,
                                            Orientation::right,      Orientation::upMirrored,   Orientation::downMirrored,

@@ -12,6 +12,7 @@
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/TapGestureRecognizer.hpp"
 #include "platform/ui/Window.hpp"
+#include "tests/support/ScopedScreenScale.hpp"
 
 using namespace pellix;
 using core::Rect2D;
@@ -180,8 +181,7 @@ TEST(SessionLog, PrintsMillisecondsSinceTheSessionStarted) {
 }
 
 TEST(ScreenShot, RendersTheViewOpaqueAtTheScreenScaleFromItsTopLeft) {
-    const double saved = img::screenScale();
-    img::setScreenScale(2);
+    test::ScopedScreenScale scale(2);
     auto view = std::make_shared<ui::View>(Rect2D{{30, 30}, {40, 20}});
     auto corner = std::make_shared<ui::View>(Rect2D{{0, 0}, {4, 4}});
     corner->setBackgroundColor(ui::Color{0, 0, 1, 1});
@@ -194,5 +194,4 @@ TEST(ScreenShot, RendersTheViewOpaqueAtTheScreenScaleFromItsTopLeft) {
     EXPECT_EQ(picture->scale(), 2);
     EXPECT_TRUE(picture->pixels()->isOpaque());
     EXPECT_EQ(picture->pixels()->row(0)[0], 255) << "the corner, whatever the rectangle's origin";
-    img::setScreenScale(saved);
 }

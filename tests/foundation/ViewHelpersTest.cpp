@@ -7,20 +7,14 @@
 #include "platform/image/DrawContext.hpp"
 #include "platform/ui/GradientLayer.hpp"
 #include "platform/ui/Screen.hpp"
+#include "tests/support/ScopedScreenScale.hpp"
 
 using namespace pellix;
 using core::Rect2D;
 
 namespace {
 
-class ScreenScale {
-public:
-    explicit ScreenScale(double scale) : previous_(img::screenScale()) { img::setScreenScale(scale); }
-    ~ScreenScale() { img::setScreenScale(previous_); }
-
-private:
-    double previous_;
-};
+using ScreenScale = test::ScopedScreenScale;
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "platform/image/DrawContext.hpp"
+#include "tests/support/ScopedScreenScale.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,7 @@ bool samePixels(const cv::Mat& a, const cv::Mat& b) {
     return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
 }
 
-class ScreenScale {
-public:
-    explicit ScreenScale(double scale) : previous_(screenScale()) { setScreenScale(scale); }
-    ~ScreenScale() { setScreenScale(previous_); }
-
-private:
-    double previous_;
-};
+using ScreenScale = test::ScopedScreenScale;
 
 struct ExtentCase {
     Size2D size;

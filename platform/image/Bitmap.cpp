@@ -50,33 +50,30 @@ cv::Mat Bitmap::toStraightBGRA() const {
     return out;
 }
 
-void premultiplyInPlace(cv::Mat& bgra) {
+namespace {
+// Runs `change(pixel, alpha)` on every pixel that is not fully opaque, rows across all cores.
+template <class Change>
+void forEachTranslucentPixel(cv::Mat& bgra, Change change) {
     core::parallelFor(0, bgra.rows, 32, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             std::uint8_t* p = bgra.ptr<std::uint8_t>(y);
-            for (int x = 0; x < bgra.cols; ++x, p += 4) {
-                const unsigned a = p[3];
-                if (a == 255) continue;
-                for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>((p[c] * a + 127) / 255);
-            }
+            for (int x = 0; x < bgra.cols; ++x, p += 4)
+                if (p[3] != 255) change(p, static_cast<unsigned>(p[3]));
         }
+    });
+}
+}  // namespace
+
+void premultiplyInPlace(cv::Mat& bgra) {
+    forEachTranslucentPixel(bgra, [](std::uint8_t* p, unsigned a) {
+        for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>((p[c] * a + 127) / 255);
     });
 }
 
 void unpremultiplyInPlace(cv::Mat& bgra) {
-    core::parallelFor(0, bgra.rows, 32, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            std::uint8_t* p = bgra.ptr<std::uint8_t>(y);
-            for (int x = 0; x < bgra.cols; ++x, p += 4) {
-                const unsigned a = p[3];
-                if (a == 255) continue;
-                if (a == 0) {
-                    p[0] = p[1] = p[2] = 0;
-                    continue;
-                }
-                for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::min(255u, (p[c] * 255 + a / 2) / a));
-            }
-        }
+    forEachTranslucentPixel(bgra, [](std::uint8_t* p, unsigned a) {
+        for (int c = 0; c < 3; ++c)
+            p[c] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (p[c] * 255 + a / 2) / a));
     });
 }
 

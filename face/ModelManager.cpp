@@ -1,12 +1,16 @@
 #include "face/ModelManager.hpp"
 
+#include <atomic>
 #include <cstring>
+#include <future>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "face/ModelOutputConversions.hpp"
 #include "foundation/ImageHelpers.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/Fatal.hpp"
+#include "platform/core/Parallel.hpp"
 
 namespace pellix {
 namespace {
@@ -29,6 +33,99 @@ std::shared_ptr<ml::Model> load(const char* name) {
     }
     core::log(std::string("ModelManager:: ") + name + " is ready");
     return *model;
+}
+
+// The picture's pixels turned upright; shared with the picture when they are upright already.
+img::Bitmap uprightPixels(const img::Image& picture) {
+    return picture.orientation() == img::Orientation::up ? *picture.pixels() : picture.uprightBitmap();
+}
+
+// JPEG codes every 8 × 8 block of a grey plane on its own, so bands of whole block rows can be coded
+// apart and side by side.
+constexpr int kJpegBlock = 8;
+constexpr int kBlockRowsPerBand = 4;
+
+// The grey levels of straight BGRA rows; false when a pixel is not grey.
+bool greyLevels(const cv::Mat& straight, cv::Mat& grey) {
+    grey.create(straight.size(), CV_8U);
+    for (int y = 0; y < straight.rows; ++y) {
+        const std::uint8_t* in = straight.ptr<std::uint8_t>(y);
+        std::uint8_t* out = grey.ptr<std::uint8_t>(y);
+        bool coloured = false;
+        for (int x = 0; x < straight.cols; ++x, in += 4) {
+            coloured |= in[0] != in[1] || in[1] != in[2];
+            out[x] = in[0];
+        }
+        if (coloured) return false;
+    }
+    return true;
+}
+
+// A grey plane through a JPEG of quality 1.0 and back; empty when coding fails.
+cv::Mat jpegOfGrey(const cv::Mat& grey) {
+    std::vector<std::uint8_t> bytes;
+    try {
+        if (cv::imencode(".jpg", grey, bytes, {cv::IMWRITE_JPEG_QUALITY, 100}))
+            return cv::imdecode(bytes, cv::IMREAD_GRAYSCALE);
+    } catch (const cv::Exception&) {
+    }
+    return cv::Mat();
+}
+
+// What Image::encodeJPEG(1.0) and Image::decode make of a grey picture, coded as grey JPEGs in bands
+// across the cores. A colour JPEG of grey pixels has flat chroma, which decodes to no colour at all,
+// and its luma is the grey plane: the pixels come out the same. None when a pixel is not grey.
+core::Result<std::optional<img::Bitmap>> greyJpegRoundTrip(const img::Image& picture) {
+    const cv::Mat pixels = uprightPixels(picture).mat();
+    img::Bitmap decoded(cv::Mat(pixels.size(), CV_8UC4));  // every row is written below
+    std::atomic<bool> coloured = false, failed = false;
+    const int blockRows = (pixels.rows + kJpegBlock - 1) / kJpegBlock;
+    core::parallelFor(0, blockRows, kBlockRowsPerBand, [&](int b0, int b1) {
+        const int top = b0 * kJpegBlock, bottom = std::min(pixels.rows, b1 * kJpegBlock);
+        cv::Mat straight = pixels.rowRange(top, bottom).clone(), grey;
+        img::unpremultiplyInPlace(straight);
+        if (!greyLevels(straight, grey)) {
+            coloured = true;
+            return;
+        }
+        const cv::Mat band = jpegOfGrey(grey);
+        if (band.size() != grey.size()) {
+            failed = true;
+            return;
+        }
+        for (int y = top; y < bottom; ++y) {
+            const std::uint8_t* in = band.ptr<std::uint8_t>(y - top);
+            std::uint8_t* out = decoded.row(y);
+            for (int x = 0; x < band.cols; ++x, out += 4) out[0] = out[1] = out[2] = in[x], out[3] = 255;
+        }
+    });
+    if (failed) return core::Error{"a grey JPEG band could not be coded"};
+    if (coloured) return std::optional<img::Bitmap>();
+    return std::optional<img::Bitmap>(std::move(decoded));
+}
+
+core::Result<std::shared_ptr<img::Image>> jpegRoundTrip(const img::Image& picture) {
+    auto grey = greyJpegRoundTrip(picture);
+    if (!grey) return core::Error{grey.error()};
+    if (*grey) return img::Image::make(std::move(**grey));
+    auto jpeg = picture.encodeJPEG(1.0);
+    if (!jpeg) return core::Error{jpeg.error()};
+    return img::Image::decode(*jpeg);
+}
+
+// A model-sized mask as a picture of `size`.
+std::shared_ptr<img::Image> cropSizedMask(const img::Bitmap& modelSized, core::Size2D size) {
+    core::log("image " + std::to_string(modelSized.width()) + " " + std::to_string(modelSized.height()) + " " +
+              std::to_string(size.width) + " x " + std::to_string(size.height));
+    auto resized = resizeImageWithNewSize(*img::Image::make(modelSized), size);
+    if (!resized) return nullptr;
+    // The JPEG round trip softens the resized mask's steps before it is resized once more.
+    auto decoded = jpegRoundTrip(*resized);
+    if (!decoded) {
+        core::log("ModelManager:: " + decoded.error());
+        return resized;
+    }
+    return resizeImageWithNewSize(**decoded, size);
 }
 
 }  // namespace
@@ -72,6 +169,7 @@ void ModelManager::setImage(std::shared_ptr<img::Image> image, std::optional<ml:
 }
 
 void ModelManager::resetOutputs() {
+    memo_.clear();
     allSegmentationOutput.reset();
     hairSegmentationOutput.reset();
     allMasks.fill(nullptr);
@@ -86,12 +184,13 @@ std::optional<ml::FaceHint> ModelManager::faceHint(const FaceLandMark& landmark,
     return hint;
 }
 
-MultiArrayStoragePtr ModelManager::run(const std::shared_ptr<ml::Model>& model, const img::Image& image) const {
+MultiArrayStoragePtr ModelManager::run(const std::shared_ptr<ml::Model>& model, const img::Image& image,
+                                       const std::optional<ml::FaceHint>& face) const {
     if (!model) core::fatal("Model initialization failed.");
     if (image.pixels()->empty()) core::fatal("Image failed.");
     std::vector<ml::FaceHint> faces;
-    if (face_) faces.push_back(*face_);
-    auto output = model->predict(image.uprightBitmap(), faces);
+    if (face) faces.push_back(*face);
+    auto output = model->predict(image.uprightBitmap(), faces, &memo_);
     if (!output) {
         core::log("ModelManager:: " + output.error());
         return nullptr;
@@ -100,22 +199,15 @@ MultiArrayStoragePtr ModelManager::run(const std::shared_ptr<ml::Model>& model, 
 }
 
 void ModelManager::runFaceParsing(const img::Image& image) {
-    if (auto output = run(coreMLRequest, image)) allSegmentationOutput = output;
+    if (auto output = run(coreMLRequest, image, face_)) allSegmentationOutput = output;
 }
 
 void ModelManager::runHairSegmentation(const img::Image& image) {
-    if (auto output = run(coreMLRequestHair, image)) hairSegmentationOutput = output;
+    if (auto output = run(coreMLRequestHair, image, face_)) hairSegmentationOutput = output;
 }
 
 std::shared_ptr<img::Image> ModelManager::maskImage(const img::Bitmap& modelSized) const {
-    const core::Size2D size = image_->size();
-    core::log("image " + std::to_string(modelSized.width()) + " " + std::to_string(modelSized.height()) + " " +
-              std::to_string(size.width) + " x " + std::to_string(size.height));
-    auto resized = resizeImageWithNewSize(*img::Image::make(modelSized), size);
-    // The JPEG round trip softens the resized mask's steps before it is resized once more.
-    auto jpeg = resized ? resized->encodeJPEG(1.0) : core::Result<std::vector<std::uint8_t>>(core::Error{"no picture"});
-    auto decoded = jpeg ? img::Image::decode(*jpeg) : core::Result<std::shared_ptr<img::Image>>(core::Error{jpeg.error()});
-    return decoded ? resizeImageWithNewSize(**decoded, size) : resized;
+    return cropSizedMask(modelSized, image_->size());
 }
 
 std::shared_ptr<img::Image> ModelManager::getMask(OutputType type) {
@@ -138,16 +230,15 @@ std::shared_ptr<img::Image> ModelManager::getMask(OutputType type) {
     return allMasks[index];
 }
 
-std::shared_ptr<img::Image> ModelManager::hairPlane() const {
-    if (!hairSegmentationOutput || hairSegmentationOutput->count() < 2 * hairPlaneElements) return nullptr;
-    auto plane = MultiArrayStorage::create({1, 512, 512}, hairSegmentationOutput->dataType());
+std::shared_ptr<img::Image> ModelManager::hairPlane(const MultiArrayStoragePtr& output, core::Size2D size) {
+    if (!output || output->count() < 2 * hairPlaneElements) return nullptr;
+    auto plane = MultiArrayStorage::create({1, 512, 512}, output->dataType());
     if (!plane) core::fatal("ModelManager:: cannot make the hair plane");
-    const std::size_t bytes = elementSize(hairSegmentationOutput->dataType());
-    std::memcpy((*plane)->dataPointer(),
-                static_cast<const std::byte*>(hairSegmentationOutput->dataPointer()) + hairPlaneElements * bytes,
-                hairPlaneElements * bytes);
+    const std::size_t bytes = elementSize(output->dataType());
+    const auto* planeOne = static_cast<const std::byte*>(output->dataPointer()) + hairPlaneElements * bytes;
+    std::memcpy((*plane)->dataPointer(), planeOne, hairPlaneElements * bytes);
     auto bitmap = cgImage(**plane, 0, 1, std::nullopt, std::nullopt);
-    return bitmap ? maskImage(*bitmap) : nullptr;
+    return bitmap ? cropSizedMask(*bitmap, size) : nullptr;
 }
 
 std::shared_ptr<img::Image> ModelManager::withoutRegion(const std::shared_ptr<img::Image>& mask) {
@@ -160,16 +251,16 @@ std::shared_ptr<img::Image> ModelManager::withoutRegion(const std::shared_ptr<im
 std::shared_ptr<img::Image> ModelManager::beardMaskWithMatting() {
     auto withoutHair = withoutRegion(getMask(OutputType::hair));
     runHairSegmentation(*withoutHair);
-    auto beard = hairPlane();
+    auto beard = hairPlane(hairSegmentationOutput, image_->size());
     hairSegmentationOutput.reset();
     return beard;
 }
 
 std::shared_ptr<img::Image> ModelManager::hairMaskWithMatting() {
-    if (hairSegmentationOutput) return hairPlane();
+    if (hairSegmentationOutput) return hairPlane(hairSegmentationOutput, image_->size());
     auto withoutBeard = withoutRegion(getMask(OutputType::beardWithMatting));
     runHairSegmentation(*withoutBeard);
-    return hairPlane();
+    return hairPlane(hairSegmentationOutput, image_->size());
 }
 
 std::shared_ptr<img::Image> ModelManager::hairMaskWithMatting(const std::shared_ptr<img::Image>& photo,
@@ -182,30 +273,43 @@ std::shared_ptr<img::Image> ModelManager::hairMaskWithMatting(const std::shared_
     if (!midCrop || !largeCrop) return nullptr;
 
     setImage(midCrop, faceHint(landmark, mid.origin));
+    // The large pass needs nothing from the middle crop's passes: it runs beside them. Its matte is
+    // made at the middle crop's size.
+    const core::Size2D midSize = image_->size();
+    auto largePass = std::async(std::launch::async, [&, face = faceHint(landmark, large.origin)] {
+        auto output = run(coreMLRequestHair, *largeCrop, face);
+        return std::pair(output, hairPlane(output, midSize));
+    });
     auto beard = beardMaskWithMatting();
     auto midHair = beard ? withoutRegion(beard) : nullptr;
     std::shared_ptr<img::Image> midMatte;
     if (midHair) {
         runHairSegmentation(*midHair);
-        midMatte = hairPlane();
+        midMatte = hairPlane(hairSegmentationOutput, midSize);
     }
-    face_ = faceHint(landmark, large.origin);
-    runHairSegmentation(*largeCrop);
-    auto largeMatte = hairPlane();
-    face_ = faceHint(landmark, mid.origin);
+    auto [largeOutput, largeMatte] = largePass.get();
+    // A failed run leaves the output as it was, and its plane stands for the large matte.
+    if (largeOutput)
+        hairSegmentationOutput = largeOutput;
+    else
+        largeMatte = hairPlane(hairSegmentationOutput, midSize);
 
-    // Black, then the large matte stretched over its box, then the middle one over its own.
-    cv::Mat canvas(static_cast<int>(size.height), static_cast<int>(size.width), CV_8UC4, cv::Scalar(0, 0, 0, 255));
+    // Black, then the large matte stretched over its box, then the middle one over its own. (Filled
+    // after making: a matrix made with a colour fills it a few bytes at a time.)
+    cv::Mat canvas(static_cast<int>(size.height), static_cast<int>(size.width), CV_8UC4);
+    canvas.setTo(cv::Scalar(0, 0, 0, 255));
     auto paste = [&](const std::shared_ptr<img::Image>& matte, const core::Rect2D& box) {
         if (!matte) return;
         const cv::Rect into = cv::Rect(int(box.minX()), int(box.minY()), int(box.width()), int(box.height())) &
                               cv::Rect(0, 0, canvas.cols, canvas.rows);
         if (into.empty()) return;
-        cv::Mat stretched;
-        cv::resize(matte->uprightBitmap().mat(), stretched, cv::Size(int(box.width()), int(box.height())), 0, 0,
-                   cv::INTER_LINEAR);
-        stretched(cv::Rect(into.x - int(box.minX()), into.y - int(box.minY()), into.width, into.height))
-            .copyTo(canvas(into));
+        // Stretched straight into the canvas when the box lies inside it.
+        const cv::Size whole(int(box.width()), int(box.height()));
+        cv::Mat stretched = into.size() == whole ? canvas(into) : cv::Mat();
+        cv::resize(uprightPixels(*matte).mat(), stretched, whole, 0, 0, cv::INTER_LINEAR);
+        if (stretched.data != canvas(into).data)
+            stretched(cv::Rect(into.x - int(box.minX()), into.y - int(box.minY()), into.width, into.height))
+                .copyTo(canvas(into));
     };
     paste(largeMatte, large);
     paste(midMatte, mid);

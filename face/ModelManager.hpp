@@ -52,12 +52,17 @@ public:
 
 private:
     ModelManager();
-    MultiArrayStoragePtr run(const std::shared_ptr<ml::Model>& model, const img::Image& image) const;
-    std::shared_ptr<img::Image> hairPlane() const;
+    MultiArrayStoragePtr run(const std::shared_ptr<ml::Model>& model, const img::Image& image,
+                             const std::optional<ml::FaceHint>& face) const;
+    // The hair plane of a hair-model output as a mask of `size`; none without an output.
+    static std::shared_ptr<img::Image> hairPlane(const MultiArrayStoragePtr& output, core::Size2D size);
     std::shared_ptr<img::Image> withoutRegion(const std::shared_ptr<img::Image>& mask);
 
     std::shared_ptr<img::Image> image_;
     std::optional<ml::FaceHint> face_;
+    // The runs over the crop share work (which changes no output); the memo follows the crop like
+    // the outputs do.
+    mutable ml::PictureMemo memo_;
 };
 
 }  // namespace pellix

@@ -1,9 +1,11 @@
+#include <future>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/ml/ClassicalBackends.hpp"
 #include "platform/ml/FaceScene.hpp"
 #include "platform/ml/HeadHairMatte.hpp"
 #include "platform/ml/LipMasks.hpp"
+#include "platform/ml/PictureMemo.hpp"
 
 namespace pellix::ml {
 namespace {
@@ -16,7 +18,7 @@ core::Result<cv::Mat> headHair(const ModelInput& input, cv::Size size) {
     const WorkingFrame frame = WorkingFrame::fit(input, kHairFrameSide);
     const auto scene = FaceScene::of(frame);
     if (!scene) return cv::Mat(cv::Mat::zeros(size, CV_8U));
-    auto matte = headHairMatte(*scene);
+    auto matte = headHairMatte(*scene, input.memo);
     if (!matte) return matte;
     cv::Mat scaled;
     cv::resize(*matte, scaled, size, 0, 0, cv::INTER_LINEAR);
@@ -34,7 +36,10 @@ core::Result<cv::Mat> ClassicalFaceParsing::segment(const ModelInput& input) con
     fillPolygon(labels, face->neck(), cv::Scalar(parsing::neck));
     fillPolygon(labels, face->skin(), cv::Scalar(parsing::skin));
 
-    auto hair = headHair(input, labels.size());
+    // Head hair and the lips each wait on a GrabCut of their own: they run side by side.
+    auto headHairRun = std::async(std::launch::async, [&] { return headHair(input, labels.size()); });
+    const LipMasks lips = LipMasks::of(frame.colour, frame.alpha, *face);
+    auto hair = headHairRun.get();
     if (!hair) return hair;
     cv::Mat headHairMask = hair.value();
     // A beard is the hair matte's business, not this class's.
@@ -46,7 +51,6 @@ core::Result<cv::Mat> ClassicalFaceParsing::segment(const ModelInput& input) con
     fillPolygon(labels, face->eye(0), cv::Scalar(parsing::eyeA));
     fillPolygon(labels, face->eye(1), cv::Scalar(parsing::eyeB));
     fillPolygon(labels, face->nose(), cv::Scalar(parsing::nose));
-    const LipMasks lips = LipMasks::of(frame.colour, frame.alpha, *face);
     labels.setTo(parsing::upperLip, lips.upper);
     labels.setTo(parsing::lowerLip, lips.lower);
     fillPolygon(labels, face->mouthInterior(), cv::Scalar(parsing::mouthInterior));

@@ -45,9 +45,10 @@ core::Result<OutputArray> contractArray(const cv::Mat& map, const cv::Mat& alpha
     if (map.empty() || map.type() != (matte ? CV_32FC1 : CV_32SC1))
         return core::Error{"the backend gave no " + std::string(matte ? "probability" : "class") + " map"};
     const cv::Size grid(contract.side, contract.side);
-    cv::Mat scaled, transparent;
+    cv::Mat scaled, alphaOnGrid;
     cv::resize(map, scaled, grid, 0, 0, matte ? cv::INTER_LINEAR : cv::INTER_NEAREST);
-    cv::resize(alpha == 0, transparent, grid, 0, 0, cv::INTER_NEAREST);
+    cv::resize(alpha, alphaOnGrid, grid, 0, 0, cv::INTER_NEAREST);
+    const cv::Mat transparent = alphaOnGrid == 0;
 
     auto array = OutputArray::create(contract.outputShape, contract.outputType);
     if (!array) return array;

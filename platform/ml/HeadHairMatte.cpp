@@ -14,7 +14,7 @@ constexpr float kSeedDeviations = 3;        // …and this many of the skin's ow
 constexpr double kMinimumSeedShare = 0.02;  // of the band, below which there is no hair to follow
 constexpr double kBorderShare = 0.02;       // width of the background border, of the longer side
 constexpr float kHeadMargin = 1.2f;         // the border is background outside the head grown by this
-constexpr int kIterations = 3;
+constexpr int kIterations = 2;
 constexpr double kFeatherShare = 0.01;  // feather sigma, of the longer side
 
 cv::Mat borderAwayFromHead(cv::Size size, const cv::RotatedRect& head) {

@@ -12,7 +12,7 @@ namespace {
 constexpr double kBandShare = 0.06;      // of the mouth width: the undecided band around the lips
 constexpr double kCoreShare = 0.02;      // of the mouth width: erosion that leaves the sure lip
 constexpr double kMinimumOverlap = 0.5;  // intersection over union with the polygons
-constexpr int kIterations = 4;
+constexpr int kIterations = 3;
 // GrabCut runs where the mouth is at most this wide: enough for the lips' shape, and its cost
 // stays bounded however large the picture.
 constexpr double kWidestMouth = 96;

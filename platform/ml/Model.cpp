@@ -42,16 +42,18 @@ core::Result<std::shared_ptr<Model>> Model::named(const std::string& name) {
 Model::Model(const ModelContract& contract, std::unique_ptr<SegmentationBackend> classical)
     : contract_(contract), classical_(std::move(classical)) {}
 
-core::Result<OutputArray> Model::predict(const img::Bitmap& picture, const std::vector<FaceHint>& faces) const {
+core::Result<OutputArray> Model::predict(const img::Bitmap& picture, const std::vector<FaceHint>& faces,
+                                         PictureMemo* memo) const {
     auto input = ModelInput::from(picture, faces);
     if (!input) return core::Error{input.error()};
+    input.value().memo = memo;
     auto map = segment(network_ ? *network_ : *classical_, *input);
     if (!map && network_) {
         core::log("Model " + contract_.name + ": " + map.error() + "; using the built-in backend");
         map = segment(*classical_, *input);
     }
     if (!map) return core::Error{map.error()};
-    return contractArray(*map, input->alpha, contract_);
+    return contractArray(*map, input->alphaAt({contract_.side, contract_.side}), contract_);
 }
 
 }  // namespace pellix::ml

@@ -9,6 +9,7 @@
 #include "platform/ml/FaceHint.hpp"
 #include "platform/ml/ModelContract.hpp"
 #include "platform/ml/OutputArray.hpp"
+#include "platform/ml/PictureMemo.hpp"
 #include "platform/ml/SegmentationBackend.hpp"
 
 namespace pellix::ml {
@@ -28,8 +29,10 @@ public:
 
     // The output for `picture` (premultiplied BGRA; fully transparent pixels are never hair), as if
     // the picture had been stretched to the model's grid. `faces` are in the picture's pixels; the
-    // face and hair models read the first, the crop's own face.
-    core::Result<OutputArray> predict(const img::Bitmap& picture, const std::vector<FaceHint>& faces = {}) const;
+    // face and hair models read the first, the crop's own face. Runs given the same memo share
+    // work they have in common (see PictureMemo); the output is the same with or without it.
+    core::Result<OutputArray> predict(const img::Bitmap& picture, const std::vector<FaceHint>& faces = {},
+                                      PictureMemo* memo = nullptr) const;
 
 private:
     Model(const ModelContract& contract, std::unique_ptr<SegmentationBackend> classical);

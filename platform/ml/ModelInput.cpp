@@ -24,13 +24,14 @@ core::Result<ModelInput> ModelInput::from(const img::Bitmap& picture, std::vecto
     for (const FaceHint& face : faces)
         if (!usable(face))
             return core::Error{"a face hint has points that are not finite or lie far outside the picture"};
-    ModelInput input;
-    input.premultiplied = picture.mat();
-    const cv::Mat straight = picture.toStraightBGRA();
-    cv::cvtColor(straight, input.colour, cv::COLOR_BGRA2BGR);
-    cv::extractChannel(straight, input.alpha, 3);
-    input.faces = std::move(faces);
-    return input;
+    return ModelInput{picture.mat(), std::move(faces), nullptr};
+}
+
+cv::Mat ModelInput::alphaAt(cv::Size size) const {
+    cv::Mat sampled, alpha;
+    cv::resize(premultiplied, sampled, size, 0, 0, cv::INTER_NEAREST);
+    cv::extractChannel(sampled, alpha, 3);
+    return alpha;
 }
 
 }  // namespace pellix::ml

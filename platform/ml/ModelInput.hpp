@@ -8,15 +8,21 @@
 
 namespace pellix::ml {
 
-// A picture handed to a model, in the forms the backends read.
+class PictureMemo;
+
+// A picture handed to a model. The backends scale it down before they read its colours, so it is
+// kept as given: converting every pixel of a large picture would cost more than their work.
 struct ModelInput {
     cv::Mat premultiplied;  // CV_8UC4 BGRA as given (shares the caller's pixels)
-    cv::Mat colour;         // CV_8UC3 BGR with straight colours; transparent pixels are black
-    cv::Mat alpha;          // CV_8UC1
     std::vector<FaceHint> faces;
+    PictureMemo* memo = nullptr;  // where runs over the same picture share work; none to share nothing
 
     // Refused for an empty picture and for face points that are not finite or absurdly far away.
     static core::Result<ModelInput> from(const img::Bitmap& picture, std::vector<FaceHint> faces);
+
+    // The opacity at `size` (CV_8UC1), each pixel that of the nearest input pixel, so that
+    // "transparent" stays exact.
+    cv::Mat alphaAt(cv::Size size) const;
 };
 
 }  // namespace pellix::ml

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Parallel.hpp"
+#include "platform/image/Bitmap.hpp"
 
 namespace pellix::ml {
 namespace {
@@ -39,12 +40,17 @@ void fillTransparent(cv::Mat& colour, const cv::Mat& alpha) {
 }  // namespace
 
 WorkingFrame WorkingFrame::fit(const ModelInput& input, int side) {
-    const int width = input.colour.cols, height = input.colour.rows;
+    const int width = input.premultiplied.cols, height = input.premultiplied.rows;
     const double scale = double(side) / std::max(width, height);
     const cv::Size size(std::max(1, int(std::lround(width * scale))), std::max(1, int(std::lround(height * scale))));
     WorkingFrame frame;
-    cv::resize(input.colour, frame.colour, size, 0, 0, scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
-    cv::resize(input.alpha, frame.alpha, size, 0, 0, cv::INTER_NEAREST);
+    // Scaled while premultiplied, then made straight: each pixel has the colour of what is opaque
+    // under it, with no black from transparent neighbours.
+    cv::Mat scaled;
+    cv::resize(input.premultiplied, scaled, size, 0, 0, scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+    img::unpremultiplyInPlace(scaled);
+    cv::cvtColor(scaled, frame.colour, cv::COLOR_BGRA2BGR);
+    frame.alpha = input.alphaAt(size);
     fillTransparent(frame.colour, frame.alpha);
 
     // Pixel centres map onto pixel centres.

@@ -38,5 +38,35 @@ TEST(WorkingFrameTest, TransparentPixelsTakeTheColourOfTheNearestOpaquePixel) {
     EXPECT_EQ(frame.colour.at<cv::Vec3b>(1, 5), cv::Vec3b(200, 150, 100));
 }
 
+// Partly covered pixels (a soft cut-out edge) keep their own colour, darkened neither by their
+// opacity nor by transparent neighbours.
+TEST(WorkingFrameTest, ColoursAreStraightAndTakeNoBlackFromTransparentNeighbours) {
+    const cv::Vec3b colour(40, 120, 200);
+    cv::Mat straight(4, 8, CV_8UC4, cv::Scalar(colour[0], colour[1], colour[2], 255));
+    straight.colRange(0, 2).setTo(cv::Scalar(colour[0], colour[1], colour[2], 128));
+    straight.colRange(6, 8).setTo(cv::Scalar::all(0));
+    const img::Bitmap picture = img::Bitmap::fromStraight(straight);
+
+    const WorkingFrame same = WorkingFrame::fit(ModelInput::from(picture, {}).value(), 8);
+    EXPECT_LE(cv::norm(same.colour.at<cv::Vec3b>(1, 0), colour, cv::NORM_INF), 1) << "half covered";
+    EXPECT_EQ(same.colour.at<cv::Vec3b>(1, 4), colour);
+
+    // Halved, the pixel over columns 4 and 5 (opaque) and the one over 6 and 7 (transparent).
+    const WorkingFrame halved = WorkingFrame::fit(ModelInput::from(picture, {}).value(), 4);
+    EXPECT_EQ(halved.colour.at<cv::Vec3b>(0, 2), colour);
+    EXPECT_EQ(halved.alpha.at<std::uint8_t>(0, 3), 0);
+    EXPECT_EQ(halved.colour.at<cv::Vec3b>(0, 3), colour) << "a hole takes its opaque neighbour's colour";
+}
+
+TEST(WorkingFrameTest, OpacityIsSampledFromTheNearestPixel) {
+    cv::Mat bgra(2, 4, CV_8UC4, cv::Scalar::all(255));
+    bgra.col(1).setTo(cv::Scalar::all(0));
+    bgra.col(3).setTo(cv::Scalar(10, 10, 10, 10));
+    const ModelInput input = inputOf(bgra);
+    const cv::Mat doubled = input.alphaAt({8, 4});
+    EXPECT_EQ(doubled.type(), CV_8UC1);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(doubled.at<std::uint8_t>(3, x), x / 2 == 1 ? 0 : x / 2 == 3 ? 10 : 255) << x;
+}
+
 }  // namespace
 }  // namespace pellix::ml

@@ -107,16 +107,23 @@ void FaceData::processTeethMask(std::shared_ptr<img::Image> image, std::function
     build([self = shared_from_this(), image] { if (image) self->buildTeeth(*image); }, std::move(completion));
 }
 
+std::optional<core::Rect2D> FaceData::cropAroundFace(const img::Image& image, const char* part) const {
+    auto crop = cropImageToRectWithCropRect(image, landmark->clampedBoundingBox(image.size()));
+    if (!crop) {
+        core::log(std::string("FaceData:: the ") + part + " box lies outside the photo; no " + part + " mask");
+        return std::nullopt;
+    }
+    const core::Rect2D box = pixelRect(landmark->clampedBoundingBox(image.size()), *crop);
+    ModelManager::shared().setImage(crop, ModelManager::faceHint(*landmark, box.origin));
+    return box;
+}
+
 void FaceData::buildLips(const img::Image& image) {
     auto& runner = ModelManager::shared();
     const core::Size2D size = image.size();
-    auto crop = cropImageToRectWithCropRect(image, landmark->clampedBoundingBox(size));
-    if (!crop) {
-        core::log("FaceData:: the lip box lies outside the photo; no lip mask");
-        return;
-    }
-    const core::Rect2D box = pixelRect(landmark->clampedBoundingBox(size), *crop);
-    runner.setImage(crop, ModelManager::faceHint(*landmark, box.origin));
+    const auto cropBox = cropAroundFace(image, "lip");
+    if (!cropBox) return;
+    const core::Rect2D box = *cropBox;
     const auto upper = runner.getMask(OutputType::lipUpper);
     const auto lower = runner.getMask(OutputType::lipLower);
     lipbox = box;
@@ -134,13 +141,9 @@ void FaceData::buildLips(const img::Image& image) {
 void FaceData::buildTeeth(const img::Image& image) {
     auto& runner = ModelManager::shared();
     const core::Size2D size = image.size();
-    auto crop = cropImageToRectWithCropRect(image, landmark->clampedBoundingBox(size));
-    if (!crop) {
-        core::log("FaceData:: the teeth box lies outside the photo; no teeth mask");
-        return;
-    }
-    const core::Rect2D box = pixelRect(landmark->clampedBoundingBox(size), *crop);
-    runner.setImage(crop, ModelManager::faceHint(*landmark, box.origin));
+    const auto cropBox = cropAroundFace(image, "teeth");
+    if (!cropBox) return;
+    const core::Rect2D box = *cropBox;
     const auto teeth = runner.getMask(OutputType::teeth);
     teethbox = box;
     auto maskTexture = gpuResources().getTextureFrom(teeth);

@@ -55,6 +55,9 @@ public:
 
 private:
     void build(std::function<void()> work, std::function<void()> completion);
+    // Gives the runner the photo cut to the face's box (with the face's points in the crop) and
+    // answers the whole-pixel rectangle the crop covers; none when the box lies outside the photo.
+    std::optional<core::Rect2D> cropAroundFace(const img::Image& image, const char* part) const;
     void buildLips(const img::Image& image);
     void buildHair(const std::shared_ptr<img::Image>& image);
     void buildTeeth(const img::Image& image);

@@ -25,6 +25,14 @@ gpu::TexturePtr solid(int w, int h, std::array<float, 4> colour) {
 
 int grey(const img::Bitmap& b, int x, int y) { return b.row(y)[4 * x + 2]; }
 
+// A black mask with one white rectangle, as a texture.
+gpu::TexturePtr maskWithWhite(int w, int h, cv::Rect white) {
+    img::Bitmap bits(w, h);
+    bits.mat().setTo(cv::Scalar(0, 0, 0, 255));
+    bits.mat()(white).setTo(cv::Scalar::all(255));
+    return gpuResources().getTextureFrom(img::Image::make(bits));
+}
+
 void stampAt(MaskDrawer& drawer, double x, double y, double extent) {
     auto buffer = gpuResources().commandQueue->commandBuffer();
     drawer.stamp(*buffer, x, y, extent, extent);
@@ -87,10 +95,7 @@ TEST(MaskDrawers, BasicDrawerClearsThenFillsTheWholeTarget) {
 
 TEST(MaskDrawers, OverlayTintsOnlyTheMaskedRegionWithTheDefaultColour) {
     auto picture = solid(4, 2, {0, 0, 0, 1});
-    img::Bitmap half(4, 2);
-    half.mat().setTo(cv::Scalar(0, 0, 0, 255));
-    half.mat()(cv::Rect(0, 0, 2, 2)).setTo(cv::Scalar::all(255));
-    auto mask = gpuResources().getTextureFrom(img::Image::make(half));
+    auto mask = maskWithWhite(4, 2, cv::Rect(0, 0, 2, 2));
     auto target = gpuResources().getTextureOf({4, 2});
     OverlayDrawer().draw(picture, mask, target);
     const img::Bitmap out = readBack(target);
@@ -102,10 +107,7 @@ TEST(MaskDrawers, OverlayTintsOnlyTheMaskedRegionWithTheDefaultColour) {
 
 TEST(MaskDrawers, PlusMinusTakesTheMaskedRegionOut) {
     auto picture = solid(4, 2, {0.2f, 0.4f, 0.6f, 1});
-    img::Bitmap half(4, 2);
-    half.mat().setTo(cv::Scalar(0, 0, 0, 255));
-    half.mat()(cv::Rect(2, 0, 2, 2)).setTo(cv::Scalar::all(255));
-    auto mask = gpuResources().getTextureFrom(img::Image::make(half));
+    auto mask = maskWithWhite(4, 2, cv::Rect(2, 0, 2, 2));
     auto target = gpuResources().getTextureOf({4, 2});
     PlusMinusDrawer().draw(picture, mask, 0, target);
     const img::Bitmap out = readBack(target);

@@ -19,7 +19,7 @@ constexpr std::int64_t hairPlaneElements = 512 * 512;
 
 // The runner's output as the system's model array.
 MultiArrayStoragePtr storageOf(const ml::OutputArray& output) {
-    auto storage = MultiArrayStorage::create(output.shape(), static_cast<MultiArrayDataType>(output.type()));
+    auto storage = MultiArrayStorage::create(output.shape(), output.type());
     if (!storage) core::fatal("Inference failed.");
     std::memcpy((*storage)->dataPointer(), output.data(), output.byteCount());
     return *storage;

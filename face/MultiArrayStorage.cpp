@@ -10,15 +10,6 @@ namespace {
 constexpr std::int64_t maxBytes = std::int64_t(1) << 31;
 }  // namespace
 
-std::size_t elementSize(MultiArrayDataType type) {
-    switch (type) {
-        case MultiArrayDataType::float64: return sizeof(double);
-        case MultiArrayDataType::float32: return sizeof(float);
-        case MultiArrayDataType::int32: return sizeof(std::int32_t);
-    }
-    return 0;
-}
-
 std::vector<std::int64_t> rowMajorStrides(const std::vector<std::int64_t>& shape) {
     std::vector<std::int64_t> strides(shape.size());
     std::int64_t stride = 1;

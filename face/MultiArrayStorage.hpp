@@ -8,17 +8,13 @@
 #include <vector>
 
 #include "platform/core/Result.hpp"
+#include "platform/ml/OutputArray.hpp"
 
 namespace pellix {
 
-// Element type codes of model arrays, as the model runner reports them.
-enum class MultiArrayDataType : std::int32_t {
-    float64 = 65600,  // 0x10040
-    float32 = 65568,  // 0x10020
-    int32 = 131104,   // 0x20020
-};
-
-std::size_t elementSize(MultiArrayDataType type);
+// Element types of model arrays: the runner's own codes.
+using MultiArrayDataType = ml::ElementType;
+using ml::elementSize;
 
 // The storage of one model array: a shape, row-major strides (in elements), an element type and
 // the zero-initialised elements it owns. Model outputs arrive in it; views share it.

@@ -1,9 +1,7 @@
 #include "services/AnalyticConfig.hpp"
 
-#include <fstream>
 #include <mutex>
 #include <optional>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +9,7 @@
 #include "platform/cloud/RealtimeDatabase.hpp"
 #include "platform/core/Bundle.hpp"
 #include "platform/core/Console.hpp"
+#include "platform/core/Files.hpp"
 
 namespace pellix {
 namespace {
@@ -49,12 +48,9 @@ std::string lastPathComponent(std::string address) {
 }  // namespace
 
 core::Result<AnalyticBuildSettings> AnalyticBuildSettings::load(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return core::Error{"cannot read " + file.string()};
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto json = nlohmann::json::parse(text.str(), nullptr, false);
-    if (!json.is_object()) return core::Error{file.string() + " is not a JSON object"};
+    const auto read = core::readJsonObject(file);
+    if (!read) return core::Error{read.error()};
+    const nlohmann::json& json = *read;
     try {
         AnalyticBuildSettings settings;
         settings.storeReceiptURL = json.value("storeReceiptURL", "");

@@ -1,10 +1,10 @@
 #include "platform/cloud/CloudOptions.hpp"
 
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/core/Files.hpp"
 
 namespace pellix::cloud {
 namespace {
@@ -13,12 +13,9 @@ std::optional<CloudOptions> configured;
 }  // namespace
 
 core::Result<CloudOptions> CloudOptions::load(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return core::Error{"cannot read options file " + file.string()};
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto json = nlohmann::json::parse(text.str(), nullptr, false);
-    if (!json.is_object()) return core::Error{"options file " + file.string() + " is not a JSON object"};
+    const auto read = core::readJsonObject(file);
+    if (!read) return core::Error{"options file: " + read.error()};
+    const nlohmann::json& json = *read;
     CloudOptions o;
     try {
         o.databaseURL = json.value("databaseURL", "");

@@ -1,11 +1,9 @@
 #include "platform/cloud/RealtimeDatabaseCache.hpp"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/Console.hpp"
-#include "platform/core/UserDefaults.hpp"
+#include "platform/core/Files.hpp"
 
 namespace pellix::cloud {
 namespace {
@@ -58,11 +56,9 @@ DatabaseCache::DatabaseCache(std::filesystem::path file) : file_(std::move(file)
 void DatabaseCache::loadOnce() const {
     if (loaded_) return;
     loaded_ = true;
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return;
-    std::stringstream text;
-    text << in.rdbuf();
-    auto parsed = DatabaseValue::parse(text.str(), nullptr, false);
+    const auto text = core::readTextFile(file_);
+    if (!text) return;
+    auto parsed = DatabaseValue::parse(*text, nullptr, false);
     if (parsed.is_object()) entries_ = std::move(parsed);
     else core::log("RealtimeDatabase:: the persisted copy " + file_.string() + " is unreadable, starting empty");
 }

@@ -1,10 +1,9 @@
 #include "platform/cloud/RealtimeDatabaseSource.hpp"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 #include "platform/cloud/LocationAllowList.hpp"
+#include "platform/core/Files.hpp"
 #include "platform/net/HttpClient.hpp"
 #include "platform/net/PercentEncoding.hpp"
 
@@ -38,11 +37,9 @@ core::Result<std::shared_ptr<DatabaseSource>> DatabaseSource::fromURL(const std:
 }
 
 SourceRead DocumentFileSource::read(const DatabasePath& path) const {
-    std::ifstream in(document_, std::ios::binary);
-    if (!in) return SourceRead::failed(SourceRead::Status::unreachable, "cannot read the database document " + identity());
-    std::stringstream text;
-    text << in.rdbuf();
-    auto document = parsedDocument(text.str(), identity());
+    const auto text = core::readTextFile(document_);
+    if (!text) return SourceRead::failed(SourceRead::Status::unreachable, "cannot read the database document " + identity());
+    auto document = parsedDocument(*text, identity());
     if (document.status != SourceRead::Status::value) return document;
     return SourceRead::found(valueAt(document.value, path.keys()));
 }

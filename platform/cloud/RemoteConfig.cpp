@@ -1,12 +1,11 @@
 #include "platform/cloud/RemoteConfig.hpp"
 
 #include <chrono>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "platform/cloud/CloudOptions.hpp"
 #include "platform/core/DispatchQueue.hpp"
+#include "platform/core/Files.hpp"
 #include "platform/net/HttpClient.hpp"
 
 namespace pellix::cloud {
@@ -70,11 +69,9 @@ void RemoteConfig::setDefaults(RemoteConfigValues defaults) {
 }
 
 core::Result<std::size_t> RemoteConfig::setDefaultsFromFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return core::Error{"cannot read the defaults file " + file.string()};
-    std::stringstream text;
-    text << in.rdbuf();
-    auto values = parseValues(text.str(), "the defaults file " + file.string());
+    const auto text = core::readTextFile(file);
+    if (!text) return core::Error{"cannot read the defaults file " + file.string()};
+    auto values = parseValues(*text, "the defaults file " + file.string());
     if (!values) return core::Error{values.error()};
     const std::size_t count = values->size();
     setDefaults(std::move(values).value());

@@ -1,30 +1,14 @@
 #include "platform/core/UserDefaults.hpp"
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "platform/core/Console.hpp"
 #include "platform/core/Fatal.hpp"
+#include "platform/core/Files.hpp"
 #include "platform/core/Paths.hpp"
 
 namespace pellix::core {
 namespace fs = std::filesystem;
-
-bool writeFileAtomically(const fs::path& path, const std::string& bytes) {
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    const fs::path partial = path.string() + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << bytes;
-        out.flush();
-        if (!out) return false;
-    }
-    fs::rename(partial, path, ec);
-    return !ec;
-}
 
 UserDefaults& UserDefaults::standard() { return at(Paths::config() / "standard.json"); }
 
@@ -45,11 +29,9 @@ UserDefaults& UserDefaults::at(const fs::path& file) {
 }
 
 UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {
-    std::ifstream in(file_);
-    if (!in) return;
-    std::stringstream text;
-    text << in.rdbuf();
-    auto parsed = nlohmann::json::parse(text.str(), nullptr, false);
+    const auto text = readTextFile(file_);
+    if (!text) return;
+    auto parsed = nlohmann::json::parse(*text, nullptr, false);
     if (parsed.is_object()) values_ = std::move(parsed);
     else log("UserDefaults:: unreadable settings file " + file_.string() + ", starting empty");
 }

@@ -40,7 +40,4 @@ private:
     nlohmann::json values_ = nlohmann::json::object();
 };
 
-// Writes bytes beside the target and renames, so readers see the old or the new file, never half.
-bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes);
-
 }  // namespace pellix::core

@@ -7,6 +7,7 @@
 #include "platform/core/Console.hpp"
 #include "tests/platform/vision/ConstellationChecks.hpp"
 #include "tests/support/TestSupport.hpp"
+#include "tests/support/Portrait.hpp"
 
 namespace pellix {
 namespace {
@@ -71,14 +72,7 @@ TEST(FaceDetectorTest, AFaceWithoutPointsEndsThePassAndEarlierFacesStillGetTheir
 
 // ---- Real pictures --------------------------------------------------------------------------
 
-const img::Bitmap& portrait() {
-    static const img::Bitmap upright = [] {
-        auto image = img::Image::load(test::dataPath("portrait.png"));
-        if (!image) throw std::runtime_error(image.error());
-        return (*image)->uprightBitmap();
-    }();
-    return upright;
-}
+const img::Bitmap& portrait() { return test::portraitBitmap(); }
 
 std::vector<FaceLandMarkPtr> detect(const img::Image& image) {
     std::vector<FaceLandMarkPtr> found;

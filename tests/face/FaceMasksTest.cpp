@@ -8,15 +8,13 @@
 #include "foundation/ImageHelpers.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "tests/support/TestSupport.hpp"
+#include "tests/support/Portrait.hpp"
 
 using namespace pellix;
 
 namespace {
 
-std::shared_ptr<img::Image> portrait() {
-    static auto image = *img::Image::load(test::dataPath("portrait.png"));
-    return image;
-}
+std::shared_ptr<img::Image> portrait() { return test::portraitImage(); }
 
 // Runs the build and pumps the main queue until its completion has run there.
 void buildAndWait(const std::function<void(std::function<void()>)>& start) {

@@ -10,6 +10,7 @@
 #include "platform/image/Image.hpp"
 #include "platform/ml/ModelFolder.hpp"
 #include "tests/support/TestSupport.hpp"
+#include "tests/support/Portrait.hpp"
 
 namespace pellix::ml::test {
 
@@ -21,12 +22,10 @@ const std::vector<int> kFace = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 
 
 const FacePicture& FacePicture::portrait() {
     static const FacePicture loaded = [] {
-        auto image = img::Image::load(pellix::test::dataPath("portrait.png"));
-        if (!image) throw std::runtime_error(image.error());
         std::ifstream file(pellix::test::dataPath("portrait_landmarks68.json"));
         const auto points = nlohmann::json::parse(file).at("points");
         if (points.size() != 68) throw std::runtime_error("the landmark fixture needs 68 points");
-        FacePicture portrait{(*image)->uprightBitmap(), {}};
+        FacePicture portrait{pellix::test::portraitBitmap(), {}};
         for (int i = 0; i < 68; ++i)
             portrait.face.landmarks68[i] = {points[i][0].get<double>(), points[i][1].get<double>()};
         return portrait;

@@ -8,15 +8,14 @@
 
 #include "platform/image/Image.hpp"
 #include "tests/support/TestSupport.hpp"
+#include "tests/support/Portrait.hpp"
 
 namespace pellix::vision {
 namespace {
 
 cv::Mat portraitGrey(int side) {
-    auto image = img::Image::load(test::dataPath("portrait.png"));
-    if (!image) throw std::runtime_error(image.error());
     cv::Mat grey, out;
-    cv::cvtColor((*image)->uprightBitmap().mat(), grey, cv::COLOR_BGRA2GRAY);
+    cv::cvtColor(test::portraitBitmap().mat(), grey, cv::COLOR_BGRA2GRAY);
     cv::resize(grey, out, {side, side}, 0, 0, side < grey.cols ? cv::INTER_AREA : cv::INTER_LINEAR);
     return out;
 }

@@ -6,19 +6,13 @@
 
 #include "platform/vision/ShapeModel.hpp"
 #include "tests/support/TestSupport.hpp"
+#include "tests/support/Portrait.hpp"
 
 namespace pellix::vision {
 namespace {
 using img::Orientation;
 
-const img::Bitmap& portrait() {
-    static const img::Bitmap upright = [] {
-        auto image = img::Image::load(test::dataPath("portrait.png"));
-        if (!image) throw std::runtime_error(image.error());
-        return (*image)->uprightBitmap();
-    }();
-    return upright;
-}
+const img::Bitmap& portrait() { return test::portraitBitmap(); }
 
 // A quarter-size copy, enlarged for the search, keeps the many analyses below quick.
 const img::Bitmap& smallPortrait() {

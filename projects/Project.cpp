@@ -44,6 +44,9 @@ core::Result<std::shared_ptr<ProjectDTO>> Project::insertRow(const char* entity)
     if (!row) return core::Error{row.error()};
     auto dto = std::dynamic_pointer_cast<ProjectDTO>(row.value());
     if (!dto) core::fatal(std::string(entity) + " rows are not project rows");
+    // The row is stored together with the project's original picture, never before it: no save
+    // of anything else may take it along while that picture is not on disk.
+    context.value()->holdBackInsertion(dto);
     return dto;
 }
 
@@ -156,7 +159,10 @@ void Project::setOriginalImage(img::ImagePtr picture, WriteCompletion done) {
             core::Result<bool> outcome = written;
             // A new project's row reaches the store with its original picture, not before.
             if (written.ok() && written.value())
-                if (auto self = weakSelf.lock(); self && self->dto_) outcome = self->save();
+                if (auto self = weakSelf.lock(); self && self->dto_) {
+                    if (auto context = self->dto_->context()) context->releaseInsertion(self->dto_);
+                    outcome = self->save();
+                }
             report(done, outcome, path);
         });
 }

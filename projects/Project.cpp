@@ -9,9 +9,9 @@
 #include "platform/core/Paths.hpp"
 #include "platform/core/Uuid.hpp"
 #include "platform/support/StoredDate.hpp"
+#include "platform/ui/Screen.hpp"
 #include "projects/ProjectStore.hpp"
 #include "projects/RectString.hpp"
-#include "projects/ScreenProfile.hpp"
 
 namespace pellix {
 
@@ -211,12 +211,12 @@ void Project::receivedMemoryWarning() {
 }
 
 core::Size2D Project::GetThumbSize() {
-    const ScreenProfile screen = ScreenProfile::current();
-    const double columns = screen.isPad() ? 4 : 2;
+    const auto idiom = ui::Device::current().userInterfaceIdiom();
+    const core::Size2D bounds = ui::Screen::main().bounds().size;
+    const double columns = idiom == ui::UserInterfaceIdiom::pad ? 4 : 2;
     double scale = 3;
-    if (screen.idiom == UserInterfaceIdiom::phone)
-        scale = std::max(screen.bounds.width, screen.bounds.height) == 568 ? 2 : 3;
-    const double side = (screen.bounds.width - (columns + 1) * 10) / columns * scale;
+    if (idiom == ui::UserInterfaceIdiom::phone) scale = std::max(bounds.width, bounds.height) == 568 ? 2 : 3;
+    const double side = (bounds.width - (columns + 1) * 10) / columns * scale;
     return {side, side};
 }
 

@@ -477,10 +477,16 @@ TEST_F(ProjectManagerTest, AFullDiskRefusesANewProjectWithTheStorageAlert) {
     EXPECT_FALSE(storageAlertForNewProject(StorageCheckPoint::beforeEditor).has_value());
 }
 
-TEST_F(ProjectManagerTest, TheRealFreeSpaceComesFromTheDocumentsVolume) {
-    const auto bytes = StorageSpace::freeBytes(core::Paths::documents());
-    ASSERT_TRUE(bytes.has_value());
-    EXPECT_EQ(ProjectManager::spaceAvailableToSaveProject(), minimumFreeSpaceToSave(bytes));
+TEST_F(ProjectManagerTest, TheFreeSpaceIsThatOfTheDocumentsVolume) {
+    std::vector<fs::path> asked;
+    StorageSpace::setReader([&](const fs::path& folder) {
+        asked.push_back(folder);
+        return std::optional<std::uint64_t>(std::uint64_t{300} << 20);
+    });
+    const bool enough = ProjectManager::spaceAvailableToSaveProject();
+    StorageSpace::setReader(nullptr);
+    EXPECT_TRUE(enough);
+    EXPECT_EQ(asked, std::vector<fs::path>{core::Paths::documents()});
 }
 
 }  // namespace

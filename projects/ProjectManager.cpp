@@ -91,6 +91,10 @@ core::Result<std::shared_ptr<Project>> ProjectManager::createProjectForType(std:
     return project;
 }
 
+core::Result<std::shared_ptr<Project>> ProjectManager::createNewProject(const std::any&, std::uint64_t type) {
+    return createProjectForType(type);
+}
+
 core::Result<bool> ProjectManager::removeProject(std::size_t index) {
     const auto project = projects_[index];
     if (auto removed = project->remove(); !removed) return removed;

@@ -1,4 +1,5 @@
 #pragma once
+#include <any>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -59,6 +60,8 @@ public:
     // Puts the new project first and makes it active. Stored projects not yet listed are read
     // first, so they stay in the list. A store that may not be written refuses.
     core::Result<std::shared_ptr<Project>> createProjectForType(std::uint64_t type);
+    // The same; the first argument is not used.
+    core::Result<std::shared_ptr<Project>> createNewProject(const std::any& ignored, std::uint64_t type);
     // Removes the row, then the pictures, then the list entry, and tells the listener. false when
     // the index is not in the list; an error (and nothing removed) when the store cannot be written.
     core::Result<bool> removeProjectAtIndex(long long index);
@@ -66,6 +69,7 @@ public:
 
     std::shared_ptr<Project> activeProject() const { return activeProject_.lock(); }
     void editProject(const std::shared_ptr<Project>& project) { activeProject_ = project; }
+    void setActiveProject(const std::shared_ptr<Project>& project) { editProject(project); }
     core::Result<bool> saveActiveProject();
     // "---", "" or "Sorvane" by the active project's type; nothing for other types or no project.
     std::optional<std::string> getActiveProjectDisplayName() const;

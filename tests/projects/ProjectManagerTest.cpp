@@ -168,6 +168,26 @@ TEST_F(ProjectManagerTest, CreatingBeforeTheListWasReadKeepsTheStoredProjects) {
     EXPECT_EQ(fresh->activeProject(), made.value());
 }
 
+TEST_F(ProjectManagerTest, CreateNewProjectAndSetActiveProjectActAsTheirTwins) {
+    ProjectManager manager;
+    const auto first = createWithPicture(manager);
+    const auto made = manager.createNewProject(test::solidPicture(4, 4, {1, 2, 3}), ProjectTypeMakeup);
+    ASSERT_TRUE(made.ok()) << made.error();
+    EXPECT_EQ(listed(manager).front(), made.value());
+    EXPECT_EQ(manager.activeProject(), made.value());
+    EXPECT_NE(std::dynamic_pointer_cast<MakeupProject>(made.value()), nullptr);
+    EXPECT_EQ(manager.createNewProject({}, ProjectTypeCollage).value()->projectType(), ProjectTypeCollage);
+
+    manager.setActiveProject(first);
+    EXPECT_EQ(manager.activeProject(), first);
+    // Held weakly: a project nobody else keeps is no longer active.
+    auto loose = std::make_shared<Project>(nullptr);
+    manager.setActiveProject(loose);
+    EXPECT_EQ(manager.activeProject(), loose);
+    loose.reset();
+    EXPECT_EQ(manager.activeProject(), nullptr);
+}
+
 TEST_F(ProjectManagerTest, RemovingTakesTheRowAndThePicturesAndTellsTheListener) {
     ProjectManager manager;
     auto listener = std::make_shared<RecordingListener>();

@@ -148,9 +148,17 @@ core::Result<PictureHeader> inspectPicture(std::span<const std::uint8_t> bytes) 
     return header;
 }
 
-core::Result<std::vector<std::uint8_t>> readPictureFile(const std::filesystem::path& path) {
+std::optional<std::string> pictureFileProblem(const std::filesystem::path& path) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return core::Error{path.string() + " is a folder, not a picture"};
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return "cannot open image file " + path.string();
+    if (std::filesystem::is_directory(status)) return path.string() + " is a folder, not a picture";
+    if (!std::filesystem::is_regular_file(status)) return path.string() + " is not a file that holds a picture";
+    return std::nullopt;
+}
+
+core::Result<std::vector<std::uint8_t>> readPictureFile(const std::filesystem::path& path) {
+    if (auto problem = pictureFileProblem(path)) return core::Error{*problem};
     std::ifstream in(path, std::ios::binary);
     if (!in) return core::Error{"cannot open image file " + path.string()};
     try {

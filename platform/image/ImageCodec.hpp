@@ -42,7 +42,10 @@ struct PictureHeader {
 // error that says what is wrong (empty, another format, cut short, no size, too large).
 core::Result<PictureHeader> inspectPicture(std::span<const std::uint8_t> bytes);
 
-// A picture file's bytes; a folder, a missing file or a failed read is an error that says which.
+// Why a path cannot be read as a picture file: missing, a folder, or no regular file (a device
+// or a pipe could give bytes without end); nothing when it is a regular file.
+std::optional<std::string> pictureFileProblem(const std::filesystem::path& path);
+// A picture file's bytes; a path with a problem above or a failed read is an error that says which.
 core::Result<std::vector<std::uint8_t>> readPictureFile(const std::filesystem::path& path);
 
 // The EXIF orientation value (1…8) stored in a JPEG's APP1 or a PNG's eXIf chunk.

@@ -45,8 +45,7 @@ ImagePtr finish(Reduced reduced, core::Size2D target) {
 }
 
 core::Result<ImageFormat> fileFormat(const fs::path& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return core::Error{path.string() + " is a folder, not a picture"};
+    if (auto problem = pictureFileProblem(path)) return core::Error{*problem};
     std::ifstream in(path, std::ios::binary);
     if (!in) return core::Error{"cannot open image file " + path.string()};
     std::uint8_t head[8] = {};

@@ -26,8 +26,7 @@ constexpr std::uint64_t kLargestBlock = std::numeric_limits<std::uint32_t>::max(
 // plain values after the jump point.
 
 core::Result<std::unique_ptr<PngFileReader>> PngFileReader::open(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) return core::Error{file.string() + " is a folder, not a picture"};
+    if (auto problem = pictureFileProblem(file)) return core::Error{*problem};
     std::FILE* handle = std::fopen(file.c_str(), "rb");
     if (!handle) return core::Error{"cannot open image file " + file.string()};
     std::unique_ptr<PngFileReader> reader(new PngFileReader(handle, file));

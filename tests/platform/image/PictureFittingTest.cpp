@@ -217,4 +217,9 @@ TEST(PictureFitting, BadFilesAreRefusedInOurOwnWords) {
             EXPECT_EQ(result.error().find("OpenCV"), std::string::npos) << result.error();
         }
     }
+    // A device gives bytes without end: it is refused, not read.
+    for (const auto& result : {img::loadFitting("/dev/zero", 2048), img::Image::load("/dev/zero")}) {
+        ASSERT_FALSE(result);
+        EXPECT_NE(result.error().find("is not a file that holds a picture"), std::string::npos) << result.error();
+    }
 }

@@ -57,10 +57,12 @@ void PictureFileWriter::removeStalePartials(const fs::path& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        const bool ours = name.starts_with('.') && name.ends_with(".partial") && name.find(".png.") != std::string::npos;
+        const bool ours =
+            name.starts_with('.') && name.ends_with(".partial") && name.find(".png.") != std::string::npos;
         if (!ours || name.find(run_) != std::string::npos) continue;
         std::error_code removeError;
-        if (fs::remove(it->path(), removeError)) core::log("PictureFileWriter:: removed the stale " + it->path().string());
+        if (fs::remove(it->path(), removeError))
+            core::log("PictureFileWriter:: removed the stale " + it->path().string());
     }
 }
 

@@ -43,9 +43,10 @@ SourceRead DocumentFileSource::read(const DatabasePath& path) const {
     };
     struct stat info {};
     if (::stat(document_.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return unreadable();
-    const FileVersion version{static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
-                              static_cast<unsigned long long>(info.st_size), static_cast<long long>(info.st_mtim.tv_sec),
-                              static_cast<long long>(info.st_mtim.tv_nsec)};
+    using Count = unsigned long long;
+    using Time = long long;
+    const FileVersion version{Count(info.st_dev), Count(info.st_ino), Count(info.st_size), Time(info.st_mtim.tv_sec),
+                              Time(info.st_mtim.tv_nsec)};
     std::lock_guard lock(mutex_);
     if (version != parsedVersion_) {
         parsedVersion_.reset();

@@ -95,8 +95,10 @@ core::Result<Bitmap> PngFileReader::readAveraged(int blockWidth, int blockHeight
         const int columns = interlaced_ ? int(PNG_PASS_COLS(png_uint_32(width), pass)) : width;
         const int rows = interlaced_ ? int(PNG_PASS_ROWS(png_uint_32(height), pass)) : height;
         if (columns == 0 || rows == 0) continue;
-        const int x0 = interlaced_ ? PNG_PASS_START_COL(pass) : 0, xStep = interlaced_ ? 1 << PNG_PASS_COL_SHIFT(pass) : 1;
-        const int y0 = interlaced_ ? PNG_PASS_START_ROW(pass) : 0, yStep = interlaced_ ? 1 << PNG_PASS_ROW_SHIFT(pass) : 1;
+        const int x0 = interlaced_ ? PNG_PASS_START_COL(pass) : 0;
+        const int y0 = interlaced_ ? PNG_PASS_START_ROW(pass) : 0;
+        const int xStep = interlaced_ ? 1 << PNG_PASS_COL_SHIFT(pass) : 1;
+        const int yStep = interlaced_ ? 1 << PNG_PASS_ROW_SHIFT(pass) : 1;
         for (int r = 0; r < rows; ++r) {
             png_read_row(png_, row.data(), nullptr);
             const int y = y0 + r * yStep;

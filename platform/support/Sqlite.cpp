@@ -115,7 +115,7 @@ core::Result<bool> runPragma(SqliteDatabase& database, const char* pragma) {
 
 core::Result<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(const std::filesystem::path& file) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         auto error = sqliteError(db, "opening " + file.string());
         sqlite3_close(db);
@@ -186,7 +186,8 @@ std::optional<std::string> SqliteDatabase::damage(const std::filesystem::path& f
     if (code == SQLITE_OK) code = sqlite3_step(check);
     if (code == SQLITE_ROW) {
         const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-        if (!verdict || std::string_view(verdict) != "ok") found = "integrity check: " + std::string(verdict ? verdict : "");
+        if (!verdict || std::string_view(verdict) != "ok")
+            found = "integrity check: " + std::string(verdict ? verdict : "");
     } else if (isDamage(sqlite3_extended_errcode(db))) {
         found = sqlite3_errmsg(db);
     }

@@ -29,8 +29,8 @@ namespace fs = std::filesystem;
 
 // Moves a damaged store and its log files to "<name>.damaged-<id>.sqlite" beside it.
 core::Result<fs::path> moveAside(const fs::path& file) {
-    const fs::path aside =
-        file.parent_path() / (file.stem().string() + ".damaged-" + core::makeUuidString().substr(0, 8) + file.extension().string());
+    const std::string name = file.stem().string() + ".damaged-" + core::makeUuidString().substr(0, 8);
+    const fs::path aside = file.parent_path() / (name + file.extension().string());
     std::error_code ec;
     fs::rename(file, aside, ec);
     if (ec) return core::Error{"cannot move " + file.string() + " aside: " + ec.message()};
@@ -60,7 +60,8 @@ core::Result<ZVKeyedContext::OpenStore> ZVKeyedContext::openStore(const std::sha
     if (!opened) return core::Error{opened.error()};
     store.context = opened.value();
     if (store.context->isReadOnly()) {
-        core::log("ZVKeyedContext:: " + file.string() + " may not be written: opened read-only, changes cannot be saved");
+        core::log("ZVKeyedContext:: " + file.string() +
+                  " may not be written: opened read-only, changes cannot be saved");
         store.notice = "Your projects can be opened, but changes cannot be saved: the folder that holds them may "
                        "not be written.";
     }

@@ -331,7 +331,8 @@ TEST_F(ProjectManagerTest, AProjectWhoseOriginalFoundNoRoomIsNeverStoredWithoutI
     std::optional<core::Result<bool>> written;
     {
         test::ScopedFileSizeLimit full(1);
-        project->setOriginalImage(test::solidPicture(64, 48, {1, 2, 3}), [&](const core::Result<bool>& r) { written = r; });
+        project->setOriginalImage(test::solidPicture(64, 48, {1, 2, 3}),
+                                  [&](const core::Result<bool>& r) { written = r; });
         settlePictureWrites();
     }
     ASSERT_TRUE(written.has_value());

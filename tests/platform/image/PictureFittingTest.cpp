@@ -20,12 +20,11 @@ namespace {
 // Straight BGRA with smooth ramps, a few sharp stripes and a fading alpha, so averaging mistakes show.
 cv::Mat pattern(int width, int height, int depth = CV_8U) {
     cv::Mat m(height, width, CV_8UC4);
+    const auto level = [](int at, int size) { return static_cast<std::uint8_t>(255 * at / std::max(1, size - 1)); };
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            m.at<cv::Vec4b>(y, x) = {static_cast<std::uint8_t>(255 * x / std::max(1, width - 1)),
-                                     static_cast<std::uint8_t>(255 * y / std::max(1, height - 1)),
-                                     static_cast<std::uint8_t>((x / 40) % 2 ? 230 : 20),
-                                     static_cast<std::uint8_t>(x < width / 2 ? 255 : 60 + 195 * y / std::max(1, height - 1))};
+            m.at<cv::Vec4b>(y, x) = {level(x, width), level(y, height), std::uint8_t((x / 40) % 2 ? 230 : 20),
+                                     x < width / 2 ? std::uint8_t(255) : std::uint8_t(60 + level(y, height) * 195 / 255)};
     if (depth == CV_16U) m.convertTo(m, CV_16U, 257.0);
     return m;
 }
@@ -165,8 +164,9 @@ TEST(PictureFitting, AJpegIsTurnedUprightAtItsFittingSize) {
     std::vector<std::uint8_t> jpeg;
     ASSERT_TRUE(cv::imencode(".jpg", stored, jpeg));
     // EXIF orientation 6: the stored picture is shown turned a quarter clockwise.
-    const std::vector<std::uint8_t> app1 = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0,
-                                            8,    0,    1,    0x01, 0x12, 0,  3,  0,   0,   0, 1,   0,   6,   0, 0, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> app1 = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,    'M', 'M',
+                                            0,    42,   0,    0,    0,   8,   0,   1,   0x01, 0x12, 0,   3,
+                                            0,    0,    0,    1,    0,   6,   0,   0,   0,    0,    0,   0};
     jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
     const fs::path file = root.path() / "turned.jpg";
     writeBytes(file, jpeg);

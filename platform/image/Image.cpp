@@ -1,10 +1,10 @@
 #include "platform/image/Image.hpp"
 
-#include <fstream>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/core/Files.hpp"
 #include "platform/image/ImageCodec.hpp"
 
 namespace pellix::img {
@@ -126,19 +126,8 @@ core::Result<std::vector<std::uint8_t>> Image::encodeJPEG(double quality) const 
 core::Result<bool> Image::writePNG(const fs::path& path) const {
     auto bytes = encodePNG();
     if (!bytes) return core::Error{bytes.error()};
-    // Write beside the target and rename, so a reader never sees half a file.
-    const fs::path partial = path.string() + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) return core::Error{"cannot write " + partial.string()};
-        out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-        out.flush();
-        if (!out) return core::Error{"cannot write " + partial.string()};
-    }
-    std::error_code ec;
-    fs::rename(partial, path, ec);
-    if (ec) return core::Error{"cannot move " + partial.string() + " to " + path.string() + ": " + ec.message()};
-    return true;
+    return core::writeFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 }  // namespace pellix::img

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numbers>
 
 #include "platform/ui/Application.hpp"
@@ -200,4 +201,12 @@ TEST(Slider, DragsItsThumbAndReportsValues) {
     EXPECT_EQ(slider->value(), 1.0);
     slider->setMinimumValue(2);
     EXPECT_EQ(slider->value(), 2.0);
+    // Not a number changes nothing.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    slider->setValue(nan);
+    slider->setMinimumValue(nan);
+    slider->setMaximumValue(nan);
+    EXPECT_EQ(slider->value(), 2.0);
+    EXPECT_EQ(slider->minimumValue(), 2.0);
+    EXPECT_EQ(slider->maximumValue(), 2.0);
 }

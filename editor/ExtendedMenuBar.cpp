@@ -77,8 +77,9 @@ void ExtendedMenuBar::layoutSubviews() {
     // Upright, the slider runs the container's height at the right of the label.
     slider_->setBounds({{0, 0}, {travel.height(), sliderThickness}});
     slider_->setCenter({travel.width() - sliderThickness / 2 - 6, travel.midY()});
-    sliderValueLabel_->setFrame(
-        {{2, travel.height() - labelSide + labelTopConstant_}, {labelSide, labelSide}});
+    sliderValueLabel_->setBounds({{0, 0}, {labelSide, labelSide}});
+    placeValueLabel();
+    sliderValueLabel_->setCenter({2 + labelSide / 2, travel.height() - labelSide / 2 + labelTopConstant_});
     sliderValueLabel_->layer().setCornerRadius(sliderValueLabel_->bounds().width() / 2);
     sliderValueLabel_->setClipsToBounds(true);
 }
@@ -90,13 +91,17 @@ void ExtendedMenuBar::updateValueLabel() {
         std::snprintf(text, sizeof text, "%.0f", std::round(t->sliderValue) + 0.0f);
         sliderValueLabel_->setText(text);
     }
+    placeValueLabel();
+    setNeedsLayout();
+}
+
+void ExtendedMenuBar::placeValueLabel() {
     const float v = static_cast<float>(slider_->value());
     const float M = static_cast<float>(slider_->maximumValue()), m = static_cast<float>(slider_->minimumValue());
     const double Hc = sliderContainerView_->bounds().height(), Hl = sliderValueLabel_->bounds().height();
     // How far along its travel the thumb is, from the minimum.
     const float r = M > m ? (v - m) / (M - m) : 0;
     labelTopConstant_ = -(Hc * r - Hl * r);
-    setNeedsLayout();
 }
 
 void ExtendedMenuBar::sliderValueChange(ui::Slider& slider) {

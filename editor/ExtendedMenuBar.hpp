@@ -39,7 +39,8 @@ public:
     // The delegate's tune; none without a delegate or when it has none.
     TunePtr tune() const;
 
-    // Shows the tune's slider position and moves the label to the thumb's height.
+    // Shows the tune's slider position and moves the label to the thumb's height (layouts keep it
+    // there when the bar's size changes).
     virtual void updateValueLabel();
     virtual void sliderValueChange(ui::Slider& slider);
     virtual void sliderTouchUp(ui::Slider& slider);
@@ -51,6 +52,8 @@ public:
 
 private:
     void wireSlider();
+    // The label's place beside the thumb for the slider's value and the current sizes.
+    void placeValueLabel();
 
     std::shared_ptr<ui::Label> titleLabel_;
     std::shared_ptr<ui::View> sliderContainerView_;

@@ -29,7 +29,7 @@ constexpr double greyedAlpha = 0.5;
 
 ActionToolBarCollectionView::ActionToolBarCollectionView(Private, core::Rect2D frame,
                                                          std::shared_ptr<ToolBarCollectionFlowLayout> layout)
-    : ui::CollectionView(frame, std::move(layout)) {}
+    : ToolBarCollectionView(frame, std::move(layout)) {}
 
 std::shared_ptr<ActionToolBarCollectionView> ActionToolBarCollectionView::create(
     core::Rect2D frame, std::shared_ptr<ToolBarCollectionFlowLayout> layout) {
@@ -41,13 +41,9 @@ std::shared_ptr<ActionToolBarCollectionView> ActionToolBarCollectionView::create
 }
 
 void ActionToolBarCollectionView::setupCollectionView() {
-    auto self = std::static_pointer_cast<ActionToolBarCollectionView>(shared_from_this());
-    // The strip keeps its own selection; its cells' buttons take the taps.
-    allowsSelection = false;
-    ToolBarCollectionCell::registerIn(*this);
-    setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
-    setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(self));
-    std::weak_ptr<ActionToolBarCollectionView> weak = self;
+    serveItself();
+    std::weak_ptr<ActionToolBarCollectionView> weak =
+        std::static_pointer_cast<ActionToolBarCollectionView>(shared_from_this());
     accessoriesObserver_ = core::NotificationCenter::defaultCenter().addObserver(
         kAccessoriesSelectionChangeNotification, [weak](const core::Notification& notification) {
             if (auto strip = weak.lock()) strip->SelectionChangeWithNotification(notification);

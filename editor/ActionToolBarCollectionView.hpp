@@ -2,14 +2,11 @@
 #include <memory>
 #include <optional>
 
-#include "editor/ToolBarCollectionCell.hpp"
+#include "editor/ToolBarCollectionView.hpp"
 #include "foundation/ToolItem.hpp"
 #include "platform/core/NotificationCenter.hpp"
-#include "platform/ui/CollectionView.hpp"
 
 namespace pellix {
-
-class ToolBarCollectionFlowLayout;
 
 // Told of every press in an action strip.
 class ActionToolBarSelectionDelegate {
@@ -24,10 +21,7 @@ public:
 // seconds, the accessory delete never stays selected, and add passes the selection on to the size
 // action. In the accessories strip every action but add is greyed out and takes no touches while
 // no accessory is selected.
-class ActionToolBarCollectionView : public ui::CollectionView,
-                                    public ui::CollectionViewDataSource,
-                                    public ui::CollectionViewDelegate,
-                                    public ToolBarCellSelectionDelegate {
+class ActionToolBarCollectionView : public ToolBarCollectionView {
 public:
     static std::shared_ptr<ActionToolBarCollectionView> create(core::Rect2D frame,
                                                                std::shared_ptr<ToolBarCollectionFlowLayout> layout);
@@ -55,17 +49,13 @@ public:
     // Only while selection is allowed.
     virtual void selectCell(int index);
 
+    // The data source's cellForItem would hide the collection's.
     using ui::CollectionView::cellForItem;
-    using ui::CollectionView::numberOfSections;
     void didPressCell(int index) override;
     int numberOfItemsInSection(ui::CollectionView&, int section) override;
     std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView&, const ui::IndexPath& indexPath) override;
     void willDisplayCell(ui::CollectionView&, ui::CollectionViewCell& cell, const ui::IndexPath& indexPath) override;
 
-protected:
-    struct Private {};
-
-public:
     ActionToolBarCollectionView(Private, core::Rect2D frame, std::shared_ptr<ToolBarCollectionFlowLayout> layout);
 
 private:

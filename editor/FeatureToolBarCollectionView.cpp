@@ -7,7 +7,7 @@ namespace pellix {
 
 FeatureToolBarCollectionView::FeatureToolBarCollectionView(Private, core::Rect2D frame,
                                                            std::shared_ptr<ToolBarCollectionFlowLayout> layout)
-    : ui::CollectionView(frame, std::move(layout)) {}
+    : ToolBarCollectionView(frame, std::move(layout)) {}
 
 std::shared_ptr<FeatureToolBarCollectionView> FeatureToolBarCollectionView::create(
     core::Rect2D frame, std::shared_ptr<ToolBarCollectionFlowLayout> layout) {
@@ -18,14 +18,7 @@ std::shared_ptr<FeatureToolBarCollectionView> FeatureToolBarCollectionView::crea
     return strip;
 }
 
-void FeatureToolBarCollectionView::setupCollectionView() {
-    auto self = std::static_pointer_cast<FeatureToolBarCollectionView>(shared_from_this());
-    // The strip keeps its own selection; its cells' buttons take the taps.
-    allowsSelection = false;
-    ToolBarCollectionCell::registerIn(*this);
-    setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
-    setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(self));
-}
+void FeatureToolBarCollectionView::setupCollectionView() { serveItself(); }
 
 void FeatureToolBarCollectionView::setArrMenuItems(std::optional<ToolItem::List> items) {
     arrMenuItems_ = std::move(items);

@@ -2,14 +2,11 @@
 #include <memory>
 #include <optional>
 
-#include "editor/ToolBarCollectionCell.hpp"
+#include "editor/ToolBarCollectionView.hpp"
 #include "foundation/FeatureIndex.hpp"
 #include "foundation/ToolItem.hpp"
-#include "platform/ui/CollectionView.hpp"
 
 namespace pellix {
-
-class ToolBarCollectionFlowLayout;
 
 // Told when the user picks another feature tab.
 class FeatureSelectionDelegate {
@@ -20,10 +17,7 @@ public:
 
 // The strip of the feature tabs, one cell per entry: exactly one tab shows selected. Pressing
 // another tab selects it and tells the owner; the owner may also select a tab quietly.
-class FeatureToolBarCollectionView : public ui::CollectionView,
-                                     public ui::CollectionViewDataSource,
-                                     public ui::CollectionViewDelegate,
-                                     public ToolBarCellSelectionDelegate {
+class FeatureToolBarCollectionView : public ToolBarCollectionView {
 public:
     static std::shared_ptr<FeatureToolBarCollectionView> create(core::Rect2D frame,
                                                                 std::shared_ptr<ToolBarCollectionFlowLayout> layout);
@@ -38,17 +32,13 @@ public:
     // Moves the selection to the tab without telling the owner.
     virtual void selectCell(int index);
 
+    // The data source's cellForItem would hide the collection's.
     using ui::CollectionView::cellForItem;
-    using ui::CollectionView::numberOfSections;
     void didPressCell(int index) override;
     int numberOfItemsInSection(ui::CollectionView&, int section) override;
     std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView&, const ui::IndexPath& indexPath) override;
     void willDisplayCell(ui::CollectionView&, ui::CollectionViewCell& cell, const ui::IndexPath& indexPath) override;
 
-protected:
-    struct Private {};
-
-public:
     FeatureToolBarCollectionView(Private, core::Rect2D frame, std::shared_ptr<ToolBarCollectionFlowLayout> layout);
 
 private:

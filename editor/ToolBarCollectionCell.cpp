@@ -69,6 +69,8 @@ ToolBarCollectionCell::ToolBarCollectionCell(core::Rect2D frame)
     : ui::CollectionViewCell(frame), button_(std::make_shared<ToolBarButton>()) {
     button_->setLayoutRule([](const ui::View& superview) { return superview.bounds(); });
     contentView().addSubview(button_);
+    // One cell pressed at a time.
+    button_->setExclusiveTouch(true);
     button_->addTarget(this, ui::controlTouchUpInside, [this](ui::Control&, const ui::TouchEvent*) { btnPressed(); });
 }
 

@@ -77,6 +77,10 @@ public:
     void setClipsToBounds(bool clips) { layer_->setMasksToBounds(clips); }
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
     void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+    // While an exclusive view follows a touch no other view gets a new one, and it gets none while
+    // other views follow touches.
+    bool isExclusiveTouch() const { return exclusiveTouch_; }
+    void setExclusiveTouch(bool exclusive) { exclusiveTouch_ = exclusive; }
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
@@ -176,6 +180,7 @@ private:
     LayoutRule layoutRule_;
     unsigned autoresizingMask_ = autoresizingNone;
     bool userInteractionEnabled_ = true;
+    bool exclusiveTouch_ = false;
     bool needsLayout_ = true;
     int tag_ = 0;
 };

@@ -83,6 +83,31 @@ TEST(Touches, IgnoredWhileTheApplicationIgnoresInteraction) {
     EXPECT_EQ(target->events.size(), 2u);
 }
 
+TEST(Touches, AnExclusiveViewTakesNoTouchBesideOthersAndLetsNoneBesideItself) {
+    core::ScopedManualClock clock;
+    auto window = test::makeWindow();
+    auto exclusive = std::make_shared<Recorder>(Rect2D{{0, 0}, {100, 100}});
+    auto plain = std::make_shared<Recorder>(Rect2D{{100, 0}, {100, 100}});
+    auto other = std::make_shared<Recorder>(Rect2D{{200, 0}, {100, 100}});
+    exclusive->setExclusiveTouch(true);
+    for (const auto& v : {exclusive, plain, other}) window->addSubview(v);
+    test::Finger first(*window, 1), second(*window, 2);
+
+    first.down({50, 50});
+    second.tap({150, 50});  // beside an exclusive view that follows a touch
+    first.up({50, 50});
+    EXPECT_TRUE(plain->events.empty());
+
+    first.down({150, 50});
+    second.tap({50, 50});  // the exclusive view while another follows a touch
+    second.tap({250, 50});  // two plain views together are fine
+    first.up({150, 50});
+    EXPECT_EQ(exclusive->events, (std::vector<std::string>{"began", "ended"}));
+    EXPECT_EQ(other->events, (std::vector<std::string>{"began", "ended"}));
+    test::Finger(*window).tap({50, 50});
+    EXPECT_EQ(exclusive->events.size(), 4u) << "alone it takes touches as usual";
+}
+
 TEST(Button, FiresOnTouchUpInsideOnly) {
     core::ScopedManualClock clock;
     auto window = test::makeWindow();

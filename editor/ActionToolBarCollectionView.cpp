@@ -89,8 +89,8 @@ void ActionToolBarCollectionView::setForceSelectedIndex(std::optional<int> index
 }
 
 void ActionToolBarCollectionView::didPressCell(int index) {
-    if (!arrSecondaryMenuItem_ || index < 0 || index >= static_cast<int>(arrSecondaryMenuItem_->size()))
-        core::fatal("An action strip was pressed at an item outside its list");
+    // A press that outlived its list (replaced while the finger was down) is dropped.
+    if (!arrSecondaryMenuItem_ || index < 0 || index >= static_cast<int>(arrSecondaryMenuItem_->size())) return;
     const ToolItem::Ptr item = (*arrSecondaryMenuItem_)[index];
     const int previous = selectedCellNo;
     if (selectionAllowed) selectCell(index);

@@ -80,6 +80,8 @@ void ToolBarCollectionCell::setSelected(bool selected) {
 }
 
 void ToolBarCollectionCell::btnPressed() {
+    // A cell on its way out (or greyed) may still see the end of a touch it had; it reports nothing.
+    if (!isUserInteractionEnabled()) return;
     if (auto owner = delegate.lock()) owner->didPressCell(index.value_or(0));
 }
 

@@ -169,6 +169,20 @@ TEST_F(ToolBars, ActionPressesReportScrollToTheMiddleAndSelectWhenAllowed) {
     EXPECT_TRUE(selectedCells(*strip).empty()) << "out of range selects nothing";
 }
 
+TEST_F(ToolBars, APressHeldWhileTheListIsReplacedReportsNothing) {
+    auto strip = test::actionStrip(*window, {{0, 0}, {390, 80}}, test::entries(5));
+    strip->selectionDelegate = presses;
+    test::Finger finger(*window);
+    const Point2D onLast = test::centreInWindow(cell(*strip, 4));
+    finger.down(onLast);
+    strip->setArrSecondaryMenuItem(test::entries(2));
+    finger.up(onLast);
+    settle();
+    EXPECT_TRUE(presses->tools.empty());
+    strip->didPressCell(7);  // outside the list
+    EXPECT_TRUE(presses->tools.empty());
+}
+
 TEST_F(ToolBars, ResetFlashesSelectedThenTheModeBeforeItReturns) {
     auto strip = test::actionStrip(*window, {{0, 0}, {390, 80}}, ToolItem::subTools(Tool::Reshape));
     strip->selectionAllowed = true;

@@ -21,35 +21,35 @@ ExtendedMenuBar::ExtendedMenuBar(core::Rect2D frame)
       titleLabel_(std::make_shared<ui::Label>()),
       sliderContainerView_(std::make_shared<ui::View>()),
       slider_(std::make_shared<CustomSlider>()),
-      sliderValueLabel_(std::make_shared<ui::Label>()) {}
-
-std::shared_ptr<ExtendedMenuBar> ExtendedMenuBar::loadFromNib(core::Rect2D frame) {
-    auto bar = std::make_shared<ExtendedMenuBar>(frame);
+      sliderValueLabel_(std::make_shared<ui::Label>()) {
     // The interface description: a dark rounded backing, the title on top, the slider's travel
     // below it with the value label on its left.
-    bar->setBackgroundColor(ui::Color::black().withAlpha(0.35));
-    bar->layer().setCornerRadius(10);
-    bar->titleLabel_->setFont(ui::Font::systemFont(12, ui::FontWeight::bold));
-    bar->titleLabel_->setTextAlignment(ui::TextAlignment::center);
-    bar->titleLabel_->setTextColor(ui::Color::white());
-    bar->addSubview(bar->titleLabel_);
-    bar->addSubview(bar->sliderContainerView_);
-    bar->slider_->setMinimumValue(0);
-    bar->slider_->setMaximumValue(100);
-    bar->slider_->setValue(50);
-    bar->slider_->minimumTrackTintColor = accent;
-    bar->slider_->maximumTrackTintColor = ui::Color::white().withAlpha(0.6);
-    bar->sliderContainerView_->addSubview(bar->slider_);
-    bar->sliderValueLabel_->setFont(ui::Font::systemFont(11, ui::FontWeight::bold));
-    bar->sliderValueLabel_->setTextAlignment(ui::TextAlignment::center);
-    bar->sliderValueLabel_->setTextColor(ui::Color::white());
-    bar->sliderValueLabel_->setBackgroundColor(accent);
-    bar->sliderContainerView_->addSubview(bar->sliderValueLabel_);
+    setBackgroundColor(ui::Color::black().withAlpha(0.35));
+    layer().setCornerRadius(10);
+    titleLabel_->setFont(ui::Font::systemFont(12, ui::FontWeight::bold));
+    titleLabel_->setTextAlignment(ui::TextAlignment::center);
+    titleLabel_->setTextColor(ui::Color::white());
+    addSubview(titleLabel_);
+    addSubview(sliderContainerView_);
+    slider_->setMinimumValue(0);
+    slider_->setMaximumValue(100);
+    slider_->setValue(50);
+    slider_->minimumTrackTintColor = accent;
+    slider_->maximumTrackTintColor = ui::Color::white().withAlpha(0.6);
+    sliderContainerView_->addSubview(slider_);
+    sliderValueLabel_->setFont(ui::Font::systemFont(11, ui::FontWeight::bold));
+    sliderValueLabel_->setTextAlignment(ui::TextAlignment::center);
+    sliderValueLabel_->setTextColor(ui::Color::white());
+    sliderValueLabel_->setBackgroundColor(accent);
+    sliderContainerView_->addSubview(sliderValueLabel_);
     // Connecting the outlets hides the label and stands the slider up, its minimum at the bottom.
-    bar->sliderValueLabel_->setAlpha(0);
-    bar->slider_->setTransform(core::Affine::rotation(-std::numbers::pi / 2));
-    bar->wireSlider();
-    return bar;
+    sliderValueLabel_->setAlpha(0);
+    slider_->setTransform(core::Affine::rotation(-std::numbers::pi / 2));
+    wireSlider();
+}
+
+std::shared_ptr<ExtendedMenuBar> ExtendedMenuBar::loadFromNib(core::Rect2D frame) {
+    return std::make_shared<ExtendedMenuBar>(frame);
 }
 
 void ExtendedMenuBar::wireSlider() {

@@ -48,6 +48,7 @@ public:
 
     void layoutSubviews() override;
 
+    // The same as loadFromNib.
     explicit ExtendedMenuBar(core::Rect2D frame = {});
 
 private:

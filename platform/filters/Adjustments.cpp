@@ -13,6 +13,7 @@ inline float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 class AffineStage final : public ColourStage {
 public:
     AffineStage(std::array<float, 3> scale, std::array<float, 3> offset) : scale_(scale), offset_(offset) {}
+    bool isPerChannel() const override { return true; }
     void apply(const ColourRow& row) const override {
         float* planes[3] = {row.red, row.green, row.blue};
         for (int c = 0; c < 3; ++c) {

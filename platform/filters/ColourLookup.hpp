@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+#include "platform/filters/ColourStage.hpp"
 
 #include "platform/core/Result.hpp"
 #include "platform/image/Bitmap.hpp"
@@ -17,6 +20,8 @@ public:
 
     // Fails for a picture of another size.
     static core::Result<ColourLookup> fromPicture(const img::Bitmap& picture);
+    // The table of a colour mapping, sampled at the 64 levels of each channel.
+    static ColourLookup sampled(const std::function<void(const ColourRow&)>& mapping);
 
     // Maps every pixel of `source` into `destination` (same size; they may be one), alpha kept, on
     // all cores.

@@ -18,6 +18,8 @@ class ColourStage {
 public:
     virtual ~ColourStage() = default;
     virtual void apply(const ColourRow& row) const = 0;
+    // Whether each channel's result depends on that channel alone.
+    virtual bool isPerChannel() const { return false; }
 };
 
 using ColourStagePtr = std::shared_ptr<const ColourStage>;

@@ -28,7 +28,7 @@ public:
     // Whether a frame is held, waiting to be drawn.
     bool holdsFrame() const { return held_ != nullptr; }
 
-    void setBackgroundColor(float red, float green, float blue, float alpha) { background_ = {red, green, blue, alpha}; }
+    void setBackgroundColorRed(float red, float green, float blue, float alpha) { background_ = {red, green, blue, alpha}; }
     std::array<float, 4> backgroundColor() const { return background_; }
 
     // Drops the display frame; the next frame makes it anew.
@@ -40,8 +40,10 @@ protected:
     // The drawn frame, upright, at the display frame's size (on the processing queue).
     virtual void present(img::ImagePtr frame) = 0;
 
-private:
+    // Makes the display frame at the view's pixel size; false (and none) while the view has no area.
     bool createDisplayFramebuffer();
+
+private:
 
     FramebufferPtr held_;
     Rotation rotation_ = Rotation::none;

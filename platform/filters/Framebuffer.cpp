@@ -1,12 +1,14 @@
 #include "platform/filters/Framebuffer.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
 
 #include "platform/core/Fatal.hpp"
 #include "platform/core/Parallel.hpp"
+#include "platform/filters/ColourLookup.hpp"
 
 namespace pellix::filters {
 
@@ -106,18 +108,76 @@ void packRow(const ColourRow& row, const std::uint8_t* alphaFrom, std::uint8_t* 
     }
 }
 
-void applyColourStages(const img::Bitmap& source, img::Bitmap& destination, const ColourStages& stages) {
+namespace {
+
+// The steps of each row through rows of planes; exact, for any alpha.
+void applyByPlanes(const img::Bitmap& source, img::Bitmap& destination, const ColourStages& stages, int y0, int y1) {
     const int width = source.width();
-    const int grain = std::max(1, 8192 / std::max(1, width));
-    core::parallelFor(0, source.height(), grain, [&](int y0, int y1) {
-        std::vector<float> planes(static_cast<std::size_t>(width) * 3);
-        const ColourRow row{planes.data(), planes.data() + width, planes.data() + 2 * width, width};
+    std::vector<float> planes(static_cast<std::size_t>(width) * 3);
+    const ColourRow row{planes.data(), planes.data() + width, planes.data() + 2 * width, width};
+    for (int y = y0; y < y1; ++y) {
+        unpackRow(source.row(y), row);
+        for (const auto& stage : stages) stage->apply(row);
+        packRow(row, source.row(y), destination.row(y));
+    }
+}
+
+bool rowIsOpaque(const std::uint8_t* bgra, int count) {
+    for (int i = 0; i < count; ++i)
+        if (bgra[4 * i + 3] != 255) return false;
+    return true;
+}
+
+// Steps that act on each channel alone, as one table of 256 bytes per channel.
+void applyByTables(const img::Bitmap& source, img::Bitmap& destination, const ColourStages& stages) {
+    float planes[3][256];
+    for (int i = 0; i < 256; ++i) planes[0][i] = planes[1][i] = planes[2][i] = i / 255.0f;
+    const ColourRow ramp{planes[0], planes[1], planes[2], 256};
+    for (const auto& stage : stages) stage->apply(ramp);
+    // Each channel's result already in its place within a pixel's four bytes.
+    std::uint32_t red[256], green[256], blue[256];
+    const auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+    for (int i = 0; i < 256; ++i) {
+        red[i] = byte(planes[0][i]) << 16;
+        green[i] = byte(planes[1][i]) << 8;
+        blue[i] = byte(planes[2][i]);
+    }
+    const int width = source.width();
+    core::parallelFor(0, source.height(), std::max(1, 16384 / std::max(1, width)), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            unpackRow(source.row(y), row);
-            for (const auto& stage : stages) stage->apply(row);
-            packRow(row, source.row(y), destination.row(y));
+            const std::uint8_t* in = source.row(y);
+            if (!rowIsOpaque(in, width)) {
+                applyByPlanes(source, destination, stages, y, y + 1);
+                continue;
+            }
+            std::uint8_t* out = destination.row(y);
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t p;
+                std::memcpy(&p, in + 4 * x, 4);
+                p = blue[p & 0xff] | green[(p >> 8) & 0xff] | red[(p >> 16) & 0xff] | 0xff000000u;
+                std::memcpy(out + 4 * x, &p, 4);
+            }
         }
     });
+}
+
+}  // namespace
+
+void applyColourStages(const img::Bitmap& source, img::Bitmap& destination, const ColourStages& stages) {
+    if (std::all_of(stages.begin(), stages.end(), [](const auto& s) { return s->isPerChannel(); })) {
+        applyByTables(source, destination, stages);
+        return;
+    }
+    // Large frames go through a lookup table sampled from the steps (within a level of the exact
+    // result, at a fraction of the cost); small ones are worked out exactly.
+    if (static_cast<long>(source.width()) * source.height() >= 65536) {
+        ColourLookup::sampled([&](const ColourRow& row) {
+            for (const auto& stage : stages) stage->apply(row);
+        }).apply(source, destination);
+        return;
+    }
+    const int grain = std::max(1, 8192 / std::max(1, source.width()));
+    core::parallelFor(0, source.height(), grain, [&](int y0, int y1) { applyByPlanes(source, destination, stages, y0, y1); });
 }
 
 }  // namespace pellix::filters

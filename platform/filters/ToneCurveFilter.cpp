@@ -31,6 +31,7 @@ public:
         for (int c = 0; c < 3; ++c)
             for (int i = 0; i < 256; ++i) table_[c][i] = composite(channels[c]->samples()[i]);
     }
+    bool isPerChannel() const override { return true; }
     void apply(const ColourRow& row) const override {
         float* planes[3] = {row.red, row.green, row.blue};
         for (int c = 0; c < 3; ++c) {

@@ -29,7 +29,7 @@ public:
     bool holdsFrame() const { return held_ != nullptr; }
 
     void setBackgroundColorRed(float red, float green, float blue, float alpha) { background_ = {red, green, blue, alpha}; }
-    std::array<float, 4> backgroundColor() const { return background_; }
+    std::array<float, 4> backgroundColorComponents() const { return background_; }
 
     // Drops the display frame; the next frame makes it anew.
     void destroyDisplayFramebuffer() { displaySize_ = {}; }

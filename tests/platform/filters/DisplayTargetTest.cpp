@@ -93,7 +93,7 @@ TEST(DisplayTarget, AViewWithoutAreaGetsNoFramebufferUntilItHasOne) {
     display.newFrameReady(0);
     EXPECT_EQ(display.last->size(), (core::Size2D{6, 4}));
     EXPECT_EQ(display.sizeInPixels(), (core::Size2D{6, 4}));
-    EXPECT_EQ(display.backgroundColor(), (std::array<float, 4>{1, 0, 0, 1}));
+    EXPECT_EQ(display.backgroundColorComponents(), (std::array<float, 4>{1, 0, 0, 1}));
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST(FilterCatalogue, TheThumbnailIsThePictureThroughTheLookup) {
     EXPECT_LE(most, 1) << "\"None\" leaves the picture";
     const cv::Vec4b grey = bw.getFilteredThumImage()->pixels()->mat().at<cv::Vec4b>(32, 32);
     EXPECT_LE(std::abs(grey[0] - grey[2]), 2) << "a black-and-white filter makes grey";
-    (void)bw.getFilteredThumImage()->writePNG(test::outputPath("content/thumb_bw_b1.png"));
+    (void)bw.getFilteredThumImage()->writePNG(test::outputPath("content_thumb_bw_b1.png"));
 }
 
 TEST(LightFXCatalogue, FavoritesThenFortyFourEffectsWithTheirPaths) {

@@ -128,7 +128,7 @@ TEST(AdjustPass, AppliesTheFullSizeResultAtFullStrengthWhateverTheSlider) {
     const img::Bitmap applied = test::pixelsOf(pass->blenedTexture());
     EXPECT_EQ(filters::test::maxDifference(applied, test::pixelsOf(pass->filteredTexture)), 0);
     EXPECT_GT(filters::test::meanDifference(applied, test::portraitBitmap()), 3);
-    (void)img::Image::make(applied)->writePNG(test::outputPath("effects/adjust_warm_contrast_sharpen.png"));
+    (void)img::Image::make(applied)->writePNG(test::outputPath("effects_adjust_warm_contrast_sharpen.png"));
 
     core::RunLoop::runUntilIdle();
     ASSERT_NE(display->layer().contents(), nullptr) << "the display shows the chain";

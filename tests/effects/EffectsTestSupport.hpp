@@ -13,8 +13,4 @@ inline img::Bitmap pixelsOf(const gpu::TexturePtr& texture) { return *resources(
 
 inline gpu::TexturePtr textureOf(const img::ImagePtr& picture) { return resources().getTextureFrom(picture); }
 
-inline void writeTexture(const gpu::TexturePtr& texture, const std::string& name) {
-    (void)resources().imageFrom(texture)->writePNG(outputPath(name));
-}
-
 }  // namespace pellix::test

@@ -154,7 +154,7 @@ TEST(LookupBlend, EveryGeneratedFilterColoursThePortrait) {
         std::string name = std::string(path).substr(3);
         std::replace(name.begin(), name.end(), '/', '_');
         std::erase(name, '&');
-        (void)img::Image::make(out)->writePNG(test::outputPath("effects/lookup_" + name));
+        (void)img::Image::make(out)->writePNG(test::outputPath("effects_lookup_" + name));
     }
 }
 

@@ -115,7 +115,7 @@ TEST_F(LightFXOverlay, AMovedScaledAndTurnedOverlayLandsWhereTheGeometrySays) {
     EXPECT_NEAR(centre.x, 352.5, 1);
     EXPECT_NEAR(centre.y, 20, 1);
     EXPECT_NEAR(count, 900, 60);
-    (void)applied->writePNG(test::outputPath("effects/lightfx_moved_scaled_turned.png"));
+    (void)applied->writePNG(test::outputPath("effects_lightfx_moved_scaled_turned.png"));
 
     int tagged = 0;
     for (const auto& event : test::recordedEvents())

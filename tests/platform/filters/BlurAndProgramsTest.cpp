@@ -54,7 +54,7 @@ TEST(GaussianBlurFilter, APreviewIsBlurredByTheRadiusScaledToIt) {
     auto blur = std::make_shared<GaussianBlurFilter>();
     blur->setBlurRadiusInPixels(20);
     const auto result = test::through(blur, pellix::test::portraitImage());
-    test::writeResult(result, "filters/blur_20.png");
+    test::writeResult(result, "filters_blur_20.png");
     cv::Mat reference;
     cv::GaussianBlur(pellix::test::portraitBitmap().mat(), reference, cv::Size(0, 0), 20, 20, cv::BORDER_REPLICATE);
     EXPECT_LE(test::meanDifference(*result->pixels(), img::Bitmap(reference)), 0.3);

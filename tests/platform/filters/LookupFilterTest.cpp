@@ -72,7 +72,7 @@ TEST(LookupFilter, ColoursOnTheTablesLevelsReadTheirEntries) {
         const cv::Vec4b got = test::pixel(*result->pixels(), i, 0);
         for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(got[ch], entry[ch], 1) << i;
     }
-    test::writeResult(lookUp(pellix::test::portraitImage(), *table), "filters/lookup_vintage03.png");
+    test::writeResult(lookUp(pellix::test::portraitImage(), *table), "filters_lookup_vintage03.png");
 }
 
 TEST(LookupFilter, ATableOfTheWrongSizeLeavesThePictureAndSaysSo) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/core/Fatal.hpp"
@@ -128,36 +129,33 @@ bool rowIsOpaque(const std::uint8_t* bgra, int count) {
     return true;
 }
 
-// Steps that act on each channel alone, as one table of 256 bytes per channel.
+// Steps that act on each channel alone, as one table of 256 bytes per channel (alpha kept), for
+// bands of opaque rows; other rows are worked out through planes.
 void applyByTables(const img::Bitmap& source, img::Bitmap& destination, const ColourStages& stages) {
     float planes[3][256];
     for (int i = 0; i < 256; ++i) planes[0][i] = planes[1][i] = planes[2][i] = i / 255.0f;
     const ColourRow ramp{planes[0], planes[1], planes[2], 256};
     for (const auto& stage : stages) stage->apply(ramp);
-    // Each channel's result already in its place within a pixel's four bytes.
-    std::uint32_t red[256], green[256], blue[256];
-    const auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
-    for (int i = 0; i < 256; ++i) {
-        red[i] = byte(planes[0][i]) << 16;
-        green[i] = byte(planes[1][i]) << 8;
-        blue[i] = byte(planes[2][i]);
-    }
+    cv::Mat table(1, 256, CV_8UC4);
+    const auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+    for (int i = 0; i < 256; ++i)
+        table.at<cv::Vec4b>(0, i) = {byte(planes[2][i]), byte(planes[1][i]), byte(planes[0][i]), static_cast<std::uint8_t>(i)};
     const int width = source.width();
-    core::parallelFor(0, source.height(), std::max(1, 16384 / std::max(1, width)), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const std::uint8_t* in = source.row(y);
-            if (!rowIsOpaque(in, width)) {
+    core::parallelFor(0, source.height(), std::max(1, 65536 / std::max(1, width)), [&](int y0, int y1) {
+        int start = y0;
+        const auto flush = [&](int end) {
+            if (end > start) {
+                cv::Mat band = destination.mat().rowRange(start, end);
+                cv::LUT(source.mat().rowRange(start, end), table, band);
+            }
+        };
+        for (int y = y0; y < y1; ++y)
+            if (!rowIsOpaque(source.row(y), width)) {
+                flush(y);
                 applyByPlanes(source, destination, stages, y, y + 1);
-                continue;
+                start = y + 1;
             }
-            std::uint8_t* out = destination.row(y);
-            for (int x = 0; x < width; ++x) {
-                std::uint32_t p;
-                std::memcpy(&p, in + 4 * x, 4);
-                p = blue[p & 0xff] | green[(p >> 8) & 0xff] | red[(p >> 16) & 0xff] | 0xff000000u;
-                std::memcpy(out + 4 * x, &p, 4);
-            }
-        }
+        flush(y1);
     });
 }
 

@@ -155,6 +155,21 @@ TEST(ColourFilters, SharpeningRaisesEdgesAndKeepsFlatAreas) {
     EXPECT_EQ(pixel(out, 7, 2)[0], 180);
 }
 
+TEST(ColourFilters, SharpeningKeepsTranslucentColoursWithinTheirAlpha) {
+    // Wide enough for the four-pixel steps as well as the edges; stripes of alpha 100 and 255.
+    cv::Mat stripes(3, 13, CV_8UC4);
+    for (int x = 0; x < 13; ++x)
+        stripes.col(x).setTo(x % 2 ? cv::Scalar(100, 100, 100, 100) : cv::Scalar(10, 40, 250, 255));
+    auto sharpen = std::make_shared<SharpenFilter>();
+    sharpen->setSharpness(2);
+    const img::Bitmap& out = *test::through(sharpen, img::Image::make(img::Bitmap(stripes)))->pixels();
+    for (int x = 0; x < 13; ++x) {
+        const cv::Vec4b p = pixel(out, x, 1);
+        EXPECT_EQ(p[3], x % 2 ? 100 : 255) << x;
+        for (int ch = 0; ch < 3; ++ch) EXPECT_LE(p[ch], p[3]) << x << " " << ch;
+    }
+}
+
 TEST(ToneCurve, PassesThroughItsPointsAndHoldsFlatOutsideThem) {
     const ToneCurve curve({{0.8, 0.9}, {0.2, 0.1}, {0.5, 0.55}});
     EXPECT_NEAR(curve(0.2f), 0.1f, 0.005f);

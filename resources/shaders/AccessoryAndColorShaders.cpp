@@ -1,0 +1,236 @@
+// The accessory drawn into a free four-cornered shape, and the colour brush.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "resources/shaders/MaskBlend.hpp"
+#include "resources/shaders/Registration.hpp"
+
+namespace pellix::shaders {
+namespace {
+using namespace gpu;
+
+template <class T>
+T boundValue(const BoundBytes& bytes, T fallback = {}) {
+    T value = fallback;
+    if (bytes.data && bytes.length >= sizeof(T)) std::memcpy(&value, bytes.data, sizeof(T));
+    return value;
+}
+
+float cross(float2 a, float2 b) { return a.x * b.y - a.y * b.x; }
+
+// The four corners of the accessory (fragment buffer 0, eight floats) in the drawable's normalised
+// coordinates: x −1 … 1 from the left edge, y −1 … 1 from the top edge, as the accessories layer
+// gives them. The picture's top-left, top-right, bottom-right and bottom-left corners land on
+// corners 0, 1, 2 and 3, in whichever order these lie on the drawable (turned or mirrored alike),
+// and its inside through the bilinear mapping between them, which keeps the sides straight and
+// their midpoints on the picture's side midpoints.
+class Quad {
+public:
+    explicit Quad(const FragmentBindings& b) {
+        float corners[8] = {};
+        if (b.buffers[0].data && b.buffers[0].length >= sizeof corners) std::memcpy(corners, b.buffers[0].data, sizeof corners);
+        for (int i = 0; i < 4; ++i) c_[i] = {corners[2 * i], corners[2 * i + 1]};
+        valid_ = std::all_of(std::begin(corners), std::end(corners), [](float v) { return std::isfinite(v); });
+        e_ = c_[1] - c_[0];
+        f_ = c_[3] - c_[0];
+        g_ = c_[0] - c_[1] + c_[2] - c_[3];
+        ef_ = cross(e_, f_);
+        const float size = std::abs(e_.x) + std::abs(e_.y) + std::abs(f_.x) + std::abs(f_.y);
+        // A parallelogram maps affinely: moved, scaled and turned accessories stay one.
+        affine_ = std::abs(g_.x) + std::abs(g_.y) <= 1e-5f * size;
+        if (affine_ && !(std::abs(ef_) > 1e-12f)) valid_ = false;  // no area
+    }
+
+    bool valid() const { return valid_; }
+    bool affine() const { return affine_; }
+
+    // The smallest and largest x of the corners' hull on the line y (false when it misses).
+    bool rowExtent(float y, float& lo, float& hi) const {
+        lo = INFINITY;
+        hi = -INFINITY;
+        for (int i = 0; i < 4; ++i)
+            for (int j = i + 1; j < 4; ++j) {
+                const float2 p = c_[i], q = c_[j];
+                if ((y < p.y && y < q.y) || (y > p.y && y > q.y)) continue;
+                float x0 = p.x, x1 = q.x;
+                if (p.y != q.y) x0 = x1 = p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y);
+                lo = std::min({lo, x0, x1});
+                hi = std::max({hi, x0, x1});
+            }
+        return lo <= hi;
+    }
+
+    // The picture coordinate (u, v) of a point, each 0 … 1 inside the shape; false outside.
+    bool locate(float2 p, float& u, float& v) const {
+        const float2 h = p - c_[0];
+        if (affine_) {
+            u = cross(h, f_) / ef_;
+            v = cross(e_, h) / ef_;
+            return inside(u) && inside(v);
+        }
+        // h = e·u + f·v + g·u·v: a quadratic in v, solved in the form that loses no digits.
+        const float k2 = cross(g_, f_), k1 = ef_ + cross(h, g_), k0 = cross(h, e_);
+        const float discriminant = k1 * k1 - 4 * k0 * k2;
+        if (!(discriminant >= 0)) return false;
+        const float q = -0.5f * (k1 + std::copysign(std::sqrt(discriminant), k1));
+        for (const float candidate : {q / k2, k0 / q}) {
+            if (!inside(candidate)) continue;
+            const float dx = e_.x + g_.x * candidate, dy = e_.y + g_.y * candidate;
+            const float w = std::abs(dx) >= std::abs(dy) ? (h.x - f_.x * candidate) / dx : (h.y - f_.y * candidate) / dy;
+            if (inside(w)) {
+                u = w;
+                v = candidate;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Picture coordinates per pixel step along x, in the affine case.
+    float2 affineStep(float dx) const { return {f_.y * dx / ef_, -e_.y * dx / ef_}; }
+
+private:
+    static bool inside(float t) { return t >= 0.0f && t <= 1.0f; }
+
+    float2 c_[4];
+    float2 e_, f_, g_;
+    float ef_ = 0;
+    bool affine_ = false;
+    bool valid_ = false;
+};
+
+// The accessory's opacity (fragment buffer 1) as a weight of 0 … 256; not a number is 0.
+int opacityWeight(const FragmentBindings& b) {
+    const float opacity = boundValue<float>(b.buffers[1]);
+    if (!(opacity > 0)) return 0;
+    return opacity >= 1 ? 256 : static_cast<int>(std::lround(opacity * 256));
+}
+
+// Both pairs of byte channels of a pixel times a weight of 0 … 256.
+inline std::uint32_t scaled(std::uint32_t p, std::uint32_t w) {
+    const std::uint32_t rb = (((p & 0x00ff00ffu) * w) >> 8) & 0x00ff00ffu;
+    const std::uint32_t ag = (((p >> 8) & 0x00ff00ffu) * w) & 0xff00ff00u;
+    return rb | ag;
+}
+
+// a + (b − a) × w / 256 for the four byte channels at once.
+inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b, std::uint32_t w) { return scaled(a, 256 - w) + scaled(b, w); }
+
+// The texture at (u, v) (0 … 1), linearly filtered with 8-bit weights, clamped to the edge.
+inline std::uint32_t bilinear(const Texture& t, float u, float v) {
+    const int w = t.width(), h = t.height();
+    const float fx = u * w - 0.5f, fy = v * h - 0.5f;
+    const float flx = std::floor(fx), fly = std::floor(fy);
+    const auto wx = static_cast<std::uint32_t>((fx - flx) * 256), wy = static_cast<std::uint32_t>((fy - fly) * 256);
+    const int x0 = static_cast<int>(flx), y0 = static_cast<int>(fly);
+    const int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
+    const int ya = std::clamp(y0, 0, h - 1), yb = std::clamp(y0 + 1, 0, h - 1);
+    const auto* top = reinterpret_cast<const std::uint32_t*>(t.row(ya));
+    const auto* bottom = reinterpret_cast<const std::uint32_t*>(t.row(yb));
+    return lerp(lerp(top[xa], top[xb], wx), lerp(bottom[xa], bottom[xb], wx), wy);
+}
+
+// Texture 0 the accessory picture, texture 1 the erase mask (its blue channel hides the accessory
+// where painted; read at the drawn pixel, where the brush paints), buffers 0 the corners and 1 the
+// opacity. Transparent black outside the shape.
+struct Accessories {
+    static float4 shade(const FragmentContext& c) {
+        const Quad quad(*c.bindings);
+        const float2 at = c.uv();
+        float u, v;
+        if (!quad.valid() || !quad.locate({2 * at.x - 1, 2 * at.y - 1}, u, v)) return {};
+        const float keep = opacityWeight(*c.bindings) / 256.0f * (1 - c.sample(1, at).z);
+        return c.sample(0, {u, v}) * keep;
+    }
+
+    static bool directServes(const FragmentBindings& b) { return b.textures[0] != nullptr; }
+
+    static void direct(const DirectSpan& s) {
+        auto* out = reinterpret_cast<std::uint32_t*>(s.destination);
+        std::memset(out, 0, static_cast<std::size_t>(s.count) * 4);
+        const FragmentBindings& b = *s.bindings;
+        const Quad quad(b);
+        const int opacity = opacityWeight(b);
+        if (!quad.valid() || opacity == 0) return;
+        const Texture& picture = *b.textures[0];
+        // In the direct path every texture has the drawable's size.
+        const float width = static_cast<float>(picture.width()), height = static_cast<float>(picture.height());
+        const float y = 2 * (s.y + 0.5f) / height - 1;
+        float lo, hi;
+        if (!quad.rowExtent(y, lo, hi)) return;
+        // Columns whose centres x = 2 (i + ½) / width − 1 lie within [lo, hi], one extra each side.
+        const auto column = [&](float position) {
+            return static_cast<int>(std::clamp(position, float(s.x - 1), float(s.x + s.count)));
+        };
+        const int first = std::max(s.x, column(std::floor((lo + 1) * width / 2 - 0.5f)));
+        const int last = std::min(s.x + s.count - 1, column(std::ceil((hi + 1) * width / 2 - 0.5f)));
+        const std::uint8_t* mask = s.sources[1];
+        const float dx = 2 / width;
+        float u = 0, v = 0;
+        float2 step{};
+        if (quad.affine()) {
+            quad.locate({2 * (first + 0.5f) / width - 1, y}, u, v);
+            step = quad.affineStep(dx);
+        }
+        for (int i = first; i <= last; ++i) {
+            const int k = i - s.x;
+            float pu, pv;
+            bool hit;
+            if (quad.affine()) {
+                const int n = i - first;
+                pu = u + step.x * n;
+                pv = v + step.y * n;
+                hit = pu >= 0 && pu <= 1 && pv >= 0 && pv <= 1;
+            } else {
+                hit = quad.locate({2 * (i + 0.5f) / width - 1, y}, pu, pv);
+            }
+            if (!hit) continue;
+            int weight = opacity;
+            if (mask) weight = weight * (255 - mask[k * 4]) / 255;
+            if (weight == 0) continue;
+            out[k] = scaled(bilinear(picture, pu, pv), static_cast<std::uint32_t>(weight));
+        }
+    }
+};
+
+// Texture 0 the picture, texture 1 the brush mask (blue channel), buffer 0 the colour (red, green,
+// blue, alpha, 0 … 1): the picture moved towards the colour by the mask.
+struct ColourBrush {
+    static float4 colourOf(const FragmentBindings& b) {
+        const auto raw = boundValue<float4>(b.buffers[0]);
+        const float alpha = clamp01(std::isnan(raw.w) ? 0 : raw.w);
+        const auto channel = [&](float v) { return clamp01(std::isnan(v) ? 0 : v) * alpha; };
+        return {channel(raw.x), channel(raw.y), channel(raw.z), alpha};
+    }
+    static float4 shade(const FragmentContext& c) {
+        const float2 at = c.uv();
+        return mix(c.sample(0, at), colourOf(*c.bindings), c.sample(1, at).z);
+    }
+    static bool directServes(const FragmentBindings& b) { return b.textures[0] != nullptr; }
+    static void direct(const DirectSpan& s) {
+        if (!s.sources[1]) {
+            std::memcpy(s.destination, s.sources[0], static_cast<std::size_t>(s.count) * 4);
+            return;
+        }
+        constexpr int run = 64;
+        std::uint8_t colour[run * 4];
+        packBGRA(colourOf(*s.bindings), colour);
+        for (int i = 1; i < run; ++i) std::memcpy(colour + i * 4, colour, 4);
+        for (int start = 0; start < s.count; start += run) {
+            const std::size_t offset = static_cast<std::size_t>(start) * 4;
+            maskBlendRow(s.destination + offset, s.sources[0] + offset, colour, s.sources[1] + offset,
+                         std::min(run, s.count - start));
+        }
+    }
+};
+
+}  // namespace
+
+void registerAccessoryAndColorShaders(ShaderLibrary& library) {
+    library.addFragment<Accessories>("accessories_fragment");
+    library.addFragment<ColourBrush>("colorBlend_fragment");
+}
+
+}  // namespace pellix::shaders

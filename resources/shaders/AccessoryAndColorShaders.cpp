@@ -18,7 +18,15 @@ T boundValue(const BoundBytes& bytes, T fallback = {}) {
     return value;
 }
 
-float cross(float2 a, float2 b) { return a.x * b.y - a.y * b.x; }
+// Points of the accessory's shape, in double precision: corners come as any single-precision
+// numbers, and products of four of them stay finite.
+struct Vec {
+    double x = 0, y = 0;
+    friend Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
+    friend Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
+};
+
+double cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
 
 // The four corners of the accessory (fragment buffer 0, eight floats) in the drawable's normalised
 // coordinates: x −1 … 1 from the left edge, y −1 … 1 from the top edge, as the accessories layer
@@ -37,24 +45,24 @@ public:
         f_ = c_[3] - c_[0];
         g_ = c_[0] - c_[1] + c_[2] - c_[3];
         ef_ = cross(e_, f_);
-        const float size = std::abs(e_.x) + std::abs(e_.y) + std::abs(f_.x) + std::abs(f_.y);
+        const double size = std::abs(e_.x) + std::abs(e_.y) + std::abs(f_.x) + std::abs(f_.y);
         // A parallelogram maps affinely: moved, scaled and turned accessories stay one.
-        affine_ = std::abs(g_.x) + std::abs(g_.y) <= 1e-5f * size;
-        if (affine_ && !(std::abs(ef_) > 1e-12f)) valid_ = false;  // no area
+        affine_ = std::abs(g_.x) + std::abs(g_.y) <= 1e-5 * size;
+        if (affine_ && !(std::abs(ef_) > 1e-12 * size * size)) valid_ = false;  // no area
     }
 
     bool valid() const { return valid_; }
     bool affine() const { return affine_; }
 
     // The smallest and largest x of the corners' hull on the line y (false when it misses).
-    bool rowExtent(float y, float& lo, float& hi) const {
+    bool rowExtent(double y, double& lo, double& hi) const {
         lo = INFINITY;
         hi = -INFINITY;
         for (int i = 0; i < 4; ++i)
             for (int j = i + 1; j < 4; ++j) {
-                const float2 p = c_[i], q = c_[j];
+                const Vec p = c_[i], q = c_[j];
                 if ((y < p.y && y < q.y) || (y > p.y && y > q.y)) continue;
-                float x0 = p.x, x1 = q.x;
+                double x0 = p.x, x1 = q.x;
                 if (p.y != q.y) x0 = x1 = p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y);
                 lo = std::min({lo, x0, x1});
                 hi = std::max({hi, x0, x1});
@@ -63,22 +71,22 @@ public:
     }
 
     // The picture coordinate (u, v) of a point, each 0 … 1 inside the shape; false outside.
-    bool locate(float2 p, float& u, float& v) const {
-        const float2 h = p - c_[0];
+    bool locate(Vec p, double& u, double& v) const {
+        const Vec h = p - c_[0];
         if (affine_) {
             u = cross(h, f_) / ef_;
             v = cross(e_, h) / ef_;
             return inside(u) && inside(v);
         }
         // h = e·u + f·v + g·u·v: a quadratic in v, solved in the form that loses no digits.
-        const float k2 = cross(g_, f_), k1 = ef_ + cross(h, g_), k0 = cross(h, e_);
-        const float discriminant = k1 * k1 - 4 * k0 * k2;
+        const double k2 = cross(g_, f_), k1 = ef_ + cross(h, g_), k0 = cross(h, e_);
+        const double discriminant = k1 * k1 - 4 * k0 * k2;
         if (!(discriminant >= 0)) return false;
-        const float q = -0.5f * (k1 + std::copysign(std::sqrt(discriminant), k1));
-        for (const float candidate : {q / k2, k0 / q}) {
+        const double q = -0.5 * (k1 + std::copysign(std::sqrt(discriminant), k1));
+        for (const double candidate : {q / k2, k0 / q}) {
             if (!inside(candidate)) continue;
-            const float dx = e_.x + g_.x * candidate, dy = e_.y + g_.y * candidate;
-            const float w = std::abs(dx) >= std::abs(dy) ? (h.x - f_.x * candidate) / dx : (h.y - f_.y * candidate) / dy;
+            const double dx = e_.x + g_.x * candidate, dy = e_.y + g_.y * candidate;
+            const double w = std::abs(dx) >= std::abs(dy) ? (h.x - f_.x * candidate) / dx : (h.y - f_.y * candidate) / dy;
             if (inside(w)) {
                 u = w;
                 v = candidate;
@@ -89,14 +97,14 @@ public:
     }
 
     // Picture coordinates per pixel step along x, in the affine case.
-    float2 affineStep(float dx) const { return {f_.y * dx / ef_, -e_.y * dx / ef_}; }
+    Vec affineStep(double dx) const { return {f_.y * dx / ef_, -e_.y * dx / ef_}; }
 
 private:
-    static bool inside(float t) { return t >= 0.0f && t <= 1.0f; }
+    static bool inside(double t) { return t >= 0 && t <= 1; }
 
-    float2 c_[4];
-    float2 e_, f_, g_;
-    float ef_ = 0;
+    Vec c_[4];
+    Vec e_, f_, g_;
+    double ef_ = 0;
     bool affine_ = false;
     bool valid_ = false;
 };
@@ -108,21 +116,29 @@ int opacityWeight(const FragmentBindings& b) {
     return opacity >= 1 ? 256 : static_cast<int>(std::lround(opacity * 256));
 }
 
-// Both pairs of byte channels of a pixel times a weight of 0 … 256.
+// The four byte channels of a pixel as two pairs 16 bits apart, so that one multiplication
+// serves two channels.
+constexpr std::uint32_t kPairs = 0x00ff00ffu, kHalf = 0x00800080u;
+
+// Each channel times a weight of 0 … 256, rounded.
 inline std::uint32_t scaled(std::uint32_t p, std::uint32_t w) {
-    const std::uint32_t rb = (((p & 0x00ff00ffu) * w) >> 8) & 0x00ff00ffu;
-    const std::uint32_t ag = (((p >> 8) & 0x00ff00ffu) * w) & 0xff00ff00u;
+    const std::uint32_t rb = (((p & kPairs) * w + kHalf) >> 8) & kPairs;
+    const std::uint32_t ag = (((p >> 8) & kPairs) * w + kHalf) & ~kPairs;
     return rb | ag;
 }
 
-// a + (b − a) × w / 256 for the four byte channels at once.
-inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b, std::uint32_t w) { return scaled(a, 256 - w) + scaled(b, w); }
+// a + (b − a) × w / 256 for each channel, rounded once (so that a + (a − a) × w is a).
+inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+    const std::uint32_t rb = (((a & kPairs) * (256 - w) + (b & kPairs) * w + kHalf) >> 8) & kPairs;
+    const std::uint32_t ag = (((a >> 8) & kPairs) * (256 - w) + ((b >> 8) & kPairs) * w + kHalf) & ~kPairs;
+    return rb | ag;
+}
 
 // The texture at (u, v) (0 … 1), linearly filtered with 8-bit weights, clamped to the edge.
-inline std::uint32_t bilinear(const Texture& t, float u, float v) {
+inline std::uint32_t bilinear(const Texture& t, double u, double v) {
     const int w = t.width(), h = t.height();
-    const float fx = u * w - 0.5f, fy = v * h - 0.5f;
-    const float flx = std::floor(fx), fly = std::floor(fy);
+    const double fx = u * w - 0.5, fy = v * h - 0.5;
+    const double flx = std::floor(fx), fly = std::floor(fy);
     const auto wx = static_cast<std::uint32_t>((fx - flx) * 256), wy = static_cast<std::uint32_t>((fy - fly) * 256);
     const int x0 = static_cast<int>(flx), y0 = static_cast<int>(fly);
     const int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
@@ -139,10 +155,10 @@ struct Accessories {
     static float4 shade(const FragmentContext& c) {
         const Quad quad(*c.bindings);
         const float2 at = c.uv();
-        float u, v;
-        if (!quad.valid() || !quad.locate({2 * at.x - 1, 2 * at.y - 1}, u, v)) return {};
+        double u, v;
+        if (!quad.valid() || !quad.locate({2.0 * at.x - 1, 2.0 * at.y - 1}, u, v)) return {};
         const float keep = opacityWeight(*c.bindings) / 256.0f * (1 - c.sample(1, at).z);
-        return c.sample(0, {u, v}) * keep;
+        return c.sample(0, {static_cast<float>(u), static_cast<float>(v)}) * keep;
     }
 
     static bool directServes(const FragmentBindings& b) { return b.textures[0] != nullptr; }
@@ -156,27 +172,26 @@ struct Accessories {
         if (!quad.valid() || opacity == 0) return;
         const Texture& picture = *b.textures[0];
         // In the direct path every texture has the drawable's size.
-        const float width = static_cast<float>(picture.width()), height = static_cast<float>(picture.height());
-        const float y = 2 * (s.y + 0.5f) / height - 1;
-        float lo, hi;
+        const double width = picture.width(), height = picture.height();
+        const double y = 2 * (s.y + 0.5) / height - 1;
+        double lo, hi;
         if (!quad.rowExtent(y, lo, hi)) return;
         // Columns whose centres x = 2 (i + ½) / width − 1 lie within [lo, hi], one extra each side.
-        const auto column = [&](float position) {
-            return static_cast<int>(std::clamp(position, float(s.x - 1), float(s.x + s.count)));
+        const auto column = [&](double position) {
+            return static_cast<int>(std::clamp(position, double(s.x - 1), double(s.x + s.count)));
         };
-        const int first = std::max(s.x, column(std::floor((lo + 1) * width / 2 - 0.5f)));
-        const int last = std::min(s.x + s.count - 1, column(std::ceil((hi + 1) * width / 2 - 0.5f)));
+        const int first = std::max(s.x, column(std::floor((lo + 1) * width / 2 - 0.5)));
+        const int last = std::min(s.x + s.count - 1, column(std::ceil((hi + 1) * width / 2 - 0.5)));
         const std::uint8_t* mask = s.sources[1];
-        const float dx = 2 / width;
-        float u = 0, v = 0;
-        float2 step{};
+        double u = 0, v = 0;
+        Vec step{};
         if (quad.affine()) {
-            quad.locate({2 * (first + 0.5f) / width - 1, y}, u, v);
-            step = quad.affineStep(dx);
+            quad.locate({2 * (first + 0.5) / width - 1, y}, u, v);
+            step = quad.affineStep(2 / width);
         }
         for (int i = first; i <= last; ++i) {
             const int k = i - s.x;
-            float pu, pv;
+            double pu, pv;
             bool hit;
             if (quad.affine()) {
                 const int n = i - first;
@@ -184,7 +199,7 @@ struct Accessories {
                 pv = v + step.y * n;
                 hit = pu >= 0 && pu <= 1 && pv >= 0 && pv <= 1;
             } else {
-                hit = quad.locate({2 * (i + 0.5f) / width - 1, y}, pu, pv);
+                hit = quad.locate({2 * (i + 0.5) / width - 1, y}, pu, pv);
             }
             if (!hit) continue;
             int weight = opacity;

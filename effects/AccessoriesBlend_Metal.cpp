@@ -37,8 +37,9 @@ void AccessoriesBlend_Metal::drawWithTexture(const gpu::TexturePtr&, const gpu::
     buffer->label = "AccessoriesBlend CommandBuffer";
     gpu::RenderPassDescriptor pass;
     pass.texture = drawable->texture();
-    pass.loadAction = gpu::LoadAction::clear;
-    pass.clearColor = {0, 0, 0, 0};
+    // The draw covers the whole drawable and writes transparent black around the accessory: the
+    // clear the drawable would otherwise get first is left out, which saves writing it twice.
+    pass.loadAction = gpu::LoadAction::dontCare;
     auto encoder = buffer->renderCommandEncoder(pass);
     if (!encoder) core::fatal("AccessoriesBlend: no render command encoder");
     encoder->setRenderPipelineState(pipelineState);

@@ -31,8 +31,9 @@ public:
 
     // The accessory draws only into a drawable.
     void drawWithTexture(const gpu::TexturePtr& texture, const gpu::TexturePtr& maskTexture) override;
-    // Clears the drawable's texture, draws the accessory into it, presents it and commits without
-    // waiting; the two textures given are not read. Without a drawable nothing is drawn.
+    // Draws the accessory over transparent black into the drawable's texture, presents it and
+    // commits without waiting; the two textures given are not read. Without a drawable nothing is
+    // drawn.
     void drawWithTexture(const gpu::TexturePtr& texture, const gpu::TexturePtr& maskTexture,
                          const std::shared_ptr<gpu::Drawable>& drawable) override;
 };

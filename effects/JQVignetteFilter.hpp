@@ -38,12 +38,11 @@ protected:
 private:
     // What a frame's rows need, worked out once per frame: the centre and the picture's size in
     // pixels, and the change of every colour channel in levels by squared distance from the centre
-    // (entry i serves squared distances [i, i + 1) / `scale`; beyond the table it is `beyond`).
+    // (entry i serves squared distances [i, i + 1) / `scale`; the last entry all beyond).
     struct Plan {
         double width = 1, height = 1, cx = 0, cy = 0;
         std::vector<std::int16_t> delta;
         double scale = 0;
-        std::int16_t beyond = 0;
     };
     void makePlan();
     void row(const filters::ProgramRow& row) const;

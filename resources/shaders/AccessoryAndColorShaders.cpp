@@ -134,23 +134,31 @@ inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
     return rb | ag;
 }
 
-// The texture at (u, v) (0 … 1), linearly filtered with 8-bit weights, clamped to the edge.
-inline std::uint32_t bilinear(const Texture& t, double u, double v) {
+// The texture at texel position (x, y) in 1/256 texel units (so texel i's centre is at 256 i),
+// linearly filtered with 8-bit weights, clamped to the edge.
+inline std::uint32_t sampleAt(const Texture& t, int x, int y) {
     const int w = t.width(), h = t.height();
-    const double fx = u * w - 0.5, fy = v * h - 0.5;
-    const double flx = std::floor(fx), fly = std::floor(fy);
-    const auto wx = static_cast<std::uint32_t>((fx - flx) * 256), wy = static_cast<std::uint32_t>((fy - fly) * 256);
-    const int x0 = static_cast<int>(flx), y0 = static_cast<int>(fly);
+    const int x0 = x >> 8, y0 = y >> 8;
+    const auto wx = static_cast<std::uint32_t>(x & 255), wy = static_cast<std::uint32_t>(y & 255);
     const int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
-    const int ya = std::clamp(y0, 0, h - 1), yb = std::clamp(y0 + 1, 0, h - 1);
-    const auto* top = reinterpret_cast<const std::uint32_t*>(t.row(ya));
-    const auto* bottom = reinterpret_cast<const std::uint32_t*>(t.row(yb));
+    const auto* top = reinterpret_cast<const std::uint32_t*>(t.row(std::clamp(y0, 0, h - 1)));
+    const auto* bottom = reinterpret_cast<const std::uint32_t*>(t.row(std::clamp(y0 + 1, 0, h - 1)));
     return lerp(lerp(top[xa], top[xb], wx), lerp(bottom[xa], bottom[xb], wx), wy);
+}
+
+// The texel position in 1/256 units of picture coordinate t (0 … 1) along `size` texels.
+inline int texelPosition(double t, int size) { return static_cast<int>((t * size - 0.5) * 256 + 512) - 512; }
+
+// The accessory pixel with the opacity and the erase mask's blue applied.
+inline std::uint32_t faded(std::uint32_t colour, int opacity, const std::uint8_t* maskPixel) {
+    const int weight = maskPixel && maskPixel[0] ? opacity * (255 - maskPixel[0]) / 255 : opacity;
+    return weight == 256 ? colour : scaled(colour, static_cast<std::uint32_t>(weight));
 }
 
 // Texture 0 the accessory picture, texture 1 the erase mask (its blue channel hides the accessory
 // where painted; read at the drawn pixel, where the brush paints), buffers 0 the corners and 1 the
-// opacity. Transparent black outside the shape.
+// opacity. Transparent black outside the shape; every pixel of the quad is written, so what the
+// target held before plays no part.
 struct Accessories {
     static float4 shade(const FragmentContext& c) {
         const Quad quad(*c.bindings);
@@ -165,48 +173,57 @@ struct Accessories {
 
     static void direct(const DirectSpan& s) {
         auto* out = reinterpret_cast<std::uint32_t*>(s.destination);
-        std::memset(out, 0, static_cast<std::size_t>(s.count) * 4);
+        const auto clear = [&](int from, int to) {
+            if (to > from) std::memset(out + (from - s.x), 0, static_cast<std::size_t>(to - from) * 4);
+        };
         const FragmentBindings& b = *s.bindings;
         const Quad quad(b);
         const int opacity = opacityWeight(b);
-        if (!quad.valid() || opacity == 0) return;
         const Texture& picture = *b.textures[0];
         // In the direct path every texture has the drawable's size.
         const double width = picture.width(), height = picture.height();
         const double y = 2 * (s.y + 0.5) / height - 1;
         double lo, hi;
-        if (!quad.rowExtent(y, lo, hi)) return;
+        const int end = s.x + s.count;
+        if (!quad.valid() || opacity == 0 || !quad.rowExtent(y, lo, hi)) return clear(s.x, end);
         // Columns whose centres x = 2 (i + ½) / width − 1 lie within [lo, hi], one extra each side.
-        const auto column = [&](double position) {
-            return static_cast<int>(std::clamp(position, double(s.x - 1), double(s.x + s.count)));
-        };
+        const auto column = [&](double position) { return static_cast<int>(std::clamp(position, s.x - 1.0, double(end))); };
         const int first = std::max(s.x, column(std::floor((lo + 1) * width / 2 - 0.5)));
-        const int last = std::min(s.x + s.count - 1, column(std::ceil((hi + 1) * width / 2 - 0.5)));
+        const int last = std::min(end - 1, column(std::ceil((hi + 1) * width / 2 - 0.5)));
         const std::uint8_t* mask = s.sources[1];
-        double u = 0, v = 0;
-        Vec step{};
-        if (quad.affine()) {
-            quad.locate({2 * (first + 0.5) / width - 1, y}, u, v);
-            step = quad.affineStep(2 / width);
-        }
-        for (int i = first; i <= last; ++i) {
-            const int k = i - s.x;
-            double pu, pv;
-            bool hit;
-            if (quad.affine()) {
-                const int n = i - first;
-                pu = u + step.x * n;
-                pv = v + step.y * n;
-                hit = pu >= 0 && pu <= 1 && pv >= 0 && pv <= 1;
-            } else {
-                hit = quad.locate({2 * (i + 0.5) / width - 1, y}, pu, pv);
+        const auto maskAt = [&](int i) { return mask ? mask + (i - s.x) * 4 : nullptr; };
+        const auto centre = [&](int i) { return Vec{2 * (i + 0.5) / width - 1, y}; };
+        if (!quad.affine()) {
+            clear(s.x, end);
+            for (int i = first; i <= last; ++i) {
+                double u, v;
+                if (!quad.locate(centre(i), u, v)) continue;
+                out[i - s.x] = faded(sampleAt(picture, texelPosition(u, picture.width()), texelPosition(v, picture.height())),
+                                     opacity, maskAt(i));
             }
-            if (!hit) continue;
-            int weight = opacity;
-            if (mask) weight = weight * (255 - mask[k * 4]) / 255;
-            if (weight == 0) continue;
-            out[k] = scaled(bilinear(picture, pu, pv), static_cast<std::uint32_t>(weight));
+            return;
         }
+        // A parallelogram: the picture coordinates step evenly along the row, so the columns inside
+        // form one run, walked in fixed point.
+        double u0, v0;
+        quad.locate(centre(first), u0, v0);
+        const Vec step = quad.affineStep(2 / width);
+        const auto inside = [&](int i) {
+            const double u = u0 + step.x * (i - first), v = v0 + step.y * (i - first);
+            return u >= 0 && u <= 1 && v >= 0 && v <= 1;
+        };
+        int from = first, to = last;
+        while (from <= to && !inside(from)) ++from;
+        while (to >= from && !inside(to)) --to;
+        clear(s.x, from);
+        clear(to + 1, end);
+        if (from > to) return;
+        const double tw = picture.width(), th = picture.height();
+        const double n = from - first;
+        std::int64_t x = std::llround(((u0 + step.x * n) * tw - 0.5) * 65536), y16 = std::llround(((v0 + step.y * n) * th - 0.5) * 65536);
+        const std::int64_t dx = std::llround(step.x * tw * 65536), dy = std::llround(step.y * th * 65536);
+        for (int i = from; i <= to; ++i, x += dx, y16 += dy)
+            out[i - s.x] = faded(sampleAt(picture, static_cast<int>(x >> 8), static_cast<int>(y16 >> 8)), opacity, maskAt(i));
     }
 };
 

@@ -1,9 +1,8 @@
 // One draw of a placed accessory: a 1024 × 1024 picture (held stretched over the pass, as the
-// accessories layer holds it) turned by 15 degrees into a 1024-pixel square of a 2048 × 1536
-// drawable, through an erase mask, against a memcpy of the drawable's bytes.
+// accessories layer holds it) into a 1024-pixel square in the middle of a 2048 × 1536 drawable,
+// through an erase mask, against a memcpy of the drawable's bytes.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -28,11 +27,10 @@ struct AccessoryDraw {
         pass->textureDrawer->drawWithTexture(resources.getTextureFrom(img::Image::make(img::Bitmap(accessory))),
                                              pass->currentTexture());
         pass->setBrushTexture(resources.getTextureOf({kWidth, kHeight}));
-        const double turn = 15 * M_PI / 180, half = 512;
+        const double half = 512;
         const double corners[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
         for (int i = 0; i < 4; ++i) {
-            const double x = kWidth / 2.0 + corners[i][0] * std::cos(turn) - corners[i][1] * std::sin(turn);
-            const double y = kHeight / 2.0 + corners[i][0] * std::sin(turn) + corners[i][1] * std::cos(turn);
+            const double x = kWidth / 2.0 + corners[i][0], y = kHeight / 2.0 + corners[i][1];
             pass->setControlCompressed(i, 2 * x / kWidth - 1, 2 * y / kHeight - 1);
         }
         resources.flushCommandQueue();

@@ -1,5 +1,8 @@
 // The accessory drawn into a free four-cornered shape, and the colour brush.
+#include <immintrin.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -116,43 +119,163 @@ int opacityWeight(const FragmentBindings& b) {
     return opacity >= 1 ? 256 : static_cast<int>(std::lround(opacity * 256));
 }
 
-// The four byte channels of a pixel as two pairs 16 bits apart, so that one multiplication
-// serves two channels.
-constexpr std::uint32_t kPairs = 0x00ff00ffu, kHalf = 0x00800080u;
+// Mixing weights as 16-bit lanes, for every 8-bit weight w: `split` has (256 − w) for the four
+// channels of a first pixel and w for those of a second; `broadcast` has w in every lane.
+struct WeightTables {
+    alignas(16) std::int16_t split[256][8];
+    alignas(16) std::int16_t broadcast[257][8];
+};
 
-// Each channel times a weight of 0 … 256, rounded.
-inline std::uint32_t scaled(std::uint32_t p, std::uint32_t w) {
-    const std::uint32_t rb = (((p & kPairs) * w + kHalf) >> 8) & kPairs;
-    const std::uint32_t ag = (((p >> 8) & kPairs) * w + kHalf) & ~kPairs;
-    return rb | ag;
+const WeightTables& weightTables() {
+    static const WeightTables tables = [] {
+        WeightTables t{};
+        for (int w = 0; w < 257; ++w)
+            for (int k = 0; k < 8; ++k) {
+                if (w < 256) t.split[w][k] = static_cast<std::int16_t>(k < 4 ? 256 - w : w);
+                t.broadcast[w][k] = static_cast<std::int16_t>(w);
+            }
+        return t;
+    }();
+    return tables;
 }
 
-// a + (b − a) × w / 256 for each channel, rounded once (so that a + (a − a) × w is a).
-inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
-    const std::uint32_t rb = (((a & kPairs) * (256 - w) + (b & kPairs) * w + kHalf) >> 8) & kPairs;
-    const std::uint32_t ag = (((a >> 8) & kPairs) * (256 - w) + ((b >> 8) & kPairs) * w + kHalf) & ~kPairs;
-    return rb | ag;
+inline __m128i row128(const std::int16_t (&lanes)[8]) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); }
+
+// One accessory pixel from its four neighbours, held as top left, top right, bottom left, bottom
+// right (a pixel per 32 bits): mixed along y, then along x, with 8-bit weights, then times the
+// fade weight (0 … 256), each step rounded; the colour in the low 32 bits.
+inline __m128i filtered(__m128i neighbours, int wx, int wy, int weight) {
+    const WeightTables& t = weightTables();
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i top = _mm_unpacklo_epi8(neighbours, zero), bottom = _mm_unpackhi_epi8(neighbours, zero);
+    const __m128i down = row128(t.broadcast[wy]), up = row128(t.broadcast[256 - wy]);
+    const __m128i column = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(top, up), _mm_mullo_epi16(bottom, down)), half), 8);
+    const __m128i weighted = _mm_mullo_epi16(column, row128(t.split[wx]));
+    __m128i colour = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), half), 8);
+    if (weight != 256) colour = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(colour, row128(t.broadcast[weight])), half), 8);
+    return _mm_packus_epi16(colour, colour);
 }
 
-// The texture at texel position (x, y) in 1/256 texel units (so texel i's centre is at 256 i),
-// linearly filtered with 8-bit weights, clamped to the edge.
-inline std::uint32_t sampleAt(const Texture& t, int x, int y) {
+__attribute__((target("avx2"))) inline __m256i lanes(const std::int16_t (&a)[8], const std::int16_t (&b)[8]) {
+    return _mm256_setr_m128i(row128(a), row128(b));
+}
+
+// The same for two pixels, one in each 128-bit half; the colours in the low 32 bits of each half.
+__attribute__((target("avx2"))) inline __m256i filteredPair(__m256i neighbours, int wxa, int wxb, int wya, int wyb,
+                                                            int weightA, int weightB) {
+    const WeightTables& t = weightTables();
+    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(128);
+    const __m256i top = _mm256_unpacklo_epi8(neighbours, zero), bottom = _mm256_unpackhi_epi8(neighbours, zero);
+    const __m256i down = lanes(t.broadcast[wya], t.broadcast[wyb]);
+    const __m256i up = lanes(t.broadcast[256 - wya], t.broadcast[256 - wyb]);
+    const __m256i column = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, up), _mm256_mullo_epi16(bottom, down)), half), 8);
+    const __m256i weighted = _mm256_mullo_epi16(column, lanes(t.split[wxa], t.split[wxb]));
+    __m256i colour = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(weighted, _mm256_srli_si256(weighted, 8)), half), 8);
+    if (weightA != 256 || weightB != 256)
+        colour = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(colour, lanes(t.broadcast[weightA], t.broadcast[weightB])), half), 8);
+    return _mm256_packus_epi16(colour, colour);
+}
+
+// The opacity with the erase mask's blue taken off.
+inline int fadeWeight(int opacity, const std::uint8_t* maskPixel) {
+    return maskPixel && maskPixel[0] ? opacity * (255 - maskPixel[0]) / 255 : opacity;
+}
+
+// The accessory at a position in 1/65536 texel units (texel i's centre at 65536 i), its neighbours
+// clamped to the edge of the texture.
+inline std::uint32_t sampleAt(const Texture& t, std::int64_t x, std::int64_t y, int weight) {
     const int w = t.width(), h = t.height();
-    const int x0 = x >> 8, y0 = y >> 8;
-    const auto wx = static_cast<std::uint32_t>(x & 255), wy = static_cast<std::uint32_t>(y & 255);
+    const auto x0 = static_cast<int>(std::clamp<std::int64_t>(x >> 16, -1, w)), y0 = static_cast<int>(std::clamp<std::int64_t>(y >> 16, -1, h));
     const int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
-    const auto* top = reinterpret_cast<const std::uint32_t*>(t.row(std::clamp(y0, 0, h - 1)));
-    const auto* bottom = reinterpret_cast<const std::uint32_t*>(t.row(std::clamp(y0 + 1, 0, h - 1)));
-    return lerp(lerp(top[xa], top[xb], wx), lerp(bottom[xa], bottom[xb], wx), wy);
+    const auto* top = reinterpret_cast<const int*>(t.row(std::clamp(y0, 0, h - 1)));
+    const auto* bottom = reinterpret_cast<const int*>(t.row(std::clamp(y0 + 1, 0, h - 1)));
+    const __m128i neighbours = _mm_setr_epi32(top[xa], top[xb], bottom[xa], bottom[xb]);
+    return static_cast<std::uint32_t>(
+        _mm_cvtsi128_si32(filtered(neighbours, static_cast<int>(x >> 8) & 255, static_cast<int>(y >> 8) & 255, weight)));
 }
 
-// The texel position in 1/256 units of picture coordinate t (0 … 1) along `size` texels.
-inline int texelPosition(double t, int size) { return static_cast<int>((t * size - 0.5) * 256 + 512) - 512; }
+bool hasAVX2() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
 
-// The accessory pixel with the opacity and the erase mask's blue applied.
-inline std::uint32_t faded(std::uint32_t colour, int opacity, const std::uint8_t* maskPixel) {
-    const int weight = maskPixel && maskPixel[0] ? opacity * (255 - maskPixel[0]) / 255 : opacity;
-    return weight == 256 ? colour : scaled(colour, static_cast<std::uint32_t>(weight));
+// A run of pixels whose four neighbours all lie inside the texture: positions (x, y) and steps in
+// 1/65536 texel units (within 32 bits for textures under 32768 texels a side), the mask at the
+// run's first pixel (or none).
+struct InteriorRun {
+    const Texture& texture;
+    std::uint32_t* out;
+    const std::uint8_t* mask;
+    std::int32_t x, y, dx, dy;
+    int count, opacity;
+
+    const std::uint8_t* topLeft(std::int32_t px, std::int32_t py) const {
+        return texture.row(py >> 16) + (px >> 16) * 4;
+    }
+    // The neighbours of the texel at p: the pair at p and the pair a row below.
+    static __m128i neighbours(const std::uint8_t* p, std::size_t stride) {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + stride)));
+    }
+
+    void draw() const {
+        const std::size_t stride = texture.bytesPerRow();
+        int i = hasAVX2() ? drawPairs() : 0;
+        for (std::int32_t px = x + dx * i, py = y + dy * i; i < count; ++i, px += dx, py += dy)
+            out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(filtered(neighbours(topLeft(px, py), stride), (px >> 8) & 255,
+                                                                           (py >> 8) & 255, fadeWeight(opacity, mask ? mask + i * 4 : nullptr))));
+    }
+
+    __attribute__((target("avx2"))) int drawPairs() const {
+        const std::size_t stride = texture.bytesPerRow();
+        int i = 0;
+        for (std::int32_t px = x, py = y; i + 2 <= count; i += 2, px += 2 * dx, py += 2 * dy) {
+            const std::int32_t qx = px + dx, qy = py + dy;
+            int weightA = opacity, weightB = opacity;
+            if (mask) {
+                std::uint64_t two;
+                std::memcpy(&two, mask + i * 4, 8);
+                if (two & 0x000000ff000000ffull) {
+                    weightA = fadeWeight(opacity, mask + i * 4);
+                    weightB = fadeWeight(opacity, mask + i * 4 + 4);
+                }
+            }
+            const __m256i both = _mm256_setr_m128i(neighbours(topLeft(px, py), stride), neighbours(topLeft(qx, qy), stride));
+            const __m256i colours = filteredPair(both, (px >> 8) & 255, (qx >> 8) & 255, (py >> 8) & 255, (qy >> 8) & 255,
+                                                 weightA, weightB);
+            out[i] = static_cast<std::uint32_t>(_mm256_extract_epi32(colours, 0));
+            out[i + 1] = static_cast<std::uint32_t>(_mm256_extract_epi32(colours, 4));
+        }
+        return i;
+    }
+};
+
+std::int64_t floorDivide(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// Narrows [first, last] to the i with lo ≤ start + step × i < hi.
+void keepWithin(std::int64_t start, std::int64_t step, std::int64_t lo, std::int64_t hi, int& first, int& last) {
+    if (step == 0) {
+        if (start < lo || start >= hi) first = last + 1;
+        return;
+    }
+    const auto ceilDivide = [](std::int64_t a, std::int64_t b) { return -floorDivide(-a, b); };
+    std::int64_t from, to;
+    if (step > 0) {
+        from = ceilDivide(lo - start, step);
+        to = floorDivide(hi - 1 - start, step);
+    } else {
+        from = ceilDivide(hi - 1 - start, step);
+        to = floorDivide(lo - start, step);
+    }
+    first = static_cast<int>(std::max<std::int64_t>(first, from));
+    last = static_cast<int>(std::min<std::int64_t>(last, to));
 }
 
 // Texture 0 the accessory picture, texture 1 the erase mask (its blue channel hides the accessory
@@ -193,13 +316,17 @@ struct Accessories {
         const std::uint8_t* mask = s.sources[1];
         const auto maskAt = [&](int i) { return mask ? mask + (i - s.x) * 4 : nullptr; };
         const auto centre = [&](int i) { return Vec{2 * (i + 0.5) / width - 1, y}; };
+        // One pixel anywhere on the texture, its neighbours clamped to the edge.
+        const auto edgePixel = [&](int i, std::int64_t px, std::int64_t py) {
+            out[i - s.x] = sampleAt(picture, px, py, fadeWeight(opacity, maskAt(i)));
+        };
         if (!quad.affine()) {
             clear(s.x, end);
             for (int i = first; i <= last; ++i) {
                 double u, v;
                 if (!quad.locate(centre(i), u, v)) continue;
-                out[i - s.x] = faded(sampleAt(picture, texelPosition(u, picture.width()), texelPosition(v, picture.height())),
-                                     opacity, maskAt(i));
+                const auto position = [](double t, int size) { return std::llround((t * size - 0.5) * 65536); };
+                edgePixel(i, position(u, picture.width()), position(v, picture.height()));
             }
             return;
         }
@@ -218,12 +345,24 @@ struct Accessories {
         clear(s.x, from);
         clear(to + 1, end);
         if (from > to) return;
-        const double tw = picture.width(), th = picture.height();
-        const double n = from - first;
-        std::int64_t x = std::llround(((u0 + step.x * n) * tw - 0.5) * 65536), y16 = std::llround(((v0 + step.y * n) * th - 0.5) * 65536);
+        const double tw = picture.width(), th = picture.height(), n = from - first;
+        const std::int64_t x = std::llround(((u0 + step.x * n) * tw - 0.5) * 65536);
+        const std::int64_t y16 = std::llround(((v0 + step.y * n) * th - 0.5) * 65536);
         const std::int64_t dx = std::llround(step.x * tw * 65536), dy = std::llround(step.y * th * 65536);
-        for (int i = from; i <= to; ++i, x += dx, y16 += dy)
-            out[i - s.x] = faded(sampleAt(picture, static_cast<int>(x >> 8), static_cast<int>(y16 >> 8)), opacity, maskAt(i));
+        // The middle of the run has all four neighbours inside the texture; its ends may not. Its
+        // positions are walked in 32 bits, which hold them for textures under 8192 texels a side.
+        int a = 0, z = to - from;
+        if (picture.width() >= 8192 || picture.height() >= 8192) a = z + 1;
+        keepWithin(x, dx, 0, std::int64_t(picture.width() - 1) << 16, a, z);
+        keepWithin(y16, dy, 0, std::int64_t(picture.height() - 1) << 16, a, z);
+        if (a > z) a = z = to - from + 1;
+        for (int k = 0; k < a; ++k) edgePixel(from + k, x + dx * k, y16 + dy * k);
+        if (a <= z)
+            InteriorRun{picture, out + (from + a - s.x), maskAt(from + a), static_cast<std::int32_t>(x + dx * a),
+                        static_cast<std::int32_t>(y16 + dy * a), static_cast<std::int32_t>(dx),
+                        static_cast<std::int32_t>(dy), z - a + 1, opacity}
+                .draw();
+        for (int k = std::max(z + 1, a); k <= to - from; ++k) edgePixel(from + k, x + dx * k, y16 + dy * k);
     }
 };
 

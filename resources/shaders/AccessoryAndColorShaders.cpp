@@ -119,64 +119,64 @@ int opacityWeight(const FragmentBindings& b) {
     return opacity >= 1 ? 256 : static_cast<int>(std::lround(opacity * 256));
 }
 
-// Mixing weights as 16-bit lanes, for every 8-bit weight w: `split` has (256 − w) for the four
-// channels of a first pixel and w for those of a second; `broadcast` has w in every lane.
-struct WeightTables {
-    alignas(16) std::int16_t split[256][8];
-    alignas(16) std::int16_t broadcast[257][8];
+// The accessory's filtering, per channel: its four neighbours mixed along y, then along x, with
+// 8-bit weights, then times the fade weight (0 … 256); each step is a + ((b − a) × w + 128) >> 8,
+// the same arithmetic as the 16-bit lanes below, so every path gives the same colours.
+inline int mixChannel(int a, int b, int w) { return a + (((b - a) * w + 128) >> 8); }
+
+inline std::uint32_t filtered(std::uint32_t tl, std::uint32_t tr, std::uint32_t bl, std::uint32_t br, int wx, int wy,
+                              int weight) {
+    std::uint32_t colour = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const auto channel = [&](std::uint32_t p) { return static_cast<int>((p >> shift) & 255); };
+        const int left = mixChannel(channel(tl), channel(bl), wy), right = mixChannel(channel(tr), channel(br), wy);
+        int c = mixChannel(left, right, wx);
+        if (weight != 256) c = (c * weight + 128) >> 8;
+        colour |= static_cast<std::uint32_t>(c) << shift;
+    }
+    return colour;
+}
+
+// w × 128 in every 16-bit lane, for every 8-bit weight w: what the rounding high multiplication
+// takes to give (x × w + 128) >> 8.
+struct LaneWeights {
+    alignas(16) std::int16_t lanes[256][8];
 };
 
-const WeightTables& weightTables() {
-    static const WeightTables tables = [] {
-        WeightTables t{};
-        for (int w = 0; w < 257; ++w)
-            for (int k = 0; k < 8; ++k) {
-                if (w < 256) t.split[w][k] = static_cast<std::int16_t>(k < 4 ? 256 - w : w);
-                t.broadcast[w][k] = static_cast<std::int16_t>(w);
-            }
+const LaneWeights& laneWeights() {
+    static const LaneWeights table = [] {
+        LaneWeights t{};
+        for (int w = 0; w < 256; ++w)
+            for (int k = 0; k < 8; ++k) t.lanes[w][k] = static_cast<std::int16_t>(w * 128);
         return t;
     }();
-    return tables;
+    return table;
 }
 
-inline __m128i row128(const std::int16_t (&lanes)[8]) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); }
-
-// One accessory pixel from its four neighbours, held as top left, top right, bottom left, bottom
-// right (a pixel per 32 bits): mixed along y, then along x, with 8-bit weights, then times the
-// fade weight (0 … 256), each step rounded; the colour in the low 32 bits.
-inline __m128i filtered(__m128i neighbours, int wx, int wy, int weight) {
-    const WeightTables& t = weightTables();
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
-    const __m128i top = _mm_unpacklo_epi8(neighbours, zero), bottom = _mm_unpackhi_epi8(neighbours, zero);
-    const __m128i down = row128(t.broadcast[wy]), up = row128(t.broadcast[256 - wy]);
-    const __m128i column = _mm_srli_epi16(
-        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(top, up), _mm_mullo_epi16(bottom, down)), half), 8);
-    const __m128i weighted = _mm_mullo_epi16(column, row128(t.split[wx]));
-    __m128i colour = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), half), 8);
-    if (weight != 256) colour = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(colour, row128(t.broadcast[weight])), half), 8);
-    return _mm_packus_epi16(colour, colour);
+__attribute__((target("avx2"))) inline __m256i lanes(int a, int b) {
+    const LaneWeights& t = laneWeights();
+    return _mm256_setr_m128i(_mm_load_si128(reinterpret_cast<const __m128i*>(t.lanes[a])),
+                             _mm_load_si128(reinterpret_cast<const __m128i*>(t.lanes[b])));
 }
 
-__attribute__((target("avx2"))) inline __m256i lanes(const std::int16_t (&a)[8], const std::int16_t (&b)[8]) {
-    return _mm256_setr_m128i(row128(a), row128(b));
-}
-
-// The same for two pixels, one in each 128-bit half; the colours in the low 32 bits of each half.
+// `filtered` for two pixels, one in each 128-bit half of `neighbours` (top left, top right,
+// bottom left, bottom right, a pixel per 32 bits); the colours in the low 32 bits of each half.
 __attribute__((target("avx2"))) inline __m256i filteredPair(__m256i neighbours, int wxa, int wxb, int wya, int wyb,
                                                             int weightA, int weightB) {
-    const WeightTables& t = weightTables();
-    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(128);
+    const __m256i zero = _mm256_setzero_si256();
     const __m256i top = _mm256_unpacklo_epi8(neighbours, zero), bottom = _mm256_unpackhi_epi8(neighbours, zero);
-    const __m256i down = lanes(t.broadcast[wya], t.broadcast[wyb]);
-    const __m256i up = lanes(t.broadcast[256 - wya], t.broadcast[256 - wyb]);
-    const __m256i column = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, up), _mm256_mullo_epi16(bottom, down)), half), 8);
-    const __m256i weighted = _mm256_mullo_epi16(column, lanes(t.split[wxa], t.split[wxb]));
-    __m256i colour = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(weighted, _mm256_srli_si256(weighted, 8)), half), 8);
-    if (weightA != 256 || weightB != 256)
-        colour = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(colour, lanes(t.broadcast[weightA], t.broadcast[weightB])), half), 8);
+    // Along y: the left and right neighbours of each pixel as 16-bit lanes.
+    const __m256i column = _mm256_add_epi16(top, _mm256_mulhrs_epi16(_mm256_sub_epi16(bottom, top), lanes(wya, wyb)));
+    // Along x: the right one's lanes brought under the left one's.
+    const __m256i right = _mm256_srli_si256(column, 8);
+    __m256i colour = _mm256_add_epi16(column, _mm256_mulhrs_epi16(_mm256_sub_epi16(right, column), lanes(wxa, wxb)));
+    if (weightA != 256 || weightB != 256) {
+        // A weight of 256 (the colour itself) is 255 with the colour added back once more.
+        const __m256i scaled = _mm256_mulhrs_epi16(colour, lanes(std::min(weightA, 255), std::min(weightB, 255)));
+        const __m256i whole = _mm256_setr_m128i(weightA == 256 ? _mm_set1_epi16(-1) : _mm_setzero_si128(),
+                                                weightB == 256 ? _mm_set1_epi16(-1) : _mm_setzero_si128());
+        colour = _mm256_blendv_epi8(scaled, colour, whole);
+    }
     return _mm256_packus_epi16(colour, colour);
 }
 
@@ -191,11 +191,10 @@ inline std::uint32_t sampleAt(const Texture& t, std::int64_t x, std::int64_t y, 
     const int w = t.width(), h = t.height();
     const auto x0 = static_cast<int>(std::clamp<std::int64_t>(x >> 16, -1, w)), y0 = static_cast<int>(std::clamp<std::int64_t>(y >> 16, -1, h));
     const int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
-    const auto* top = reinterpret_cast<const int*>(t.row(std::clamp(y0, 0, h - 1)));
-    const auto* bottom = reinterpret_cast<const int*>(t.row(std::clamp(y0 + 1, 0, h - 1)));
-    const __m128i neighbours = _mm_setr_epi32(top[xa], top[xb], bottom[xa], bottom[xb]);
-    return static_cast<std::uint32_t>(
-        _mm_cvtsi128_si32(filtered(neighbours, static_cast<int>(x >> 8) & 255, static_cast<int>(y >> 8) & 255, weight)));
+    const auto* top = reinterpret_cast<const std::uint32_t*>(t.row(std::clamp(y0, 0, h - 1)));
+    const auto* bottom = reinterpret_cast<const std::uint32_t*>(t.row(std::clamp(y0 + 1, 0, h - 1)));
+    return filtered(top[xa], top[xb], bottom[xa], bottom[xb], static_cast<int>(x >> 8) & 255,
+                    static_cast<int>(y >> 8) & 255, weight);
 }
 
 bool hasAVX2() {
@@ -203,56 +202,57 @@ bool hasAVX2() {
     return available;
 }
 
-// A run of pixels whose four neighbours all lie inside the texture: positions (x, y) and steps in
-// 1/65536 texel units (within 32 bits for textures under 32768 texels a side), the mask at the
-// run's first pixel (or none).
+// A run of pixels whose four neighbours all lie inside the texture: where the texels are, the
+// positions (x, y) and steps in 1/65536 texel units (within 32 bits for textures under 8192 texels
+// a side), the mask at the run's first pixel (or none). Everything the loops read is a value of
+// their own, so that writing the pixels makes the compiler reload nothing.
 struct InteriorRun {
-    const Texture& texture;
-    std::uint32_t* out;
+    const std::uint8_t* texels;
+    std::size_t stride;
     const std::uint8_t* mask;
     std::int32_t x, y, dx, dy;
     int count, opacity;
-
-    const std::uint8_t* topLeft(std::int32_t px, std::int32_t py) const {
-        return texture.row(py >> 16) + (px >> 16) * 4;
-    }
-    // The neighbours of the texel at p: the pair at p and the pair a row below.
-    static __m128i neighbours(const std::uint8_t* p, std::size_t stride) {
-        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + stride)));
-    }
-
-    void draw() const {
-        const std::size_t stride = texture.bytesPerRow();
-        int i = hasAVX2() ? drawPairs() : 0;
-        for (std::int32_t px = x + dx * i, py = y + dy * i; i < count; ++i, px += dx, py += dy)
-            out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(filtered(neighbours(topLeft(px, py), stride), (px >> 8) & 255,
-                                                                           (py >> 8) & 255, fadeWeight(opacity, mask ? mask + i * 4 : nullptr))));
-    }
-
-    __attribute__((target("avx2"))) int drawPairs() const {
-        const std::size_t stride = texture.bytesPerRow();
-        int i = 0;
-        for (std::int32_t px = x, py = y; i + 2 <= count; i += 2, px += 2 * dx, py += 2 * dy) {
-            const std::int32_t qx = px + dx, qy = py + dy;
-            int weightA = opacity, weightB = opacity;
-            if (mask) {
-                std::uint64_t two;
-                std::memcpy(&two, mask + i * 4, 8);
-                if (two & 0x000000ff000000ffull) {
-                    weightA = fadeWeight(opacity, mask + i * 4);
-                    weightB = fadeWeight(opacity, mask + i * 4 + 4);
-                }
-            }
-            const __m256i both = _mm256_setr_m128i(neighbours(topLeft(px, py), stride), neighbours(topLeft(qx, qy), stride));
-            const __m256i colours = filteredPair(both, (px >> 8) & 255, (qx >> 8) & 255, (py >> 8) & 255, (qy >> 8) & 255,
-                                                 weightA, weightB);
-            out[i] = static_cast<std::uint32_t>(_mm256_extract_epi32(colours, 0));
-            out[i + 1] = static_cast<std::uint32_t>(_mm256_extract_epi32(colours, 4));
-        }
-        return i;
-    }
 };
+
+// The neighbours of the texel at (x, y): the pair there and the pair a row below.
+inline __m128i neighbours(const std::uint8_t* texels, std::size_t stride, std::int32_t x, std::int32_t y) {
+    const std::uint8_t* p = texels + static_cast<std::size_t>(y >> 16) * stride + static_cast<std::size_t>(x >> 16) * 4;
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + stride)));
+}
+
+// Two pixels at a time; answers how many it drew.
+__attribute__((target("avx2"))) int drawPairs(const InteriorRun r, std::uint32_t* __restrict out) {
+    int i = 0;
+    for (std::int32_t px = r.x, py = r.y; i + 2 <= r.count; i += 2, px += 2 * r.dx, py += 2 * r.dy) {
+        const std::int32_t qx = px + r.dx, qy = py + r.dy;
+        int weightA = r.opacity, weightB = r.opacity;
+        if (r.mask) {
+            std::uint64_t two;
+            std::memcpy(&two, r.mask + i * 4, 8);
+            if (two & 0x000000ff000000ffull) {
+                weightA = fadeWeight(r.opacity, r.mask + i * 4);
+                weightB = fadeWeight(r.opacity, r.mask + i * 4 + 4);
+            }
+        }
+        const __m256i both = _mm256_setr_m128i(neighbours(r.texels, r.stride, px, py), neighbours(r.texels, r.stride, qx, qy));
+        const __m256i colours =
+            filteredPair(both, (px >> 8) & 255, (qx >> 8) & 255, (py >> 8) & 255, (qy >> 8) & 255, weightA, weightB);
+        out[i] = static_cast<std::uint32_t>(_mm256_extract_epi32(colours, 0));
+        out[i + 1] = static_cast<std::uint32_t>(_mm256_extract_epi32(colours, 4));
+    }
+    return i;
+}
+
+void draw(const InteriorRun r, std::uint32_t* __restrict out) {
+    int i = hasAVX2() ? drawPairs(r, out) : 0;
+    for (std::int32_t px = r.x + r.dx * i, py = r.y + r.dy * i; i < r.count; ++i, px += r.dx, py += r.dy) {
+        const auto* top = reinterpret_cast<const std::uint32_t*>(r.texels + static_cast<std::size_t>(py >> 16) * r.stride) + (px >> 16);
+        const auto* bottom = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(top) + r.stride);
+        out[i] = filtered(top[0], top[1], bottom[0], bottom[1], (px >> 8) & 255, (py >> 8) & 255,
+                          fadeWeight(r.opacity, r.mask ? r.mask + i * 4 : nullptr));
+    }
+}
 
 std::int64_t floorDivide(std::int64_t a, std::int64_t b) {
     const std::int64_t q = a / b;
@@ -358,10 +358,10 @@ struct Accessories {
         if (a > z) a = z = to - from + 1;
         for (int k = 0; k < a; ++k) edgePixel(from + k, x + dx * k, y16 + dy * k);
         if (a <= z)
-            InteriorRun{picture, out + (from + a - s.x), maskAt(from + a), static_cast<std::int32_t>(x + dx * a),
-                        static_cast<std::int32_t>(y16 + dy * a), static_cast<std::int32_t>(dx),
-                        static_cast<std::int32_t>(dy), z - a + 1, opacity}
-                .draw();
+            draw({picture.data(), picture.bytesPerRow(), maskAt(from + a), static_cast<std::int32_t>(x + dx * a),
+                  static_cast<std::int32_t>(y16 + dy * a), static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy),
+                  z - a + 1, opacity},
+                 out + (from + a - s.x));
         for (int k = std::max(z + 1, a); k <= to - from; ++k) edgePixel(from + k, x + dx * k, y16 + dy * k);
     }
 };

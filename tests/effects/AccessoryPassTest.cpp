@@ -105,8 +105,9 @@ TEST_P(AccessoryShape, EveryPixelShowsThePartOfThePictureTheBilinearMappingPutsT
             if (!inside) {
                 // Outside by more than a pixel's share: nothing.
                 const double slack = 0.02;
-                if (u < -slack || u > 1 + slack || v < -slack || v > 1 + slack)
+                if (u < -slack || u > 1 + slack || v < -slack || v > 1 + slack) {
                     ASSERT_EQ(pixel(shown, x, y), kNothing) << c.name << " at " << x << ", " << y;
+                }
                 continue;
             }
             const auto expected = quadrantColour(u, v, 0.02);
@@ -187,9 +188,9 @@ TEST(AccessoryPass, OpacityFadesTheWholeAccessory) {
 TEST(AccessoryPass, TheEraseMaskHidesWhereItIsPaintedAndInProportion) {
     Layer layer(160, 120);
     layer.place({{{20, 20}, {140, 20}, {140, 100}, {20, 100}}});
-    // The brush paints cyan: fully over the left half of the accessory, half over a band below.
+    // The brush paints cyan: fully over the top left of the accessory, half over a band below.
     cv::Mat mask(120, 160, CV_8UC4, cv::Scalar(0, 0, 0, 0));
-    mask(cv::Rect(0, 0, 80, 60)).setTo(cv::Scalar(255, 255, 0, 255));
+    mask(cv::Rect(0, 0, 100, 60)).setTo(cv::Scalar(255, 255, 0, 255));
     mask(cv::Rect(0, 60, 160, 30)).setTo(cv::Scalar(128, 128, 0, 128));
     auto texture = test::resources().getTextureOf({160, 120});
     texture->replaceRegion({0, 0, 160, 120}, mask.data, mask.step);
@@ -198,6 +199,8 @@ TEST(AccessoryPass, TheEraseMaskHidesWhereItIsPaintedAndInProportion) {
     const img::Bitmap shown = layer.draw();
     EXPECT_EQ(pixel(shown, 30, 30), kNothing) << "erased";
     EXPECT_EQ(pixel(shown, 120, 30), kGreen) << "not painted";
+    // Across the painted edge, neighbour by neighbour.
+    for (int x = 96; x < 104; ++x) EXPECT_EQ(pixel(shown, x, 30), x < 100 ? kNothing : kGreen) << x;
     EXPECT_NEAR(pixel(shown, 30, 70)[3], 127, 1) << "half painted";
     EXPECT_NEAR(pixel(shown, 120, 70)[0], 127, 1);
     EXPECT_EQ(pixel(shown, 120, 95), kBlue);

@@ -278,6 +278,22 @@ void keepWithin(std::int64_t start, std::int64_t step, std::int64_t lo, std::int
     last = static_cast<int>(std::min<std::int64_t>(last, to));
 }
 
+// Transparent black over `count` pixels. The drawable mostly holds it there already from an
+// earlier frame, and reading a run costs less than writing it, so only runs that are not clear
+// are written.
+inline void clearPixels(std::uint32_t* pixels, int count) {
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        auto* run = reinterpret_cast<__m128i*>(pixels + i);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(run), _mm_loadu_si128(run + 1)),
+                                         _mm_or_si128(_mm_loadu_si128(run + 2), _mm_loadu_si128(run + 3)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xffff) continue;
+        for (int k = 0; k < 4; ++k) _mm_storeu_si128(run + k, zero);
+    }
+    if (i < count) std::memset(pixels + i, 0, static_cast<std::size_t>(count - i) * 4);
+}
+
 // Texture 0 the accessory picture, texture 1 the erase mask (its blue channel hides the accessory
 // where painted; read at the drawn pixel, where the brush paints), buffers 0 the corners and 1 the
 // opacity. Transparent black outside the shape; every pixel of the quad is written, so what the
@@ -297,7 +313,7 @@ struct Accessories {
     static void direct(const DirectSpan& s) {
         auto* out = reinterpret_cast<std::uint32_t*>(s.destination);
         const auto clear = [&](int from, int to) {
-            if (to > from) std::memset(out + (from - s.x), 0, static_cast<std::size_t>(to - from) * 4);
+            if (to > from) clearPixels(out + (from - s.x), to - from);
         };
         const FragmentBindings& b = *s.bindings;
         const Quad quad(b);

@@ -44,7 +44,7 @@ ReshapeField::ReshapeField(float area, float sigma, std::int64_t count, const fl
     for (std::int64_t i = 0; i < used; ++i) {
         const float x = points[2 * i], y = points[2 * i + 1];
         const bool inStroke = std::isfinite(x) && std::isfinite(y) && x >= 0;
-        const gpu::float2 point{x * static_cast<float>(width), (1 - y) * static_cast<float>(height)};
+        const gpu::float2 point{x * static_cast<float>(width), y * static_cast<float>(height)};
         if (inStroke && previousInStroke) addSegment(previous, point, strength);
         previous = point;
         previousInStroke = inStroke;

@@ -24,9 +24,10 @@ public:
     static constexpr float kRefineStrength = 0.5f;  // the refine brush moves half as far as the finger
 
     ReshapeField() = default;
-    // `points` holds `pairs` normalised points (x, 1 − y) of which the first `count` are in use; a
-    // pair with a negative or non-finite coordinate ends a stroke. `area` is the brush radius as
-    // a fraction of the picture's width.
+    // `points` holds `pairs` normalised points of which the first `count` are in use: touches the
+    // canvas handed over with y from the bottom, so (x / width, y / height) from the top left. A
+    // pair with a negative x or a coordinate that is not finite ends a stroke. `area` is the brush
+    // radius as a fraction of the picture's width.
     ReshapeField(float area, float sigma, std::int64_t count, const float* points, std::size_t pairs, bool refine,
                  int width, int height);
 

@@ -114,13 +114,20 @@ struct RegionWarpFragment {
             copyPixels(s, s.x, end);
             return;
         }
-        copyPixels(s, s.x, lo);
+        // Each region adds its displacement over the pixels inside its ellipse on this row only.
+        thread_local std::vector<float2> row;
+        row.assign(static_cast<std::size_t>(hi - lo), float2{});
         const float py = static_cast<float>(s.y) + 0.5f;
-        for (int x = lo; x < hi; ++x) {
-            float2 d;
-            for (int i = 0; i < n; ++i) RegionWarp::accumulate(*active[i], static_cast<float>(x) + 0.5f, py, d);
-            warpPixel(s, source, x, d.x, d.y);
+        for (int i = 0; i < n; ++i) {
+            int first, last;
+            if (!active[i]->rowSpan(py, first, last)) continue;
+            first = std::max(first, lo);
+            last = std::min(last, hi - 1);
+            for (int x = first; x <= last; ++x)
+                RegionWarp::accumulate(*active[i], static_cast<float>(x) + 0.5f, py, row[x - lo]);
         }
+        copyPixels(s, s.x, lo);
+        for (int x = lo; x < hi; ++x) warpPixel(s, source, x, row[x - lo].x, row[x - lo].y);
         copyPixels(s, hi, end);
     }
 };
@@ -163,12 +170,19 @@ const NodeRow& nodeRow(const ReshapeField& f, int index) {
     row.first = columns;
     row.last = -1;
     const float y = static_cast<float>(f.y0 + index * g) + 0.5f;
-    for (int i = 0; i < columns; ++i) {
-        const float2 d = f.displacement(static_cast<float>(f.x0 + i * g) + 0.5f, y);
-        row.values[i] = d;
-        if (d.x != 0 || d.y != 0) {
-            row.first = std::min(row.first, i);
-            row.last = i;
+    for (int i = 0; i < columns; i += ReshapeField::kLanes) {
+        float xs[ReshapeField::kLanes], ys[ReshapeField::kLanes];
+        for (int k = 0; k < ReshapeField::kLanes; ++k) {
+            xs[k] = static_cast<float>(f.x0 + (i + k) * g) + 0.5f;
+            ys[k] = y;
+        }
+        f.displacements(xs, ys);
+        for (int k = 0; k < ReshapeField::kLanes && i + k < columns; ++k) {
+            row.values[i + k] = {xs[k], ys[k]};
+            if (xs[k] != 0 || ys[k] != 0) {
+                row.first = std::min(row.first, i + k);
+                row.last = i + k;
+            }
         }
     }
     return row;
@@ -227,11 +241,9 @@ struct ReshapeFragment {
                 continue;
             }
             const float2 left = a0 + (b0 - a0) * fy, right = a1 + (b1 - a1) * fy;
-            for (; x < cellEnd; ++x) {
-                const float fx = static_cast<float>(x - f.x0 - i * g) * inverseStep;
-                const float2 d = left + (right - left) * fx;
-                warpPixel(s, source, x, d.x, d.y);
-            }
+            const float2 step = (right - left) * inverseStep;
+            warpRun(s, source, x, cellEnd - x, left + step * static_cast<float>(x - f.x0 - i * g), step);
+            x = cellEnd;
         }
         copyPixels(s, hi, end);
     }

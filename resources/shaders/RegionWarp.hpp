@@ -30,6 +30,23 @@ struct WarpRegion {
     float cx, cy, ux, uy, invAlong, invAcross;
     float alongScale, acrossScale, tx, ty;  // (tx, ty) = −move
     int x0, y0, x1, y1;                     // pixels the region may change, cut to the picture
+
+    // The pixels of the row at centre height py whose centres lie inside the ellipse, with a
+    // pixel to spare on each side; false when there are none.
+    bool rowSpan(float py, int& first, int& last) const {
+        // t² along the row is a·e² + b·e + c for e = px − cx.
+        const float ey = py - cy;
+        const float ia = invAlong * invAlong, ib = invAcross * invAcross;
+        const float a = ux * ux * ia + uy * uy * ib;
+        const float b = 2 * ey * uy * ux * (ia - ib);
+        const float c = ey * ey * (uy * uy * ia + ux * ux * ib) - 1;
+        const float disc = b * b - 4 * a * c;
+        if (!(disc > 0)) return false;
+        const float root = std::sqrt(disc);
+        first = static_cast<int>(std::floor(cx + (-b - root) / (2 * a) - 0.5f)) - 1;
+        last = static_cast<int>(std::ceil(cx + (-b + root) / (2 * a) - 0.5f)) + 1;
+        return true;
+    }
 };
 
 // A set of regions whose displacements add up, bounded so that the map never folds: the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace pellix::shaders {
 namespace {
@@ -17,6 +18,21 @@ constexpr float kMaxStepSlope = 0.5f;
 constexpr int kMaxStepsPerSegment = 64;
 
 std::atomic<std::uint64_t> generations{0};
+
+// exp(−t) for t ≥ 0 to about 1e-7, in plain arithmetic so that loops over several points vectorise:
+// 2^z for z = −t·log2(e), its whole part put in the exponent, its fraction by polynomial.
+inline float negativeExp(float t) {
+    const float z = std::max(-126.0f, -t * 1.44269504f);
+    int whole = static_cast<int>(z);
+    whole -= z < static_cast<float>(whole);
+    const float f = z - static_cast<float>(whole);
+    const float p =
+        1 + f * (0.693147182f + f * (0.240226507f + f * (0.0555041087f + f * (0.00961812911f + f * 0.00133335581f))));
+    const std::uint32_t bits = static_cast<std::uint32_t>(whole + 127) << 23;
+    float scale;
+    std::memcpy(&scale, &bits, 4);
+    return p * scale;
+}
 
 int floorIn(float v, int limit) { return static_cast<int>(std::clamp(std::floor(v), 0.0f, float(limit))); }
 int ceilIn(float v, int limit) { return static_cast<int>(std::clamp(std::ceil(v), 0.0f, float(limit))); }
@@ -89,11 +105,37 @@ gpu::float2 ReshapeField::displacement(float px, float py) const {
         const float dx = x - s->x, dy = y - s->y;
         const float d2 = dx * dx + dy * dy;
         if (d2 >= s->reach2) continue;
-        const float w = std::max(0.0f, (std::exp(-d2 * inverseTwoVariance_) - rimValue_) * rimScale_);
+        const float w = std::max(0.0f, (negativeExp(d2 * inverseTwoVariance_) - rimValue_) * rimScale_);
         x -= s->moveX * w;
         y -= s->moveY * w;
     }
     return {x - px, y - py};
+}
+
+void ReshapeField::displacements(float* xs, float* ys) const {
+    float x[kLanes], y[kLanes];
+    std::copy_n(xs, kLanes, x);
+    std::copy_n(ys, kLanes, y);
+    for (auto s = steps_.rbegin(); s != steps_.rend(); ++s) {
+        float d2[kLanes];
+        float nearest = s->reach2;
+        for (int k = 0; k < kLanes; ++k) {
+            const float dx = x[k] - s->x, dy = y[k] - s->y;
+            d2[k] = dx * dx + dy * dy;
+            nearest = std::min(nearest, d2[k]);
+        }
+        if (nearest >= s->reach2) continue;
+        for (int k = 0; k < kLanes; ++k) {
+            const float g = (negativeExp(d2[k] * inverseTwoVariance_) - rimValue_) * rimScale_;
+            const float w = d2[k] < s->reach2 ? std::max(0.0f, g) : 0.0f;
+            x[k] -= s->moveX * w;
+            y[k] -= s->moveY * w;
+        }
+    }
+    for (int k = 0; k < kLanes; ++k) {
+        xs[k] = x[k] - xs[k];
+        ys[k] = y[k] - ys[k];
+    }
 }
 
 }  // namespace pellix::shaders

@@ -35,6 +35,10 @@ public:
     // Where the source of pixel position (px, py) lies, as a displacement; exactly zero where no
     // step reaches.
     gpu::float2 displacement(float px, float py) const;
+    // The same for kLanes points at once (xs, ys in, displacements out), as the kernel evaluates
+    // the nodes of a row.
+    static constexpr int kLanes = 8;
+    void displacements(float* xs, float* ys) const;
 
     // Pixels that may move, cut to the picture.
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;

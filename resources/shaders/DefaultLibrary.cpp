@@ -12,6 +12,7 @@ gpu::ShaderLibraryPtr makeDefaultLibrary() {
     registerMaskDrawerShaders(*library);
     registerTeethShaders(*library);
     registerFilterBlendShaders(*library);
+    registerFaceWarpShaders(*library);
     return library;
 }
 

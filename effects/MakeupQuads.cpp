@@ -1,0 +1,63 @@
+#include "effects/MakeupQuads.hpp"
+
+#include <algorithm>
+
+#include "platform/core/Fatal.hpp"
+
+namespace pellix {
+
+std::vector<float> brightBoxQuad(const gpu::TexturePtr& mask, double widen) {
+    RenderingResources::shared().flushCommandQueue();
+    const int width = mask->width(), height = mask->height();
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = mask->row(y);
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = row + x * 4;
+            if (p[0] >= 50 || p[1] >= 50 || p[2] >= 50) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (first < 0) continue;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    }
+    // Pixel edges: a bright pixel's far side belongs to the box too.
+    double l = 0, r = width, t = 0, b = height;
+    if (right >= 0) l = left, r = right + 1, t = top, b = bottom + 1;
+    const double dx = (r - l) * widen, dy = (b - t) * widen;
+    l -= dx, r += dx, t -= dy, b += dy;
+    const auto X = [&](double x) { return static_cast<float>(2 * x / width - 1); };
+    const auto Y = [&](double y) { return static_cast<float>(2 * (height - y) / height - 1); };
+    return {X(l), Y(b), X(r), Y(b), X(l), Y(t), X(r), Y(t)};
+}
+
+void QuadCopy_Metal::copy(const gpu::TexturePtr& source, const gpu::TexturePtr& target, const std::vector<float>& quad,
+                          const gpu::CommandBufferPtr& commandBuffer) {
+    if (quad.size() != 8) core::fatal("QuadCopy_Metal: a quad has four corners");
+    auto buffer = commandBuffer ? commandBuffer : resources->commandQueue->commandBuffer();
+    gpu::RenderPassDescriptor pass;
+    pass.texture = target;
+    pass.loadAction = gpu::LoadAction::load;
+    auto encoder = buffer->renderCommandEncoder(pass);
+    if (!encoder) core::fatal("QuadCopy_Metal: no render command encoder");
+    // The texture coordinate under each corner is the picture's own: a copy pixel for pixel.
+    std::vector<float> coordinates(8);
+    for (int i = 0; i < 4; ++i) {
+        coordinates[2 * i] = (quad[2 * i] + 1) * 0.5f;
+        coordinates[2 * i + 1] = (1 - quad[2 * i + 1]) * 0.5f;
+    }
+    encoder->setRenderPipelineState(pipelineState);
+    encoder->setVertexBytes(quad.data(), quad.size() * sizeof(float), 0);
+    encoder->setVertexBytes(coordinates.data(), coordinates.size() * sizeof(float), 1);
+    encoder->setFragmentTexture(source, 0);
+    encoder->drawPrimitives(gpu::PrimitiveType::triangleStrip, 0, 4);
+    encoder->endEncoding();
+    if (!commandBuffer) buffer->commit();
+}
+
+}  // namespace pellix

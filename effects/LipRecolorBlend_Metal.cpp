@@ -70,6 +70,11 @@ void LipRecolorBlend_Metal::resetVertexData() {
 
 void LipRecolorBlend_Metal::drawWithTexture(const gpu::TexturePtr&, const gpu::TexturePtr&) {}
 
+void LipRecolorBlend_Metal::switchTexture() {
+    BaseBlend_Metal::switchTexture();
+    drawn_.forget();
+}
+
 void LipRecolorBlend_Metal::redraw() {
     if (lipModel) applyLipModel(lipModel, false);
 }
@@ -79,9 +84,11 @@ void LipRecolorBlend_Metal::applyLipModel(const LipRecolorModelPtr& model, bool 
     if (reloadOverlays) {
         _lowerLipOverlayTexture = nullptr;
         _upperLipOverlayTexture = nullptr;
+        drawn_.forget();
     }
     if (!lowerLipMaskTexture || !upperLipMaskTexture || !model) return;
-    textureDrawer->drawWithTexture(currentTexture(), blenedTexture());
+    // The lower lip's draw rewrites its whole quad from the current picture.
+    drawn_.restore(*this, *quadCopy_, &vertexDataForLowerLip());
     if (!model->isColorOnly()) {
         if (!_lowerLipOverlayTexture) _lowerLipOverlayTexture = resources->getTextureFrom(model->getLowerLipImage());
         if (!_upperLipOverlayTexture) _upperLipOverlayTexture = resources->getTextureFrom(model->getUpperLipImage());
@@ -93,6 +100,8 @@ void LipRecolorBlend_Metal::applyLipModel(const LipRecolorModelPtr& model, bool 
     }
     renderBothLips(currentTexture(), *model, lowerLipMaskTexture, upperLipMaskTexture, _lowerLipOverlayTexture,
                    _upperLipOverlayTexture, vertexDataForLowerLip(), vertexDataForUpperLip(), blenedTexture());
+    drawn_.add(vertexDataForLowerLip());
+    drawn_.add(vertexDataForUpperLip());
 }
 
 void LipRecolorBlend_Metal::renderBothLips(const gpu::TexturePtr& source, const LipRecolorModel& model,
@@ -148,6 +157,7 @@ img::ImagePtr LipRecolorBlend_Metal::thumbnail(const LipRecolorModel& model) {
         upperOverlay = resources->getTextureFrom(model.getUpperLipImage());
         if (!lowerOverlay || !upperOverlay) return nullptr;
     }
+    drawn_.forget();
     renderBothLips(builtIn.lip, model, builtIn.lowerMask, builtIn.upperMask, lowerOverlay, upperOverlay, fullQuad, fullQuad,
                    blenedTexture());
     return resources->imageFrom(blenedTexture());

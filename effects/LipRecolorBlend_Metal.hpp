@@ -40,7 +40,9 @@ public:
     // Applies the last look again, keeping its overlays.
     void redraw();
     // Keeps the look; with `reloadOverlays` its pictures replace the overlays in use. Without both
-    // masks nothing is drawn.
+    // masks nothing is drawn. The result starts from the current picture: copied whole when a new
+    // look's overlays are loaded, else brought back only where the pass drew since (the canvas
+    // writes its picture into both textures, or switches them).
     void applyLipModel(const LipRecolorModelPtr& model, bool reloadOverlays = true);
     // One lip: the source recoloured through the mask inside the quad, drawn over the target as
     // it is. Encoded into the command buffer given, else into one of its own that it commits.
@@ -51,6 +53,7 @@ public:
 
     // The canvas's generic draw has no effect on this pass.
     void drawWithTexture(const gpu::TexturePtr& texture, const gpu::TexturePtr& maskTexture) override;
+    void switchTexture() override;
 
 private:
     // Both lips from `source` into `target`, the upper lip reading the lower lip's result.
@@ -62,6 +65,7 @@ private:
     std::shared_ptr<FaceData> faceData_;
     gpu::TexturePtr upperLipScratch_;  // the upper lip's result before it joins the picture
     std::shared_ptr<QuadCopy_Metal> quadCopy_;
+    DrawnQuads drawn_;
 };
 
 }  // namespace pellix

@@ -60,4 +60,14 @@ void QuadCopy_Metal::copy(const gpu::TexturePtr& source, const gpu::TexturePtr& 
     if (!commandBuffer) buffer->commit();
 }
 
+void DrawnQuads::restore(BaseBlend_Metal& pass, QuadCopy_Metal& copier, const std::vector<float>* rewritten) {
+    if (!quads_) {
+        pass.textureDrawer->drawWithTexture(pass.currentTexture(), pass.blenedTexture());
+    } else {
+        for (const auto& quad : *quads_)
+            if (!rewritten || quad != *rewritten) copier.copy(pass.currentTexture(), pass.blenedTexture(), quad);
+    }
+    quads_.emplace();
+}
+
 }  // namespace pellix

@@ -65,8 +65,30 @@ struct LipRecolorFragment {
 
 // Hair colour. Textures: 0 source, 1 hair mask, 2 white lookup, 3 dark lookup. Buffers: 0 width,
 // 1 height (the source's, in pixels), 2 [opacity, intensity, feather], 3 method, 4 colour down,
-// 5 colour up. Pixels outside the mask keep the source.
+// 5 colour up. A pass that keeps the method's colour tables binds them as buffer 6 with the
+// hair's box in buffer 7 (left, top, width, height in pixels) and leaves the lookups unbound; then
+// each row is coloured in one tight loop. Buffer 6 holds two HairColourTables of float4 (for
+// ombre and gradient the roots' and the lengths' colours, for the other methods the finished
+// colour at the intensity, twice), then the first as bytes (one BGRA word per entry). Pixels
+// outside the mask keep the source.
 struct MakeupHairFragment {
+    struct Box {
+        float left, top, width, height;
+    };
+
+    static HairColouring colouring(const FragmentContext& c) {
+        const Floats3& p = c.buffer<Floats3>(2);
+        HairColouring h;
+        h.method = c.buffer<std::int64_t>(3);
+        h.colourDown = c.buffer<float4>(4);
+        h.colourUp = c.buffer<float4>(5);
+        h.intensity = p.b;
+        h.feather = p.c;
+        h.whiteLookup = 2;
+        h.darkLookup = 3;
+        return h;
+    }
+
     static float4 shade(const FragmentContext& c) {
         const std::int64_t width = c.buffer<std::int64_t>(0), height = c.buffer<std::int64_t>(1);
         const Texture* source = c.texture(0);
@@ -77,18 +99,64 @@ struct MakeupHairFragment {
         const float coverage = oneToOne ? c.texture(1)->row(c.y)[c.x * 4 + 2] * (1.0f / 255) : c.sample(1, c.uv()).x;
         const float4 pixel = oneToOne ? c.read(0, c.x, c.y) : c.sample(0, c.uv());
         if (coverage <= 0 || pixel.w <= 0) return pixel;
-        const Floats3& p = c.buffer<Floats3>(2);
-        HairColouring h;
-        h.method = c.buffer<std::int64_t>(3);
-        h.colourDown = c.buffer<float4>(4);
-        h.colourUp = c.buffer<float4>(5);
-        h.intensity = p.b;
-        h.feather = p.c;
-        h.whiteLookup = 2;
-        h.darkLookup = 3;
+        const HairColouring h = colouring(c);
         const float4 hair = straight(pixel);
         const float4 coloured = colourHair(c, h, hair, c.varying(2), c.varying(3));
-        return premultiplied(mix(hair, coloured, clamp01(p.a * coverage)));
+        return premultiplied(mix(hair, coloured, clamp01(c.buffer<Floats3>(2).a * coverage)));
+    }
+
+    static bool directServes(const FragmentBindings& b) {
+        return b.buffers[6].length == HairColourTable::entries * (2 * sizeof(float4) + sizeof(std::uint32_t)) &&
+               b.buffers[7].length == sizeof(Box) &&
+               !b.textures[2] && !b.textures[3];
+    }
+
+    static void direct(const DirectSpan& s) {
+        FragmentContext c;
+        c.bindings = s.bindings;
+        const HairColouring h = colouring(c);
+        const float opacity = c.buffer<Floats3>(2).a * (1.0f / 255);
+        std::size_t count = 0;
+        const float4* first = c.bufferArray<float4>(6, count);
+        const float4* second = first + HairColourTable::entries;
+        const auto* packed = reinterpret_cast<const std::uint32_t*>(second + HairColourTable::entries);
+        const std::uint32_t opacity255 = static_cast<std::uint32_t>(clamp01(c.buffer<Floats3>(2).a) * 255 + 0.5f);
+        const Box& box = c.buffer<Box>(7);
+        const bool twoColours = h.method == hairOmbre || h.method == hairGradient;
+        const float v = (s.y + 0.5f - box.top) / box.height;
+        const std::uint8_t* source = s.sources[0];
+        const std::uint8_t* mask = s.sources[1];
+        for (int i = 0; i < s.count; ++i) {
+            if (mask[4 * i + 2] == 0) {
+                // A run outside the hair is the picture as it is.
+                int end = i + 1;
+                while (end < s.count && mask[4 * end + 2] == 0) ++end;
+                std::memcpy(s.destination + 4 * i, source + 4 * i, static_cast<std::size_t>(end - i) * 4);
+                i = end - 1;
+                continue;
+            }
+            const std::uint8_t* in = source + 4 * i;
+            std::uint8_t* out = s.destination + 4 * i;
+            const std::uint8_t cover = mask[4 * i + 2];
+            if (in[3] == 0) {
+                std::memcpy(out, in, 4);
+                continue;
+            }
+            if (!twoColours && in[3] == 255) {
+                HairColourTable::blendPacked(packed, in, out, (opacity255 * cover + 127) / 255);
+                continue;
+            }
+            const float4 pixel = unpackBGRA(in);
+            const float4 hair = in[3] == 255 ? pixel : straight(pixel);
+            float4 coloured;
+            if (twoColours) {
+                const float u = (s.x + i + 0.5f - box.left) / box.width;
+                coloured = combineHair(h, hair, HairColourTable::read(first, hair), HairColourTable::read(second, hair), u, v);
+            } else {
+                coloured = HairColourTable::read(first, hair);
+            }
+            packBGRA(premultiplied(mix(hair, coloured, clamp01(opacity * cover))), out);
+        }
     }
 };
 

@@ -1,8 +1,8 @@
 #include "effects/EyelashBlend_Metal.hpp"
 
 #include "effects/EyelashPlacement.hpp"
+#include "effects/MakeupQuads.hpp"
 #include "foundation/ImageHelpers.hpp"
-#include "platform/core/Fatal.hpp"
 
 namespace pellix {
 
@@ -42,14 +42,8 @@ void EyelashBlend_Metal::renderEyelash(const gpu::TexturePtr& texture, const gpu
                                        const std::array<float, 4>& color, const gpu::TexturePtr& target,
                                        const std::vector<float>& vertexData, const std::vector<float>& textureData,
                                        const gpu::CommandBufferPtr& commandBuffer, float opacity) {
-    if (!pipelineState) core::fatal("eyelash: no render pipeline state");
     auto buffer = commandBuffer ? commandBuffer : resources->commandQueue->commandBuffer();
-    gpu::RenderPassDescriptor pass;
-    pass.texture = target;
-    pass.loadAction = gpu::LoadAction::load;
-    auto encoder = buffer->renderCommandEncoder(pass);
-    if (!encoder) core::fatal("eyelash: no render command encoder");
-    encoder->setRenderPipelineState(pipelineState);
+    auto encoder = beginMakeupPass(buffer, target, pipelineState);
     encoder->setVertexBytes(vertexData.data(), vertexData.size() * sizeof(float), 0);
     encoder->setVertexBytes(textureData.data(), textureData.size() * sizeof(float), 1);
     encoder->setFragmentTexture(texture, 0);

@@ -4,7 +4,6 @@
 #include "effects/MakeupQuads.hpp"
 #include "platform/core/Bundle.hpp"
 #include "platform/core/Console.hpp"
-#include "platform/core/Fatal.hpp"
 #include "resources/shaders/HairColouring.hpp"
 
 namespace pellix {
@@ -22,17 +21,6 @@ const gpu::TexturePtr& hairThumbTexture() {
         return RenderingResources::shared().getTextureFrom(*image);
     }();
     return texture;
-}
-
-std::shared_ptr<gpu::RenderCommandEncoder> beginPass(RenderingResources& resources, const gpu::CommandBufferPtr& buffer,
-                                       const gpu::TexturePtr& target, gpu::LoadAction load) {
-    gpu::RenderPassDescriptor pass;
-    pass.texture = target;
-    pass.loadAction = load;
-    pass.clearColor = {0, 0, 0, 0};
-    auto encoder = buffer->renderCommandEncoder(pass);
-    if (!encoder) core::fatal("HairBlend: no render command encoder");
-    return encoder;
 }
 
 }  // namespace
@@ -80,13 +68,11 @@ void HairRecolorBlend_Metal::renderHair(const gpu::TexturePtr& whiteLookup, cons
                                         std::int64_t method, const std::array<float, 4>& colorDown,
                                         const std::array<float, 4>& colorUp) {
     if (!hairModel || !maskTexture) return;
-    if (!pipelineState) core::fatal("HairBlend: no render pipeline state");
     // Found before the pass begins: finding it waits for the queue.
     if (!_vertexData) _vertexData = brightBoxQuad(maskTexture, 0);
     auto buffer = resources->commandQueue->commandBuffer();
     buffer->label = "HairBlend CommandBuffer";
-    auto encoder = beginPass(*resources, buffer, blenedTexture(), gpu::LoadAction::load);
-    encoder->setRenderPipelineState(pipelineState);
+    auto encoder = beginMakeupPass(buffer, blenedTexture(), pipelineState);
     encoder->setVertexBytes(_vertexData->data(), _vertexData->size() * sizeof(float), 0);
     encoder->setVertexBuffer(resources->standardTextureBuffer, 0, 1);
     encoder->setFragmentTexture(currentTexture(), 0);
@@ -135,7 +121,7 @@ const gpu::BufferPtr& HairRecolorBlend_Metal::tablesFor(const gpu::TexturePtr& w
         std::vector<gpu::float4> colours(2 * entries);
         shaders::HairColourTable::fill(colours.data(), context, colouring, false);
         if (twoColours) shaders::HairColourTable::fill(colours.data() + entries, context, colouring, true);
-        tables_ = Tables{method, down, up, white, dark, std::move(colours)};
+        tables_ = Tables{method, down, up, white, dark, std::move(colours), -1, nullptr};
     }
     if (tables_->intensity != intensity || !tables_->both) {
         // Ombre and gradient finish each pixel by its place; the others are finished here.
@@ -182,11 +168,9 @@ bool HairRecolorThumb_Metal::renderThumbnail(const HairRecolorModelPtr& model) {
 void HairRecolorThumb_Metal::drawThumbnail(const gpu::TexturePtr& whiteLookup, const gpu::TexturePtr& darkLookup,
                                            std::int64_t method, const std::array<float, 4>& colorDown,
                                            const std::array<float, 4>& colorUp) {
-    if (!pipelineState) core::fatal("HairBlend: no render pipeline state");
     auto buffer = resources->commandQueue->commandBuffer();
     buffer->label = "HairBlend CommandBuffer";
-    auto encoder = beginPass(*resources, buffer, blenedTexture(), gpu::LoadAction::clear);
-    encoder->setRenderPipelineState(pipelineState);
+    auto encoder = beginMakeupPass(buffer, blenedTexture(), pipelineState, gpu::LoadAction::clear);
     encoder->setVertexBuffer(resources->standardVertexBuffer, 0, 0);
     encoder->setVertexBuffer(resources->standardTextureBuffer, 0, 1);
     encoder->setFragmentTexture(hairThumbTexture(), 0);

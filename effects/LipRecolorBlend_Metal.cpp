@@ -3,7 +3,6 @@
 #include "content/ColourCode.hpp"
 #include "platform/core/Bundle.hpp"
 #include "platform/core/Console.hpp"
-#include "platform/core/Fatal.hpp"
 
 namespace pellix {
 namespace {
@@ -125,14 +124,8 @@ void LipRecolorBlend_Metal::renderLip(const gpu::TexturePtr& source, const gpu::
                                       const std::array<float, 3>& parameters, const std::array<float, 4>& colorA,
                                       const std::array<float, 4>& colorB, bool useColors, const gpu::TexturePtr& target,
                                       const gpu::CommandBufferPtr& commandBuffer) {
-    if (!pipelineState) core::fatal("lipRecolor: no render pipeline state");
     auto buffer = commandBuffer ? commandBuffer : resources->commandQueue->commandBuffer();
-    gpu::RenderPassDescriptor pass;
-    pass.texture = target;
-    pass.loadAction = gpu::LoadAction::load;
-    auto encoder = buffer->renderCommandEncoder(pass);
-    if (!encoder) core::fatal("lipRecolor: no render command encoder");
-    encoder->setRenderPipelineState(pipelineState);
+    auto encoder = beginMakeupPass(buffer, target, pipelineState);
     encoder->setVertexBytes(vertexData.data(), vertexData.size() * sizeof(float), 0);
     encoder->setVertexBuffer(resources->standardTextureBuffer, 0, 1);
     encoder->setFragmentTexture(source, 0);

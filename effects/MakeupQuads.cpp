@@ -36,22 +36,30 @@ std::vector<float> brightBoxQuad(const gpu::TexturePtr& mask, double widen) {
     return {X(l), Y(b), X(r), Y(b), X(l), Y(t), X(r), Y(t)};
 }
 
+std::shared_ptr<gpu::RenderCommandEncoder> beginMakeupPass(const gpu::CommandBufferPtr& buffer, const gpu::TexturePtr& target,
+                                                           const gpu::RenderPipelineStatePtr& pipeline, gpu::LoadAction load) {
+    if (!pipeline) core::fatal("makeup pass: no render pipeline state");
+    gpu::RenderPassDescriptor pass;
+    pass.texture = target;
+    pass.loadAction = load;
+    pass.clearColor = {0, 0, 0, 0};
+    auto encoder = buffer->renderCommandEncoder(pass);
+    if (!encoder) core::fatal("makeup pass: no render command encoder");
+    encoder->setRenderPipelineState(pipeline);
+    return encoder;
+}
+
 void QuadCopy_Metal::copy(const gpu::TexturePtr& source, const gpu::TexturePtr& target, const std::vector<float>& quad,
                           const gpu::CommandBufferPtr& commandBuffer) {
     if (quad.size() != 8) core::fatal("QuadCopy_Metal: a quad has four corners");
     auto buffer = commandBuffer ? commandBuffer : resources->commandQueue->commandBuffer();
-    gpu::RenderPassDescriptor pass;
-    pass.texture = target;
-    pass.loadAction = gpu::LoadAction::load;
-    auto encoder = buffer->renderCommandEncoder(pass);
-    if (!encoder) core::fatal("QuadCopy_Metal: no render command encoder");
+    auto encoder = beginMakeupPass(buffer, target, pipelineState);
     // The texture coordinate under each corner is the picture's own: a copy pixel for pixel.
     std::vector<float> coordinates(8);
     for (int i = 0; i < 4; ++i) {
         coordinates[2 * i] = (quad[2 * i] + 1) * 0.5f;
         coordinates[2 * i + 1] = (1 - quad[2 * i + 1]) * 0.5f;
     }
-    encoder->setRenderPipelineState(pipelineState);
     encoder->setVertexBytes(quad.data(), quad.size() * sizeof(float), 0);
     encoder->setVertexBytes(coordinates.data(), coordinates.size() * sizeof(float), 1);
     encoder->setFragmentTexture(source, 0);

@@ -14,6 +14,12 @@ namespace pellix {
 // pixel is bright. Waits for the queue, then reads the mask at full resolution.
 std::vector<float> brightBoxQuad(const gpu::TexturePtr& mask, double widen);
 
+// A render pass into the target in the command buffer, with its pipeline set: loading what the
+// target holds, or clearing it to clear black.
+std::shared_ptr<gpu::RenderCommandEncoder> beginMakeupPass(const gpu::CommandBufferPtr& buffer, const gpu::TexturePtr& target,
+                                                           const gpu::RenderPipelineStatePtr& pipeline,
+                                                           gpu::LoadAction load = gpu::LoadAction::load);
+
 // Copies the part of a texture under a clip-space quad onto another texture of the same size,
 // pixel for pixel, leaving the rest of the target as it is.
 class QuadCopy_Metal : public MetalShader {

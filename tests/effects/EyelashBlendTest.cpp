@@ -5,7 +5,6 @@
 #include "content/EyelashModel.hpp"
 #include "effects/EyelashBlend_Metal.hpp"
 #include "effects/EyelashPlacement.hpp"
-#include "platform/cloud/RealtimeDatabase.hpp"
 #include "tests/effects/MakeupPassFixture.hpp"
 
 namespace pellix {
@@ -15,10 +14,6 @@ using Json = cloud::DatabaseValue;
 
 class EyelashBlendTest : public test::MakeupPassFixture {
 protected:
-    test::TempRoot root;
-    std::shared_ptr<AccessoryFirebaseDatamanager> locations = std::make_shared<AccessoryFirebaseDatamanager>(
-        cloud::Database(std::make_shared<cloud::DocumentFileSource>(*core::Bundle::path("content/database.json"))),
-        ContentServer::configured());
 
     EyelashModelPtr lash(img::ImagePtr picture, double apexHeight, double baseWidth) {
         auto model = EyelashModel::create(Json{{"id", 1}, {"apexHeight", apexHeight}, {"baseWidth", baseWidth}}, "Natural",

@@ -5,7 +5,6 @@
 #include "content/HairRecolorModel.hpp"
 #include "effects/HairRecolorBlend_Metal.hpp"
 #include "effects/MakeupThumbnails.hpp"
-#include "platform/cloud/RealtimeDatabase.hpp"
 #include "tests/effects/MakeupPassFixture.hpp"
 
 namespace pellix {
@@ -15,10 +14,6 @@ using Json = cloud::DatabaseValue;
 
 class HairRecolorBlendTest : public test::MakeupPassFixture {
 protected:
-    test::TempRoot root;
-    std::shared_ptr<AccessoryFirebaseDatamanager> locations = std::make_shared<AccessoryFirebaseDatamanager>(
-        cloud::Database(std::make_shared<cloud::DocumentFileSource>(*core::Bundle::path("content/database.json"))),
-        ContentServer::configured());
     std::shared_ptr<HairRecolorBlend_Metal> pass = MetalShader::make<HairRecolorBlend_Metal>(photoSize(), face);
 
     // A look of the method; "lut" looks take the generated copper lookups (natural look 106).
@@ -126,8 +121,9 @@ TEST_F(HairRecolorBlendTest, EveryMethodChangesOnlyHairAndAsItSays) {
         const cv::Mat out = apply(model);
         write(std::string("hair_") + c.method + ".png", out);
         EXPECT_EQ(cv::countNonZero(changed(out, photo()) & ~hair), 0) << "a pixel outside the hair mask changed";
-        if (std::string(c.method) != "none")
+        if (std::string(c.method) != "none") {
             EXPECT_GT(cv::countNonZero(changed(out, photo()) & hair), 0.5 * cv::countNonZero(hair));
+        }
         c.says(out);
         results[c.method] = out;
     }

@@ -4,7 +4,6 @@
 #include "content/LipRecolorModel.hpp"
 #include "effects/LipRecolorBlend_Metal.hpp"
 #include "effects/MakeupThumbnails.hpp"
-#include "platform/cloud/RealtimeDatabase.hpp"
 #include "platform/core/Console.hpp"
 #include "tests/effects/MakeupPassFixture.hpp"
 
@@ -15,10 +14,6 @@ using Json = cloud::DatabaseValue;
 
 class LipRecolorBlendTest : public test::MakeupPassFixture {
 protected:
-    test::TempRoot root;
-    std::shared_ptr<AccessoryFirebaseDatamanager> locations = std::make_shared<AccessoryFirebaseDatamanager>(
-        cloud::Database(std::make_shared<cloud::DocumentFileSource>(*core::Bundle::path("content/database.json"))),
-        ContentServer::configured());
 
     LipRecolorModelPtr colourLook(const char* upper, const char* upperMid, const char* lower, const char* lowerMid) {
         return LipRecolorModel::create(

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include "content/AccessoryFirebaseDatamanager.hpp"
 #include "face/FaceData.hpp"
 #include "face/MaskManager.hpp"
+#include "platform/cloud/RealtimeDatabase.hpp"
 #include "platform/core/Bundle.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "render/BaseBlend_Metal.hpp"
@@ -21,6 +23,12 @@ namespace pellix::test {
 
 class MakeupPassFixture : public ::testing::Test {
 protected:
+    TempRoot root;
+    // Content-folder locations over the generated database and the default content server.
+    std::shared_ptr<AccessoryFirebaseDatamanager> locations = std::make_shared<AccessoryFirebaseDatamanager>(
+        cloud::Database(std::make_shared<cloud::DocumentFileSource>(*core::Bundle::path("content/database.json"))),
+        ContentServer::configured());
+
     static void SetUpTestSuite() {
         if (face) return;
         auto& manager = MaskManager::shared();

@@ -1,8 +1,9 @@
 #include "platform/net/ImageTransfer.hpp"
 
+#include "platform/net/CurlTransfer.hpp"
+
 #include <curl/curl.h>
 
-#include <mutex>
 
 namespace pellix::net {
 namespace {
@@ -39,20 +40,9 @@ int onProgress(void* target, curl_off_t expected, curl_off_t received, curl_off_
 }  // namespace
 
 core::Result<std::vector<std::uint8_t>> ImageTransfer::run() const {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    CURL* curl = curl_easy_init();
+    CURL* curl = startCurlTransfer(url, timeoutSeconds, maximumBytes);
     if (!curl) return core::Error{"could not start a transfer"};
     Receiver receiver{*this, {}};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    // A web answer may not send us on to a local file, nor to any other scheme.
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maximumBytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receive);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &receiver);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include <opencv2/imgproc.hpp>
+
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/image/PictureFitting.hpp"
 
@@ -13,6 +15,18 @@ core::DispatchQueue& workQueue() {
     static const char* const labels[] = {"pellix.media.work.1", "pellix.media.work.2", "pellix.media.work.3"};
     return core::DispatchQueue::named(labels[next++ % 3]);
 }
+// A movie's picture: its first frame, fitted like a photo.
+core::Result<img::ImagePtr> firstFrame(const MediaAsset& asset, double side) {
+    auto movie = VideoAsset::open(asset.file);
+    if (!movie) return core::Error{movie.error()};
+    VideoFrameReader frames(movie.value());
+    const img::Bitmap* frame = frames.frame(0);
+    if (!frame) return core::Error{asset.file.string() + " has no frame"};
+    const core::Size2D size = img::fittingSize({double(frame->width()), double(frame->height())}, side);
+    cv::Mat fitted;
+    cv::resize(frame->mat(), fitted, {int(size.width), int(size.height)}, 0, 0, cv::INTER_AREA);
+    return img::Image::make(img::Bitmap(fitted));
+}
 }  // namespace
 
 ImageManager& ImageManager::shared() {
@@ -22,8 +36,8 @@ ImageManager& ImageManager::shared() {
 
 void ImageManager::requestImage(const MediaAsset& asset, double side, ImageHandler handler) {
     workQueue().async([asset, side, handler = std::move(handler)] {
-        if (asset.mediaType != MediaType::image) {
-            handler(core::Error{asset.localIdentifier + " is not a picture"});
+        if (asset.mediaType == MediaType::video) {
+            handler(firstFrame(asset, side));
             return;
         }
         auto fitted = img::loadFitting(asset.file, side);

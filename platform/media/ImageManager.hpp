@@ -21,7 +21,7 @@ public:
     static ImageManager& shared();
 
     // The picture fitted, aspect kept, into a square of the side (the picked-photo fitting rule),
-    // upright, at scale 1.
+    // upright, at scale 1; for a movie, its first frame fitted the same way.
     void requestImage(const MediaAsset& asset, double side, ImageHandler handler);
     void requestVideo(const MediaAsset& asset, VideoHandler handler);
 };
@@ -33,8 +33,9 @@ public:
     using FileHandler = std::function<void(core::Result<std::filesystem::path>)>;
 
     explicit ItemProvider(MediaAsset asset) : asset_(std::move(asset)) {}
+    virtual ~ItemProvider() = default;
     bool hasItemConformingToTypeIdentifier(const std::string& type) const;
-    void loadFileRepresentationForTypeIdentifier(const std::string& type, FileHandler handler) const;
+    virtual void loadFileRepresentationForTypeIdentifier(const std::string& type, FileHandler handler) const;
 
 private:
     MediaAsset asset_;

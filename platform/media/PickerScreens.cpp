@@ -80,8 +80,9 @@ public:
         cell->badge->setHidden(true);
         if (auto it = thumbnails_.find(asset.localIdentifier); it != thumbnails_.end())
             cell->thumbnail->setImage(it->second);
-        else if (asset.mediaType == MediaType::image)
-            request(asset, cell->bounds().width() * ui::Screen::main().scale());
+        else
+            request(asset, static_cast<const ui::CollectionViewFlowLayout&>(*view.collectionViewLayout()).itemSize().width *
+                               ui::Screen::main().scale());
         owner_.decorate(*cell, index);
         return cell;
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "foundation/MediaPickerPresenter.hpp"
 #include "platform/core/Bundle.hpp"
@@ -149,7 +151,23 @@ TEST_F(MediaPicker, ADamagedOrUnknownPictureEndsThePickWithTheAlert) {
     const auto whole = test::writeLibraryPhoto("cut.jpg", 640, 480);
     fs::resize_file(whole, fs::file_size(whole) / 2);
     test::writeFile(core::Paths::pictures() / "empty.png", "");
-    for (const char* name : {"broken.jpg", "cut.jpg", "empty.png"}) {
+    // A header that claims 60000 × 60000 pixels, beyond what the decoder opens.
+    const auto huge = test::writeLibraryPhoto("huge.jpg", 64, 48);
+    {
+        std::fstream file(huge, std::ios::in | std::ios::out | std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
+        for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
+            if (static_cast<unsigned char>(bytes[i]) == 0xFF && static_cast<unsigned char>(bytes[i + 1]) == 0xC0) {
+                bytes[i + 5] = bytes[i + 7] = static_cast<char>(0xEA);
+                bytes[i + 6] = bytes[i + 8] = 0x60;
+                break;
+            }
+        }
+        file.seekp(0);
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    fs::create_directories(core::Paths::pictures() / "folder.jpg");  // a folder where a file is expected
+    for (const char* name : {"broken.jpg", "cut.jpg", "empty.png", "huge.jpg"}) {
         SCOPED_TRACE(name);
         recorder->lists.clear();
         presenter->presentPickerOn(scene.screen);

@@ -239,19 +239,13 @@ void ResizeableContainerView::handlePinchGesture(ui::PinchGestureRecognizer& ges
 void ResizeableContainerView::handleResizePan(ui::PanGestureRecognizer& gesture) {
     if (!isSelectedStyle) return;
     auto& shared = classState();
-    const core::Point2D t = gesture.translationIn(superview());
-    const core::Point2D c = center();
     if (gesture.state() == ui::GestureState::began) {
-        shared.resizePanActive = true;
-        initialPoint = convertPointTo(imgViewBtnResizer->center(), superview());
-        shared.initialDistance = std::hypot(initialPoint.x - c.x, initialPoint.y - c.y);
-        shared.initialAngle = std::atan2(initialPoint.y - c.y, initialPoint.x - c.x);
-        initialArg = flCurrentRotation;
+        beginHandleDrag();
+        shared.initialDistance = std::hypot(initialPoint.x - center().x, initialPoint.y - center().y);
         initialScale = scale;
     }
     if (running(gesture.state())) {
-        const core::Point2D v{initialPoint.x + t.x - c.x, initialPoint.y + t.y - c.y};
-        flCurrentRotation = std::atan2(v.y, v.x) + initialArg - shared.initialAngle;
+        const core::Point2D v = followHandleDrag(gesture);
         double s = shared.initialDistance > 0 ? std::hypot(v.x, v.y) * initialScale / shared.initialDistance : scale;
         s = std::min(std::max(s, flMinimumScale), MAX_ZOOM_SCALE);
         setScaleOfContent(s);
@@ -262,21 +256,27 @@ void ResizeableContainerView::handleResizePan(ui::PanGestureRecognizer& gesture)
 
 void ResizeableContainerView::handleReshapePan(ui::PanGestureRecognizer& gesture) {
     if (!isSelectedStyle) return;
-    auto& shared = classState();
-    const core::Point2D t = gesture.translationIn(superview());
-    const core::Point2D c = center();
-    if (gesture.state() == ui::GestureState::began) {
-        shared.resizePanActive = true;
-        initialPoint = convertPointTo(imgViewBtnResizer->center(), superview());
-        shared.initialAngle = std::atan2(initialPoint.y - c.y, initialPoint.x - c.x);
-        initialArg = flCurrentRotation;
-    }
+    if (gesture.state() == ui::GestureState::began) beginHandleDrag();
     if (running(gesture.state())) {
-        const core::Point2D v{initialPoint.x + t.x - c.x, initialPoint.y + t.y - c.y};
-        flCurrentRotation = std::atan2(v.y, v.x) + initialArg - shared.initialAngle;
+        followHandleDrag(gesture);
         return;
     }
     finishRotationDrag(gesture);
+}
+
+void ResizeableContainerView::beginHandleDrag() {
+    auto& shared = classState();
+    shared.resizePanActive = true;
+    initialPoint = convertPointTo(imgViewBtnResizer->center(), superview());
+    shared.initialAngle = std::atan2(initialPoint.y - center().y, initialPoint.x - center().x);
+    initialArg = flCurrentRotation;
+}
+
+core::Point2D ResizeableContainerView::followHandleDrag(ui::PanGestureRecognizer& gesture) {
+    const core::Point2D t = gesture.translationIn(superview());
+    const core::Point2D v{initialPoint.x + t.x - center().x, initialPoint.y + t.y - center().y};
+    flCurrentRotation = std::atan2(v.y, v.x) + initialArg - classState().initialAngle;
+    return v;
 }
 
 void ResizeableContainerView::finishRotationDrag(ui::GestureRecognizer& gesture) {

@@ -103,6 +103,10 @@ protected:
 
 private:
     class Simultaneous;
+    // The handle drags: where the handle started, and the rotation that follows the finger (the
+    // handle's offset from the centre is answered).
+    void beginHandleDrag();
+    core::Point2D followHandleDrag(ui::PanGestureRecognizer& gesture);
     void finishRotationDrag(ui::GestureRecognizer& gesture);
     double layerRotation() const { return transform().angle(); }
 

@@ -234,6 +234,26 @@ TEST_F(Containers, MovingStaysInsideTheParentAndInactiveContainersIgnoreGestures
     (void)before;
 }
 
+TEST_F(Containers, DraggingTheHandleScalesAndTurnsTheContent) {
+    rotation->setEnabled(false);
+    pinch->setEnabled(false);
+    move->setEnabled(false);
+    const auto handle = container->imgViewBtnResizer->center();
+    const auto start = container->convertPointTo(handle, nullptr);
+    const auto c = container->center();
+    // Twice as far from the centre, a quarter turn on.
+    const core::Point2D end{c.x - 2 * (start.y - c.y), c.y + 2 * (start.x - c.x)};
+    EXPECT_FALSE(ResizeableContainerView::isResizePanActive());
+    ui::test::Finger(*window).drag(start, end, 8);
+    core::RunLoop::runFor(0.5);
+    EXPECT_FALSE(ResizeableContainerView::isResizePanActive());
+    EXPECT_NEAR(container->scale, 2, 0.05);
+    EXPECT_NEAR(container->flCurrentRotation, M_PI / 2, 0.05);
+    EXPECT_NEAR(container->transform().angle(), M_PI / 2, 0.05);
+    EXPECT_NEAR(container->flTotalRotation, M_PI / 2, 0.05);
+    EXPECT_NEAR(container->contentView->frame().width(), 400, 1);
+}
+
 TEST_F(Containers, IdentifiersCountUpAndTheCrossRemovesTheContainer) {
     const auto a = ResizeableContainerView::create(content(10, 10));
     const auto b = ResizeableContainerView::create(content(10, 10));

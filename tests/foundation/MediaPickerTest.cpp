@@ -74,6 +74,15 @@ protected:
     std::shared_ptr<media::PhotoPickerViewController> multiple() {
         return std::dynamic_pointer_cast<media::PhotoPickerViewController>(presenter->picker());
     }
+    // One pick of the named library item, waited for to its end.
+    void pickWithTheClassicPicker(const std::string& name) {
+        recorder->lists.clear();
+        presenter->presentPickerOn(scene.screen);
+        scene.settle();
+        ASSERT_TRUE(classic());
+        classic()->pickAsset(indexOf(name));
+        waitForList();
+    }
     std::size_t indexOf(const std::string& identifier) {
         const auto& assets = presenter->picker()->assets();
         for (std::size_t i = 0; i < assets.size(); ++i)
@@ -124,12 +133,7 @@ TEST_F(MediaPicker, PickedPhotosAreFittedUprightByTheLongestSideRule) {
         const std::string name = "photo-" + std::to_string(c.width) + "x" + std::to_string(c.height) + "-" +
                                  std::to_string(c.exif) + ".jpg";
         test::writeLibraryPhoto(name, c.width, c.height, c.exif);
-        recorder->lists.clear();
-        presenter->presentPickerOn(scene.screen);
-        scene.settle();
-        ASSERT_TRUE(classic());
-        classic()->pickAsset(indexOf(name));
-        waitForList();
+        pickWithTheClassicPicker(name);
         ASSERT_EQ(recorder->lists.size(), 1u);
         ASSERT_EQ(recorder->lists[0].size(), 1u);
         const auto& picture = recorder->lists[0][0]->image();
@@ -169,12 +173,7 @@ TEST_F(MediaPicker, ADamagedOrUnknownPictureEndsThePickWithTheAlert) {
     fs::create_directories(core::Paths::pictures() / "folder.jpg");  // a folder where a file is expected
     for (const char* name : {"broken.jpg", "cut.jpg", "empty.png", "huge.jpg"}) {
         SCOPED_TRACE(name);
-        recorder->lists.clear();
-        presenter->presentPickerOn(scene.screen);
-        scene.settle();
-        ASSERT_TRUE(classic());
-        classic()->pickAsset(indexOf(name));
-        waitForList();
+        pickWithTheClassicPicker(name);
         ASSERT_EQ(recorder->lists.size(), 1u);
         EXPECT_TRUE(recorder->lists[0].empty());
         EXPECT_TRUE(recorder->touchesWhenDelivered);

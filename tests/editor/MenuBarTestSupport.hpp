@@ -75,11 +75,21 @@ private:
     std::shared_ptr<CallLog> log_;
 };
 
-// An item panel that notes what the menu asks of it.
+// An item panel that notes what the menu asks of it, showing a row of colour swatches.
 class StandInPanel : public AccessoriesPanel {
 public:
     StandInPanel(core::Rect2D frame, Tool tool, std::shared_ptr<CallLog> log) : AccessoriesPanel(frame), log_(std::move(log)) {
         accessoryType = tool;
+        const ui::Color swatches[] = {{0.72, 0.2, 0.3, 1}, {0.85, 0.45, 0.45, 1}, {0.6, 0.15, 0.25, 1},
+                                      {0.9, 0.6, 0.55, 1}, {0.45, 0.1, 0.2, 1}};
+        const double side = std::min(48.0, frame.height() * 0.6), step = frame.width() / 5;
+        for (int i = 0; i < 5; ++i) {
+            auto swatch = std::make_shared<ui::View>(
+                core::Rect2D{{step * i + (step - side) / 2, (frame.height() - side) / 2}, {side, side}});
+            swatch->setBackgroundColor(swatches[i]);
+            swatch->layer().setCornerRadius(side / 2);
+            addSubview(swatch);
+        }
     }
     void reloadPanel() override { log_->push_back(name(*accessoryType) + " panel reloaded"); }
     void clearSelection() override { log_->push_back(name(*accessoryType) + " panel cleared"); }

@@ -1,10 +1,8 @@
 // A feature tab pressed in the editor's menu on a phone-sized window: the press through the
 // window, the menu switching to the feature's strip, and one frame of the window composited while
 // the strip grows in, against a copy of the same framebuffer's bytes. Analytics are off.
-#include <cstring>
-#include <vector>
-
 #include "bench/BenchSupport.hpp"
+#include "bench/WindowBytes.hpp"
 #include "editor/MenuBar.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
@@ -103,12 +101,8 @@ Screen& screen() {
 }
 
 void copyFramebuffer() {
-    static std::vector<std::uint8_t> from(static_cast<std::size_t>(profile.screenSize.width * profile.scale) *
-                                              static_cast<std::size_t>(profile.screenSize.height * profile.scale) * 4,
-                                          1);
-    static std::vector<std::uint8_t> to(from.size());
-    std::memcpy(to.data(), from.data(), from.size());
-    Screen::benchmarkSink = to[to.size() / 2];
+    static bench::WindowBytes frame(profile);
+    Screen::benchmarkSink = frame.copy();
 }
 
 const bench::Registrar registrar{{"menu_switch", 6, [] { screen().switchTab(); }, copyFramebuffer}};

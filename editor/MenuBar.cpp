@@ -1,5 +1,8 @@
 #include "editor/MenuBar.hpp"
 
+#include <cmath>
+#include <cstdio>
+
 #include "editor/AccessoriesNotifications.hpp"
 #include "editor/MenuBarPictures.hpp"
 #include "editor/MenuBarSlider.hpp"

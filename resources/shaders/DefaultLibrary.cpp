@@ -13,6 +13,7 @@ gpu::ShaderLibraryPtr makeDefaultLibrary() {
     registerTeethShaders(*library);
     registerFilterBlendShaders(*library);
     registerFaceWarpShaders(*library);
+    registerMakeupShaders(*library);
     return library;
 }
 

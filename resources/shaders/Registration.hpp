@@ -10,5 +10,6 @@ void registerMaskDrawerShaders(gpu::ShaderLibrary& library);
 void registerTeethShaders(gpu::ShaderLibrary& library);
 void registerFilterBlendShaders(gpu::ShaderLibrary& library);
 void registerFaceWarpShaders(gpu::ShaderLibrary& library);
+void registerMakeupShaders(gpu::ShaderLibrary& library);
 
 }  // namespace pellix::shaders

@@ -45,19 +45,8 @@ const BrushPlane* brushPlane(bool smooth) {
     return smooth ? soft.get() : hard.get();
 }
 
-// The first pixel whose centre lies at or after the edge, within [0, limit].
-int firstCentreFrom(double edge, int limit) {
-    return static_cast<int>(std::clamp(std::ceil(edge - 0.5), 0.0, double(limit)));
-}
-
-// One dab in mask pixels: the rectangle it covers and the pixels whose centres lie inside it.
-struct DabBox {
-    double left, top, brushPerPixelX, brushPerPixelY;
-    int columnBegin, columnEnd, rowBegin, rowEnd;
-};
-
-// A coordinate of the brush picture split into the texel before it and the weight (0…256) of the
-// one after, clamped to the picture's edge.
+// A coordinate of a picture split into the texel before it and the weight (0…256) of the one
+// after, clamped to the picture's edge.
 struct Tap {
     int first, second, weight;
 };
@@ -73,41 +62,75 @@ Tap tapAt(double position, int size) {
     return {std::clamp(first, 0, size - 1), std::clamp(first + 1, 0, size - 1), weight};
 }
 
-// v moved toward target by coverage/255, rounded to the nearest byte.
-inline std::uint8_t toward(std::uint8_t v, int target, int coverage) {
-    const int change = (target - v) * coverage;
-    return static_cast<std::uint8_t>(v + (change + (change >= 0 ? 127 : -127)) / 255);
+// What one dab leaves of each pixel's distance to the stroke's target, 0…65535 (65535: untouched),
+// over the pixels whose centres lie inside the dab's rectangle. All dabs of a segment have one
+// size, so one footprint serves them all, each laid on whole pixels (within half a mask pixel).
+struct Footprint {
+    int width = 0, height = 0;
+    std::vector<std::uint16_t> keep;
+    const std::uint16_t* row(int y) const { return keep.data() + static_cast<std::size_t>(y) * width; }
+};
+
+// The footprint of a dab whose rectangle starts `left`, `top` pixels (fractions) before the
+// footprint's first pixel.
+Footprint footprintOf(const BrushPlane& brush, double dabWidth, double dabHeight, double left, double top) {
+    Footprint f;
+    f.width = static_cast<int>(std::ceil(left + dabWidth - 0.5) - std::ceil(left - 0.5));
+    f.height = static_cast<int>(std::ceil(top + dabHeight - 0.5) - std::ceil(top - 0.5));
+    f.keep.resize(static_cast<std::size_t>(f.width) * f.height);
+    const double firstX = std::ceil(left - 0.5), firstY = std::ceil(top - 0.5);
+    std::vector<Tap> columns(static_cast<std::size_t>(f.width));
+    for (int x = 0; x < f.width; ++x)
+        columns[x] = tapAt((firstX + x + 0.5 - left) * brush.width / dabWidth - 0.5, brush.width);
+    for (int y = 0; y < f.height; ++y) {
+        const Tap v = tapAt((firstY + y + 0.5 - top) * brush.height / dabHeight - 0.5, brush.height);
+        const std::uint8_t* upper = brush.row(v.first);
+        const std::uint8_t* lower = brush.row(v.second);
+        std::uint16_t* out = f.keep.data() + static_cast<std::size_t>(y) * f.width;
+        for (int x = 0; x < f.width; ++x) {
+            const Tap& u = columns[x];
+            const int above = upper[u.first] * (256 - u.weight) + upper[u.second] * u.weight;
+            const int below = lower[u.first] * (256 - u.weight) + lower[u.second] * u.weight;
+            const int coverage = (above * (256 - v.weight) + below * v.weight + 32768) >> 16;
+            out[x] = static_cast<std::uint16_t>(65535 - coverage * 257);
+        }
+    }
+    return f;
 }
 
-void stampRows(gpu::Texture& mask, const BrushPlane& brush, const std::vector<DabBox>& dabs, bool paint, int y0,
-               int y1) {
-    const int white = paint ? 255 : 0;
+// Dabs no larger than this many mask sides are stamped; larger ones cover everything many times over.
+constexpr double largestDab = 4;
+
+void stampRows(gpu::Texture& mask, const Footprint& footprint, const std::vector<core::Point2D>& origins,
+               PixelRegion region, bool paint, int y0, int y1) {
+    // Per pixel of a row, the product of what every dab leaves.
+    std::vector<std::uint32_t> remaining(static_cast<std::size_t>(region.x1 - region.x0));
     for (int y = y0; y < y1; ++y) {
-        std::uint8_t* row = mask.row(y);
-        // Dab after dab, so that every pixel takes them in the order they were laid.
-        for (const DabBox& dab : dabs) {
-            if (y < dab.rowBegin || y >= dab.rowEnd) continue;
-            const Tap v = tapAt((y + 0.5 - dab.top) * dab.brushPerPixelY - 0.5, brush.height);
-            const std::uint8_t* upper = brush.row(v.first);
-            const std::uint8_t* lower = brush.row(v.second);
-            // Brush column in 16.16 fixed point, stepping one mask pixel at a time.
-            const double start = (dab.columnBegin + 0.5 - dab.left) * dab.brushPerPixelX - 0.5;
-            std::int64_t u = std::llround(start * 65536.0);
-            const std::int64_t step = std::llround(dab.brushPerPixelX * 65536.0);
-            const int last = brush.width - 1;
-            for (int x = dab.columnBegin; x < dab.columnEnd; ++x, u += step) {
-                const int ix = static_cast<int>(u >> 16), wx = static_cast<int>((u >> 8) & 255);
-                const int a = std::clamp(ix, 0, last), b = std::clamp(ix + 1, 0, last);
-                const int top = upper[a] * (256 - wx) + upper[b] * wx;
-                const int bottom = lower[a] * (256 - wx) + lower[b] * wx;
-                const int coverage = (top * (256 - v.weight) + bottom * v.weight + 32768) >> 16;
-                if (coverage == 0) continue;
-                std::uint8_t* p = row + 4 * x;
-                p[0] = toward(p[0], white, coverage);
-                p[1] = toward(p[1], white, coverage);
-                p[2] = toward(p[2], white, coverage);
-                p[3] = toward(p[3], 255, coverage);
+        std::fill(remaining.begin(), remaining.end(), 65535u);
+        bool touched = false;
+        for (const core::Point2D& origin : origins) {
+            const int fy = y - static_cast<int>(origin.y);
+            if (fy < 0 || fy >= footprint.height) continue;
+            const int ox = static_cast<int>(origin.x);
+            const int from = std::max(region.x0, ox), to = std::min(region.x1, ox + footprint.width);
+            if (from >= to) continue;
+            const std::uint16_t* keep = footprint.row(fy) + (from - ox);
+            std::uint32_t* r = remaining.data() + (from - region.x0);
+            for (int i = 0, n = to - from; i < n; ++i) r[i] = (r[i] * keep[i] + 65535u) >> 16;
+            touched = true;
+        }
+        if (!touched) continue;
+        std::uint8_t* p = mask.row(y) + 4 * region.x0;
+        for (const std::uint32_t r : remaining) {
+            if (r != 65535u) {
+                // Each byte keeps r of its distance to the target: opaque white when painting, opaque
+                // black when erasing.
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<std::uint8_t>(paint ? 255 - (((255u - p[c]) * r + 32768u) >> 16)
+                                                           : ((p[c] * r + 32768u) >> 16));
+                p[3] = static_cast<std::uint8_t>(255 - (((255u - p[3]) * r + 32768u) >> 16));
             }
+            p += 4;
         }
     }
 }
@@ -145,26 +168,33 @@ void encodeMaskDabs(gpu::CommandBuffer& buffer, const gpu::TexturePtr& mask, boo
     if (!mask || !brush) return;
     const int width = mask->width(), height = mask->height();
     const double dabWidth = dabs.width * width, dabHeight = dabs.height * height;
-    if (!(dabWidth > 0 && dabHeight > 0 && std::isfinite(dabWidth) && std::isfinite(dabHeight))) return;
-    std::vector<DabBox> boxes;
-    int rowBegin = height, rowEnd = 0;
-    for (const core::Point2D& centre : dabs.centres) {
-        const double cx = centre.x * width, cy = centre.y * height;
-        if (!std::isfinite(cx) || !std::isfinite(cy)) continue;
-        const double left = cx - dabWidth / 2, top = cy - dabHeight / 2;
-        // Pixels whose centres lie inside the dab's rectangle.
-        const PixelRegion inside{firstCentreFrom(left, width), firstCentreFrom(top, height),
-                                 firstCentreFrom(left + dabWidth, width), firstCentreFrom(top + dabHeight, height)};
-        if (inside.isEmpty()) continue;
-        boxes.push_back({left, top, brush->width / dabWidth, brush->height / dabHeight, inside.x0, inside.x1,
-                         inside.y0, inside.y1});
-        rowBegin = std::min(rowBegin, inside.y0);
-        rowEnd = std::max(rowEnd, inside.y1);
+    if (!(dabWidth > 0 && dabHeight > 0 && dabWidth <= largestDab * width && dabHeight <= largestDab * height)) return;
+    std::vector<core::Point2D> centres;
+    for (const core::Point2D& c : dabs.centres)
+        if (std::isfinite(c.x * width) && std::isfinite(c.y * height)) centres.push_back({c.x * width, c.y * height});
+    if (centres.empty()) return;
+
+    // The first dab's footprint, laid again at each dab's centre rounded to whole pixels; dabs that
+    // miss the mask are left out.
+    const core::Point2D first = centres.front();
+    const double left = first.x - dabWidth / 2, top = first.y - dabHeight / 2;
+    const core::Point2D start{std::ceil(left - 0.5), std::ceil(top - 0.5)};
+    auto footprint = std::make_shared<Footprint>(footprintOf(*brush, dabWidth, dabHeight, left, top));
+    std::vector<core::Point2D> origins;
+    PixelRegion region;
+    for (const core::Point2D& c : centres) {
+        const core::Point2D origin{start.x + std::round(c.x - first.x), start.y + std::round(c.y - first.y)};
+        const PixelRegion covered = PixelRegion::covering({origin, {double(footprint->width), double(footprint->height)}},
+                                                          width, height);
+        if (covered.isEmpty()) continue;
+        origins.push_back(origin);
+        region = region.united(covered);
     }
-    if (boxes.empty()) return;
-    buffer.encodeKernel([mask, brush, paint, rowBegin, rowEnd, boxes = std::move(boxes)] {
-        core::parallelFor(rowBegin, rowEnd, rowGrain,
-                          [&](int y0, int y1) { stampRows(*mask, *brush, boxes, paint, y0, y1); });
+    if (origins.empty()) return;
+    buffer.encodeKernel([mask, footprint, paint, region, origins = std::move(origins)] {
+        core::parallelFor(region.y0, region.y1, rowGrain, [&](int y0, int y1) {
+            stampRows(*mask, *footprint, origins, region, paint, y0, y1);
+        });
     });
 }
 
@@ -180,28 +210,39 @@ void encodeMaskOverlay(gpu::CommandBuffer& buffer, const gpu::TexturePtr& pictur
     for (int m = 0; m < 256; ++m) strength[m] = static_cast<int>(std::lround(m / 255.0 * tintStrength * 256));
     const auto byte = [](float c) { return static_cast<int>(std::lround(std::clamp(double(c), 0.0, 1.0) * 255)); };
     const std::array<int, 3> tint{byte(colour[2]), byte(colour[1]), byte(colour[0])};
+    // The mask columns each pixel column reads, counted from the first one the region reads.
     std::vector<Tap> columns(static_cast<std::size_t>(region.x1 - region.x0));
     for (int x = region.x0; x < region.x1; ++x) columns[x - region.x0] = maskTap(x, width, mask->width());
+    const int firstColumn = columns.front().first, lastColumn = columns.back().second;
+    for (Tap& u : columns) {
+        u.first -= firstColumn;
+        u.second -= firstColumn;
+    }
 
     buffer.encodeKernel([=, columns = std::move(columns)] {
         core::parallelFor(region.y0, region.y1, rowGrain, [&](int y0, int y1) {
+            std::vector<int> maskRow(static_cast<std::size_t>(lastColumn - firstColumn + 1));
             for (int y = y0; y < y1; ++y) {
+                // The mask blended between its two rows at this height; masks are grey, so their
+                // red byte stands for all three.
                 const Tap v = maskTap(y, height, mask->height());
-                const std::uint8_t* upper = mask->row(v.first);
-                const std::uint8_t* lower = mask->row(v.second);
+                const std::uint8_t* upper = mask->row(v.first) + 4 * firstColumn + 2;
+                const std::uint8_t* lower = mask->row(v.second) + 4 * firstColumn + 2;
+                for (std::size_t i = 0; i < maskRow.size(); ++i)
+                    maskRow[i] = upper[4 * i] * (256 - v.weight) + lower[4 * i] * v.weight;
                 const std::uint8_t* in = picture->row(y) + 4 * region.x0;
                 std::uint8_t* out = target->row(y) + 4 * region.x0;
                 for (const Tap& u : columns) {
-                    // Masks are grey: their red byte stands for all three.
-                    const int top = upper[4 * u.first + 2] * (256 - u.weight) + upper[4 * u.second + 2] * u.weight;
-                    const int bottom = lower[4 * u.first + 2] * (256 - u.weight) + lower[4 * u.second + 2] * u.weight;
-                    const int s = strength[(top * (256 - v.weight) + bottom * v.weight + 32768) >> 16];
-                    const int alpha = in[3];
-                    for (int c = 0; c < 3; ++c) {
-                        const int tinted = (tint[c] * alpha + 127) / 255;
-                        out[c] = static_cast<std::uint8_t>(in[c] + (((tinted - in[c]) * s + 128) >> 8));
+                    const int m = (maskRow[u.first] * (256 - u.weight) + maskRow[u.second] * u.weight + 32768) >> 16;
+                    const int s = strength[m];
+                    std::memcpy(out, in, 4);
+                    if (s != 0) {
+                        const int alpha = in[3];
+                        for (int c = 0; c < 3; ++c) {
+                            const int tinted = alpha == 255 ? tint[c] : (tint[c] * alpha + 127) / 255;
+                            out[c] = static_cast<std::uint8_t>(in[c] + (((tinted - in[c]) * s + 128) >> 8));
+                        }
                     }
-                    out[3] = static_cast<std::uint8_t>(alpha);
                     in += 4;
                     out += 4;
                 }

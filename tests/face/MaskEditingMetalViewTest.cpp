@@ -154,17 +154,26 @@ TEST(MaskEditingSurface, ShowsThePictureWithTheActiveMaskTintedAfterEveryStroke)
 }
 
 TEST(MaskEditingSurface, DabsLandAsTheMaskDrawerStampsThem) {
-    // Each dab one by one through the mask drawer against all of a segment's dabs at once.
+    // All of a segment's dabs at once, against each dab one by one through the mask drawer. The
+    // dabs after a segment's first lie on whole pixels from it, within half a mask pixel.
+    constexpr int side = 256, rows = 192;
     const std::vector<Point2D> painted{{0.3, 0.4}, {0.34, 0.42}, {0.38, 0.44}, {0.42, 0.46}, {0.7, 0.2}};
     const std::vector<Point2D> erased{{0.36, 0.43}, {0.36, 0.43}, {0.9, 0.95}};
+    const auto onWholePixelsFromTheFirst = [&](const std::vector<Point2D>& centres) {
+        std::vector<Point2D> laid;
+        for (const Point2D& c : centres)
+            laid.push_back({centres[0].x + std::round((c.x - centres[0].x) * side) / side,
+                            centres[0].y + std::round((c.y - centres[0].y) * rows) / rows});
+        return laid;
+    };
     for (const bool smooth : {true, false}) {
         SCOPED_TRACE(smooth ? "smooth brush" : "hard brush");
-        MaskDrawer oneByOne(smooth, 256, 192), together(smooth, 256, 192);
+        MaskDrawer oneByOne(smooth, side, rows), together(smooth, side, rows);
         auto& r = RenderingResources::shared();
         for (const auto& [centres, paint] : {std::pair{painted, true}, std::pair{erased, false}}) {
             oneByOne.drawingMode = paint ? MaskDrawer::OperationType::draw : MaskDrawer::OperationType::remove;
             auto buffer = r.commandQueue->commandBuffer();
-            for (const Point2D& c : centres) oneByOne.stamp(*buffer, c.x, c.y, 0.12, 0.1);
+            for (const Point2D& c : onWholePixelsFromTheFirst(centres)) oneByOne.stamp(*buffer, c.x, c.y, 0.12, 0.1);
             encodeMaskDabs(*buffer, together.maskTexture(), smooth, paint, {centres, 0.12, 0.1});
             buffer->commit();
         }

@@ -32,9 +32,11 @@ struct MaskDabs {
     double width = 0, height = 0;
 };
 
-// Stamps the dabs in order with the brush picture ("brush_smooth" or "brush"): painting moves every
-// covered pixel toward opaque white by the brush's coverage, erasing toward opaque black. Dabs
-// that are not finite or miss the mask stamp nothing; without the brush picture nothing is stamped.
+// Stamps the dabs with the brush picture ("brush_smooth" or "brush"), all at once: every covered
+// pixel keeps the product of what each dab leaves of its distance to opaque white (painting) or
+// opaque black (erasing). The dabs after the first lie on whole mask pixels from it, within half a
+// pixel of their centres. Dabs that are not finite or miss the mask stamp nothing, and so do dabs
+// more than four masks across; without the brush picture nothing is stamped.
 void encodeMaskDabs(gpu::CommandBuffer& buffer, const gpu::TexturePtr& mask, bool smoothBrush, bool paint,
                     MaskDabs dabs);
 

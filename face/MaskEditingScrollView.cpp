@@ -57,8 +57,9 @@ void MaskEditingScrollView::handlePinch() {
     const auto& pinch = *pinchGestureRecognizer();
     const ui::GestureState state = pinch.state();
     if (state == ui::GestureState::began) {
+        if (!view) return;
         const core::Point2D anchor = pinch.locationIn(view);
-        if (!view || !isFinite(anchor)) return;
+        if (!isFinite(anchor)) return;
         zooming_ = true;
         zoomAtPinchStart_ = zoomScale_;
         pinchAnchor_ = anchor;

@@ -40,3 +40,6 @@ target_link_libraries(libpellix INTERFACE ${all_modules})
 target_compile_definitions(pellix_platform_core PRIVATE
   PELLIX_BUILD_RESOURCES="${PROJECT_BINARY_DIR}/resources"
   PELLIX_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources")
+
+# The mask editor's tests hand the edited masks to the lip colour pass, as the editor does.
+target_link_libraries(test_face PRIVATE pellix_effects)

@@ -9,6 +9,8 @@ void registerBrushShaders(gpu::ShaderLibrary& library);
 void registerMaskDrawerShaders(gpu::ShaderLibrary& library);
 void registerTeethShaders(gpu::ShaderLibrary& library);
 void registerFilterBlendShaders(gpu::ShaderLibrary& library);
+void registerFaceWarpShaders(gpu::ShaderLibrary& library);
+void registerMakeupShaders(gpu::ShaderLibrary& library);
 void registerAccessoryAndColorShaders(gpu::ShaderLibrary& library);
 
 }  // namespace pellix::shaders

@@ -1,0 +1,86 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "editor/TouchControllableScrollView.hpp"
+#include "panels/AccessoriesView.hpp"
+#include "platform/core/NotificationCenter.hpp"
+#include "platform/ui/TapGestureRecognizer.hpp"
+
+namespace pellix::accessories {
+
+// The layer of the editing canvas that holds the accessories while their tool is in use, as large
+// as the picture (the hosting scroll view zooms it). It places accessories, keeps which one is
+// current, switches them all between size, reshape, erase and restore, passes the zoom and the
+// slider on, selects by a tap, deletes, tells the editor through notifications what its slider
+// and undo and redo buttons show, and in the end flattens the accessories into the photo.
+//
+// What it needs of the canvas is kept narrow: the hosting scroll view (told the current accessory
+// for touch routing; its attached layer answers isAccessoriesViewEnabled) and that view's minimum
+// zoom. Main thread only.
+class AccessoriesContainerView final : public pellix::AccessoriesContainerView {
+public:
+    // Update codes of the undo/redo notification.
+    static constexpr int accessoryCurrentCode = 2;
+    static constexpr int lastAccessoryDeletedCode = 3;
+
+    // Empty, with no current accessory, observing the slider's end and the compare button.
+    static std::shared_ptr<AccessoriesContainerView> initWithFrame(core::Rect2D frame);
+    explicit AccessoriesContainerView(core::Rect2D frame);
+
+    bool accessoryWindowInitiate = false;
+    double lastZoolScale = 1;
+    int lastEraseMode = 0;
+    int lastRestoreMode = 0;
+    // Set by the canvas container each time it rebuilds the canvas.
+    std::weak_ptr<TouchControllableScrollView> scrollViewRef;
+    // The hosting scroll view's minimum zoom, asked when an accessory is placed (1 when unset).
+    std::function<double()> minimumZoomScale;
+    double zoomScale = 1;
+    std::shared_ptr<AccessoriesView> accessoriesView;
+    std::vector<std::shared_ptr<AccessoriesView>> accessoryList;
+
+    // Stores the current accessory and posts both selection notifications, also without a change.
+    void setAccessoriesView(std::shared_ptr<AccessoriesView> view);
+    // Places a new accessory of the picture, current and in size mode; a picture without pixels,
+    // or a layer of no area, places nothing (false).
+    bool createAccessoryView(const img::ImagePtr& picture);
+    void activateAccessoriesSize();
+    void activateAccessoriesReshape();
+    void activateAccessoriesErase();
+    void activateAccessoriesRestore();
+    // Hides the current accessory's frame and handles, then posts the update with full opacity.
+    void addAccessories();
+    // Deletes the current accessory; the most recently placed of the others becomes current.
+    // Nothing to delete (no accessory is current, or the current one shows as not selected) is
+    // answered false with a console line saying why.
+    bool deleteAccessories();
+    bool shouldAutoScrollAccessories() const { return accessoryList.empty(); }
+    void shouldDrawAccessoriesControl(bool draw);
+    void setZoomScale(double scale);
+    void setZoomForAccessoriesView(double scale);
+    void accessoriesUIUpdate(int code, float intensity);
+    void accessoriesSliderSetter(double value);
+    bool isAccessoriesViewEnabled() const;
+    void setAccessoriesWindowInitiate() { accessoryWindowInitiate = true; }
+    // YES once, until the list is cleared: the editor opens the artwork browser then.
+    bool shouldActivateAccessoriesViewController();
+    void clearAccessoryList();
+    void discardChanges();
+    // The background stretched to the layer's size with every accessory drawn over it, back to
+    // front; each accessory is committed (it draws no more). None for a layer of no area.
+    img::ImagePtr snapshotCurrentChangesForBackgroundImage(const img::ImagePtr& background);
+    void singleTapHandle(ui::GestureRecognizer& recognizer);
+    void settingIntensityValueDidEnd(const core::Notification& notification);
+
+private:
+    void tellScrollView(const std::shared_ptr<AccessoriesView>& view) const;
+    // The accessories in drawing order, back to front.
+    std::vector<std::shared_ptr<AccessoriesView>> drawnAccessories() const;
+
+    std::shared_ptr<ui::TapGestureRecognizer> tap_;
+    std::vector<std::shared_ptr<core::ObserverToken>> observers_;
+};
+
+}  // namespace pellix::accessories

@@ -1,6 +1,7 @@
 #include "platform/ui/ScrollView.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/GestureRecognizer.hpp"
 #include "platform/ui/PanGestureRecognizer.hpp"
@@ -8,12 +9,15 @@
 
 namespace pellix::ui {
 
-// Lets the pan begin only where it can move the content, so a view that cannot scroll leaves the
-// touches to its controls.
+// Lets the pan begin only where it can move the content along the drag, so a view that cannot
+// scroll that way leaves the touches to its controls, or to a scroll view around it that can.
 class ScrollView::PanGate : public GestureRecognizerDelegate {
 public:
     explicit PanGate(ScrollView& owner) : owner_(owner) {}
     bool gestureRecognizerShouldBegin(GestureRecognizer&) override {
+        const core::Point2D t = owner_.pan_->translationIn(nullptr);
+        if (std::abs(t.x) > std::abs(t.y)) return owner_.movesHorizontally();
+        if (std::abs(t.y) > std::abs(t.x)) return owner_.movesVertically();
         return owner_.movesHorizontally() || owner_.movesVertically();
     }
 
@@ -105,6 +109,18 @@ void ScrollView::stopScrollAnimation() {
     applyOffset(shown.origin);
 }
 
+core::Point2D ScrollView::pageAfterDrag() const {
+    // A drag of a fifth of a page turns to the next page that way; a shorter one goes back.
+    const auto page = [](double start, double now, double size) {
+        if (!(size > 0)) return now;
+        const double from = std::round(start / size), moved = now - start;
+        const double to = moved > size / 5 ? from + 1 : moved < -size / 5 ? from - 1 : from;
+        return to * size;
+    };
+    const core::Point2D now = contentOffset();
+    return {page(dragStart_.x, now.x, bounds().width()), page(dragStart_.y, now.y, bounds().height())};
+}
+
 void ScrollView::handlePan() {
     const GestureState state = pan_->state();
     if (state == GestureState::began) {
@@ -131,7 +147,7 @@ void ScrollView::handlePan() {
     if (state == GestureState::ended || state == GestureState::cancelled) {
         dragging_ = false;
         if (auto d = delegate()) d->scrollViewDidEndDragging(*this);
-        const core::Point2D rest = clampedContentOffset(contentOffset());
+        const core::Point2D rest = clampedContentOffset(pagingEnabled ? pageAfterDrag() : contentOffset());
         if (rest != contentOffset()) setContentOffset(rest, true);
     }
 }

@@ -51,6 +51,8 @@ public:
     // A drag moves the content along the axis even when the content fits.
     bool alwaysBounceHorizontal = false;
     bool alwaysBounceVertical = false;
+    // A drag ends on a whole page: a multiple of the view's size from the origin.
+    bool pagingEnabled = false;
     bool isDragging() const { return dragging_; }
 
     const std::shared_ptr<PanGestureRecognizer>& panGestureRecognizer() const { return pan_; }
@@ -73,6 +75,7 @@ private:
     bool movesHorizontally() const;
     bool movesVertically() const;
     void handlePan();
+    core::Point2D pageAfterDrag() const;
     void stopScrollAnimation();
     void applyOffset(core::Point2D offset);
 

@@ -339,5 +339,16 @@ TEST_F(AccessoryView, CommittingHandsBackTheAccessoryOnceAndEndsItsEditing) {
     EXPECT_EQ(view->isSizeEnable(), 0);
 }
 
+TEST(AccessoryViewOfNoArea, DrawsNothingAndCommitsNothing) {
+    core::ScopedManualClock clock;
+    for (const core::Size2D size : {core::Size2D{800, 0}, core::Size2D{0, 600}, core::Size2D{0, 0}}) {
+        auto view = AccessoriesView::initWithFrame({{0, 0}, size}, quadrantPicture());
+        view->layoutIfNeeded();
+        view->drawAccessory();
+        EXPECT_EQ(view->presentedDrawable, nullptr) << size.width << " x " << size.height;
+        EXPECT_EQ(view->commitChange(), nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace pellix::test

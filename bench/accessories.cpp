@@ -4,13 +4,13 @@
 // - accessories_flatten: five placed accessories drawn over the photo into a new picture.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
 
 #include "bench/BenchSupport.hpp"
 #include "bench/PortraitPhoto.hpp"
+#include "bench/WindowBytes.hpp"
 #include "panels/AccessoriesContainerView.hpp"
 #include "panels/AccessoriesFlattening.hpp"
 #include "platform/ui/Window.hpp"
@@ -106,22 +106,13 @@ Flatten& flattening() {
     return instance;
 }
 
-struct PhotoCopy {
-    std::vector<std::uint8_t> source = std::vector<std::uint8_t>(std::size_t(kWidth) * std::size_t(kHeight) * 4, 7);
-    std::vector<std::uint8_t> destination = std::vector<std::uint8_t>(source.size());
-    void copy() {
-        std::memcpy(destination.data(), source.data(), source.size());
-        benchmark::DoNotOptimize(destination.data());
-        benchmark::ClobberMemory();
-    }
-};
-
-PhotoCopy& photoCopy() {
-    static PhotoCopy instance;
-    return instance;
+// The reference: a copy of the photo's bytes.
+bench::WindowBytes& photoBytes() {
+    static bench::WindowBytes bytes({"photo", {kWidth, kHeight}, 1, {}, ui::UserInterfaceIdiom::phone});
+    return bytes;
 }
 
-const bench::Registrar drag{{"accessory_drag_frame", 3.0, [] { dragFrame().frame(); }, [] { photoCopy().copy(); }}};
-const bench::Registrar flatten{{"accessories_flatten", 8.0, [] { flattening().flatten(); }, [] { photoCopy().copy(); }}};
+const bench::Registrar drag{{"accessory_drag_frame", 3.0, [] { dragFrame().frame(); }, [] { benchmark::DoNotOptimize(photoBytes().copy()); }}};
+const bench::Registrar flatten{{"accessories_flatten", 8.0, [] { flattening().flatten(); }, [] { benchmark::DoNotOptimize(photoBytes().copy()); }}};
 
 }  // namespace

@@ -97,52 +97,35 @@ bool AccessoriesContainerView::createAccessoryView(const img::ImagePtr& picture)
     return true;
 }
 
-void AccessoriesContainerView::activateAccessoriesSize() {
+void AccessoriesContainerView::activateShapeMode(bool size) {
+    const auto choose = [size](AccessoriesView& view) {
+        if (size) {
+            view.enableSize();
+            view.disableReshape();
+        } else {
+            view.enableReshape();
+            view.disableSize();
+        }
+    };
     if (accessoriesView) {
-        accessoriesView->enableSize();
-        accessoriesView->disableReshape();
+        choose(*accessoriesView);
         accessoriesView->drawAccessory();
         accessoriesUIUpdate(accessoryCurrentCode, accessoriesView->getSlider());
         accessoriesView->resetEraseMode();
         accessoriesView->resetRestoreMode();
     }
     for (const auto& view : accessoryList) {
-        view->enableSize();
-        view->disableReshape();
+        choose(*view);
         view->resetEraseMode();
     }
 }
 
-void AccessoriesContainerView::activateAccessoriesReshape() {
-    if (accessoriesView) {
-        accessoriesView->enableReshape();
-        accessoriesView->disableSize();
-        accessoriesView->drawAccessory();
-        accessoriesUIUpdate(accessoryCurrentCode, accessoriesView->getSlider());
-        accessoriesView->resetEraseMode();
-        accessoriesView->resetRestoreMode();
-    }
-    for (const auto& view : accessoryList) {
-        view->enableReshape();
-        view->disableSize();
-        view->resetEraseMode();
-    }
-}
-
-void AccessoriesContainerView::activateAccessoriesErase() {
+void AccessoriesContainerView::activatePaintMode(void (AccessoriesView::*mode)()) {
     if (!accessoriesView) return;
-    accessoriesView->setEraseMode();
+    ((*accessoriesView).*mode)();
     accessoriesView->drawAccessory();
     accessoriesUIUpdate(accessoryCurrentCode, accessoriesView->getSlider());
-    for (const auto& view : accessoryList) view->setEraseMode();
-}
-
-void AccessoriesContainerView::activateAccessoriesRestore() {
-    if (!accessoriesView) return;
-    accessoriesView->setRestoreMode();
-    accessoriesView->drawAccessory();
-    accessoriesUIUpdate(accessoryCurrentCode, accessoriesView->getSlider());
-    for (const auto& view : accessoryList) view->setRestoreMode();
+    for (const auto& view : accessoryList) ((*view).*mode)();
 }
 
 void AccessoriesContainerView::addAccessories() {

@@ -46,10 +46,11 @@ public:
     // Places a new accessory of the picture, current and in size mode; a picture without pixels,
     // or a layer of no area, places nothing (false).
     bool createAccessoryView(const img::ImagePtr& picture);
-    void activateAccessoriesSize();
-    void activateAccessoriesReshape();
-    void activateAccessoriesErase();
-    void activateAccessoriesRestore();
+    void activateAccessoriesSize() { activateShapeMode(true); }
+    void activateAccessoriesReshape() { activateShapeMode(false); }
+    // Only with a current accessory.
+    void activateAccessoriesErase() { activatePaintMode(&AccessoriesView::setEraseMode); }
+    void activateAccessoriesRestore() { activatePaintMode(&AccessoriesView::setRestoreMode); }
     // Hides the current accessory's frame and handles, then posts the update with full opacity.
     void addAccessories();
     // Deletes the current accessory; the most recently placed of the others becomes current.
@@ -75,6 +76,11 @@ public:
     void settingIntensityValueDidEnd(const core::Notification& notification);
 
 private:
+    // Size or reshape mode on the current accessory (reported, and out of erase and restore), then
+    // on every placed one.
+    void activateShapeMode(bool size);
+    // Erase or restore mode on the current accessory (reported), then on every placed one.
+    void activatePaintMode(void (AccessoriesView::*mode)());
     void tellScrollView(const std::shared_ptr<AccessoriesView>& view) const;
     // The accessories in drawing order, back to front.
     std::vector<std::shared_ptr<AccessoriesView>> drawnAccessories() const;

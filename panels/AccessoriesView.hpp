@@ -176,6 +176,8 @@ private:
     void attachGestures();
     void makeShapeLayers();
     void setCorner(int i, double x, double y);
+    // The mean distance from the corners' mean to each corner, summed in single precision.
+    float meanCornerDistance() const;
     bool geometryLocked() const { return eraseMode == 1 || restoreMode == 1; }
     bool centreOutsideView(core::Point2D centre) const;
     // The drawable's pixels that can hold the drawn accessory.

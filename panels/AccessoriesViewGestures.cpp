@@ -359,22 +359,23 @@ void AccessoriesView::translateSideRectSize(core::Point2D current, core::Point2D
     updateMidPointsAndCentre();
 }
 
-bool AccessoriesView::isRectangleSizeOutOfRangeWithScaleFactor(float factor) const {
-    if (factor < 1) return false;
+float AccessoriesView::meanCornerDistance() const {
     const core::Point2D mean = findCenterOfRect();
     float sum = 0;
     for (int i = 0; i < 4; ++i) sum += static_cast<float>(getDistanceFrom(mean, corner(i)));
-    return sum * 0.25f > std::max(frame().width(), frame().height());
+    return sum * 0.25f;
+}
+
+bool AccessoriesView::isRectangleSizeOutOfRangeWithScaleFactor(float factor) const {
+    if (factor < 1) return false;
+    return meanCornerDistance() > std::max(frame().width(), frame().height());
 }
 
 bool AccessoriesView::shouldScaleWithMinScaleFactor(float factor) const {
     if (factor > 1) return true;
-    const core::Point2D mean = findCenterOfRect();
-    float sum = 0;
-    for (int i = 0; i < 4; ++i) sum += static_cast<float>(getDistanceFrom(mean, corner(i)));
     float smallest = static_cast<float>(std::max(frame().width(), frame().height()) / 10);
     if (SpaceChecker::isIPad()) smallest /= 2;
-    return sum * 0.25f >= smallest;
+    return meanCornerDistance() >= smallest;
 }
 
 void AccessoriesView::assignTemporaryControl(bool restore) {

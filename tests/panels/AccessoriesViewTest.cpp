@@ -322,6 +322,39 @@ TEST_F(AccessoryView, ShapesWithNoAreaOrCrossedSidesDrawWhatTheyCanAndAreStillHi
     }
 }
 
+TEST_F(AccessoryView, NothingIsDrawnBesideTheShapeWhereverItStands) {
+    // Squares whose last rows read the picture's last texels, and turned ones.
+    const auto view = place();
+    struct Case {
+        Point2D topLeft;
+        double side, turn;
+    };
+    for (const Case& c : {Case{{235, 37.5}, 300, 0}, Case{{10, 10}, 580, 0}, Case{{219.5, 299.5}, 300.5, 0},
+                          Case{{300, 200}, 200, 0.3}, Case{{0, 0}, 600, 0}}) {
+        Corners square{c.topLeft, Point2D{c.topLeft.x + c.side, c.topLeft.y}, Point2D{c.topLeft.x + c.side, c.topLeft.y + c.side},
+                       Point2D{c.topLeft.x, c.topLeft.y + c.side}};
+        const Point2D centre{c.topLeft.x + c.side / 2, c.topLeft.y + c.side / 2};
+        square = turned(square, c.turn, centre);
+        for (int i = 0; i < 4; ++i) {
+            view->controlLocation[2 * i] = static_cast<float>(square[i].x);
+            view->controlLocation[2 * i + 1] = static_cast<float>(square[i].y);
+        }
+        view->updateMidPointsAndCentre();
+        view->drawAccessory();
+        settle();
+        const img::Bitmap drawn = shown(*view);
+        int stray = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) {
+                const Point2D p{x + 0.5 - centre.x, y + 0.5 - centre.y};
+                const double u = p.x * std::cos(c.turn) + p.y * std::sin(c.turn), v = -p.x * std::sin(c.turn) + p.y * std::cos(c.turn);
+                const bool outside = std::abs(u) > c.side / 2 + 1 || std::abs(v) > c.side / 2 + 1;
+                if (outside && pixelAt(drawn, x, y) != kClear) ++stray;
+            }
+        EXPECT_EQ(stray, 0) << c.topLeft.x << ", " << c.topLeft.y << " side " << c.side;
+    }
+}
+
 TEST_F(AccessoryView, CommittingHandsBackTheAccessoryOnceAndEndsItsEditing) {
     const auto view = place();
     container->accessoriesSliderSetter(0.5);

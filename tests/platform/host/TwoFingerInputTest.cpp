@@ -63,13 +63,19 @@ struct Screen {
     }
 };
 
-TEST(TwoFingerPointer, ADragMovesThePairTogetherAndTheWheelSpreadsAndTurnsIt) {
+// The pad in the headless host's window.
+struct TwoFingerPointer : ::testing::Test {
     core::ScopedManualClock clock;
     host::HeadlessHost host;
     Screen screen;
-    host.window().setRootViewController(screen.controller);
-    host.window().layoutIfNeeded();
-    auto& pointer = host.pointer();
+    host::PointerInput& pointer = host.pointer();
+    TwoFingerPointer() {
+        host.window().setRootViewController(screen.controller);
+        host.window().layoutIfNeeded();
+    }
+};
+
+TEST_F(TwoFingerPointer, ADragMovesThePairTogetherAndTheWheelSpreadsAndTurnsIt) {
     pointer.dragTwoFingers({200, 400}, 0);
     for (int i = 1; i <= 4; ++i) pointer.dragTwoFingers({200 + 15.0 * i, 400 + 10.0 * i}, 0.01 * i);
     EXPECT_EQ(screen.pad->panTouches, 2u);
@@ -86,13 +92,7 @@ TEST(TwoFingerPointer, ADragMovesThePairTogetherAndTheWheelSpreadsAndTurnsIt) {
     EXPECT_FALSE(pointer.twoFingersDown());
 }
 
-TEST(TwoFingerPointer, ATouchSurfacesFingersArePassedOnWithIdentifiersOfTheirOwn) {
-    core::ScopedManualClock clock;
-    host::HeadlessHost host;
-    Screen screen;
-    host.window().setRootViewController(screen.controller);
-    host.window().layoutIfNeeded();
-    auto& pointer = host.pointer();
+TEST_F(TwoFingerPointer, ATouchSurfacesFingersArePassedOnWithIdentifiersOfTheirOwn) {
     pointer.touch(7001, ui::TouchPhase::began, {100, 300}, 0);
     pointer.touch(42, ui::TouchPhase::began, {300, 300}, 0);
     pointer.touch(42, ui::TouchPhase::began, {310, 300}, 0);  // already down

@@ -25,6 +25,7 @@
 #include "tests/content/MakeupFixture.hpp"
 #include "tests/editor/EditorTestSupport.hpp"
 #include "tests/platform/cloud/AnalyticsEvents.hpp"
+#include "tests/support/Portrait.hpp"
 
 namespace pellix::test {
 
@@ -102,6 +103,10 @@ protected:
         lights = std::make_unique<LightFXContentManager>();
         makeup = std::make_shared<MakeupDataManager>(database, locations);
         projects = std::make_unique<ProjectManager>();
+    }
+    // The photo being edited: a makeup project of the real portrait, active.
+    void givePortraitProject() {
+        projects->createProjectForType(ProjectTypeMakeup).value()->setOriginalImage(portraitImage());
     }
     // From now on the content comes from the file:// default tree.
     void useFileDefault() {

@@ -2,7 +2,6 @@
 // its file:// default: categories with the favourites first, category 1 selected, thumbnails once
 // their downloads are in, and a tapped item's record handed to the owner with the item event.
 #include "tests/panels/PanelFixture.hpp"
-#include "tests/support/Portrait.hpp"
 
 namespace pellix {
 namespace {
@@ -23,13 +22,7 @@ std::vector<std::string> expectedTitles(Tool tool) {
     return titles;
 }
 
-class PanelsLoad : public PanelFixture, public ::testing::WithParamInterface<std::tuple<Tool::Case, bool>> {
-protected:
-    void givePortraitProject() {
-        auto project = projects->createProjectForType(ProjectTypeMakeup).value();
-        project->setOriginalImage(test::portraitImage());
-    }
-};
+class PanelsLoad : public PanelFixture, public ::testing::WithParamInterface<std::tuple<Tool::Case, bool>> {};
 
 TEST_P(PanelsLoad, FavouritesFirstCategoryOneThumbnailsAndTheTappedRecordGoesToTheOwner) {
     const Tool tool = std::get<0>(GetParam());

@@ -23,7 +23,7 @@
 #include "projects/ProjectType.hpp"
 #include "services/AnalyticConfig.hpp"
 #include "tests/content/MakeupFixture.hpp"
-#include "tests/editor/EditorTestSupport.hpp"
+#include "tests/editor/MenuBarTestSupport.hpp"
 #include "tests/platform/cloud/AnalyticsEvents.hpp"
 #include "tests/support/Portrait.hpp"
 
@@ -38,8 +38,6 @@ struct StandInOwner : AccesoriesPanelDelegate {
         return std::visit([](const auto& r) -> const void* { return r.get(); }, chosen.back().second.record);
     }
 };
-
-inline std::string name(Tool tool) { return std::string(tool.rawValue()); }
 
 // How the buttons of a tool's panel begin in its events.
 inline std::string panelButtons(Tool tool) {

@@ -1,18 +1,17 @@
 // The filter panel's icons: the 84 built-in filters' looks over one 64-point thumbnail of a
-// 2048 × 1536 photo, as the item cells make them once the lookups are in, against one lookup of
-// the full photo through the filter framework.
+// 2048 × 1536 photo, made together as the panel makes the icons its cells ask for, against one
+// lookup of the full photo through the filter framework.
 #include <vector>
 
 #include "bench/BenchSupport.hpp"
 #include "bench/PortraitPhoto.hpp"
 #include "content/Filter.hpp"
-#include "content/LookupThumbnail.hpp"
+#include "foundation/ImageHelpers.hpp"
+#include "panels/FilterIcons.hpp"
 #include "platform/core/Bundle.hpp"
-#include "platform/core/Parallel.hpp"
 #include "platform/filters/LookupFilter.hpp"
 #include "platform/filters/PictureSource.hpp"
 #include "platform/image/DrawContext.hpp"
-#include "foundation/ImageHelpers.hpp"
 
 namespace {
 using namespace pellix;
@@ -39,10 +38,10 @@ struct Icons {
         if (lookups.size() != 84) core::fatal("the catalogue has 84 filters");
     }
     void makeIcons() {
-        core::parallelFor(0, static_cast<int>(lookups.size()), 1, [&](int a, int b) {
-            for (int i = a; i < b; ++i)
-                if (!lookupThumbnail(thumbnail, lookups[i])) core::fatal("no icon");
-        });
+        std::vector<FilterIcons::Request> requests;
+        for (const auto& lookup : lookups) requests.push_back({thumbnail, lookup});
+        for (const auto& icon : FilterIcons::render(requests))
+            if (!icon) core::fatal("no icon");
     }
     void lookUpPhoto() {
         auto picture = filters::PictureSource::make(photo);

@@ -164,17 +164,53 @@ __attribute__((target("avx2"))) inline __m256i mixPixels(__m256i lowA, __m256i l
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(pair, _mm256_srli_si256(pair, 8)), _mm256_set1_epi16(128)), 8);
 }
 
-// Eight opaque pixels at a time, as `lookUp` reads them: per pixel, the two pairs of neighbours of
-// both blue tiles gathered, mixed along blue, green, then red with the same rounding. Stops before
-// a group holding a pixel that is not opaque or a lookup pixel that is not; answers how far it got.
+// The lookup's colours of eight pixels (bytes blue, green, red, 255) from where each reads the
+// lookup (the pair at `low` in its lower blue tile, at `high` in the upper one, and the pairs a row
+// further on) and how it mixes them: per pixel, blue, then green, then red, with `lookUp`'s
+// rounding. False, with nothing written, when one of the lookup's pixels read is not opaque.
+__attribute__((target("avx2"))) inline bool mixEight(const std::uint8_t* lookup, std::ptrdiff_t stride, __m256i low,
+                                                     __m256i high, __m256i blueWeights, __m256i greenWeights,
+                                                     __m256i redWeights, __m256i& colours) {
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m128i next = _mm_set1_epi32(static_cast<int>(stride));
+    const auto* base = reinterpret_cast<const long long*>(lookup);
+    __m128i results[2];
+    for (int half4 = 0; half4 < 2; ++half4) {
+        const __m128i lowAt = half128(low, half4), highAt = half128(high, half4);
+        const __m256i lowA = _mm256_i32gather_epi64(base, lowAt, 1);
+        const __m256i lowB = _mm256_i32gather_epi64(base, _mm_add_epi32(lowAt, next), 1);
+        const __m256i highA = _mm256_i32gather_epi64(base, highAt, 1);
+        const __m256i highB = _mm256_i32gather_epi64(base, _mm_add_epi32(highAt, next), 1);
+        const __m256i all = _mm256_and_si256(_mm256_and_si256(lowA, lowB), _mm256_and_si256(highA, highB));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque)) != -1) return false;
+        const int k = 4 * half4;
+        // unpacklo holds pixels k and k + 2, unpackhi pixels k + 1 and k + 3.
+        const __m256i evenSel = _mm256_setr_epi32(k, k, k, k, k + 2, k + 2, k + 2, k + 2);
+        const __m256i oddSel = _mm256_setr_epi32(k + 1, k + 1, k + 1, k + 1, k + 3, k + 3, k + 3, k + 3);
+        const __m256i even = mixPixels<false>(lowA, lowB, highA, highB, blueWeights, greenWeights, redWeights, evenSel);
+        const __m256i odd = mixPixels<true>(lowA, lowB, highA, highB, blueWeights, greenWeights, redWeights, oddSel);
+        // Bytes per lane: [k or k+2, ·, k+1 or k+3, ·] → pixels k … k + 3 in order.
+        const __m256i packed = _mm256_packus_epi16(even, odd);
+        results[half4] =
+            _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
+    }
+    colours = _mm256_or_si256(_mm256_set_m128i(results[1], results[0]), opaque);
+    return true;
+}
+
+// A red weight as the mix takes it: (256 − w, w) in the two halves.
+__attribute__((target("avx2"))) inline __m256i redPair(__m256i w) {
+    return _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), w), _mm256_slli_epi32(w, 16));
+}
+
+// Eight opaque pixels at a time, as `lookUp` reads them. Stops before a group holding a pixel that
+// is not opaque or a lookup pixel that is not; answers how far it got.
 __attribute__((target("avx2"))) int mapOpaqueRun(const Table& table, const std::uint8_t* in, std::uint8_t* out,
                                                  int count) {
     const __m256i byte = _mm256_set1_epi32(255), low16 = _mm256_set1_epi32(0xffff);
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     const __m256i stride = _mm256_set1_epi32(static_cast<int>(table.stride));
-    const __m128i next = _mm_set1_epi32(static_cast<int>(table.stride));
     const int* axisTable = packedAxis().data();
-    const auto* base = reinterpret_cast<const long long*>(table.base);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * i));
@@ -183,35 +219,13 @@ __attribute__((target("avx2"))) int mapOpaqueRun(const Table& table, const std::
         const __m256i green = _mm256_i32gather_epi32(axisTable, _mm256_and_si256(_mm256_srli_epi32(px, 8), byte), 4);
         const __m256i red = _mm256_i32gather_epi32(axisTable, _mm256_and_si256(_mm256_srli_epi32(px, 16), byte), 4);
         const __m256i b = _mm256_srli_epi32(blue, 16), g = _mm256_srli_epi32(green, 16), r = _mm256_srli_epi32(red, 16);
-        const __m256i low = tileOffsets(b, g, r, stride);
-        const __m256i high = tileOffsets(_mm256_add_epi32(b, _mm256_set1_epi32(1)), g, r, stride);
-        const __m256i blueWeights = inBothHalves(_mm256_and_si256(blue, low16));
-        const __m256i greenWeights = inBothHalves(_mm256_and_si256(green, low16));
-        const __m256i wr = _mm256_and_si256(red, low16);
-        const __m256i redWeights = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), wr), _mm256_slli_epi32(wr, 16));
-        __m128i results[2];
-        for (int half4 = 0; half4 < 2; ++half4) {
-            const __m128i lowAt = half128(low, half4), highAt = half128(high, half4);
-            const __m256i lowA = _mm256_i32gather_epi64(base, lowAt, 1);
-            const __m256i lowB = _mm256_i32gather_epi64(base, _mm_add_epi32(lowAt, next), 1);
-            const __m256i highA = _mm256_i32gather_epi64(base, highAt, 1);
-            const __m256i highB = _mm256_i32gather_epi64(base, _mm_add_epi32(highAt, next), 1);
-            const __m256i all = _mm256_and_si256(_mm256_and_si256(lowA, lowB), _mm256_and_si256(highA, highB));
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque)) != -1) return i;
-            const int k = 4 * half4;
-            // unpacklo holds pixels k and k + 2, unpackhi pixels k + 1 and k + 3.
-            const __m256i evenSel = _mm256_setr_epi32(k, k, k, k, k + 2, k + 2, k + 2, k + 2);
-            const __m256i oddSel = _mm256_setr_epi32(k + 1, k + 1, k + 1, k + 1, k + 3, k + 3, k + 3, k + 3);
-            const __m256i even =
-                mixPixels<false>(lowA, lowB, highA, highB, blueWeights, greenWeights, redWeights, evenSel);
-            const __m256i odd = mixPixels<true>(lowA, lowB, highA, highB, blueWeights, greenWeights, redWeights, oddSel);
-            // Bytes per lane: [k or k+2, ·, k+1 or k+3, ·] → pixels k … k + 3 in order.
-            const __m256i packed = _mm256_packus_epi16(even, odd);
-            results[half4] = _mm256_castsi256_si128(
-                _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
-        }
-        const __m256i colours = _mm256_set_m128i(results[1], results[0]);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), _mm256_or_si256(colours, opaque));
+        __m256i colours;
+        if (!mixEight(table.base, table.stride, tileOffsets(b, g, r, stride),
+                      tileOffsets(_mm256_add_epi32(b, _mm256_set1_epi32(1)), g, r, stride),
+                      inBothHalves(_mm256_and_si256(blue, low16)), inBothHalves(_mm256_and_si256(green, low16)),
+                      redPair(_mm256_and_si256(red, low16)), colours))
+            break;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), colours);
     }
     return i;
 }
@@ -231,6 +245,53 @@ void mapPixels(const Table& lookup, const std::uint8_t* in, std::uint8_t* out, i
         x += n;
     }
     if (!hasAVX2()) mapRow(lookup, in, out, count);
+}
+
+// A lookup picture's rows as the prepared form reads them: one after another, without gaps.
+constexpr std::ptrdiff_t packedStride = side * 4;
+
+}  // namespace
+
+// The opaque pixels of a prepared picture, by the row of the lookup they read first: where they
+// read (byte offsets in a packed lookup), how they mix, and where their colour goes.
+struct PreparedThumbnail::Plan {
+    std::vector<std::int32_t> low, high, at;
+    std::vector<std::uint32_t> blue, green, red;
+    std::vector<std::int32_t> seeThrough;  // the pixels that are not opaque, done the plain way
+    int width = 0;
+};
+
+namespace {
+
+// The plain way for one pixel, read from and written to its place in the pictures.
+void mapOne(const Table& table, const img::Bitmap& source, img::Bitmap& result, int width, std::int32_t at) {
+    const int y = at / width, x = at % width;
+    mapRow(table, source.row(y) + 4 * x, result.row(y) + 4 * x, 1);
+}
+
+template <class Value>
+__attribute__((target("avx2"))) inline __m256i loadEight(const Value* values) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
+}
+
+__attribute__((target("avx2"))) void mapPlanned(const PreparedThumbnail::Plan& plan, const Table& table,
+                                                 const img::Bitmap& source, img::Bitmap& result) {
+    auto* out = reinterpret_cast<std::uint32_t*>(result.row(0));
+    const std::size_t count = plan.at.size();
+    std::size_t i = 0;
+    alignas(32) std::uint32_t colours[8];
+    for (; i + 8 <= count; i += 8) {
+        __m256i mixed;
+        if (mixEight(table.base, packedStride, loadEight(plan.low.data() + i), loadEight(plan.high.data() + i),
+                     loadEight(plan.blue.data() + i), loadEight(plan.green.data() + i), loadEight(plan.red.data() + i),
+                     mixed)) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(colours), mixed);
+            for (int j = 0; j < 8; ++j) out[plan.at[i + j]] = colours[j];
+        } else {
+            for (int j = 0; j < 8; ++j) mapOne(table, source, result, plan.width, plan.at[i + j]);
+        }
+    }
+    for (; i < count; ++i) mapOne(table, source, result, plan.width, plan.at[i]);
 }
 
 }  // namespace
@@ -253,6 +314,71 @@ img::ImagePtr lookupThumbnail(const img::ImagePtr& picture, const img::ImagePtr&
     else
         core::parallelFor(0, height, std::max(1, 8192 / std::max(1, width)), rows);
     return img::Image::make(std::move(result), picture->scale(), picture->orientation());
+}
+
+}  // namespace pellix
+
+namespace pellix {
+
+PreparedThumbnail::PreparedThumbnail(img::ImagePtr picture) : picture_(std::move(picture)) {
+    auto plan = std::make_unique<Plan>();
+    if (picture_ && picture_->pixels()) {
+        const img::Bitmap& source = *picture_->pixels();
+        const int width = source.width(), height = source.height();
+        plan->width = width;
+        // Counted by the lookup row each pixel reads first, then laid out row after row.
+        std::vector<std::int32_t> firstRow(static_cast<std::size_t>(width) * height, -1);
+        std::vector<std::int32_t> starts(side + 1, 0);
+        const Axis& a = axis();
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* p = source.row(y);
+            for (int x = 0; x < width; ++x, p += 4) {
+                const std::int32_t at = y * width + x;
+                if (p[3] != 255) {
+                    plan->seeThrough.push_back(at);
+                    continue;
+                }
+                firstRow[at] = (a.index[p[0]] / 8) * tile + a.index[p[1]];
+                ++starts[firstRow[at] + 1];
+            }
+        }
+        for (int row = 0; row < side; ++row) starts[row + 1] += starts[row];
+        const std::size_t opaque = static_cast<std::size_t>(starts[side]);
+        for (auto* list : {&plan->low, &plan->high, &plan->at}) list->resize(opaque);
+        for (auto* list : {&plan->blue, &plan->green, &plan->red}) list->resize(opaque);
+        const auto offset = [](int blueLevel, int green, int red) {
+            return static_cast<std::int32_t>(((blueLevel / 8) * tile + green) * packedStride + ((blueLevel % 8) * tile + red) * 4);
+        };
+        for (std::int32_t at = 0; at < static_cast<std::int32_t>(firstRow.size()); ++at) {
+            if (firstRow[at] < 0) continue;
+            const std::uint8_t* p = source.row(at / width) + 4 * (at % width);
+            const int b = a.index[p[0]], g = a.index[p[1]], r = a.index[p[2]];
+            const std::size_t k = static_cast<std::size_t>(starts[firstRow[at]]++);
+            plan->low[k] = offset(b, g, r);
+            plan->high[k] = offset(b + 1, g, r);
+            plan->at[k] = at;
+            plan->blue[k] = a.weight[p[0]] | static_cast<std::uint32_t>(a.weight[p[0]]) << 16;
+            plan->green[k] = a.weight[p[1]] | static_cast<std::uint32_t>(a.weight[p[1]]) << 16;
+            plan->red[k] = (256u - a.weight[p[2]]) | static_cast<std::uint32_t>(a.weight[p[2]]) << 16;
+        }
+    }
+    plan_ = std::move(plan);
+}
+
+PreparedThumbnail::~PreparedThumbnail() = default;
+
+img::ImagePtr PreparedThumbnail::through(const img::ImagePtr& lookup) const {
+    if (!picture_ || !picture_->pixels() || !lookup || !lookup->pixels()) return nullptr;
+    const img::Bitmap& table = *lookup->pixels();
+    const bool packed = lookup->orientation() == img::Orientation::up && table.width() == side &&
+                        table.height() == side && table.row(1) - table.row(0) == packedStride;
+    if (!packed || !hasAVX2()) return lookupThumbnail(picture_, lookup);
+    const img::Bitmap& source = *picture_->pixels();
+    img::Bitmap result(source.width(), source.height());
+    const Table lookupTable{table.row(0), packedStride};
+    mapPlanned(*plan_, lookupTable, source, result);
+    for (const std::int32_t at : plan_->seeThrough) mapOne(lookupTable, source, result, plan_->width, at);
+    return img::Image::make(std::move(result), picture_->scale(), picture_->orientation());
 }
 
 }  // namespace pellix

@@ -1,6 +1,5 @@
 #include "panels/FilterIcons.hpp"
 
-#include "content/LookupThumbnail.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Parallel.hpp"
 
@@ -11,11 +10,19 @@ FilterIcons& FilterIcons::shared() {
     return *icons;
 }
 
-std::vector<img::ImagePtr> FilterIcons::render(const std::vector<Request>& requests) {
+std::vector<img::ImagePtr> FilterIcons::render(const std::vector<Request>& requests, Prepared* kept) {
+    std::vector<Prepared> prepared(requests.size());
+    Prepared last = kept ? *kept : nullptr;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        if (!last || last->picture() != requests[i].thumbnail)
+            last = std::make_shared<const PreparedThumbnail>(requests[i].thumbnail);
+        prepared[i] = last;
+    }
+    if (kept) *kept = last;
     std::vector<img::ImagePtr> icons(requests.size());
     // One icon is a few thousand pixels: each is made whole by one core.
     core::parallelFor(0, static_cast<int>(requests.size()), 1, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) icons[i] = lookupThumbnail(requests[i].thumbnail, requests[i].lookup);
+        for (int i = begin; i < end; ++i) icons[i] = prepared[i]->through(requests[i].lookup);
     });
     return icons;
 }
@@ -43,7 +50,7 @@ void FilterIcons::drain() {
         }
         std::vector<Request> requests;
         for (const auto& entry : batch) requests.push_back(entry.first);
-        auto icons = render(requests);
+        auto icons = render(requests, &prepared_);
         for (std::size_t i = 0; i < batch.size(); ++i)
             core::DispatchQueue::main().async(
                 [completion = std::move(batch[i].second), icon = std::move(icons[i])] { completion(icon); });

@@ -160,18 +160,22 @@ TEST(FilterCatalogue, ThumbnailsTakeTheFrameworksColoursPixelForPixel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto picture = img::Image::make(img::Bitmap(c.picture), 2, img::Orientation::right);
-        const auto thumbnail = lookupThumbnail(picture, c.lookup);
-        ASSERT_TRUE(thumbnail);
-        EXPECT_EQ(thumbnail->scale(), 2);
-        EXPECT_EQ(thumbnail->orientation(), img::Orientation::right);
         img::Bitmap expected(c.picture.cols, c.picture.rows);
         filters::ColourLookup::fromPicture(*c.lookup->pixels())->apply(img::Bitmap(c.picture), expected);
-        cv::Mat difference;
-        cv::absdiff(thumbnail->pixels()->mat(), expected.mat(), difference);
-        EXPECT_EQ(cv::countNonZero(difference.reshape(1)), 0);
+        // Straight, and prepared once for many lookups.
+        const PreparedThumbnail prepared(picture);
+        for (const auto& thumbnail : {lookupThumbnail(picture, c.lookup), prepared.through(c.lookup)}) {
+            ASSERT_TRUE(thumbnail);
+            EXPECT_EQ(thumbnail->scale(), 2);
+            EXPECT_EQ(thumbnail->orientation(), img::Orientation::right);
+            cv::Mat difference;
+            cv::absdiff(thumbnail->pixels()->mat(), expected.mat(), difference);
+            EXPECT_EQ(cv::countNonZero(difference.reshape(1)), 0);
+        }
     }
     EXPECT_FALSE(lookupThumbnail(test::portraitImage(), img::Image::make(img::Bitmap(64, 64)))) << "not a lookup";
     EXPECT_FALSE(lookupThumbnail(nullptr, lookup));
+    EXPECT_FALSE(PreparedThumbnail(test::portraitImage()).through(img::Image::make(img::Bitmap(64, 64))));
 }
 
 TEST(LightFXCatalogue, FavoritesThenFortyFourEffectsWithTheirPaths) {

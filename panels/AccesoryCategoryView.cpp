@@ -2,6 +2,7 @@
 
 #include "panels/AccessoriesCategoryCell.hpp"
 #include "panels/PanelEvents.hpp"
+#include "panels/PanelStrip.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/Fatal.hpp"
 
@@ -10,11 +11,7 @@ namespace pellix {
 std::shared_ptr<AccesoryCategoryView> AccesoryCategoryView::create(core::Rect2D frame,
                                                                    std::shared_ptr<ui::CollectionViewLayout> layout) {
     auto strip = std::make_shared<AccesoryCategoryView>(Private{}, frame, std::move(layout));
-    strip->registerCell(AccessoriesCategoryCell::reuseIdentifier, [] { return AccessoriesCategoryCell::loadFromNib(); });
-    strip->alwaysBounceHorizontal = true;
-    strip->alwaysBounceVertical = false;
-    strip->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(strip));
-    strip->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(strip));
+    PanelStrip::serveItself(strip, AccessoriesCategoryCell::reuseIdentifier, [] { return AccessoriesCategoryCell::loadFromNib(); });
     if (auto* toolLayout = dynamic_cast<ToolBarCollectionFlowLayout*>(strip->collectionViewLayout().get()))
         // Not owning: the layout belongs to the strip, so a strong link back would keep both alive.
         toolLayout->toolBarFlowLayoutDelegate =
@@ -36,15 +33,7 @@ ui::Label& AccesoryCategoryView::refLabel() {
 void AccesoryCategoryView::setModels(std::optional<std::vector<AccessoryCategoryModelPtr>> models) {
     prevCount = models_ ? std::optional<int>(static_cast<int>(models_->size())) : std::nullopt;
     models_ = std::move(models);
-    if (!prevCount) return reloadData();
-    const int count = models_ ? static_cast<int>(models_->size()) : 0;
-    performBatchUpdates([&] {
-        std::vector<ui::IndexPath> gone, added;
-        for (int i = 0; i < *prevCount; ++i) gone.push_back({0, i});
-        for (int i = 0; i < count; ++i) added.push_back({0, i});
-        deleteItems(gone);
-        insertItems(added);
-    });
+    PanelStrip::replaceAll(*this, prevCount, models_ ? static_cast<int>(models_->size()) : 0);
 }
 
 void AccesoryCategoryView::reloadCategories() { setModels(models_); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "panels/PanelStrip.hpp"
 #include "platform/core/Fatal.hpp"
 
 namespace pellix {
@@ -11,11 +12,8 @@ std::shared_ptr<AccessoryCategoryItemView> AccessoryCategoryItemView::create(cor
                                                                              const AccessoryFirebaseDatamanager& locations,
                                                                              net::ZVRInternetConnection& connection) {
     auto strip = std::make_shared<AccessoryCategoryItemView>(Private{}, frame, std::move(layout), locations, connection);
-    strip->registerCell(AccessoriesCategoryItemCell::reuseIdentifier, [] { return AccessoriesCategoryItemCell::loadFromNib(); });
-    strip->alwaysBounceHorizontal = true;
-    strip->alwaysBounceVertical = false;
-    strip->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(strip));
-    strip->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(strip));
+    PanelStrip::serveItself(strip, AccessoriesCategoryItemCell::reuseIdentifier,
+                            [] { return AccessoriesCategoryItemCell::loadFromNib(); });
     return strip;
 }
 
@@ -50,16 +48,9 @@ void AccessoryCategoryItemView::setModels(std::optional<std::vector<AccessoryCat
     pendingItem_ = nullptr;
     prevCount = models_ ? std::optional<int>(static_cast<int>(models_->size())) : std::nullopt;
     models_ = std::move(models);
-    if (!prevCount) return reloadData();
     const int count = models_ ? static_cast<int>(models_->size()) : 0;
-    performBatchUpdates([&] {
-        std::vector<ui::IndexPath> gone, added;
-        for (int i = 0; i < *prevCount; ++i) gone.push_back({0, i});
-        for (int i = 0; i < count; ++i) added.push_back({0, i});
-        deleteItems(gone);
-        insertItems(added);
-    });
-    if (*prevCount >= 1 && count > 0) scrollToItem({0, 0}, ui::scrollPositionLeft, false);
+    PanelStrip::replaceAll(*this, prevCount, count);
+    if (prevCount && *prevCount >= 1 && count > 0) scrollToItem({0, 0}, ui::scrollPositionLeft, false);
 }
 
 void AccessoryCategoryItemView::reloadItems() { setModels(models_); }

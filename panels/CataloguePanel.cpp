@@ -27,10 +27,14 @@ void CataloguePanel::loadFromNib() {
     accessoriesCategoryView_ =
         AccesoryCategoryView::create({{0, 0}, {area.width(), categoryStripHeight}}, horizontalLayout());
     accessoriesCategoryView_->setAutoresizingMask(ui::autoresizingFlexibleWidth);
+    // The items as high as they are, in the middle of the room under the tabs (all of it when lower).
+    const double room = std::max(0.0, area.height() - categoryStripHeight);
+    const double itemsHeight = std::min(AccessoryCategoryItemView::itemSide, room);
     accessoryCategoryItemView_ = AccessoryCategoryItemView::create(
-        {{0, categoryStripHeight}, {area.width(), std::max(0.0, area.height() - categoryStripHeight)}}, horizontalLayout(),
+        {{0, categoryStripHeight + (room - itemsHeight) / 2}, {area.width(), itemsHeight}}, horizontalLayout(),
         services_.contentLocations(), services_.internet());
-    accessoryCategoryItemView_->setAutoresizingMask(fills);
+    accessoryCategoryItemView_->setAutoresizingMask(ui::autoresizingFlexibleWidth | ui::autoresizingFlexibleTopMargin |
+                                                    ui::autoresizingFlexibleBottomMargin);
     container_->addSubview(accessoriesCategoryView_);
     container_->addSubview(accessoryCategoryItemView_);
     addSubview(container_);

@@ -11,6 +11,7 @@ using test::PanelFixture;
 
 class MenuPanels : public PanelFixture {
 protected:
+    virtual ui::DeviceProfile device() const { return ui::DeviceProfile::phone(); }
     std::unique_ptr<test::ScopedProfile> profile;
     std::shared_ptr<test::CallLog> log = std::make_shared<test::CallLog>();
     std::shared_ptr<test::RecordingScreen> screen = std::make_shared<test::RecordingScreen>(log);
@@ -18,8 +19,8 @@ protected:
 
     void SetUp() override {
         PanelFixture::SetUp();
-        profile = std::make_unique<test::ScopedProfile>(ui::DeviceProfile::phone());
-        const core::Size2D size = ui::DeviceProfile::phone().screenSize;
+        profile = std::make_unique<test::ScopedProfile>(device());
+        const core::Size2D size = device().screenSize;
         window = test::makeWindow(size.width, size.height);
         givePortraitProject();
         menu = MenuBar::loadFromNib({{0, 0}, {size.width, 0}}, cataloguePanelMaker(services()));
@@ -103,12 +104,24 @@ TEST_P(EveryMenuPanel, ATappedItemReachesTheEditorIsMarkedFavouriteAndClearedOnL
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPanel, EveryMenuPanel,
-                         ::testing::Values(Tool::Lip, Tool::Hair, Tool::Eye, Tool::Filters, Tool::LightFX),
-                         [](const auto& info) {
-                             std::string tool(Tool(info.param).rawValue());
-                             std::erase(tool, ' ');
-                             return tool;
-                         });
+                         test::everyPanel,
+                         [](const auto& info) { return test::testName(info.param); });
+
+class MenuPanelsOnAPad : public MenuPanels {
+protected:
+    ui::DeviceProfile device() const override { return ui::DeviceProfile::pad(); }
+};
+
+TEST_F(MenuPanelsOnAPad, TheItemsKeepTheirSizeMidwayUnderTheTabs) {
+    const auto panel = std::dynamic_pointer_cast<CataloguePanel>(menu->panel(Tool::Hair));
+    open(Tool::Hair);
+    ASSERT_TRUE(waitFor([&] { return categoryOneShown(*panel) && cellsComplete(*panel); }));
+    const core::Rect2D strip = items(*panel).frame();
+    EXPECT_EQ(strip.height(), AccessoryCategoryItemView::itemSide);
+    EXPECT_DOUBLE_EQ(strip.minY() - CataloguePanel::categoryStripHeight, panel->bounds().height() - strip.maxY());
+    EXPECT_EQ(cells(*panel)[0]->bounds().size, (core::Size2D{64, 64}));
+    render(*menu, "menu_with_panel_Hair_pad.png");
+}
 
 }  // namespace
 }  // namespace pellix

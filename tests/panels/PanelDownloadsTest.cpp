@@ -166,12 +166,8 @@ TEST_P(EveryPanelDownload, OfflineATapOnAMissingItemShowsTheNoInternetAlertAndCh
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPanel, EveryPanelDownload,
-                         ::testing::Values(Tool::Lip, Tool::Hair, Tool::Eye, Tool::Filters, Tool::LightFX),
-                         [](const auto& info) {
-                             std::string tool(Tool(info.param).rawValue());
-                             std::erase(tool, ' ');
-                             return tool;
-                         });
+                         test::everyPanel,
+                         [](const auto& info) { return test::testName(info.param); });
 
 TEST_F(PanelDownloads, BadContentLeavesThePlaceholderAndSaysWhy) {
     givePortraitProject();

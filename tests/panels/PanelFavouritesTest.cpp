@@ -90,12 +90,8 @@ TEST_P(PanelFavourites, MarkedAndUnmarkedInBothListsAndKeptForTheNextRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPanel, PanelFavourites,
-                         ::testing::Values(Tool::Lip, Tool::Hair, Tool::Eye, Tool::Filters, Tool::LightFX),
-                         [](const auto& info) {
-                             std::string tool(Tool(info.param).rawValue());
-                             std::erase(tool, ' ');
-                             return tool;
-                         });
+                         test::everyPanel,
+                         [](const auto& info) { return test::testName(info.param); });
 
 }  // namespace
 }  // namespace pellix

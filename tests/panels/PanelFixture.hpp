@@ -50,6 +50,14 @@ inline std::string panelButtons(Tool tool) {
     }
 }
 
+// The five catalogue tools, and their names as test names take them.
+inline const auto everyPanel = ::testing::Values(Tool::Lip, Tool::Hair, Tool::Eye, Tool::Filters, Tool::LightFX);
+inline std::string testName(Tool tool) {
+    std::string text(tool.rawValue());
+    std::erase(text, ' ');
+    return text;
+}
+
 // The catalogue record a panel's item stands for, whatever the panel.
 inline const void* recordOf(const AccessoryCategoryItemModel& item) {
     if (item.filter) return item.filter.get();

@@ -67,12 +67,9 @@ TEST_P(PanelsLoad, FavouritesFirstCategoryOneThumbnailsAndTheTappedRecordGoesToT
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPanel, PanelsLoad,
-                         ::testing::Combine(::testing::Values(Tool::Lip, Tool::Hair, Tool::Eye, Tool::Filters, Tool::LightFX),
-                                            ::testing::Bool()),
-                         [](const auto& info) {
-                             std::string tool(Tool(std::get<0>(info.param)).rawValue());
-                             std::erase(tool, ' ');
-                             return tool + (std::get<1>(info.param) ? "FromFiles" : "OverHttp");
+                         ::testing::Combine(test::everyPanel, ::testing::Bool()), [](const auto& info) {
+                             return test::testName(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "FromFiles" : "OverHttp");
                          });
 
 }  // namespace

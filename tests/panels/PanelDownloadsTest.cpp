@@ -204,11 +204,16 @@ TEST_F(PanelDownloads, BadContentLeavesThePlaceholderAndSaysWhy) {
         SCOPED_TRACE(c.name);
         const auto panel = showDownloading(c.tool);
         items(*panel).scrollToItem({0, c.row}, ui::scrollPositionCenteredHorizontally, false);
-        ASSERT_TRUE(waitFor([&] { return cellAt(*panel, c.row) && cellAt(*panel, c.row)->failure().has_value(); }));
+        // A light effect's thumbnail comes apart from its overlay, and may come after the failure.
+        const bool keepsThumbnail = c.tool == Tool::LightFX;
+        ASSERT_TRUE(waitFor([&] {
+            const auto cell = cellAt(*panel, c.row);
+            return cell && cell->failure() &&
+                   (!keepsThumbnail || cell->imageView()->image() != AccessoriesCategoryItemCell::placeholder());
+        }));
         const auto cell = cellAt(*panel, c.row);
         EXPECT_NE(cell->failure()->find(c.reason), std::string::npos) << *cell->failure();
-        // A light effect keeps the thumbnail it could fetch; the others show the placeholder.
-        EXPECT_EQ(cell->imageView()->image() == AccessoriesCategoryItemCell::placeholder(), c.tool != Tool::LightFX);
+        EXPECT_EQ(cell->imageView()->image() == AccessoriesCategoryItemCell::placeholder(), !keepsThumbnail);
         EXPECT_TRUE(cell->activityView()->isHidden()) << "nothing is coming";
         EXPECT_FALSE(AccessoryCategoryItemView::isReady(*cell->model()));
         panel->removeFromSuperview();

@@ -280,7 +280,17 @@ __attribute__((target("avx2"))) void mapPlanned(const PreparedThumbnail::Plan& p
     const std::size_t count = plan.at.size();
     std::size_t i = 0;
     alignas(32) std::uint32_t colours[8];
+    // The lookup is read well ahead of its use: the pixels' order makes the reads predictable,
+    // and a lookup met for the first time would otherwise stall every gather.
+    constexpr std::size_t ahead = 128;
     for (; i + 8 <= count; i += 8) {
+        if (i + ahead + 8 <= count)
+            for (std::size_t j = i + ahead; j < i + ahead + 8; j += 2) {
+                _mm_prefetch(reinterpret_cast<const char*>(table.base + plan.low[j]), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(table.base + plan.low[j] + packedStride), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(table.base + plan.high[j]), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(table.base + plan.high[j] + packedStride), _MM_HINT_T0);
+            }
         __m256i mixed;
         if (mixEight(table.base, packedStride, loadEight(plan.low.data() + i), loadEight(plan.high.data() + i),
                      loadEight(plan.blue.data() + i), loadEight(plan.green.data() + i), loadEight(plan.red.data() + i),

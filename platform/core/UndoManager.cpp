@@ -36,6 +36,12 @@ std::string UndoManager::redoActionName() const {
     return redoStack_.empty() ? std::string() : redoStack_.back().name;
 }
 
+std::vector<std::string> UndoManager::redoActionNames() const {
+    std::vector<std::string> names;
+    for (auto it = redoStack_.rbegin(); it != redoStack_.rend(); ++it) names.push_back(it->name);
+    return names;
+}
+
 void UndoManager::undo() { run(undoStack_, Running::undo, undoManagerDidUndoChangeNotification); }
 
 void UndoManager::redo() { run(redoStack_, Running::redo, undoManagerDidRedoChangeNotification); }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pellix::core {
 
@@ -35,6 +36,8 @@ public:
     // The name of the step an undo would run, or of the one running while undoing; empty when none.
     std::string undoActionName() const;
     std::string redoActionName() const;
+    // The names of every step a redo could run, the next one first.
+    std::vector<std::string> redoActionNames() const;
     bool isUndoing() const { return running_ == Running::undo; }
     bool isRedoing() const { return running_ == Running::redo; }
 

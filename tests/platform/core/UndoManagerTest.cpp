@@ -44,6 +44,7 @@ TEST(UndoManager, StepsSeeTheirOwnNameAndRegisterTheirOpposite) {
     EXPECT_EQ(doc.manager.redoActionName(), "two") << "the opposite went to the redo stack";
     doc.manager.undo();
     EXPECT_EQ(doc.value, 0);
+    EXPECT_EQ(doc.manager.redoActionNames(), (std::vector<std::string>{"one", "two"}));
     EXPECT_FALSE(doc.manager.canUndo());
     doc.manager.redo();
     EXPECT_EQ(doc.value, 1);

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "render/RenderingResources.hpp"
+#include "render/TiledPicture.hpp"
+#include "tests/render/BrushTestSupport.hpp"
+#include "tests/support/Portrait.hpp"
+
+using namespace pellix;
+
+namespace {
+
+RenderingResources& resources() { return RenderingResources::shared(); }
+
+// The real portrait as a texture: 512 × 512, eight tiles a side.
+gpu::TexturePtr portraitTexture() {
+    auto texture = resources().getTextureFrom(test::portraitImage());
+    resources().flushCommandQueue();
+    return texture;
+}
+
+std::vector<std::uint8_t> bytesOf(const gpu::TexturePtr& texture) {
+    const test::Pixels pixels(texture);
+    return {pixels.at(0, 0), pixels.at(0, 0) + std::size_t(pixels.width) * pixels.height * 4};
+}
+
+void paint(const gpu::TexturePtr& texture, gpu::Region region, std::uint8_t value) {
+    std::vector<std::uint8_t> bytes(std::size_t(region.width) * region.height * 4, value);
+    texture->replaceRegion(region, bytes.data(), std::size_t(region.width) * 4);
+}
+
+constexpr std::size_t kTileBytes = TiledPicture::tileSide * TiledPicture::tileSide * 4;
+
+}  // namespace
+
+TEST(TiledPicture, KeepsThePixelsOfPicturesWhoseSidesAreNotWholeTiles) {
+    for (const core::Size2D size : {core::Size2D{1, 1}, {65, 3}, {130, 129}}) {
+        auto texture = resources().getTextureOf(size);
+        paint(texture, {0, 0, texture->width(), texture->height()}, 40);
+        paint(texture, {texture->width() - 1, texture->height() - 1, 1, 1}, 200);  // the last pixel
+        const auto picture = TiledPicture::capture(*texture);
+        auto restored = resources().getTextureOf(size);
+        picture->restore(restored);
+        EXPECT_EQ(bytesOf(restored), bytesOf(texture)) << size.width << " x " << size.height;
+        const auto image = picture->image();
+        ASSERT_EQ(image->size(), size);
+        std::vector<std::uint8_t> imageBytes;
+        for (int y = 0; y < image->pixelHeight(); ++y)
+            imageBytes.insert(imageBytes.end(), image->pixels()->row(y), image->pixels()->row(y) + image->pixelWidth() * 4);
+        EXPECT_EQ(imageBytes, bytesOf(texture));
+    }
+}
+
+TEST(TiledPicture, SharesTheTilesAPictureDidNotChange) {
+    const auto texture = portraitTexture();
+    const auto before = TiledPicture::capture(*texture);
+    EXPECT_EQ(before->bytesNotIn(nullptr), 64 * kTileBytes) << "a whole picture holds every tile";
+
+    paint(texture, {100, 100, 40, 40}, 255);  // inside tiles (1, 1) to (2, 2)
+    const auto after = TiledPicture::capture(*texture, before.get());
+    EXPECT_EQ(after->bytesNotIn(before.get()), 4 * kTileBytes) << "only the changed tiles are new";
+    EXPECT_EQ(after->bytesNotIn(after.get()), 0u);
+
+    // Going back writes the changed tiles only, and gives the picture as it was.
+    const auto original = portraitTexture();
+    before->restore(texture, after);
+    EXPECT_EQ(bytesOf(texture), bytesOf(original));
+}
+
+TEST(TiledPicture, EmptyTilesHoldNoMemory) {
+    auto mask = resources().getTextureOf({512, 512});
+    EXPECT_EQ(TiledPicture::capture(*mask)->bytesNotIn(nullptr), 0u);
+    paint(mask, {500, 10, 12, 12}, 255);
+    const auto stroked = TiledPicture::capture(*mask);
+    EXPECT_EQ(stroked->bytesNotIn(nullptr), kTileBytes);
+    auto restored = resources().getTextureOf({512, 512});
+    paint(restored, {0, 0, 512, 512}, 9);
+    stroked->restore(restored);
+    EXPECT_EQ(bytesOf(restored), bytesOf(mask)) << "empty tiles are written as zeros";
+}
+
+TEST(TiledPicture, ARestoreIntoATextureOfAnotherSizeChangesNothing) {
+    const auto picture = TiledPicture::capture(*portraitTexture());
+    auto other = resources().getTextureOf({64, 64});
+    paint(other, {0, 0, 64, 64}, 7);
+    picture->restore(other);
+    EXPECT_EQ(test::Pixels(other).blue(3, 3), 7);
+    EXPECT_EQ(TiledPicture::capture(img::Image::make(img::Bitmap())), nullptr) << "a picture without pixels";
+}

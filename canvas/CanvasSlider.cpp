@@ -1,0 +1,47 @@
+// Slider values: the slider path to the current pass, the begin and end of sliding, and the
+// face-reshape memory per face and feature.
+#include <algorithm>
+#include <cmath>
+
+#include "canvas/MetalCanvasView.hpp"
+
+namespace pellix {
+namespace {
+// Every tool's slider value lies within -1 … 1; values that are not numbers are ignored.
+std::optional<float> sliderValueIn(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    return static_cast<float>(std::clamp(value, -1.0, 1.0));
+}
+}  // namespace
+
+void MetalCanvasView::setSliderValue(double value) {
+    const auto v = sliderValueIn(value);
+    if (!v || !currentBlend || !hasPicture()) return;
+    brushShader()->setBrushDrawnTextureIntensity(*v);
+    renderCurrentBlend();
+}
+
+void MetalCanvasView::setIntensity(double value) {
+    const auto v = sliderValueIn(value);
+    if (!v || !currentBlend || !hasPicture()) return;
+    brushShader()->setBrushDrawnTextureIntensity(*v);
+    blendCurrentPass();
+}
+
+void MetalCanvasView::settingIntensityValueDidBegin() {
+    const auto delegate = canvasViewDelegate.lock();
+    if (!delegate || !delegate->isCanvasSlidingEnabled()) return;
+    if (currentBlend) pbUndoManager()->recordSnapshot();
+}
+
+void MetalCanvasView::settingIntensityValueDidEnd() {
+    const auto delegate = canvasViewDelegate.lock();
+    if (!delegate || !delegate->isCanvasEditingEnabled()) return;
+    registerUndoState();
+}
+
+int MetalCanvasView::faceReshapeUndoStep() { return -1; }
+
+int MetalCanvasView::faceReshapeRedoStep() { return -1; }
+
+}  // namespace pellix

@@ -36,7 +36,7 @@ void MetalCanvasView::settingIntensityValueDidBegin() {
 
 void MetalCanvasView::settingIntensityValueDidEnd() {
     const auto delegate = canvasViewDelegate.lock();
-    if (!delegate || !delegate->isCanvasEditingEnabled()) return;
+    if (!delegate || !delegate->isCanvasEditingEnabled() || !hasPicture()) return;
     registerUndoState();
 }
 

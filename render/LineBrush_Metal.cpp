@@ -1,5 +1,7 @@
 #include "render/LineBrush_Metal.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -22,24 +24,40 @@ void LineBrush_Metal::setBrushDrawnTextureIntensity(float intensity) {
 }
 
 void LineBrush_Metal::applyAlpha() {
+    applyAlpha({0, 0, float(brushDrawnTexture->width()), float(brushDrawnTexture->height())});
+    maskFollowsGathering_ = true;
+}
+
+void LineBrush_Metal::applyAlpha(PixelBox box) {
     const float width = static_cast<float>(brushDrawnTexture->width());
     const float height = static_cast<float>(brushDrawnTexture->height());
-    drawQuad({0, 0, width, 0, 0, height, width, height}, brushDrawnTexTemp, brushDrawnTexture,
-             "LineBrushApplyAlpha CommandBuffer", [this](gpu::RenderCommandEncoder& encoder) {
+    // Whole pixels inside the texture.
+    const float x0 = std::max(0.0f, std::floor(box.x0)), y0 = std::max(0.0f, std::floor(box.y0));
+    const float x1 = std::min(width, std::ceil(box.x1)), y1 = std::min(height, std::ceil(box.y1));
+    if (!(x1 > x0 && y1 > y0)) return;
+    // Texture coordinates run top down: pixel row y (from the bottom) is coordinate 1 − y / height.
+    const std::array<float, 8> coordinates{x0 / width, 1 - y0 / height, x1 / width, 1 - y0 / height,
+                                           x0 / width, 1 - y1 / height, x1 / width, 1 - y1 / height};
+    drawQuad({x0, y0, x1, y0, x0, y1, x1, y1}, brushDrawnTexTemp, brushDrawnTexture, "LineBrushApplyAlpha CommandBuffer",
+             [this](gpu::RenderCommandEncoder& encoder) {
                  encoder.setFragmentBytes(&kModeApplyIntensity, sizeof kModeApplyIntensity, 0);
                  encoder.setFragmentBytes(&kBrushDrawnTextureIntensity, sizeof kBrushDrawnTextureIntensity, 1);
-             });
+             },
+             &coordinates);
 }
 
 void LineBrush_Metal::renderLineFromPoint(Point from, Point to) {
     const bool gathering = lineBlendMode == LineBlendModeIntensity;
     const std::int64_t mode = isBrushingMode(BrushingModeBrushing) ? kModeBrushing : kModeErasing;
-    stampLine(from, to, gathering ? brushDrawnTexTemp : brushDrawnTexture, "lineBrushRenderLine CommandBuffer",
-              [&](gpu::RenderCommandEncoder& encoder) {
-                  encoder.setFragmentBytes(&mode, sizeof mode, 0);
-                  encoder.setFragmentBytes(&kBrushDrawnTextureIntensity, sizeof kBrushDrawnTextureIntensity, 1);
-              });
-    if (gathering) applyAlpha();
+    const PixelBox covered =
+        stampLine(from, to, gathering ? brushDrawnTexTemp : brushDrawnTexture, "lineBrushRenderLine CommandBuffer",
+                  [&](gpu::RenderCommandEncoder& encoder) {
+                      encoder.setFragmentBytes(&mode, sizeof mode, 0);
+                      encoder.setFragmentBytes(&kBrushDrawnTextureIntensity, sizeof kBrushDrawnTextureIntensity, 1);
+                  });
+    if (!gathering) maskFollowsGathering_ = false;
+    else if (maskFollowsGathering_) applyAlpha(covered);
+    else applyAlpha();
 }
 
 }  // namespace pellix

@@ -20,7 +20,16 @@ public:
     void setBrushDrawnTextureIntensity(float intensity) override;
     // The mask becomes `brushDrawnTexTemp` weighted by the drawn-texture intensity.
     void applyAlpha();
+    // Gathering, only the pixels the segment's dabs covered are applied again: the rest of the
+    // mask already is the gathering weighted by the intensity. Code that writes either texture
+    // itself ends with `setBrushDrawnTextureIntensity`, or clears both.
     void renderLineFromPoint(Point from, Point to) override;
+
+private:
+    void applyAlpha(PixelBox box);
+    // Whether the whole mask is the gathering weighted by the intensity (dabs stamped straight
+    // into the mask undo that until the next whole application).
+    bool maskFollowsGathering_ = false;
 };
 
 }  // namespace pellix

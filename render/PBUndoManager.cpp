@@ -129,7 +129,9 @@ TiledPicturePtr PBUndoManager::screenSnapshot(const TiledPicture* like) {
 }
 
 void PBUndoManager::recordSnapshot() {
-    TiledPicturePtr screen = canUndo() ? screenSnapshot(latestScreen_.get()) : nullptr;
+    // The screen is captured like the last screen captured, or like the picture at first.
+    const auto like = latestScreen_ ? latestScreen_ : imageSnapshot();
+    TiledPicturePtr screen = canUndo() ? screenSnapshot(like.get()) : nullptr;
     recordedSnapshot = screen ? screen : imageSnapshot();
     const auto brush = brushShader.lock();
     recordedSliderVal = brush ? brush->getBrushDrawnTextureIntensity() : 0;

@@ -102,3 +102,29 @@ TEST(LineBrushDeathTest, AMissingStampFunctionStopsTheBrushAtCreation) {
 }
 
 }  // namespace
+
+TEST_F(LineBrushMasks, ApplyingOnlyWhereASegmentWentGivesTheWholeMask) {
+    // Segments here and there, a change of intensity, a few direct dabs and back: after each,
+    // the mask is what applying the whole gathering would give.
+    brush->lineBlendMode = LineBlendModeIntensity;
+    const auto wholeApplied = [&] {
+        const Pixels now(brush->brushDrawnTexture);
+        brush->applyAlpha();
+        const Pixels whole(brush->brushDrawnTexture);
+        return std::equal(now.at(0, 0), now.at(0, 0) + 32 * 32 * 4, whole.at(0, 0));
+    };
+    brush->renderLineFromPoint({4, 4}, {12, 6});
+    EXPECT_TRUE(wholeApplied());
+    brush->renderLineFromPoint({20, 25}, {28, 30});
+    EXPECT_TRUE(wholeApplied());
+    brush->setBrushDrawnTextureIntensity(0.3f);
+    brush->renderLineFromPoint({6, 20}, {6, 28});
+    EXPECT_TRUE(wholeApplied());
+    brush->lineBlendMode = LineBlendModeDirect;
+    brush->renderLineFromPoint({26, 4}, {26, 4});
+    brush->lineBlendMode = LineBlendModeIntensity;
+    brush->renderLineFromPoint({4, 4}, {4, 4});
+    const Pixels afterDirect(brush->brushDrawnTexture);
+    EXPECT_EQ(afterDirect.blue(26, 32 - 4), 0) << "the whole mask was applied again after direct dabs";
+    EXPECT_TRUE(wholeApplied());
+}

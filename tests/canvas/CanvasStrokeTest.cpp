@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/ui/Application.hpp"
+#include "platform/ui/Compositor.hpp"
 #include "platform/ui/Screen.hpp"
 #include "tests/canvas/CanvasTestSupport.hpp"
 
@@ -47,6 +48,19 @@ TEST(Canvas, LoadsThePictureAtItsFirstLayoutOnly) {
     s.window->layoutIfNeeded();
     EXPECT_EQ(count(events.names, MetalCanvasView::MetalCanvasViewImageRendered), 1u) << "no second load";
     EXPECT_EQ(s.canvas->brushShader()->kBrushOpacity, 0.5f) << "nor a second brush set-up";
+}
+
+TEST(Canvas, TheWindowShowsTheFrameTheCanvasPresentedLast) {
+    CanvasOnScreen s(test::portraitImage());
+    s.canvas->activateTint();
+    s.stroke({100, 100}, {200, 200});
+    const auto shown = ui::Compositor::render(*s.window, 1, true);
+    ASSERT_TRUE(shown);
+    test::Bytes windowBytes;
+    for (int y = 0; y < shown->height(); ++y) windowBytes.insert(windowBytes.end(), shown->row(y), shown->row(y) + shown->width() * 4);
+    EXPECT_EQ(windowBytes, s.screen());
+    EXPECT_EQ(s.canvas->currentSnapshot()->pixels()->row(150)[150 * 4], s.screen()[(150 * 512 + 150) * 4])
+        << "the snapshot reads the frame on the screen";
 }
 
 TEST(Canvas, TheBrushFollowsTheZoom) {

@@ -1,7 +1,7 @@
 # The system's folders, lowest first. platform/ depends on nothing of ours.
 # A folder without sources yet is an interface target, so every line may stand from the start.
 pellix_module(platform_core    platform/core    DEPS Threads::Threads nlohmann_json::nlohmann_json)
-pellix_module(platform_image   platform/image   DEPS pellix_platform_core opencv)
+pellix_module(platform_image   platform/image   DEPS pellix_platform_core opencv PNG::PNG)
 pellix_module(platform_gpu     platform/gpu     DEPS pellix_platform_core opencv)
 pellix_module(platform_ui      platform/ui      DEPS pellix_platform_image pellix_platform_gpu Freetype::Freetype)
 pellix_module(platform_host    platform/host    DEPS pellix_platform_ui SDL2::SDL2)
@@ -19,8 +19,8 @@ pellix_module(foundation       foundation       DEPS pellix_platform_ui pellix_p
 pellix_module(render           render           DEPS pellix_foundation pellix_platform_ui pellix_platform_support pellix_shaders)
 pellix_module(face             face             DEPS pellix_render pellix_content pellix_platform_vision pellix_platform_ml)
 pellix_module(services         services         DEPS pellix_platform_cloud pellix_platform_ads)
-pellix_module(content          content          DEPS pellix_foundation pellix_platform_cloud pellix_platform_net)
-pellix_module(effects          effects          DEPS pellix_face pellix_content pellix_platform_filters)
+pellix_module(content          content          DEPS pellix_foundation pellix_platform_cloud pellix_platform_net pellix_platform_filters)
+pellix_module(effects          effects          DEPS pellix_face pellix_content pellix_platform_filters pellix_services)
 pellix_module(canvas           canvas           DEPS pellix_effects)
 pellix_module(projects         projects         DEPS pellix_foundation pellix_platform_support pellix_platform_media)
 pellix_module(editor           editor           DEPS pellix_canvas pellix_projects pellix_services)

@@ -15,9 +15,9 @@ void HighlightableUIVIew::touchesMoved(const ui::TouchSet& touches, const ui::To
 
 void HighlightableUIVIew::touchesEnded(const ui::TouchSet& touches, const ui::TouchEvent& event) {
     View::touchesEnded(touches, event);
-    std::weak_ptr<HighlightableUIVIew> self = std::static_pointer_cast<HighlightableUIVIew>(shared_from_this());
+    const std::weak_ptr<ui::View> self = weak_from_this();
     animateHighlight(false, [self] {
-        auto view = self.lock();
+        auto view = std::static_pointer_cast<HighlightableUIVIew>(self.lock());
         if (!view || !view->shouldTriggerDelegate) return;
         if (auto d = view->delegate.lock()) d->highlightableViewDidTap(*view);
         view->shouldTriggerDelegate = false;

@@ -8,7 +8,8 @@ namespace pellix {
 
 // The pressed look of tappable views and cells: shrinking to 95 % in 0.1 seconds while a finger is
 // down and springing back when it lifts. A press is skipped while a press or release animates;
-// a release always runs, dropping what animates first.
+// a release always runs, dropping what animates first. The end of an animation reaches the view
+// only while a shared_ptr owns it; a view owned otherwise animates without that lock.
 template <class Base>
 class PressHighlighting : public Base {
 public:
@@ -38,11 +39,11 @@ public:
 private:
     void animateTo(const core::Affine& transform, std::function<void()> completion) {
         if (isAnimationLocked) return;
-        isAnimationLocked = true;
-        const std::weak_ptr<PressHighlighting> self = std::static_pointer_cast<PressHighlighting>(this->shared_from_this());
+        const std::weak_ptr<ui::View> self = this->weak_from_this();
+        isAnimationLocked = !self.expired();  // only a view the completion can reach is unlocked again
         ui::View::animate(animationDuration, [&] { this->setTransform(transform); },
                           [self, completion = std::move(completion)](bool) {
-                              auto view = self.lock();
+                              auto view = std::static_pointer_cast<PressHighlighting>(self.lock());
                               if (!view) return;
                               view->isAnimationLocked = false;
                               if (completion) completion();

@@ -1,6 +1,6 @@
 #include "projects/MakeupProject.hpp"
 
-#include "projects/ScreenProfile.hpp"
+#include "platform/ui/Screen.hpp"
 
 namespace pellix {
 
@@ -41,7 +41,7 @@ void MakeupProject::receivedMemoryWarning() {
 }
 
 core::Size2D MakeupProject::projectImageStoredSize(const img::Image& picture) const {
-    const double share = ScreenProfile::current().isPad() ? 2 : 3;
+    const double share = ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::pad ? 2 : 3;
     const auto size = picture.size();
     return {size.width / share, size.height / share};
 }

@@ -9,6 +9,7 @@
 #include "foundation/ImageHelpers.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/Fatal.hpp"
+#include "platform/core/Uuid.hpp"
 
 namespace pellix {
 
@@ -42,7 +43,28 @@ PictureFileWriter& PictureFileWriter::shared() {
     return *writer;
 }
 
-PictureFileWriter::PictureFileWriter() : queue_(core::DispatchQueue::named("pellix.projects.picture-files")) {}
+PictureFileWriter::PictureFileWriter()
+    : run_(core::makeUuidString()), queue_(core::DispatchQueue::named("pellix.projects.picture-files")) {}
+
+fs::path PictureFileWriter::partialPath(const fs::path& path, std::uint64_t ticket) const {
+    std::string name(1, '.');
+    name.append(path.filename().string()).append(1, '.').append(run_).append(1, '-');
+    name.append(std::to_string(ticket)).append(".partial");
+    return path.parent_path() / name;
+}
+
+void PictureFileWriter::removeStalePartials(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const bool ours =
+            name.starts_with('.') && name.ends_with(".partial") && name.find(".png.") != std::string::npos;
+        if (!ours || name.find(run_) != std::string::npos) continue;
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError))
+            core::log("PictureFileWriter:: removed the stale " + it->path().string());
+    }
+}
 
 std::uint64_t PictureFileWriter::claim(const fs::path& path) {
     std::lock_guard lock(mutex_);
@@ -72,9 +94,7 @@ core::Result<std::vector<std::uint8_t>> PictureFileWriter::encode(const img::Ima
 
 core::Result<bool> PictureFileWriter::store(std::uint64_t ticket, const fs::path& path,
                                             const std::vector<std::uint8_t>& png) {
-    std::string partialName = path.filename().string();
-    partialName.insert(0, 1, '.').append(".").append(std::to_string(ticket)).append(".partial");
-    const fs::path partial = path.parent_path() / partialName;
+    const fs::path partial = partialPath(path, ticket);
     auto written = writeDurably(partial, png);
     std::error_code ec;
     std::lock_guard lock(mutex_);

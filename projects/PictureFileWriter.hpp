@@ -37,6 +37,9 @@ public:
     core::Result<bool> remove(const std::filesystem::path& path);
     // Main thread: encodes what waits and returns once every write asked for so far has landed.
     void flush();
+    // Deletes the temporary files that writes of earlier runs left in the folder (a crash or a
+    // kill in the middle of a write); this run's own are left alone.
+    void removeStalePartials(const std::filesystem::path& folder);
 
 private:
     struct Job {
@@ -61,6 +64,10 @@ private:
     static core::Result<std::vector<std::uint8_t>> encode(const img::ImagePtr& picture, core::Size2D size);
     static void deliver(const Completion& done, core::Result<bool> result);
 
+    // Temporary files are ".<file>.<run>-<ticket>.partial": names of this run never meet one left by another.
+    std::filesystem::path partialPath(const std::filesystem::path& path, std::uint64_t ticket) const;
+
+    const std::string run_;
     std::mutex mutex_;
     std::uint64_t lastTicket_ = 0;
     std::map<std::filesystem::path, PathState> paths_;

@@ -9,9 +9,9 @@
 #include "platform/core/Paths.hpp"
 #include "platform/core/Uuid.hpp"
 #include "platform/support/StoredDate.hpp"
+#include "platform/ui/Screen.hpp"
 #include "projects/ProjectStore.hpp"
 #include "projects/RectString.hpp"
-#include "projects/ScreenProfile.hpp"
 
 namespace pellix {
 
@@ -44,6 +44,9 @@ core::Result<std::shared_ptr<ProjectDTO>> Project::insertRow(const char* entity)
     if (!row) return core::Error{row.error()};
     auto dto = std::dynamic_pointer_cast<ProjectDTO>(row.value());
     if (!dto) core::fatal(std::string(entity) + " rows are not project rows");
+    // The row is stored together with the project's original picture, never before it: no save
+    // of anything else may take it along while that picture is not on disk.
+    context.value()->holdBackInsertion(dto);
     return dto;
 }
 
@@ -156,7 +159,10 @@ void Project::setOriginalImage(img::ImagePtr picture, WriteCompletion done) {
             core::Result<bool> outcome = written;
             // A new project's row reaches the store with its original picture, not before.
             if (written.ok() && written.value())
-                if (auto self = weakSelf.lock(); self && self->dto_) outcome = self->save();
+                if (auto self = weakSelf.lock(); self && self->dto_) {
+                    if (auto context = self->dto_->context()) context->releaseInsertion(self->dto_);
+                    outcome = self->save();
+                }
             report(done, outcome, path);
         });
 }
@@ -205,12 +211,12 @@ void Project::receivedMemoryWarning() {
 }
 
 core::Size2D Project::GetThumbSize() {
-    const ScreenProfile screen = ScreenProfile::current();
-    const double columns = screen.isPad() ? 4 : 2;
+    const auto idiom = ui::Device::current().userInterfaceIdiom();
+    const core::Size2D bounds = ui::Screen::main().bounds().size;
+    const double columns = idiom == ui::UserInterfaceIdiom::pad ? 4 : 2;
     double scale = 3;
-    if (screen.idiom == UserInterfaceIdiom::phone)
-        scale = std::max(screen.bounds.width, screen.bounds.height) == 568 ? 2 : 3;
-    const double side = (screen.bounds.width - (columns + 1) * 10) / columns * scale;
+    if (idiom == ui::UserInterfaceIdiom::phone) scale = std::max(bounds.width, bounds.height) == 568 ? 2 : 3;
+    const double side = (bounds.width - (columns + 1) * 10) / columns * scale;
     return {side, side};
 }
 

@@ -5,7 +5,9 @@
 #include "platform/core/ApplicationNotifications.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/Paths.hpp"
+#include "platform/support/ZVKeyedContext.hpp"
 #include "projects/MakeupProject.hpp"
+#include "projects/PictureFileWriter.hpp"
 #include "projects/ProjectStore.hpp"
 #include "projects/ProjectType.hpp"
 #include "projects/StorageSpace.hpp"
@@ -27,6 +29,7 @@ ProjectManager& ProjectManager::shared() {
 }
 
 ProjectManager::ProjectManager() {
+    PictureFileWriter::shared().removeStalePartials(core::Paths::documents());
     auto& center = core::NotificationCenter::defaultCenter();
     observers_.push_back(
         center.addObserver(core::applicationDidEnterBackgroundNotification, [this](const core::Notification&) {
@@ -39,6 +42,11 @@ ProjectManager::ProjectManager() {
 }
 
 core::Result<std::shared_ptr<support::ObjectContext>> ProjectManager::getContext() { return projectStoreContext(); }
+
+std::optional<std::string> ProjectManager::storeNotice() {
+    if (!getContext()) return std::nullopt;
+    return support::ZVKeyedContext::sharedInstance().noticeForKey(kCoreDataModelsKey);
+}
 
 bool ProjectManager::spaceAvailableToSaveProject() {
     return minimumFreeSpaceToSave(StorageSpace::freeBytes(core::Paths::documents()));
@@ -71,6 +79,9 @@ core::Result<std::shared_ptr<Project>> ProjectManager::projectAtIndex(long long 
 core::Result<std::shared_ptr<Project>> ProjectManager::createProjectForType(std::uint64_t type) {
     // A list never read would otherwise hold only the new project for the rest of the run.
     if (auto listed = allProjets(); !listed) return core::Error{listed.error()};
+    if (auto context = getContext(); context && context.value()->isReadOnly())
+        return core::Error{"a new project cannot be saved: the store " + context.value()->storeFile().string() +
+                           " may not be written"};
     auto made = newProject(type);
     if (!made) return made;
     const auto project = made.value();
@@ -78,6 +89,10 @@ core::Result<std::shared_ptr<Project>> ProjectManager::createProjectForType(std:
     projects_.insert(projects_.begin(), project);
     editProject(project);
     return project;
+}
+
+core::Result<std::shared_ptr<Project>> ProjectManager::createNewProject(const std::any&, std::uint64_t type) {
+    return createProjectForType(type);
 }
 
 core::Result<bool> ProjectManager::removeProject(std::size_t index) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <any>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,12 +38,16 @@ public:
 
     // The one instance of the process.
     static ProjectManager& shared();
-    // Observes the background and memory-warning notifications while it lives.
+    // Observes the background and memory-warning notifications while it lives. Picture files left
+    // half-written by an earlier run are removed.
     ProjectManager();
     ProjectManager(const ProjectManager&) = delete;
     ProjectManager& operator=(const ProjectManager&) = delete;
 
     static core::Result<std::shared_ptr<support::ObjectContext>> getContext();
+    // What the user should be told about the store, to show once: that a damaged store was moved
+    // aside and a new one started, or that projects can be opened but changes cannot be saved.
+    static std::optional<std::string> storeNotice();
     // `minimumFreeSpaceToSave` on the volume of the user's Documents folder.
     static bool spaceAvailableToSaveProject();
 
@@ -53,8 +58,10 @@ public:
     // Null when the index is not in the list.
     core::Result<std::shared_ptr<Project>> projectAtIndex(long long index);
     // Puts the new project first and makes it active. Stored projects not yet listed are read
-    // first, so they stay in the list.
+    // first, so they stay in the list. A store that may not be written refuses.
     core::Result<std::shared_ptr<Project>> createProjectForType(std::uint64_t type);
+    // The same; the first argument is not used.
+    core::Result<std::shared_ptr<Project>> createNewProject(const std::any& ignored, std::uint64_t type);
     // Removes the row, then the pictures, then the list entry, and tells the listener. false when
     // the index is not in the list; an error (and nothing removed) when the store cannot be written.
     core::Result<bool> removeProjectAtIndex(long long index);
@@ -62,6 +69,7 @@ public:
 
     std::shared_ptr<Project> activeProject() const { return activeProject_.lock(); }
     void editProject(const std::shared_ptr<Project>& project) { activeProject_ = project; }
+    void setActiveProject(const std::shared_ptr<Project>& project) { editProject(project); }
     core::Result<bool> saveActiveProject();
     // "---", "" or "Sorvane" by the active project's type; nothing for other types or no project.
     std::optional<std::string> getActiveProjectDisplayName() const;

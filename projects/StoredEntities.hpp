@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/support/ZVCoreObject.hpp"
 #include "projects/ProjectDTO.hpp"
+#include "projects/UserPreferenceDTO.hpp"
 
 namespace pellix {
 
@@ -23,7 +24,6 @@ PELLIX_STORED_ENTITY(VignetteDTO)
 PELLIX_STORED_ENTITY(LensBlurDTO)
 PELLIX_STORED_ENTITY(StyleInfoDTO)
 PELLIX_STORED_ENTITY(ArtworkDTO)
-PELLIX_STORED_ENTITY(UserPreferenceDTO)
 
 #undef PELLIX_STORED_ENTITY
 

@@ -9,6 +9,7 @@
 #include "face/OverlayDrawer.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
+#include "platform/image/PictureFitting.hpp"
 #include "render/RenderingResources.hpp"
 #include "render/TextureDrawShader_Metal.hpp"
 
@@ -58,7 +59,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path input = argv[1], output = argv[2];
-    auto picture = img::Image::load(input);
+    // Read as the editor takes a picked photo: fitted into the picker's longest side.
+    auto picture = img::loadFitting(input, img::kPickedPictureLongestSide);
     if (!picture) {
         std::fprintf(stderr, "pellix: %s\n", picture.error().c_str());
         return 1;

@@ -1,6 +1,8 @@
 #include "platform/cloud/Analytics.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,15 +35,37 @@ double wallClockSeconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(now).count() / 1000.0;
 }
 
-// Appends in one write on a file opened for appending, so lines from several processes never interleave.
+// Appends the line whole or not at all. The file is locked while it grows, so lines from several
+// processes never interleave; a short write (a full disk) is cut off again, and a line left
+// unfinished by a crash is closed first, so the next event never runs into a broken one.
 core::Result<bool> appendLine(const std::filesystem::path& file, const std::string& line) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return core::Error{"cannot open " + file.string() + ": " + std::strerror(errno)};
-    const ssize_t written = ::write(fd, line.data(), line.size());
-    const int writeError = errno;
+    const auto fail = [&](const std::string& what) -> core::Result<bool> {
+        const std::string reason = std::strerror(errno);
+        ::close(fd);
+        return core::Error{what + " " + file.string() + ": " + reason};
+    };
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR) return fail("cannot lock");
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return fail("cannot read the size of");
+    const off_t before = info.st_size;
+    char last = '\n';
+    const std::string text = before > 0 && ::pread(fd, &last, 1, before - 1) == 1 && last != '\n' ? "\n" + line : line;
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int writeError = n < 0 ? errno : ENOSPC;
+            if (::ftruncate(fd, before) != 0) core::log("Analytics:: cannot cut a partial line off " + file.string());
+            errno = writeError;
+            return fail("cannot append to");
+        }
+        written += static_cast<std::size_t>(n);
+    }
     ::close(fd);
-    if (written != static_cast<ssize_t>(line.size()))
-        return core::Error{"cannot append to " + file.string() + ": " + std::strerror(writeError)};
     return true;
 }
 

@@ -51,16 +51,25 @@ void patch(DatabaseValue& enclosing, const DatabasePath& enclosingPath, const Da
 
 }  // namespace
 
-DatabaseCache::DatabaseCache(std::filesystem::path file) : file_(std::move(file)) {}
+DatabaseCache::DatabaseCache(std::filesystem::path file, DocumentLimits sourceLimits)
+    : file_(std::move(file)), limits_{sourceLimits.bytes, 2 * sourceLimits.depth + 1} {}
 
 void DatabaseCache::loadOnce() const {
     if (loaded_) return;
     loaded_ = true;
-    const auto text = core::readTextFile(file_);
-    if (!text) return;
-    auto parsed = DatabaseValue::parse(*text, nullptr, false);
-    if (parsed.is_object()) entries_ = std::move(parsed);
-    else core::log("RealtimeDatabase:: the persisted copy " + file_.string() + " is unreadable, starting empty");
+    std::error_code ec;
+    if (!std::filesystem::exists(file_, ec)) return;
+    core::Result<DatabaseValue> parsed = core::Error{"cannot read it"};
+    if (std::filesystem::file_size(file_, ec) > limits_.bytes && !ec)
+        parsed = core::Error{tooLargeMessage(file_.string(), limits_.bytes)};
+    else if (const auto text = core::readTextFile(file_))
+        parsed = parseDocument(*text, file_.string(), limits_);
+    if (parsed && parsed->is_object()) {
+        entries_ = std::move(parsed.value());
+        return;
+    }
+    core::log("RealtimeDatabase:: the persisted copy " + file_.string() + " is unreadable, starting empty" +
+              (parsed ? std::string() : ": " + parsed.error()));
 }
 
 void DatabaseCache::store(const DatabasePath& path, const DatabaseValue& value) {

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/cloud/DatabaseDocument.hpp"
 #include "platform/cloud/RealtimeDatabaseSnapshot.hpp"
 
 namespace pellix::cloud {
@@ -11,7 +12,9 @@ namespace pellix::cloud {
 // (written atomically) so it can stand in when the source cannot be reached, also after a restart.
 class DatabaseCache {
 public:
-    explicit DatabaseCache(std::filesystem::path file);
+    // A copy the sources' limits never let in is refused as unreadable: entries are keyed by
+    // path, one level above their values, and a patched copy may add its path's depth.
+    explicit DatabaseCache(std::filesystem::path file, DocumentLimits sourceLimits = {});
 
     void store(const DatabasePath& path, const DatabaseValue& value);
     // The last value known for the path: from the deepest location read at or above it. A value
@@ -24,6 +27,7 @@ private:
     void loadOnce() const;
 
     std::filesystem::path file_;
+    DocumentLimits limits_;
     mutable std::mutex mutex_;
     mutable bool loaded_ = false;
     mutable DatabaseValue entries_ = DatabaseValue::object();  // "/path" → value

@@ -1,8 +1,11 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
+#include "platform/cloud/DatabaseDocument.hpp"
 #include "platform/cloud/RealtimeDatabaseSnapshot.hpp"
 #include "platform/core/Result.hpp"
 
@@ -13,7 +16,7 @@ struct SourceRead {
     enum class Status {
         value,        // the location's value (null when nothing is there)
         unreachable,  // the source could not be reached or did not answer: a persisted copy may stand in
-        malformed,    // the source answered with something that is no JSON document
+        malformed,    // the source answered with something that is no JSON document, or one refused by its limits
     };
     Status status = Status::value;
     DatabaseValue value;
@@ -36,21 +39,33 @@ public:
     static core::Result<std::shared_ptr<DatabaseSource>> fromURL(const std::string& url);
 };
 
-// One JSON document on disk, read again at every request so edits are seen.
+// One JSON document on disk. It is parsed once per change of the file (its identity, size or
+// modification time), so edits are seen and repeated reads cost no parsing.
 class DocumentFileSource final : public DatabaseSource {
 public:
-    explicit DocumentFileSource(std::filesystem::path document) : document_(std::move(document)) {}
+    explicit DocumentFileSource(std::filesystem::path document, DocumentLimits limits = {})
+        : document_(std::move(document)), limits_(limits) {}
     SourceRead read(const DatabasePath& path) const override;
     std::string identity() const override;
 
 private:
+    struct FileVersion {
+        unsigned long long device = 0, inode = 0, size = 0;
+        long long modifiedSeconds = 0, modifiedNanoseconds = 0;
+        bool operator==(const FileVersion&) const = default;
+    };
+
     std::filesystem::path document_;
+    DocumentLimits limits_;
+    mutable std::mutex mutex_;
+    mutable std::optional<FileVersion> parsedVersion_;
+    mutable DatabaseValue parsed_;
 };
 
 // A database served over HTTP: the value at a path is the document "<root>/<path>.json".
 class HttpDatabaseSource final : public DatabaseSource {
 public:
-    explicit HttpDatabaseSource(std::string rootURL, double timeoutSeconds = 20);
+    explicit HttpDatabaseSource(std::string rootURL, double timeoutSeconds = 20, DocumentLimits limits = {});
     SourceRead read(const DatabasePath& path) const override;
     std::string identity() const override { return root_; }
     std::string urlFor(const DatabasePath& path) const;
@@ -58,6 +73,7 @@ public:
 private:
     std::string root_;
     double timeoutSeconds_;
+    DocumentLimits limits_;
 };
 
 // Stands in when no usable source is configured: every read reports why.

@@ -1,5 +1,9 @@
 #include "platform/core/Files.hpp"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -22,19 +26,26 @@ Result<nlohmann::json> readJsonObject(const fs::path& path) {
     return json;
 }
 
-bool writeFileAtomically(const fs::path& path, const std::string& bytes) {
+Result<bool> writeFileAtomically(const fs::path& path, std::string_view bytes) {
+    static std::atomic<std::uint64_t> lastWrite{0};
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    const fs::path partial = path.string() + ".partial";
+    const fs::path partial = path.string() + "." + std::to_string(::getpid()) + "-" +
+                             std::to_string(++lastWrite) + ".partial";
+    const auto fail = [&](const std::string& what) {
+        fs::remove(partial, ec);
+        return Error{what};
+    };
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << bytes;
+        if (!out) return fail("cannot write " + partial.string());
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
-        if (!out) return false;
+        if (!out) return fail("cannot write " + partial.string());
     }
     fs::rename(partial, path, ec);
-    return !ec;
+    if (ec) return fail("cannot move " + partial.string() + " to " + path.string() + ": " + ec.message());
+    return true;
 }
 
 }  // namespace pellix::core

@@ -1,11 +1,10 @@
 #include "platform/image/Image.hpp"
 
-#include <fstream>
-#include <iterator>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/core/Files.hpp"
 #include "platform/image/ImageCodec.hpp"
 
 namespace pellix::img {
@@ -64,10 +63,8 @@ std::shared_ptr<Image> Image::make(Bitmap pixels, double scale, Orientation orie
 }
 
 core::Result<std::shared_ptr<Image>> Image::decode(std::span<const std::uint8_t> bytes, double scale) {
-    if (bytes.empty()) return core::Error{"image data is empty"};
-    const ImageFormat format = sniffFormat(bytes);
-    if (format == ImageFormat::unknown) return core::Error{"image data is neither PNG nor JPEG"};
-    if (auto problem = truncationProblem(bytes, format)) return core::Error{*problem};
+    const auto header = inspectPicture(bytes);
+    if (!header) return core::Error{header.error()};
     cv::Mat raw;
     try {
         const cv::Mat wrapped(1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<std::uint8_t*>(bytes.data()));
@@ -76,15 +73,13 @@ core::Result<std::shared_ptr<Image>> Image::decode(std::span<const std::uint8_t>
         return core::Error{std::string("image data could not be decoded: ") + e.what()};
     }
     if (raw.empty() || raw.cols <= 0 || raw.rows <= 0) return core::Error{"image data could not be decoded"};
-    const Orientation orientation = orientationFromExif(exifOrientation(bytes, format).value_or(1));
-    return make(Bitmap::fromStraight(raw), scale, orientation);
+    return make(Bitmap::fromStraight(raw), scale, orientationFromExif(header->exifOrientation));
 }
 
 core::Result<std::shared_ptr<Image>> Image::load(const fs::path& path, double scale) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return core::Error{"cannot open image file " + path.string()};
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto result = decode(bytes, scale);
+    auto bytes = readPictureFile(path);
+    if (!bytes) return core::Error{bytes.error()};
+    auto result = decode(bytes.value(), scale);
     if (!result) return core::Error{path.string() + ": " + result.error()};
     return result;
 }
@@ -131,19 +126,8 @@ core::Result<std::vector<std::uint8_t>> Image::encodeJPEG(double quality) const 
 core::Result<bool> Image::writePNG(const fs::path& path) const {
     auto bytes = encodePNG();
     if (!bytes) return core::Error{bytes.error()};
-    // Write beside the target and rename, so a reader never sees half a file.
-    const fs::path partial = path.string() + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) return core::Error{"cannot write " + partial.string()};
-        out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-        out.flush();
-        if (!out) return core::Error{"cannot write " + partial.string()};
-    }
-    std::error_code ec;
-    fs::rename(partial, path, ec);
-    if (ec) return core::Error{"cannot move " + partial.string() + " to " + path.string() + ": " + ec.message()};
-    return true;
+    return core::writeFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 }  // namespace pellix::img

@@ -1,6 +1,8 @@
 #include "platform/image/ImageCodec.hpp"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace pellix::img {
 namespace {
@@ -10,8 +12,25 @@ std::uint32_t be32(const std::uint8_t* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
+std::string withThousands(std::uint64_t n) {
+    const std::string digits = std::to_string(n);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+// Start-of-frame markers carry the frame size; C4 (Huffman tables), C8 and CC (arithmetic
+// coding) share the range but are other segments.
+bool isStartOfFrame(std::uint8_t marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+}  // namespace
+
 // Reads the orientation tag (0x0112) of IFD0 in a TIFF block.
-std::optional<int> tiffOrientation(std::span<const std::uint8_t> tiff) {
+std::optional<int> exifBlockOrientation(std::span<const std::uint8_t> tiff) {
     if (tiff.size() < 8) return std::nullopt;
     const bool little = tiff[0] == 'I' && tiff[1] == 'I';
     if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return std::nullopt;
@@ -39,12 +58,58 @@ std::optional<int> tiffOrientation(std::span<const std::uint8_t> tiff) {
     }
     return std::nullopt;
 }
-}  // namespace
 
 ImageFormat sniffFormat(std::span<const std::uint8_t> bytes) {
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), pngSignature, 8) == 0) return ImageFormat::png;
     if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return ImageFormat::jpeg;
     return ImageFormat::unknown;
+}
+
+std::optional<PictureDimensions> headerDimensions(std::span<const std::uint8_t> bytes, ImageFormat format) {
+    if (format == ImageFormat::png) {
+        // The signature, then IHDR's length and type, then width and height.
+        if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return std::nullopt;
+        return PictureDimensions{be32(bytes.data() + 16), be32(bytes.data() + 20)};
+    }
+    if (format == ImageFormat::jpeg) {
+        std::size_t at = 2;
+        while (at + 4 <= bytes.size()) {
+            if (bytes[at] != 0xFF) return std::nullopt;
+            const std::uint8_t marker = bytes[at + 1];
+            if (marker == 0xFF) {  // fill byte
+                ++at;
+                continue;
+            }
+            if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // markers without a length
+                at += 2;
+                continue;
+            }
+            if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // no frame before the pixels
+            const std::size_t length = (std::size_t(bytes[at + 2]) << 8) | bytes[at + 3];
+            if (length < 2) return std::nullopt;
+            if (isStartOfFrame(marker)) {
+                if (length < 7 || at + 9 > bytes.size()) return std::nullopt;
+                const std::uint64_t height = (std::uint64_t(bytes[at + 5]) << 8) | bytes[at + 6];
+                const std::uint64_t width = (std::uint64_t(bytes[at + 7]) << 8) | bytes[at + 8];
+                return PictureDimensions{width, height};
+            }
+            at += 2 + length;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> dimensionProblem(PictureDimensions d) {
+    if (d.width == 0 || d.height == 0) return "the picture has no pixels";
+    const std::string size = withThousands(d.width) + " x " + withThousands(d.height) + " pixels";
+    if (d.width > kMaximumPictureSide || d.height > kMaximumPictureSide)
+        return "the picture is " + size + "; pictures may be at most " + withThousands(kMaximumPictureSide) +
+               " pixels on a side";
+    if (d.width * d.height > kMaximumPicturePixels)
+        return "the picture is " + size + " (" + withThousands(d.width * d.height / 1'000'000) +
+               " million pixels); pictures may have at most " + withThousands(kMaximumPicturePixels / 1'000'000) +
+               " million pixels";
+    return std::nullopt;
 }
 
 std::optional<std::string> truncationProblem(std::span<const std::uint8_t> bytes, ImageFormat format) {
@@ -69,6 +134,41 @@ std::optional<std::string> truncationProblem(std::span<const std::uint8_t> bytes
     return std::nullopt;
 }
 
+core::Result<PictureHeader> inspectPicture(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return core::Error{"image data is empty"};
+    PictureHeader header;
+    header.format = sniffFormat(bytes);
+    if (header.format == ImageFormat::unknown) return core::Error{"image data is neither PNG nor JPEG"};
+    if (auto problem = truncationProblem(bytes, header.format)) return core::Error{*problem};
+    const auto dimensions = headerDimensions(bytes, header.format);
+    if (!dimensions) return core::Error{"image data has no readable size in its header"};
+    if (auto problem = dimensionProblem(*dimensions)) return core::Error{*problem};
+    header.dimensions = *dimensions;
+    header.exifOrientation = exifOrientation(bytes, header.format).value_or(1);
+    return header;
+}
+
+std::optional<std::string> pictureFileProblem(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return "cannot open image file " + path.string();
+    if (std::filesystem::is_directory(status)) return path.string() + " is a folder, not a picture";
+    if (!std::filesystem::is_regular_file(status)) return path.string() + " is not a file that holds a picture";
+    return std::nullopt;
+}
+
+core::Result<std::vector<std::uint8_t>> readPictureFile(const std::filesystem::path& path) {
+    if (auto problem = pictureFileProblem(path)) return core::Error{*problem};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return core::Error{"cannot open image file " + path.string()};
+    try {
+        // A read error (a device that fails, a special file) throws from inside the stream buffer.
+        return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    } catch (const std::exception& e) {
+        return core::Error{"cannot read image file " + path.string() + ": " + e.what()};
+    }
+}
+
 std::optional<int> exifOrientation(std::span<const std::uint8_t> bytes, ImageFormat format) {
     if (format == ImageFormat::jpeg) {
         std::size_t at = 2;
@@ -78,7 +178,7 @@ std::optional<int> exifOrientation(std::span<const std::uint8_t> bytes, ImageFor
             const std::size_t length = (std::size_t(bytes[at + 2]) << 8) | bytes[at + 3];
             if (length < 2 || at + 2 + length > bytes.size()) break;
             if (marker == 0xE1 && length >= 8 && std::memcmp(bytes.data() + at + 4, "Exif\0\0", 6) == 0)
-                return tiffOrientation(bytes.subspan(at + 10, length - 8));
+                return exifBlockOrientation(bytes.subspan(at + 10, length - 8));
             at += 2 + length;
         }
         return std::nullopt;
@@ -89,7 +189,7 @@ std::optional<int> exifOrientation(std::span<const std::uint8_t> bytes, ImageFor
             const std::uint32_t length = be32(bytes.data() + at);
             if (at + 12 + std::size_t(length) > bytes.size()) break;
             if (std::memcmp(bytes.data() + at + 4, "eXIf", 4) == 0)
-                return tiffOrientation(bytes.subspan(at + 8, length));
+                return exifBlockOrientation(bytes.subspan(at + 8, length));
             if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) break;
             at += 12 + std::size_t(length);
         }

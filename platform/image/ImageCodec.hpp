@@ -1,17 +1,56 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "platform/core/Result.hpp"
 
 namespace pellix::img {
 
 enum class ImageFormat { png, jpeg, unknown };
 
+// The largest pictures we open: at most 500 million pixels, and no side longer than 1,000,000
+// pixels. A header claiming more is refused before any pixel is decoded, so a hostile or
+// enormous file cannot exhaust memory; every size within both limits opens.
+inline constexpr std::uint64_t kMaximumPicturePixels = 500'000'000;
+inline constexpr std::uint64_t kMaximumPictureSide = 1'000'000;
+
+// Pixel dimensions as a picture's header states them, before any decoding.
+struct PictureDimensions {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+};
+
 ImageFormat sniffFormat(std::span<const std::uint8_t> bytes);
+// The dimensions in a PNG's IHDR chunk or a JPEG's start-of-frame segment; nothing when the
+// header is missing or unreadable.
+std::optional<PictureDimensions> headerDimensions(std::span<const std::uint8_t> bytes, ImageFormat format);
+// Why a picture of those dimensions is not opened (empty, or beyond the limits above); nothing when it may be.
+std::optional<std::string> dimensionProblem(PictureDimensions dimensions);
 // A reason when the bytes stop before the format's end marker, else nothing.
 std::optional<std::string> truncationProblem(std::span<const std::uint8_t> bytes, ImageFormat format);
+// What a picture's bytes say of it before any pixel is decoded.
+struct PictureHeader {
+    ImageFormat format = ImageFormat::unknown;
+    PictureDimensions dimensions;
+    int exifOrientation = 1;  // 1…8
+};
+// The header of PNG or JPEG bytes that are whole and within the picture limits; otherwise an
+// error that says what is wrong (empty, another format, cut short, no size, too large).
+core::Result<PictureHeader> inspectPicture(std::span<const std::uint8_t> bytes);
+
+// Why a path cannot be read as a picture file: missing, a folder, or no regular file (a device
+// or a pipe could give bytes without end); nothing when it is a regular file.
+std::optional<std::string> pictureFileProblem(const std::filesystem::path& path);
+// A picture file's bytes; a path with a problem above or a failed read is an error that says which.
+core::Result<std::vector<std::uint8_t>> readPictureFile(const std::filesystem::path& path);
+
 // The EXIF orientation value (1…8) stored in a JPEG's APP1 or a PNG's eXIf chunk.
 std::optional<int> exifOrientation(std::span<const std::uint8_t> bytes, ImageFormat format);
+// The orientation value of an EXIF block (the TIFF structure that follows "Exif\0\0").
+std::optional<int> exifBlockOrientation(std::span<const std::uint8_t> tiff);
 
 }  // namespace pellix::img

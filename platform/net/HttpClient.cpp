@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <mutex>
 
 namespace pellix::net {
@@ -13,8 +14,19 @@ void initialiseCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct BodyTarget {
+    std::string* body;
+    std::size_t limit;
+    bool overLimit = false;
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
+    auto& body = *static_cast<BodyTarget*>(target);
+    if (size * count > body.limit - body.body->size()) {
+        body.overLimit = true;
+        return 0;  // ends the transfer
+    }
+    body.body->append(data, size * count);
     return size * count;
 }
 
@@ -34,11 +46,12 @@ size_t collectHeader(char* data, size_t size, size_t count, void* target) {
 }
 }  // namespace
 
-core::Result<HttpResponse> HttpClient::get(const std::string& url, double timeoutSeconds) {
+core::Result<HttpResponse> HttpClient::get(const std::string& url, double timeoutSeconds, std::size_t bodyLimit) {
     initialiseCurlOnce();
     CURL* curl = curl_easy_init();
     if (!curl) return core::Error{"could not start a transfer"};
     HttpResponse response;
+    BodyTarget body{&response.body, bodyLimit};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
@@ -48,7 +61,10 @@ core::Result<HttpResponse> HttpClient::get(const std::string& url, double timeou
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    // A stated length over the limit is refused before any byte of the body arrives.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(std::min<std::uint64_t>(bodyLimit, INT64_MAX)));
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
     const CURLcode code = curl_easy_perform(curl);
@@ -57,6 +73,9 @@ core::Result<HttpResponse> HttpClient::get(const std::string& url, double timeou
         if (url.rfind("file:", 0) == 0) response.status = 200;
     }
     curl_easy_cleanup(curl);
+    if (body.overLimit || code == CURLE_FILESIZE_EXCEEDED)
+        return core::Error{"the answer from " + url + " is refused: its body is larger than " +
+                           std::to_string(bodyLimit) + " bytes"};
     if (code != CURLE_OK) return core::Error{std::string("request to ") + url + " failed: " + curl_easy_strerror(code)};
     return response;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -16,9 +17,13 @@ struct HttpResponse {
 // Blocking transfers over libcurl (http, https and file URLs). Call from a background queue.
 class HttpClient {
 public:
-    // A transport failure (no connection, time-out, bad URL) is an error; an HTTP error status
-    // is a response, for the caller to judge.
-    static core::Result<HttpResponse> get(const std::string& url, double timeoutSeconds = 30);
+    // A body is kept in memory, so it may not grow past a limit; 64 MiB unless the caller says.
+    static constexpr std::size_t defaultBodyLimit = std::size_t{64} << 20;
+
+    // A transport failure (no connection, time-out, bad URL) and a body larger than the limit
+    // are errors; an HTTP error status is a response, for the caller to judge.
+    static core::Result<HttpResponse> get(const std::string& url, double timeoutSeconds = 30,
+                                          std::size_t bodyLimit = defaultBodyLimit);
 };
 
 }  // namespace pellix::net

@@ -1,6 +1,7 @@
 #include "platform/support/ObjectContext.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 #include "platform/core/Console.hpp"
@@ -86,6 +87,7 @@ core::Result<std::shared_ptr<ObjectContext>> ObjectContext::open(std::shared_ptr
     auto db = SqliteDatabase::open(storeFile);
     if (!db) return core::Error{db.error()};
     std::shared_ptr<ObjectContext> context(new ObjectContext(std::move(model), std::move(db.value())));
+    if (context->isReadOnly()) return context;  // its tables are whatever it holds
     if (auto made = context->createTables(); !made) return core::Error{made.error()};
     return context;
 }
@@ -139,6 +141,7 @@ void ObjectContext::deleteObject(const std::shared_ptr<ZVCoreObject>& object) {
     if (!object || object->context_.lock().get() != this) return;
     if (object->state_ == ZVCoreObject::State::inserted) {
         std::erase(inserted_, object);
+        heldBack_.erase(object.get());
         object->state_ = ZVCoreObject::State::removed;
     } else if (object->state_ == ZVCoreObject::State::stored) {
         object->state_ = ZVCoreObject::State::deleting;
@@ -146,13 +149,22 @@ void ObjectContext::deleteObject(const std::shared_ptr<ZVCoreObject>& object) {
     }
 }
 
+void ObjectContext::holdBackInsertion(const std::shared_ptr<ZVCoreObject>& object) {
+    if (object && object->state_ == ZVCoreObject::State::inserted && object->context_.lock().get() == this)
+        heldBack_.insert(object.get());
+}
+
+void ObjectContext::releaseInsertion(const std::shared_ptr<ZVCoreObject>& object) { heldBack_.erase(object.get()); }
+
 void ObjectContext::objectWillChange(const std::shared_ptr<ZVCoreObject>& object) {
     if (object->storedValues_) return;
     object->storedValues_ = object->values_;
     updated_.push_back(object);
 }
 
-bool ObjectContext::hasChanges() const { return !inserted_.empty() || !updated_.empty() || !deleted_.empty(); }
+bool ObjectContext::hasChanges() const {
+    return inserted_.size() > heldBack_.size() || !updated_.empty() || !deleted_.empty();
+}
 
 core::Result<bool> ObjectContext::validate(const FetchRequest& request) const {
     if (!model_->entity(request.entityName)) return core::Error{"no entity named " + request.entityName};
@@ -372,13 +384,19 @@ core::Result<bool> ObjectContext::writeDelete(const ZVCoreObject& object) {
 
 core::Result<bool> ObjectContext::save() {
     if (!hasChanges()) return true;
+    if (isReadOnly())
+        return core::Error{"changes cannot be saved: the store " + storeFile().string() + " may not be written"};
+    // Held-back insertions stay pending for a later save.
+    std::vector<std::shared_ptr<ZVCoreObject>> storing;
+    std::copy_if(inserted_.begin(), inserted_.end(), std::back_inserter(storing),
+                 [&](const auto& o) { return !heldBack_.count(o.get()); });
     if (auto begun = db_->execute("BEGIN IMMEDIATE"); !begun) return core::Error{"saving: " + begun.error()};
     auto abandon = [&](const std::string& error) -> core::Result<bool> {
         db_->execute("ROLLBACK");
         return core::Error{"saving " + storeFile().string() + ": " + error};
     };
     std::vector<std::int64_t> newKeys;
-    for (const auto& o : inserted_) {
+    for (const auto& o : storing) {
         auto key = writeInsert(*o);
         if (!key) return abandon(key.error());
         newKeys.push_back(key.value());
@@ -391,11 +409,11 @@ core::Result<bool> ObjectContext::save() {
     if (auto committed = db_->execute("COMMIT"); !committed) return abandon(committed.error());
 
     if (CDDebugLog::isDebugModeOn())
-        CDDebugLog::write("save: " + std::to_string(inserted_.size()) + " inserted, " +
+        CDDebugLog::write("save: " + std::to_string(storing.size()) + " inserted, " +
                           std::to_string(updated_.size()) + " changed, " + std::to_string(deleted_.size()) +
                           " deleted");
-    for (std::size_t i = 0; i < inserted_.size(); ++i) {
-        auto& o = inserted_[i];
+    for (std::size_t i = 0; i < storing.size(); ++i) {
+        auto& o = storing[i];
         o->state_ = ZVCoreObject::State::stored;
         o->key_ = newKeys[i];
         o->order_ = newKeys[i];
@@ -406,7 +424,7 @@ core::Result<bool> ObjectContext::save() {
         o->state_ = ZVCoreObject::State::removed;
         registered_.erase(o->key_);
     }
-    inserted_.clear();
+    std::erase_if(inserted_, [&](const auto& o) { return !heldBack_.count(o.get()); });
     updated_.clear();
     deleted_.clear();
     return true;
@@ -414,6 +432,7 @@ core::Result<bool> ObjectContext::save() {
 
 void ObjectContext::rollback() {
     for (auto& o : inserted_) o->state_ = ZVCoreObject::State::removed;
+    heldBack_.clear();
     for (auto& o : updated_) {
         if (o->storedValues_) o->values_ = std::move(*o->storedValues_);
         o->storedValues_.reset();

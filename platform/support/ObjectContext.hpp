@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -20,10 +21,13 @@ class ZVCoreObject;
 // table holds its own attributes under the key of its parent's row. Changes stay in the context
 // (and are seen by its fetches) until `save` writes them all in one transaction, so a process
 // that dies before a save leaves the file as it was. Used from one thread, the main thread.
+// A store file that may not be written is opened read-only: it is read as usual, and saving
+// its changes is an error that says so.
 class ObjectContext : public std::enable_shared_from_this<ObjectContext> {
 public:
     static core::Result<std::shared_ptr<ObjectContext>> open(std::shared_ptr<const ObjectModel> model,
                                                              const std::filesystem::path& storeFile);
+    bool isReadOnly() const { return db_->isReadOnly(); }
     ObjectContext(const ObjectContext&) = delete;
     ObjectContext& operator=(const ObjectContext&) = delete;
 
@@ -36,6 +40,10 @@ public:
     core::Result<std::vector<std::shared_ptr<ZVCoreObject>>> execute(const FetchRequest& request);
     // The row goes with the next save; an object inserted since the last save is simply dropped.
     void deleteObject(const std::shared_ptr<ZVCoreObject>& object);
+    // Keeps an inserted object out of every save until it is released (it stays in fetches), for
+    // a row that may only be stored once something it needs is in place.
+    void holdBackInsertion(const std::shared_ptr<ZVCoreObject>& object);
+    void releaseInsertion(const std::shared_ptr<ZVCoreObject>& object);
     // Writes every pending change in one transaction. On failure nothing is written and the
     // changes stay pending, so a later save can try again.
     core::Result<bool> save();
@@ -66,6 +74,7 @@ private:
     std::unique_ptr<SqliteDatabase> db_;
     std::map<std::int64_t, std::weak_ptr<ZVCoreObject>> registered_;
     std::vector<std::shared_ptr<ZVCoreObject>> inserted_;
+    std::set<const ZVCoreObject*> heldBack_;  // inserted, waiting to be released
     std::vector<std::shared_ptr<ZVCoreObject>> updated_;
     std::vector<std::shared_ptr<ZVCoreObject>> deleted_;
     std::int64_t pendingCount_ = 0;

@@ -82,23 +82,118 @@ nlohmann::json SqliteStatement::column(int index) const {
     }
 }
 
+namespace {
+// A file name as an SQLite URI ("file:" and the path, every byte outside a plain name escaped).
+std::string fileURI(const std::filesystem::path& file, const char* parameters) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?" + parameters;
+}
+
+// Whether an open failed because the file or its folder may not be written.
+bool isWriteRefusal(int code) {
+    const int primary = code & 0xFF;
+    return primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_PERM;
+}
+
+core::Result<bool> runPragma(SqliteDatabase& database, const char* pragma) {
+    auto statement = database.prepare(pragma);
+    if (!statement) return core::Error{statement.error()};
+    if (auto stepped = statement.value().step(); !stepped) return core::Error{stepped.error()};
+    return true;
+}
+}  // namespace
+
 core::Result<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(const std::filesystem::path& file) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         auto error = sqliteError(db, "opening " + file.string());
         sqlite3_close(db);
+        if (isWriteRefusal(rc) && std::filesystem::exists(file))
+            if (auto readOnly = openReadOnly(file)) return readOnly;
         return error;
     }
-    std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(db, file));
+    std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(db, file, false));
     sqlite3_busy_timeout(db, 2000);
+    // SQLite quietly opens a file it may not write for reading only; such a store is read-only.
+    if (sqlite3_db_readonly(db, "main") == 1) return openReadOnly(file);
     // A write-ahead log keeps every commit whole when the process dies, without a sync per commit.
     for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
-        auto statement = database->prepare(pragma);
-        if (!statement) return core::Error{statement.error()};
-        if (auto stepped = statement.value().step(); !stepped) return core::Error{stepped.error()};
+        if (auto done = runPragma(*database, pragma); !done) {
+            // The log is made beside the file: a folder that may not be written refuses it.
+            if (isWriteRefusal(sqlite3_extended_errcode(db)))
+                if (auto readOnly = openReadOnly(file)) return readOnly;
+            return core::Error{done.error()};
+        }
     }
     return database;
+}
+
+namespace {
+// The file opened for reading only, or null with SQLite's answer in `code` and `message`. With its
+// log files there a store reads as it is; after a clean close they are gone and cannot be made in
+// a read-only folder, so the file alone is then read as it stands.
+sqlite3* openForReading(const std::filesystem::path& file, int& code, std::string& message) {
+    for (const char* parameters : {"mode=ro", "immutable=1"}) {
+        sqlite3* db = nullptr;
+        const std::string uri = fileURI(file, parameters);
+        code = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (code == SQLITE_OK) code = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+        if (code == SQLITE_OK) return db;
+        code = db ? sqlite3_extended_errcode(db) : code;
+        message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+        sqlite3_close(db);
+    }
+    return nullptr;
+}
+
+bool isDamage(int code) {
+    const int primary = code & 0xFF;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+}  // namespace
+
+core::Result<std::unique_ptr<SqliteDatabase>> SqliteDatabase::openReadOnly(const std::filesystem::path& file) {
+    int code = SQLITE_OK;
+    std::string message;
+    sqlite3* db = openForReading(file, code, message);
+    if (!db) return core::Error{"opening " + file.string() + " for reading: " + message};
+    sqlite3_busy_timeout(db, 2000);
+    return std::unique_ptr<SqliteDatabase>(new SqliteDatabase(db, file, true));
+}
+
+std::optional<std::string> SqliteDatabase::damage(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) == 0) return std::nullopt;
+    int code = SQLITE_OK;
+    std::string message;
+    sqlite3* db = openForReading(file, code, message);
+    // A file that cannot be opened at all is not known to be damaged.
+    if (!db) return isDamage(code) ? std::optional<std::string>(message) : std::nullopt;
+    std::optional<std::string> found;
+    sqlite3_stmt* check = nullptr;
+    code = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    if (code == SQLITE_OK) code = sqlite3_step(check);
+    if (code == SQLITE_ROW) {
+        const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        if (!verdict || std::string_view(verdict) != "ok")
+            found = "integrity check: " + std::string(verdict ? verdict : "");
+    } else if (isDamage(sqlite3_extended_errcode(db))) {
+        found = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+    return found;
 }
 
 SqliteDatabase::~SqliteDatabase() { sqlite3_close(db_); }

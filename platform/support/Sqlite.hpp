@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -35,7 +36,12 @@ private:
 
 class SqliteDatabase {
 public:
+    // Opens the file for reading and writing, made when missing. An existing file that cannot be
+    // written (a read-only folder or file) is opened read-only instead: `isReadOnly` tells.
     static core::Result<std::unique_ptr<SqliteDatabase>> open(const std::filesystem::path& file);
+    // Why an existing file is no usable database (not a database, or pages that fail the
+    // integrity check); nothing when it is sound, missing, or cannot be read at all.
+    static std::optional<std::string> damage(const std::filesystem::path& file);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
@@ -45,11 +51,15 @@ public:
     core::Result<SqliteStatement> prepare(std::string_view sql);
     std::int64_t lastInsertRowId() const;
     const std::filesystem::path& file() const { return file_; }
+    bool isReadOnly() const { return readOnly_; }
 
 private:
-    SqliteDatabase(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
+    SqliteDatabase(sqlite3* db, std::filesystem::path file, bool readOnly)
+        : db_(db), file_(std::move(file)), readOnly_(readOnly) {}
+    static core::Result<std::unique_ptr<SqliteDatabase>> openReadOnly(const std::filesystem::path& file);
     sqlite3* db_;
     std::filesystem::path file_;
+    bool readOnly_;
 };
 
 // An identifier of our own model, quoted for SQL; a name that is not a plain identifier is a

@@ -1,7 +1,9 @@
 #include "platform/support/ZVKeyedContext.hpp"
 
+#include "platform/core/Console.hpp"
 #include "platform/core/Fatal.hpp"
 #include "platform/core/Paths.hpp"
+#include "platform/core/Uuid.hpp"
 #include "platform/support/Sqlite.hpp"
 
 namespace pellix::support {
@@ -22,17 +24,72 @@ void ZVKeyedContext::registerModel(const std::string& key, std::shared_ptr<const
     models_[key] = std::move(model);
 }
 
+namespace {
+namespace fs = std::filesystem;
+
+// Moves a damaged store and its log files to "<name>.damaged-<id>.sqlite" beside it.
+core::Result<fs::path> moveAside(const fs::path& file) {
+    const std::string name = file.stem().string() + ".damaged-" + core::makeUuidString().substr(0, 8);
+    const fs::path aside = file.parent_path() / (name + file.extension().string());
+    std::error_code ec;
+    fs::rename(file, aside, ec);
+    if (ec) return core::Error{"cannot move " + file.string() + " aside: " + ec.message()};
+    for (const char* log : {"-wal", "-shm"}) {
+        // A log of the damaged file must never be applied to the fresh one.
+        fs::rename(file.string() + log, aside.string() + log, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory) {
+            fs::remove(file.string() + log, ec);
+        }
+    }
+    return aside;
+}
+}  // namespace
+
+core::Result<ZVKeyedContext::OpenStore> ZVKeyedContext::openStore(const std::shared_ptr<const ObjectModel>& model,
+                                                                  const fs::path& file) {
+    OpenStore store;
+    if (const auto damage = SqliteDatabase::damage(file)) {
+        auto aside = moveAside(file);
+        if (!aside) return core::Error{file.string() + " is damaged (" + *damage + ") and " + aside.error()};
+        core::log("ZVKeyedContext:: " + file.string() + " is damaged (" + *damage + "); moved to " +
+                  aside.value().string() + ", starting a fresh store");
+        store.notice = "Your projects could not be read because their store was damaged. It was kept as \"" +
+                       aside.value().filename().string() + "\" and a new, empty store was started.";
+    }
+    auto opened = ObjectContext::open(model, file);
+    if (!opened) return core::Error{opened.error()};
+    store.context = opened.value();
+    if (store.context->isReadOnly()) {
+        core::log("ZVKeyedContext:: " + file.string() +
+                  " may not be written: opened read-only, changes cannot be saved");
+        store.notice = "Your projects can be opened, but changes cannot be saved: the folder that holds them may "
+                       "not be written.";
+    }
+    return store;
+}
+
 core::Result<std::shared_ptr<ObjectContext>> ZVKeyedContext::contextForKey(const std::string& key) {
     const auto file = storeFileForKey(key);
     std::lock_guard lock(mutex_);
     auto model = models_.find(key);
     if (model == models_.end()) return core::Error{"no object model is registered for " + key};
-    auto& context = contexts_[key];
-    if (context && context->storeFile() == file) return context;
-    auto opened = ObjectContext::open(model->second, file);
-    if (!opened) return core::Error{opened.error()};
-    context = opened.value();
-    return context;
+    auto& store = contexts_[key];
+    if (store.context && store.context->storeFile() == file) return store.context;
+    auto opened = openStore(model->second, file);
+    if (!opened) {
+        contexts_.erase(key);
+        return core::Error{opened.error()};
+    }
+    store = std::move(opened.value());
+    return store.context;
+}
+
+std::optional<std::string> ZVKeyedContext::noticeForKey(const std::string& key) {
+    const auto file = storeFileForKey(key);
+    std::lock_guard lock(mutex_);
+    auto it = contexts_.find(key);
+    if (it == contexts_.end() || !it->second.context || it->second.context->storeFile() != file) return std::nullopt;
+    return it->second.notice;
 }
 
 core::Result<bool> ZVKeyedContext::saveContext(ObjectContext& context) { return context.save(); }

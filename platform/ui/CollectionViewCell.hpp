@@ -18,9 +18,13 @@ public:
     virtual void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
     // Called before the collection shows the cell for another item.
     virtual void prepareForReuse() {}
+    // The name the collection made the cell under.
+    const std::string& reuseIdentifier() const { return reuseIdentifier_; }
 
 private:
+    friend class CollectionView;
     std::shared_ptr<View> content_;
+    std::string reuseIdentifier_;
     bool selected_ = false, highlighted_ = false;
 };
 

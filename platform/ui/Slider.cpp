@@ -1,6 +1,7 @@
 #include "platform/ui/Slider.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/GraphicsContext.hpp"
 
@@ -14,6 +15,7 @@ constexpr double grabMargin = 10;
 Slider::Slider(core::Rect2D frame) : Control(frame) {}
 
 void Slider::setValue(double value) {
+    if (std::isnan(value)) return;
     value = std::clamp(value, minimum_, std::max(minimum_, maximum_));
     if (value == value_) return;
     value_ = value;
@@ -21,6 +23,7 @@ void Slider::setValue(double value) {
 }
 
 void Slider::setMinimumValue(double minimum) {
+    if (std::isnan(minimum)) return;
     minimum_ = minimum;
     if (maximum_ < minimum_) maximum_ = minimum_;
     setValue(value_);
@@ -28,6 +31,7 @@ void Slider::setMinimumValue(double minimum) {
 }
 
 void Slider::setMaximumValue(double maximum) {
+    if (std::isnan(maximum)) return;
     maximum_ = maximum;
     if (minimum_ > maximum_) minimum_ = maximum_;
     setValue(value_);

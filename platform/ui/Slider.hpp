@@ -13,7 +13,7 @@ public:
     explicit Slider(core::Rect2D frame = {});
 
     double value() const { return value_; }
-    // Clamped to the range.
+    // Clamped to the range. A value that is not a number changes nothing, here and for the limits.
     void setValue(double value);
     double minimumValue() const { return minimum_; }
     void setMinimumValue(double minimum);

@@ -52,7 +52,9 @@ void TouchDispatcher::send(const std::vector<TouchInput>& changes, double timest
                                  std::hypot(in.location.x - lastTapLocation_.x, in.location.y - lastTapLocation_.y) <
                                      multiTapDistance;
             t->tapCount_ = repeats ? lastTapCount_ + 1 : 1;
-            if (View* hit = window_.hitTest(in.location, nullptr)) {
+            View* hit = window_.hitTest(in.location, nullptr);
+            if (hit && blockedByExclusiveTouch(*hit)) hit = nullptr;
+            if (hit) {
                 t->view_ = hit->weak_from_this();
                 for (View* v = hit; v; v = v->superview())
                     for (const auto& r : v->gestureRecognizers()) {
@@ -101,6 +103,14 @@ void TouchDispatcher::send(const std::vector<TouchInput>& changes, double timest
     }
     dispatching_ = false;
     resetFinished();
+}
+
+bool TouchDispatcher::blockedByExclusiveTouch(const View& hit) const {
+    for (const auto& [id, t] : touches_) {
+        const View* other = t->view();
+        if (other && other != &hit && (other->isExclusiveTouch() || hit.isExclusiveTouch())) return true;
+    }
+    return false;
 }
 
 void TouchDispatcher::deliver(const TouchSet& changed, TouchPhase phase, const TouchEvent& event) {

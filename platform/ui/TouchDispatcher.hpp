@@ -38,6 +38,8 @@ public:
 
 private:
     void deliver(const TouchSet& changed, TouchPhase phase, const TouchEvent& event);
+    // A new touch on `hit` is kept from every view while exclusive touches are involved.
+    bool blockedByExclusiveTouch(const View& hit) const;
     void resetFinished();
     std::vector<std::shared_ptr<GestureRecognizer>> engaged() const;
 

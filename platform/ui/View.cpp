@@ -1,6 +1,7 @@
 #include "platform/ui/View.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/GestureRecognizer.hpp"
 #include "platform/ui/Redraw.hpp"
@@ -36,14 +37,54 @@ void View::setFrame(core::Rect2D frame) {
                                          frame.origin.y + anchor.y * frame.size.height});
     animateKey("bounds", core::Rect2D{bounds().origin, frame.size});
     layer_->setFrame(frame);
-    if (oldSize != frame.size) setNeedsLayout();
+    if (oldSize != frame.size) {
+        resizeSubviews(oldSize);
+        setNeedsLayout();
+    }
 }
 
 void View::setBounds(core::Rect2D bounds) {
     const core::Size2D oldSize = this->bounds().size;
     animateKey("bounds", bounds);
     layer_->setBounds(bounds);
-    if (oldSize != bounds.size) setNeedsLayout();
+    if (oldSize != bounds.size) {
+        resizeSubviews(oldSize);
+        setNeedsLayout();
+    }
+}
+
+namespace {
+// Spreads a change of length over the flexible parts of one axis, in proportion to their lengths
+// (evenly when they all have none). Answers the new leading margin and length.
+std::pair<double, double> resizedSpan(double lead, double length, double trail, double change, bool flexLead,
+                                      bool flexLength, bool flexTrail) {
+    const double parts[3] = {flexLead ? lead : 0, flexLength ? length : 0, flexTrail ? trail : 0};
+    const int flexible = flexLead + flexLength + flexTrail;
+    if (flexible == 0) return {lead, length};
+    const double total = parts[0] + parts[1] + parts[2];
+    auto share = [&](int i, bool flex) {
+        if (!flex) return 0.0;
+        return total > 0 ? change * parts[i] / total : change / flexible;
+    };
+    return {lead + share(0, flexLead), std::max(0.0, length + share(1, flexLength))};
+}
+}  // namespace
+
+void View::resizeSubviews(core::Size2D oldSize) {
+    const core::Size2D newSize = bounds().size;
+    for (std::size_t i = 0; i < subviews_.size(); ++i) {
+        const auto sub = subviews_[i];
+        const unsigned m = sub->autoresizingMask_;
+        if (m == autoresizingNone) continue;
+        const core::Rect2D f = sub->frame();
+        const auto [x, width] =
+            resizedSpan(f.minX(), f.width(), oldSize.width - f.maxX(), newSize.width - oldSize.width,
+                        m & autoresizingFlexibleLeftMargin, m & autoresizingFlexibleWidth, m & autoresizingFlexibleRightMargin);
+        const auto [y, height] =
+            resizedSpan(f.minY(), f.height(), oldSize.height - f.maxY(), newSize.height - oldSize.height,
+                        m & autoresizingFlexibleTopMargin, m & autoresizingFlexibleHeight, m & autoresizingFlexibleBottomMargin);
+        sub->setFrame({{x, y}, {width, height}});
+    }
 }
 
 void View::setCenter(core::Point2D center) {
@@ -264,7 +305,10 @@ View* View::hitTest(core::Point2D point, const TouchEvent* event) {
     if (!pointInside(point, event)) return nullptr;
     for (std::size_t i = subviews_.size(); i-- > 0;) {
         const auto sub = subviews_[i];
-        const core::Point2D local = sub->layer_->model().toSuperlayer().inverted().apply(point);
+        const core::Affine toHere = sub->layer_->model().toSuperlayer();
+        // A view squashed to no area (a scale of 0) covers no point.
+        if (toHere.a * toHere.d - toHere.b * toHere.c == 0) continue;
+        const core::Point2D local = toHere.inverted().apply(point);
         if (View* hit = sub->hitTest(local, event)) return hit;
     }
     return this;

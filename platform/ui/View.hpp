@@ -32,6 +32,18 @@ using AnimationOptions = unsigned;
 // Places a subview from its superview's bounds and safe area during the superview's layout pass.
 using LayoutRule = std::function<core::Rect2D(const View& superview)>;
 
+// How a view follows its superview's size changes, combined with |: the flexible parts share the
+// change in proportion to their sizes; the others keep theirs.
+enum AutoresizingMask : unsigned {
+    autoresizingNone = 0,
+    autoresizingFlexibleLeftMargin = 1u << 0,
+    autoresizingFlexibleWidth = 1u << 1,
+    autoresizingFlexibleRightMargin = 1u << 2,
+    autoresizingFlexibleTopMargin = 1u << 3,
+    autoresizingFlexibleHeight = 1u << 4,
+    autoresizingFlexibleBottomMargin = 1u << 5,
+};
+
 // A rectangle of the interface, backed by a layer: it draws, lays out its subviews, takes touches
 // and animates. Geometry is in points; subviews draw over it in order. Main thread only.
 class View : public Responder, public std::enable_shared_from_this<View> {
@@ -65,6 +77,10 @@ public:
     void setClipsToBounds(bool clips) { layer_->setMasksToBounds(clips); }
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
     void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+    // While an exclusive view follows a touch no other view gets a new one, and it gets none while
+    // other views follow touches.
+    bool isExclusiveTouch() const { return exclusiveTouch_; }
+    void setExclusiveTouch(bool exclusive) { exclusiveTouch_ = exclusive; }
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
@@ -103,6 +119,8 @@ public:
     virtual core::Size2D sizeThatFits(core::Size2D size) const { return bounds().size; }
     void sizeToFit();
     void setLayoutRule(LayoutRule rule);
+    unsigned autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
     // The parts of the view the window's safe-area insets cover.
     virtual EdgeInsets safeAreaInsets() const;
     core::Rect2D safeAreaFrame() const { return safeAreaInsets().inset(bounds()); }
@@ -115,7 +133,8 @@ public:
     virtual bool drawsContent() const { return false; }
     virtual void draw(GraphicsContext& context, const core::Rect2D& rect) const {}
 
-    // The deepest visible, interactive view under the point (in this view's coordinates).
+    // The deepest visible, interactive view under the point (in this view's coordinates). Subclasses
+    // may answer any view, also one outside this one; a touch asks once, when it comes down.
     virtual View* hitTest(core::Point2D point, const TouchEvent* event);
     virtual bool pointInside(core::Point2D point, const TouchEvent* event) const;
     Responder* nextResponder() const override;
@@ -150,6 +169,7 @@ private:
     void detachFromSuperview(bool notify);
     void windowChanged(Window* from, Window* to);
     void animateKey(const char* key, const AnimatedValue& to);
+    void resizeSubviews(core::Size2D oldSize);
     core::Affine toRoot() const;
 
     std::shared_ptr<Layer> layer_;
@@ -158,7 +178,9 @@ private:
     ViewController* viewController_ = nullptr;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
     LayoutRule layoutRule_;
+    unsigned autoresizingMask_ = autoresizingNone;
     bool userInteractionEnabled_ = true;
+    bool exclusiveTouch_ = false;
     bool needsLayout_ = true;
     int tag_ = 0;
 };

@@ -11,6 +11,7 @@ gpu::ShaderLibraryPtr makeDefaultLibrary() {
     registerBrushShaders(*library);
     registerMaskDrawerShaders(*library);
     registerTeethShaders(*library);
+    registerFilterBlendShaders(*library);
     return library;
 }
 

@@ -8,5 +8,6 @@ void registerBasicShaders(gpu::ShaderLibrary& library);
 void registerBrushShaders(gpu::ShaderLibrary& library);
 void registerMaskDrawerShaders(gpu::ShaderLibrary& library);
 void registerTeethShaders(gpu::ShaderLibrary& library);
+void registerFilterBlendShaders(gpu::ShaderLibrary& library);
 
 }  // namespace pellix::shaders

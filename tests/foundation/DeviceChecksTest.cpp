@@ -184,9 +184,14 @@ TEST(DeviceModelNames, NamesTheTellingRowsAndKeepsUnknownIdentifiers) {
 }
 
 TEST(SpaceChecker, ThisMachineIsNamedFromTheTable) {
-    EXPECT_EQ(SpaceChecker::getDevicePlatform(), ui::Device::current().machine());
-    EXPECT_FALSE(SpaceChecker::getDevicePlatform().empty());
-    if (SpaceChecker::getDevicePlatform() == "x86_64") {
-        EXPECT_EQ(SpaceChecker::getDevicePlatformString(), "Simulator");
-    }
+    // What the kernel calls the processor this build runs on, and its name in the model table.
+#if defined(__x86_64__)
+    EXPECT_EQ(SpaceChecker::getDevicePlatform(), "x86_64");
+    EXPECT_EQ(SpaceChecker::getDevicePlatformString(), "Simulator");
+#elif defined(__aarch64__)
+    EXPECT_EQ(SpaceChecker::getDevicePlatform(), "aarch64");
+    EXPECT_EQ(SpaceChecker::getDevicePlatformString(), "aarch64");
+#else
+    GTEST_SKIP() << "no expected name for this processor";
+#endif
 }

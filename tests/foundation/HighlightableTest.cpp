@@ -106,3 +106,25 @@ TEST(HighlightableCell, AnimatesWhenPressedAndReleased) {
     core::RunLoop::runFor(0.1);
     EXPECT_EQ(cell->transform(), core::Affine::identity());
 }
+
+// Views made on the stack or held by a unique_ptr get the pressed look too; nothing may throw.
+TEST(PressHighlightWithoutSharedOwner, AnimatesAndNeverThrows) {
+    core::ScopedManualClock clock;
+    HighlightableUIVIew view({{0, 0}, {80, 80}});
+    auto cell = std::make_unique<UIHighlightableCVCell>(core::Rect2D{{0, 0}, {80, 80}});
+    const ui::TouchEvent event({}, 0);
+    for (ui::View* pressed : {static_cast<ui::View*>(&view), static_cast<ui::View*>(cell.get())}) {
+        ASSERT_NO_THROW(pressed->touchesBegan({}, event));
+        core::RunLoop::runFor(0.1);
+        EXPECT_EQ(pressed->transform(), core::Affine::scale(0.95, 0.95));
+        ASSERT_NO_THROW(pressed->touchesEnded({}, event));
+        core::RunLoop::runFor(0.1);
+        EXPECT_EQ(pressed->transform(), core::Affine::identity());
+        // A second press still shows.
+        pressed->touchesBegan({}, event);
+        core::RunLoop::runFor(0.1);
+        EXPECT_EQ(pressed->transform(), core::Affine::scale(0.95, 0.95));
+        pressed->touchesCancelled({}, event);
+        core::RunLoop::runFor(0.1);
+    }
+}

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "projects/ProjectType.hpp"
 #include "projects/StorageSpace.hpp"
 #include "tests/projects/ProjectTestSupport.hpp"
+#include "tests/support/FileSizeLimit.hpp"
+#include "tests/support/ReadOnlyFolder.hpp"
 
 namespace pellix {
 namespace {
@@ -165,6 +168,26 @@ TEST_F(ProjectManagerTest, CreatingBeforeTheListWasReadKeepsTheStoredProjects) {
     EXPECT_EQ(fresh->activeProject(), made.value());
 }
 
+TEST_F(ProjectManagerTest, CreateNewProjectAndSetActiveProjectActAsTheirTwins) {
+    ProjectManager manager;
+    const auto first = createWithPicture(manager);
+    const auto made = manager.createNewProject(test::solidPicture(4, 4, {1, 2, 3}), ProjectTypeMakeup);
+    ASSERT_TRUE(made.ok()) << made.error();
+    EXPECT_EQ(listed(manager).front(), made.value());
+    EXPECT_EQ(manager.activeProject(), made.value());
+    EXPECT_NE(std::dynamic_pointer_cast<MakeupProject>(made.value()), nullptr);
+    EXPECT_EQ(manager.createNewProject({}, ProjectTypeCollage).value()->projectType(), ProjectTypeCollage);
+
+    manager.setActiveProject(first);
+    EXPECT_EQ(manager.activeProject(), first);
+    // Held weakly: a project nobody else keeps is no longer active.
+    auto loose = std::make_shared<Project>(nullptr);
+    manager.setActiveProject(loose);
+    EXPECT_EQ(manager.activeProject(), loose);
+    loose.reset();
+    EXPECT_EQ(manager.activeProject(), nullptr);
+}
+
 TEST_F(ProjectManagerTest, RemovingTakesTheRowAndThePicturesAndTellsTheListener) {
     ProjectManager manager;
     auto listener = std::make_shared<RecordingListener>();
@@ -226,15 +249,132 @@ TEST_F(ProjectManagerTest, StoreErrorsReachTheCaller) {
     EXPECT_NE(stored->error().find("database or disk is full"), std::string::npos);
 }
 
-TEST_F(ProjectManagerTest, AnUnreadableStoreIsAnErrorNotAnEmptyList) {
-    std::ofstream(support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey))
-        << "this is not a database, but it is long enough";
-    test::reopenStore();
+// Each way a store file can be damaged: something that is no database, or a database whose
+// pages were overwritten.
+TEST_F(ProjectManagerTest, ADamagedStoreIsMovedAsideAndAFreshOneStarts) {
+    const auto storeFile = [] { return support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey); };
+    const std::vector<std::pair<const char*, std::function<void()>>> damages = {
+        {"not a database", [&] { std::ofstream(storeFile()) << "this is not a database, but it is long enough"; }},
+        {"overwritten pages", [&] {
+             {
+                 ProjectManager earlier;
+                 for (int i = 0; i < 3; ++i) createWithPicture(earlier);
+             }
+             test::reopenStore();
+             std::fstream file(storeFile(), std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(4096);
+             file << std::string(8192, '\x5A');
+         }},
+    };
+    for (const auto& [name, damage] : damages) {
+        SCOPED_TRACE(name);
+        test::TempRoot root;
+        damage();
+        test::reopenStore();
+        ProjectManager manager;
+        const auto list = manager.allProjets();
+        ASSERT_TRUE(list.ok()) << list.error();
+        EXPECT_TRUE(list.value().empty());
+        const auto notice = ProjectManager::storeNotice();
+        ASSERT_TRUE(notice.has_value());
+        EXPECT_NE(notice->find("damaged"), std::string::npos) << *notice;
+
+        std::vector<fs::path> kept;
+        for (const auto& entry : fs::directory_iterator(storeFile().parent_path()))
+            if (entry.path().filename().string().starts_with("CoreDataModels.damaged-") &&
+                entry.path().extension() == ".sqlite")
+                kept.push_back(entry.path());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_NE(notice->find(kept.front().filename().string()), std::string::npos);
+
+        // The fresh store takes new projects and keeps them.
+        createWithPicture(manager);
+        EXPECT_EQ(listed(*reopened()).size(), 1u);
+        EXPECT_EQ(ProjectManager::storeNotice(), std::nullopt);
+    }
+}
+
+TEST_F(ProjectManagerTest, AReadOnlyFolderShowsEveryProjectAndSaysChangesCannotBeSaved) {
+    {
+        ProjectManager earlier;
+        createWithPicture(earlier, {10, 20, 30});
+        createWithPicture(earlier, {40, 50, 60});
+    }
+    test::reopenStore();  // the app closed cleanly: the store's log files are gone
+    test::ScopedReadOnlyFolder readOnly(core::Paths::documents());
     ProjectManager manager;
     const auto list = manager.allProjets();
-    ASSERT_FALSE(list.ok());
-    EXPECT_NE(list.error().find("not a database"), std::string::npos);
-    EXPECT_FALSE(manager.createProjectForType(ProjectTypeMakeup).ok());
+    ASSERT_TRUE(list.ok()) << list.error();
+    ASSERT_EQ(list.value().size(), 2u);
+    ASSERT_NE(list.value().front()->originalImage(), nullptr);
+    EXPECT_EQ(list.value().front()->originalImage()->pixels()->mat().at<cv::Vec4b>(5, 5)[0], 40);
+
+    const auto notice = ProjectManager::storeNotice();
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_NE(notice->find("changes cannot be saved"), std::string::npos) << *notice;
+    const auto created = manager.createProjectForType(ProjectTypeMakeup);
+    ASSERT_FALSE(created.ok());
+    EXPECT_NE(created.error().find("cannot be saved"), std::string::npos) << created.error();
+    auto project = std::dynamic_pointer_cast<MakeupProject>(list.value().front());
+    project->setAppliedFilterNo(4);
+    const auto saved = project->save();
+    ASSERT_FALSE(saved.ok());
+    EXPECT_NE(saved.error().find("changes cannot be saved"), std::string::npos) << saved.error();
+}
+
+TEST_F(ProjectManagerTest, AProjectWhoseOriginalFoundNoRoomIsNeverStoredWithoutIt) {
+    ProjectManager manager;
+    const auto kept = createWithPicture(manager);
+    auto made = manager.createProjectForType(ProjectTypeMakeup);
+    ASSERT_TRUE(made.ok());
+    const auto project = made.value();
+    std::optional<core::Result<bool>> written;
+    {
+        test::ScopedFileSizeLimit full(1);
+        project->setOriginalImage(test::solidPicture(64, 48, {1, 2, 3}),
+                                  [&](const core::Result<bool>& r) { written = r; });
+        settlePictureWrites();
+    }
+    ASSERT_TRUE(written.has_value());
+    EXPECT_FALSE(written->ok());
+
+    // Later saves, the one on going to the background among them, leave the new row out.
+    core::NotificationCenter::defaultCenter().post(core::applicationDidEnterBackgroundNotification);
+    ASSERT_TRUE(manager.saveActiveProject().ok());
+    EXPECT_EQ(guids(listed(*reopened())), std::vector<std::string>{kept->dto()->guid()});
+
+    // With room again, the same project is stored with its picture.
+    ProjectManager again;
+    auto retried = again.createProjectForType(ProjectTypeMakeup).value();
+    retried->setOriginalImage(test::solidPicture(64, 48, {1, 2, 3}), [&](const core::Result<bool>& r) { written = r; });
+    settlePictureWrites();
+    ASSERT_TRUE(written->ok()) << written->error();
+    const auto list = listed(*reopened());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_NE(list.front()->originalImage(), nullptr);
+}
+
+TEST_F(ProjectManagerTest, HalfWrittenFilesOfAnEarlierRunAreRemovedAndBlockNoWrite) {
+    ProjectManager first;
+    const auto project = createWithPicture(first);
+    // What a run killed in the middle of its writes leaves: temporary files named by its own counts.
+    const auto documents = core::Paths::documents();
+    const std::string thumb = project->thumbImagePath().filename().string();
+    for (int ticket = 1; ticket <= 3000; ++ticket)
+        std::ofstream(documents / ("." + thumb + "." + std::to_string(ticket) + ".partial")) << "half";
+    std::ofstream(documents / "notes.partial") << "not ours";
+
+    std::optional<core::Result<bool>> written;
+    project->setThumbImage(test::solidPicture(64, 48, {1, 2, 3}), [&](const core::Result<bool>& r) { written = r; });
+    settlePictureWrites();
+    ASSERT_TRUE(written.has_value());
+    EXPECT_TRUE(written->ok()) << written->error();
+
+    ProjectManager next;  // as the app starts
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(documents))
+        if (entry.path().extension() == ".partial") left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"notes.partial"});
 }
 
 TEST_F(ProjectManagerTest, DisplayNamesIconsAndSavableContentFollowTheType) {
@@ -358,10 +498,16 @@ TEST_F(ProjectManagerTest, AFullDiskRefusesANewProjectWithTheStorageAlert) {
     EXPECT_FALSE(storageAlertForNewProject(StorageCheckPoint::beforeEditor).has_value());
 }
 
-TEST_F(ProjectManagerTest, TheRealFreeSpaceComesFromTheDocumentsVolume) {
-    const auto bytes = StorageSpace::freeBytes(core::Paths::documents());
-    ASSERT_TRUE(bytes.has_value());
-    EXPECT_EQ(ProjectManager::spaceAvailableToSaveProject(), minimumFreeSpaceToSave(bytes));
+TEST_F(ProjectManagerTest, TheFreeSpaceIsThatOfTheDocumentsVolume) {
+    std::vector<fs::path> asked;
+    StorageSpace::setReader([&](const fs::path& folder) {
+        asked.push_back(folder);
+        return std::optional<std::uint64_t>(std::uint64_t{300} << 20);
+    });
+    const bool enough = ProjectManager::spaceAvailableToSaveProject();
+    StorageSpace::setReader(nullptr);
+    EXPECT_TRUE(enough);
+    EXPECT_EQ(asked, std::vector<fs::path>{core::Paths::documents()});
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ TEST_F(ProjectPicturesTest, FilesAreNamedAfterTheGuidInDocuments) {
 TEST_F(ProjectPicturesTest, StoredSizesFollowTheScreen) {
     struct Case {
         const char* name;
-        ScreenProfile screen;
+        ui::UserInterfaceIdiom idiom;
+        core::Size2D screen;
         double scale;
         cv::Size thumb;
         cv::Size makeupProjectPicture;
@@ -53,13 +54,13 @@ TEST_F(ProjectPicturesTest, StoredSizesFollowTheScreen) {
     // A 1200 × 1600-point picture: the thumbnail is a quarter per side, a makeup project picture a
     // third (a half on a pad), all in points at the screen's scale.
     const std::vector<Case> cases = {
-        {"phone 3x", {UserInterfaceIdiom::phone, {414, 896}}, 3, {900, 1200}, {1200, 1600}},
-        {"phone 2x", {UserInterfaceIdiom::phone, {375, 667}}, 2, {600, 800}, {800, 1067}},
-        {"pad 2x", {UserInterfaceIdiom::pad, {768, 1024}}, 2, {600, 800}, {1200, 1600}},
-        {"no idiom 1x", {UserInterfaceIdiom::unspecified, {800, 600}}, 1, {300, 400}, {400, 534}},
+        {"phone 3x", ui::UserInterfaceIdiom::phone, {414, 896}, 3, {900, 1200}, {1200, 1600}},
+        {"phone 2x", ui::UserInterfaceIdiom::phone, {375, 667}, 2, {600, 800}, {800, 1067}},
+        {"pad 2x", ui::UserInterfaceIdiom::pad, {768, 1024}, 2, {600, 800}, {1200, 1600}},
+        {"no idiom 1x", ui::UserInterfaceIdiom::unspecified, {800, 600}, 1, {300, 400}, {400, 534}},
     };
     for (const auto& c : cases) {
-        test::ScopedScreen screen(c.screen, c.scale);
+        test::ScopedDevice device(c.idiom, c.screen, c.scale);
         auto makeup = newMakeupProject();
         auto plain = newPlainProject();
         const auto picture = solidPicture(1200, 1600, {50, 100, 150});
@@ -84,7 +85,7 @@ TEST_F(ProjectPicturesTest, StoredSizesFollowTheScreen) {
 }
 
 TEST_F(ProjectPicturesTest, PicturesOfAnotherScaleAreSizedInPoints) {
-    test::ScopedScreen screen({UserInterfaceIdiom::phone, {375, 667}}, 3);
+    test::ScopedDevice device(ui::UserInterfaceIdiom::phone, {375, 667}, 3);
     auto project = newMakeupProject();
     const auto retina = solidPicture(1200, 1600, {0, 0, 0}, 2.0);  // 600 × 800 points
     project->setThumbImage(retina);
@@ -248,19 +249,20 @@ TEST_F(ProjectPicturesTest, BackgroundWritesSayWhereTheyLanded) {
 
 TEST(ProjectThumbSizeTest, GridCellsFitTheScreen) {
     struct Case {
-        ScreenProfile screen;
+        ui::UserInterfaceIdiom idiom;
+        core::Size2D screen;
         double side;
     };
     const std::vector<Case> cases = {
-        {{UserInterfaceIdiom::phone, {375, 667}}, (375.0 - 30) / 2 * 3},
-        {{UserInterfaceIdiom::phone, {320, 568}}, 290},
-        {{UserInterfaceIdiom::phone, {568, 320}}, (568.0 - 30) / 2 * 2},
-        {{UserInterfaceIdiom::pad, {768, 1024}}, (768.0 - 50) / 4 * 3},
-        {{UserInterfaceIdiom::unspecified, {320, 568}}, (320.0 - 30) / 2 * 3},
+        {ui::UserInterfaceIdiom::phone, {375, 667}, (375.0 - 30) / 2 * 3},
+        {ui::UserInterfaceIdiom::phone, {320, 568}, 290},
+        {ui::UserInterfaceIdiom::phone, {568, 320}, (568.0 - 30) / 2 * 2},
+        {ui::UserInterfaceIdiom::pad, {768, 1024}, (768.0 - 50) / 4 * 3},
+        {ui::UserInterfaceIdiom::unspecified, {320, 568}, (320.0 - 30) / 2 * 3},
     };
     for (const auto& c : cases) {
-        test::ScopedScreen screen(c.screen, 2);
-        EXPECT_EQ(Project::GetThumbSize(), (core::Size2D{c.side, c.side})) << c.screen.bounds.width;
+        test::ScopedDevice device(c.idiom, c.screen, 2);
+        EXPECT_EQ(Project::GetThumbSize(), (core::Size2D{c.side, c.side})) << c.screen.width;
     }
 }
 

@@ -9,9 +9,9 @@
 #include "platform/image/DrawContext.hpp"
 #include "platform/image/Image.hpp"
 #include "platform/support/ZVKeyedContext.hpp"
+#include "platform/ui/Screen.hpp"
 #include "projects/PictureFileWriter.hpp"
 #include "projects/ProjectStore.hpp"
-#include "projects/ScreenProfile.hpp"
 #include "tests/support/TestSupport.hpp"
 
 namespace pellix::test {
@@ -50,35 +50,36 @@ inline void settlePictureWrites() {
 // Forgets the open store, as a new run of the app would start without it.
 inline void reopenStore() { support::ZVKeyedContext::sharedInstance().closeContextForKey(kCoreDataModelsKey); }
 
-// Sets the screen the pictures are sized for while alive.
-class ScopedScreen {
+// Runs on a device of the given kind, screen size (points) and scale while alive, as a host sets it.
+class ScopedDevice {
 public:
-    ScopedScreen(ScreenProfile profile, double scale)
-        : saved_(ScreenProfile::current()), savedScale_(img::screenScale()) {
-        ScreenProfile::setCurrent(profile);
-        img::setScreenScale(scale);
+    ScopedDevice(ui::UserInterfaceIdiom idiom, core::Size2D screenSize, double scale)
+        : saved_(ui::Device::current().profile()) {
+        auto profile = saved_;
+        profile.idiom = idiom;
+        profile.screenSize = screenSize;
+        profile.scale = scale;
+        ui::Device::current().applyProfile(profile);
     }
-    ~ScopedScreen() {
-        ScreenProfile::setCurrent(saved_);
-        img::setScreenScale(savedScale_);
-    }
+    ~ScopedDevice() { ui::Device::current().applyProfile(saved_); }
+    ScopedDevice(const ScopedDevice&) = delete;
+    ScopedDevice& operator=(const ScopedDevice&) = delete;
 
 private:
-    ScreenProfile saved_;
-    double savedScale_;
+    ui::DeviceProfile saved_;
 };
 
-// Each test gets its own Documents folder and store, on the default phone screen.
+// Each test gets its own Documents folder and store, on a phone with a 2x screen.
 class ProjectStoreFixture : public ::testing::Test {
 protected:
-    ProjectStoreFixture() : screen_(ScreenProfile{}, 2) {}
+    ProjectStoreFixture() : device_(ui::UserInterfaceIdiom::phone, {375, 667}, 2) {}
     ~ProjectStoreFixture() override {
         settlePictureWrites();
         reopenStore();
     }
 
     TempRoot root_;
-    ScopedScreen screen_;
+    ScopedDevice device_;
 };
 
 }  // namespace pellix::test

@@ -10,6 +10,7 @@
 #include "platform/core/Console.hpp"
 #include "platform/core/Paths.hpp"
 #include "tests/platform/cloud/AnalyticsEvents.hpp"
+#include "tests/support/FileSizeLimit.hpp"
 #include "tests/support/TestSupport.hpp"
 
 namespace pellix::cloud {
@@ -70,6 +71,28 @@ TEST_F(AnalyticsTest, TextThatIsNotUtf8StillRecordsTheEvent) {
     const auto events = test::recordedEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]["params"]["button"], "bad \xEF\xBF\xBD byte");
+}
+
+TEST_F(AnalyticsTest, AWriteCutShortByAFullDiskLeavesEveryLineWhole) {
+    Analytics::logEvent("First");
+    const auto file = Analytics::eventFile().value();
+    {
+        test::ScopedFileSizeLimit full(std::filesystem::file_size(file) + 10);  // room for a part of the next line
+        core::ConsoleCapture console;
+        Analytics::logEvent("Lost", {{"padding", std::string(100, 'x')}});
+        EXPECT_TRUE(console.contains("Analytics:: event \"Lost\" not recorded"));
+    }
+    // A line a crash left unfinished is closed before the next one.
+    std::ofstream(file, std::ios::app) << R"({"name": "Broken)";
+    Analytics::logEvent("Second");
+
+    std::ifstream in(file);
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        const auto event = nlohmann::json::parse(line, nullptr, false);
+        names.push_back(event.is_discarded() ? "(unreadable)" : event["name"].get<std::string>());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"First", "(unreadable)", "Second"}));
 }
 
 TEST_F(AnalyticsTest, EventsFromManyThreadsEachArriveWhole) {

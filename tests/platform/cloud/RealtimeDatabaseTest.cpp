@@ -153,6 +153,85 @@ TEST_F(RealtimeDatabaseTest, AMalformedDocumentIsAClearErrorEvenWithAPersistedCo
     EXPECT_NE(fromDisk.error->message.find("is not valid JSON"), std::string::npos);
 }
 
+// {"filterDirURL": [[[…]]]} with the arrays nested `levels` deep.
+std::string nestedDocument(int levels) {
+    return R"({"filterDirURL": )" + std::string(std::size_t(levels), '[') + std::string(std::size_t(levels), ']') + "}";
+}
+
+TEST_F(RealtimeDatabaseTest, DeeplyNestedAnswersAreRefusedFromEverySource) {
+    const std::string hostile = nestedDocument(100'000);  // about 200 KB
+    test::JsonDocumentServer server(nullptr);
+    server.setRawBody(hostile);
+    struct Case {
+        const char* name;
+        Database database;
+    } cases[] = {
+        {"file", Database(std::make_shared<DocumentFileSource>(writeDocument(root.path(), hostile)))},
+        {"http", Database::forURL(server.url()).value()},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.database.setPersistenceEnabled(true);
+        const auto result = readOnce(c.database, "filterDirURL");
+        ASSERT_TRUE(result.error);
+        EXPECT_NE(result.error->message.find("is refused: it nests more than 32 levels deep"), std::string::npos)
+            << result.error->message;
+    }
+
+    // The persisted copy is read with the same care.
+    const auto copy = core::Paths::caches() / "copy.json";
+    std::ofstream(copy) << R"({"/filterDirURL": )" << hostile << "}";
+    core::ConsoleCapture console;
+    EXPECT_EQ(DatabaseCache(copy).lookup(DatabasePath::parse("filterDirURL").value()), std::nullopt);
+    EXPECT_TRUE(console.contains("nests more than"));
+
+    // As deep as allowed is read.
+    Database deepest(std::make_shared<DocumentFileSource>(writeDocument(root.path(), nestedDocument(31))));
+    const auto allowed = readOnce(deepest, "filterDirURL");
+    ASSERT_FALSE(allowed.error) << allowed.error->message;
+    EXPECT_TRUE(allowed.snapshot->value().is_array());
+}
+
+TEST_F(RealtimeDatabaseTest, AnswersLargerThanTheLimitAreRefused) {
+    const DocumentLimits limits{1000, 32};
+    const std::string small = R"({"filterDirURL": ")" + std::string(900, 'a') + R"("})";
+    const std::string large = R"({"filterDirURL": ")" + std::string(1100, 'a') + R"("})";
+    test::JsonDocumentServer server(nullptr);
+    for (const auto& [text, accepted] : {std::pair{small, true}, std::pair{large, false}}) {
+        server.setRawBody(text);
+        const Database fromFile(std::make_shared<DocumentFileSource>(writeDocument(root.path(), text), limits));
+        const Database overHttp(std::make_shared<HttpDatabaseSource>(server.url(), 20, limits));
+        for (const auto* database : {&fromFile, &overHttp}) {
+            SCOPED_TRACE(database->source().identity() + (accepted ? " small" : " large"));
+            const auto result = readOnce(*database, "filterDirURL");
+            ASSERT_EQ(!result.error, accepted);
+            if (!accepted) {
+                EXPECT_NE(result.error->message.find("larger than 1000 bytes"), std::string::npos)
+                    << result.error->message;
+            }
+        }
+    }
+}
+
+TEST_F(RealtimeDatabaseTest, TheFileIsParsedOncePerChange) {
+    const auto file = writeDocument(root.path(), R"({"filterDirURL": "first"})");
+    Database database(std::make_shared<DocumentFileSource>(file));
+    EXPECT_EQ(readOnce(database, "filterDirURL").snapshot->value(), "first");
+
+    // Other bytes of the same length, the file's time put back: to the source nothing changed,
+    // so it answers from what it parsed before instead of reading the file again.
+    const auto modified = std::filesystem::last_write_time(file);
+    std::ofstream(file, std::ios::in | std::ios::out) << R"({"filterDirURL": "other"})";
+    std::filesystem::last_write_time(file, modified);
+    EXPECT_EQ(readOnce(database, "filterDirURL").snapshot->value(), "first");
+    EXPECT_EQ(readOnce(database, "makeupDirURL").snapshot->value(), nullptr);
+
+    std::filesystem::last_write_time(file, modified + std::chrono::seconds(1));
+    EXPECT_EQ(readOnce(database, "filterDirURL").snapshot->value(), "other");
+    writeDocument(root.path(), R"({"filterDirURL": "a longer third value"})");
+    EXPECT_EQ(readOnce(database, "filterDirURL").snapshot->value(), "a longer third value");
+}
+
 TEST_F(RealtimeDatabaseTest, PathsAreValidatedAndNormalised) {
     struct Case {
         const char* text;

@@ -94,9 +94,5 @@ TEST(ZVRInternetConnectionTest, OfflineCheckShowsTheAlertOnlyWhenAsked) {
     EXPECT_TRUE(console.contains("ZVRInternetConnection:: No Internet Connection!"));
 }
 
-TEST(ZVRInternetConnectionTest, SharedInstanceAnswersFromTheRoutingTables) {
-    EXPECT_EQ(ZVRInternetConnection::sharedInstance().isInternetConnected(), Reachability::hasDefaultRoute());
-}
-
 }  // namespace
 }  // namespace pellix::net

@@ -84,6 +84,30 @@ TEST_F(ObjectContextTest, ChangesReachTheFileOnlyWhenSaved) {
     EXPECT_EQ(fetchNames(*other, bySizeDescending()), std::vector<std::string>{"small"});
 }
 
+TEST_F(ObjectContextTest, AHeldBackInsertionWaitsForItsRelease) {
+    auto context = open();
+    auto held = insert(*context, "Shape", {{"name", "held"}, {"size", 1}});
+    context->holdBackInsertion(held);
+    insert(*context, "Shape", {{"name", "plain"}, {"size", 2}});
+    ASSERT_TRUE(context->save().ok());
+    EXPECT_EQ(fetchNames(*context, bySizeDescending()), (std::vector<std::string>{"plain", "held"}));
+    EXPECT_EQ(fetchNames(*open(), bySizeDescending()), std::vector<std::string>{"plain"});
+    EXPECT_FALSE(context->hasChanges());
+
+    context->releaseInsertion(held);
+    EXPECT_TRUE(context->hasChanges());
+    ASSERT_TRUE(context->save().ok());
+    EXPECT_EQ(fetchNames(*open(), bySizeDescending()), (std::vector<std::string>{"plain", "held"}));
+
+    // Deleting a held insertion drops it for good.
+    auto dropped = insert(*context, "Shape", {{"name", "dropped"}, {"size", 3}});
+    context->holdBackInsertion(dropped);
+    context->deleteObject(dropped);
+    context->releaseInsertion(dropped);
+    ASSERT_TRUE(context->save().ok());
+    EXPECT_EQ(fetchNames(*open(), bySizeDescending()), (std::vector<std::string>{"plain", "held"}));
+}
+
 TEST_F(ObjectContextTest, FetchSortsAndReachesSubEntitiesOnlyWhenAsked) {
     {
         auto context = open();

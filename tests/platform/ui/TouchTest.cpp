@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numbers>
 
 #include "platform/ui/Application.hpp"
@@ -80,6 +81,31 @@ TEST(Touches, IgnoredWhileTheApplicationIgnoresInteraction) {
     EXPECT_TRUE(target->events.empty());
     test::Finger(*window).tap({10, 10});
     EXPECT_EQ(target->events.size(), 2u);
+}
+
+TEST(Touches, AnExclusiveViewTakesNoTouchBesideOthersAndLetsNoneBesideItself) {
+    core::ScopedManualClock clock;
+    auto window = test::makeWindow();
+    auto exclusive = std::make_shared<Recorder>(Rect2D{{0, 0}, {100, 100}});
+    auto plain = std::make_shared<Recorder>(Rect2D{{100, 0}, {100, 100}});
+    auto other = std::make_shared<Recorder>(Rect2D{{200, 0}, {100, 100}});
+    exclusive->setExclusiveTouch(true);
+    for (const auto& v : {exclusive, plain, other}) window->addSubview(v);
+    test::Finger first(*window, 1), second(*window, 2);
+
+    first.down({50, 50});
+    second.tap({150, 50});  // beside an exclusive view that follows a touch
+    first.up({50, 50});
+    EXPECT_TRUE(plain->events.empty());
+
+    first.down({150, 50});
+    second.tap({50, 50});  // the exclusive view while another follows a touch
+    second.tap({250, 50});  // two plain views together are fine
+    first.up({150, 50});
+    EXPECT_EQ(exclusive->events, (std::vector<std::string>{"began", "ended"}));
+    EXPECT_EQ(other->events, (std::vector<std::string>{"began", "ended"}));
+    test::Finger(*window).tap({50, 50});
+    EXPECT_EQ(exclusive->events.size(), 4u) << "alone it takes touches as usual";
 }
 
 TEST(Button, FiresOnTouchUpInsideOnly) {
@@ -200,4 +226,12 @@ TEST(Slider, DragsItsThumbAndReportsValues) {
     EXPECT_EQ(slider->value(), 1.0);
     slider->setMinimumValue(2);
     EXPECT_EQ(slider->value(), 2.0);
+    // Not a number changes nothing.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    slider->setValue(nan);
+    slider->setMinimumValue(nan);
+    slider->setMaximumValue(nan);
+    EXPECT_EQ(slider->value(), 2.0);
+    EXPECT_EQ(slider->minimumValue(), 2.0);
+    EXPECT_EQ(slider->maximumValue(), 2.0);
 }

@@ -140,6 +140,68 @@ TEST(View, HitTestFindsTheFrontmostInteractiveViewThroughTransforms) {
     front->setAlpha(1);
     front->addSubview(outside);
     EXPECT_EQ(window->hitTest({60, 60}, nullptr), back.get());
+    // A view squashed to nothing covers no point.
+    front->setTransform(Affine::scale(0, 0));
+    EXPECT_EQ(window->hitTest({25, 25}, nullptr), back.get());
+}
+
+TEST(View, HitTestsMayAnswerAViewOutsideThemselvesOncePerTouchDown) {
+    core::ScopedManualClock clock;
+    auto window = test::makeWindow();
+    auto elsewhere = std::make_shared<View>(Rect2D{{200, 200}, {50, 50}});
+    struct Forwarding : View {
+        using View::View;
+        View* target = nullptr;
+        int asked = 0;
+        View* hitTest(Point2D, const TouchEvent*) override {
+            ++asked;
+            return target;
+        }
+    };
+    auto forwarding = std::make_shared<Forwarding>(Rect2D{{0, 0}, {100, 100}});
+    forwarding->target = elsewhere.get();
+    window->addSubview(elsewhere);
+    window->addSubview(forwarding);
+    struct Seen : View {
+        using View::View;
+        int began = 0;
+        void touchesBegan(const TouchSet&, const TouchEvent&) override { ++began; }
+    };
+    auto seen = std::make_shared<Seen>(elsewhere->bounds());
+    elsewhere->addSubview(seen);
+    forwarding->target = seen.get();
+    test::Finger(*window).drag({10, 10}, {60, 60}, 5);
+    EXPECT_EQ(forwarding->asked, 1) << "one hit test per touch-down, none for moves";
+    EXPECT_EQ(seen->began, 1);
+}
+
+TEST(View, AutoresizingSharesASizeChangeAmongTheFlexibleParts) {
+    struct Case {
+        const char* name;
+        unsigned mask;
+        Rect2D after;
+    };
+    // A 100 × 100 superview holds a 60 × 40 view at (10, 20); it grows to 200 × 150.
+    const Case cases[] = {
+        {"fixed", autoresizingNone, {{10, 20}, {60, 40}}},
+        {"flexible width and height", autoresizingFlexibleWidth | autoresizingFlexibleHeight, {{10, 20}, {160, 90}}},
+        {"flexible left margin", autoresizingFlexibleLeftMargin, {{110, 20}, {60, 40}}},
+        {"flexible margins", autoresizingFlexibleLeftMargin | autoresizingFlexibleRightMargin |
+                                 autoresizingFlexibleTopMargin | autoresizingFlexibleBottomMargin,
+         {{10 + 100 * 10.0 / 40, 20 + 50 * 20.0 / 60}, {60, 40}}},
+        {"flexible width and right margin", autoresizingFlexibleWidth | autoresizingFlexibleRightMargin,
+         {{10, 20}, {60 + 100 * 60.0 / 90, 40}}},
+    };
+    for (const Case& c : cases) {
+        auto parent = std::make_shared<View>(Rect2D{{0, 0}, {100, 100}});
+        auto child = std::make_shared<View>(Rect2D{{10, 20}, {60, 40}});
+        child->setAutoresizingMask(c.mask);
+        parent->addSubview(child);
+        parent->setFrame({{0, 0}, {200, 150}});
+        SCOPED_TRACE(c.name);
+        expectNear(child->frame().origin, c.after.origin);
+        expectNear({child->frame().width(), child->frame().height()}, {c.after.width(), c.after.height()});
+    }
 }
 
 TEST(View, LayoutRunsTopDownForViewsThatNeedIt) {

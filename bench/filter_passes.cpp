@@ -1,0 +1,82 @@
+// The filter tool's and the adjust tool's work on a 2048 × 1536 photo, each against a memcpy of
+// the photo's bytes: a lookup filter run and its blend into the canvas picture, and the whole
+// seven-adjustment chain at full resolution with every adjustment away from its neutral value.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "bench/BenchSupport.hpp"
+#include "bench/PortraitPhoto.hpp"
+#include "effects/HSBCBlend_Metal.hpp"
+#include "effects/LookupBlend_Metal.hpp"
+#include "foundation/GPUTuneCreator.hpp"
+#include "platform/core/Bundle.hpp"
+
+namespace {
+using namespace pellix;
+
+constexpr core::Size2D kCanvas{2048, 1536};
+
+img::ImagePtr photo() {
+    static const img::ImagePtr picture = img::Image::make(bench::portraitPhoto());
+    return picture;
+}
+
+struct LookupRun {
+    LookupRun() {
+        pass = MetalShader::make<LookupBlend_Metal>(kCanvas);
+        auto loaded = img::Image::load(core::Bundle::path("content/server/Filters/04.Vintage/lookup03.png").value());
+        if (!loaded) core::fatal(loaded.error());
+        lookup = *loaded;
+        canvas = RenderingResources::shared().getTextureFrom(photo());
+        pass->setFilterIntensityValue(0.7f);
+    }
+    void run() {
+        pass->generateFilteredTexture(photo(), lookup);
+        pass->drawWithTexture(canvas, nullptr);
+        RenderingResources::shared().flushCommandQueue();
+    }
+    std::shared_ptr<LookupBlend_Metal> pass;
+    img::ImagePtr lookup;
+    gpu::TexturePtr canvas;
+};
+
+struct AdjustRun {
+    AdjustRun() {
+        pass = MetalShader::make<HSBCBlend_Metal>(kCanvas);
+        pass->generateFilteredTexture(photo());
+        pass->configFilters(nullptr);
+        auto tunes = GPUTuneCreator::CreateTunes();
+        const float values[] = {0.1f, 1.3f, 1.2f, 20.0f, 1.0f, 6000.0f, 1.1f};
+        for (std::size_t i = 0; i < tunes.size(); ++i) tunes[i]->value = values[i];
+        pass->applyTunes(tunes);
+    }
+    void run() {
+        if (!pass->getProcessedFxlane()) core::fatal("the adjustments made no picture");
+    }
+    std::shared_ptr<HSBCBlend_Metal> pass;
+};
+
+struct PhotoCopy {
+    std::vector<std::uint8_t> source = std::vector<std::uint8_t>(std::size_t(kCanvas.width) * kCanvas.height * 4, 7);
+    std::vector<std::uint8_t> destination = std::vector<std::uint8_t>(source.size());
+    void copy() {
+        std::memcpy(destination.data(), source.data(), source.size());
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+};
+
+template <class T>
+T& instance() {
+    static T t;
+    return t;
+}
+
+const bench::Registrar lookup{{"lookup_filter", 3.0, [] { instance<LookupRun>().run(); },
+                               [] { instance<PhotoCopy>().copy(); }}};
+const bench::Registrar adjust{{"adjust_apply", 10.0, [] { instance<AdjustRun>().run(); },
+                               [] { instance<PhotoCopy>().copy(); }}};
+
+}  // namespace

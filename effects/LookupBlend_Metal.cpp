@@ -1,0 +1,50 @@
+#include "effects/LookupBlend_Metal.hpp"
+
+#include "foundation/ImageHelpers.hpp"
+#include "foundation/SessionLog.hpp"
+#include "platform/core/Console.hpp"
+#include "platform/filters/PictureSource.hpp"
+
+namespace pellix {
+
+LookupBlend_Metal::LookupBlend_Metal(core::Size2D size)
+    : LookupBlend_Metal(size, "commonBlend_vertex", "fxlaneBlend_fragment") {}
+
+LookupBlend_Metal::LookupBlend_Metal(core::Size2D size, std::string vertexFunction, std::string fragmentFunction)
+    : FxlaneBlend_Metal(size, std::move(vertexFunction), std::move(fragmentFunction)),
+      lookupFilter(std::make_shared<filters::LookupFilter>()) {}
+
+void LookupBlend_Metal::generateFilteredTexture(const img::ImagePtr& image, const img::ImagePtr& lookup) {
+    SessionLog log;
+    log.startSession();
+    auto picture = filters::PictureSource::make(image);
+    if (!picture) {
+        core::log("LookupBlend_Metal: no picture to colour; the filtered picture stays as it was");
+        return;
+    }
+    auto table = filters::PictureSource::make(lookup);
+    if (!table) {
+        core::log("LookupBlend_Metal: no lookup picture; the picture stays unchanged");
+        FxlaneBlend_Metal::generateFilteredTexture(image);
+        return;
+    }
+    picture->addTarget(lookupFilter, 0);
+    table->addTarget(lookupFilter, 1);
+    lookupFilter->useNextFrameForImageCapture();
+    picture->processImage();
+    table->processImage();
+    log.printLog("LookUp Filter");
+    log.startSession();
+    img::ImagePtr result = lookupFilter->imageFromCurrentFramebuffer();
+    if (result && result->pixels()) result = img::Image::make(result->pixels(), result->scale(), img::Orientation::up);
+    log.printLog("LookUp Filter");
+    generateFilteredTexture(result);
+}
+
+void LookupBlend_Metal::generateFilteredTexture(const img::ImagePtr& image, const std::optional<std::string>& lookupName) {
+    const img::ImagePtr lookup = lookupName ? zvr_imageWithName(*lookupName) : nullptr;
+    if (lookupName && !lookup) core::log("LookupBlend_Metal: the bundle has no lookup picture \"" + *lookupName + "\"");
+    generateFilteredTexture(image, lookup);
+}
+
+}  // namespace pellix

@@ -1,0 +1,257 @@
+#include "platform/filters/ColourLookup.hpp"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "platform/core/Parallel.hpp"
+
+namespace pellix::filters {
+namespace {
+
+// Where a byte value falls among the 64 levels: the lower level and the weight of the upper one
+// out of 256.
+struct Axis {
+    std::array<std::uint8_t, 256> index;
+    std::array<std::uint16_t, 256> weight;
+    Axis() {
+        for (int v = 0; v < 256; ++v) {
+            const int fixed = (v * 63 * 256 + 127) / 255;  // position × 256
+            int i = fixed >> 8, w = fixed & 255;
+            if (i >= 63) i = 62, w = 256;
+            index[v] = static_cast<std::uint8_t>(i);
+            weight[v] = static_cast<std::uint16_t>(w);
+        }
+    }
+};
+
+const Axis& axis() {
+    static const Axis a;
+    return a;
+}
+
+// a × (256 − w) + b × w, rounded back to bytes' scale, in 16-bit lanes.
+inline __m128i lerp16(__m128i a, __m128i b, __m128i w) {
+    const __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(256), w);
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, inverse), _mm_mullo_epi16(b, w));
+    return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
+}
+
+inline __m128i pairAt(const std::uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+
+// The table's colour (bytes blue, green, red, 0) for a straight colour.
+inline std::uint32_t lookUp(const std::uint32_t* grid, int red, int green, int blue) {
+    const Axis& a = axis();
+    const __m128i zero = _mm_setzero_si128();
+    const std::uint32_t* c = grid + ((a.index[blue] * 64 + a.index[green]) * 64 + a.index[red]);
+    // Rows (green, green + 1) of the two blue tiles, each a pair (red, red + 1), widened to 16 bits.
+    const __m128i low = _mm_unpacklo_epi64(pairAt(c), pairAt(c + 64));
+    const __m128i high = _mm_unpacklo_epi64(pairAt(c + 4096), pairAt(c + 4096 + 64));
+    const __m128i wb = _mm_set1_epi16(static_cast<short>(a.weight[blue]));
+    const __m128i rows0 = lerp16(_mm_unpacklo_epi8(low, zero), _mm_unpacklo_epi8(high, zero), wb);
+    const __m128i rows1 = lerp16(_mm_unpackhi_epi8(low, zero), _mm_unpackhi_epi8(high, zero), wb);
+    const __m128i pair = lerp16(rows0, rows1, _mm_set1_epi16(static_cast<short>(a.weight[green])));
+    const __m128i wr = _mm_set1_epi16(static_cast<short>(a.weight[red]));
+    const __m128i colour = lerp16(pair, _mm_srli_si128(pair, 8), wr);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(colour, colour)));
+}
+
+void mapRow(const std::uint32_t* grid, const std::uint8_t* in, std::uint8_t* out, int count) {
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t* p = in + 4 * i;
+        std::uint8_t* q = out + 4 * i;
+        const int alpha = p[3];
+        if (alpha == 255) {
+            const std::uint32_t c = lookUp(grid, p[2], p[1], p[0]) | 0xff000000u;
+            std::memcpy(q, &c, 4);
+        } else if (alpha == 0) {
+            std::memset(q, 0, 4);
+        } else {
+            const auto straight = [&](int v) { return std::min(255, (v * 255 + alpha / 2) / alpha); };
+            const std::uint32_t c = lookUp(grid, straight(p[2]), straight(p[1]), straight(p[0]));
+            q[0] = static_cast<std::uint8_t>(((c & 0xff) * alpha + 127) / 255);
+            q[1] = static_cast<std::uint8_t>((((c >> 8) & 0xff) * alpha + 127) / 255);
+            q[2] = static_cast<std::uint8_t>((((c >> 16) & 0xff) * alpha + 127) / 255);
+            q[3] = static_cast<std::uint8_t>(alpha);
+        }
+    }
+}
+
+// The table with blue already interpolated for every byte value: entry [blue byte][green][red].
+// Reading a colour then takes two pairs of neighbours instead of four.
+std::vector<std::uint32_t> blueExpanded(const std::vector<std::uint32_t>& grid) {
+    std::vector<std::uint32_t> table(256 * 64 * 64);
+    const Axis& a = axis();
+    core::parallelFor(0, 256, 16, [&](int b0, int b1) {
+        for (int blue = b0; blue < b1; ++blue) {
+            const auto* low = reinterpret_cast<const std::uint8_t*>(&grid[a.index[blue] * 4096]);
+            const auto* high = low + 4096 * 4;
+            auto* out = reinterpret_cast<std::uint8_t*>(&table[blue * 4096]);
+            const __m128i w = _mm_set1_epi16(static_cast<short>(a.weight[blue]));
+            const __m128i zero = _mm_setzero_si128();
+            for (int i = 0; i < 4096 * 4; i += 16) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low + i));
+                const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high + i));
+                const __m128i lo = lerp16(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero), w);
+                const __m128i hi = lerp16(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero), w);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+            }
+        }
+    });
+    return table;
+}
+
+// Index (high 16 bits) and weight (low 16 bits) of each byte value, for gathers.
+const std::array<std::int32_t, 256>& packedAxis() {
+    static const std::array<std::int32_t, 256> packed = [] {
+        std::array<std::int32_t, 256> p{};
+        for (int v = 0; v < 256; ++v) p[v] = axis().index[v] << 16 | axis().weight[v];
+        return p;
+    }();
+    return packed;
+}
+
+__attribute__((target("avx2"))) inline __m256i lerp256(__m256i a, __m256i b, __m256i w, __m256i full, __m256i half) {
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, w)), _mm256_mullo_epi16(b, w));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, half), 8);
+}
+
+// Eight opaque pixels at a time: per pixel, two gathered pairs of neighbours (rows green and
+// green + 1 of the blue-interpolated table), mixed along green, then along red; the same
+// arithmetic as `lookUp`, so both give the same colours.
+__attribute__((target("avx2"))) int mapOpaqueRun(const std::uint32_t* table, const std::uint8_t* in,
+                                                 std::uint8_t* out, int count) {
+    const __m256i byte = _mm256_set1_epi32(255), low16 = _mm256_set1_epi32(0xffff);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(128), full = _mm256_set1_epi16(256);
+    const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3,  //
+                                            0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3);
+    const int* axisTable = packedAxis().data();
+    const auto* pairs = reinterpret_cast<const long long*>(table);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(px, opaque), opaque)) != -1) break;
+        const __m256i blue = _mm256_and_si256(px, byte);
+        const __m256i green = _mm256_i32gather_epi32(axisTable, _mm256_and_si256(_mm256_srli_epi32(px, 8), byte), 4);
+        const __m256i red = _mm256_i32gather_epi32(axisTable, _mm256_and_si256(_mm256_srli_epi32(px, 16), byte), 4);
+        const __m256i index = _mm256_add_epi32(
+            _mm256_slli_epi32(_mm256_add_epi32(_mm256_slli_epi32(blue, 6), _mm256_srli_epi32(green, 16)), 6),
+            _mm256_srli_epi32(red, 16));
+        const __m256i below = _mm256_add_epi32(index, _mm256_set1_epi32(64));
+        // Weights as 16-bit lanes: green's w in both halves; red's (256 − w, w).
+        const __m256i wg = _mm256_and_si256(green, low16);
+        const __m256i greenWeights = _mm256_or_si256(wg, _mm256_slli_epi32(wg, 16));
+        const __m256i wr = _mm256_and_si256(red, low16);
+        const __m256i redWeights = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), wr), _mm256_slli_epi32(wr, 16));
+        __m128i results[2];
+        for (int half4 = 0; half4 < 2; ++half4) {
+            const __m128i top = half4 ? _mm256_extracti128_si256(index, 1) : _mm256_castsi256_si128(index);
+            const __m128i bottom = half4 ? _mm256_extracti128_si256(below, 1) : _mm256_castsi256_si128(below);
+            const __m256i rowA = _mm256_i32gather_epi64(pairs, top, 4);     // pixels k..k+3: (red, red + 1) at green
+            const __m256i rowB = _mm256_i32gather_epi64(pairs, bottom, 4);  // the same at green + 1
+            const int k = 4 * half4;
+            // unpacklo holds pixels k and k + 2, unpackhi pixels k + 1 and k + 3.
+            const __m256i evenSel = _mm256_setr_epi32(k, k, k, k, k + 2, k + 2, k + 2, k + 2);
+            const __m256i oddSel = _mm256_setr_epi32(k + 1, k + 1, k + 1, k + 1, k + 3, k + 3, k + 3, k + 3);
+            const __m256i gEven = _mm256_permutevar8x32_epi32(greenWeights, evenSel);
+            const __m256i gOdd = _mm256_permutevar8x32_epi32(greenWeights, oddSel);
+            const __m256i rEven = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(redWeights, evenSel), spread);
+            const __m256i rOdd = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(redWeights, oddSel), spread);
+            __m256i even = lerp256(_mm256_unpacklo_epi8(rowA, zero), _mm256_unpacklo_epi8(rowB, zero), gEven, full, half);
+            __m256i odd = lerp256(_mm256_unpackhi_epi8(rowA, zero), _mm256_unpackhi_epi8(rowB, zero), gOdd, full, half);
+            even = _mm256_mullo_epi16(even, rEven);
+            odd = _mm256_mullo_epi16(odd, rOdd);
+            even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(even, _mm256_srli_si256(even, 8)), half), 8);
+            odd = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(odd, _mm256_srli_si256(odd, 8)), half), 8);
+            // Bytes per lane: [k or k+2, ·, k+1 or k+3, ·] → pixels k … k + 3 in order.
+            const __m256i packed = _mm256_packus_epi16(even, odd);
+            const __m256i ordered = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+            results[half4] = _mm256_castsi256_si128(ordered);
+        }
+        const __m256i colours = _mm256_set_m128i(results[1], results[0]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), _mm256_or_si256(colours, opaque));
+    }
+    return i;
+}
+
+bool hasAVX2() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+}  // namespace
+
+core::Result<ColourLookup> ColourLookup::fromPicture(const img::Bitmap& picture) {
+    if (picture.width() != side || picture.height() != side)
+        return core::Error{"a lookup picture is 512 × 512 pixels, not " + std::to_string(picture.width()) + " × " +
+                           std::to_string(picture.height())};
+    ColourLookup lookup;
+    lookup.grid_.assign(levels * levels * levels, 0);
+    for (int blue = 0; blue < levels; ++blue)
+        for (int green = 0; green < levels; ++green) {
+            const std::uint8_t* row = picture.row((blue / 8) * levels + green) + (blue % 8) * levels * 4;
+            std::uint32_t* entry = &lookup.grid_[(blue * levels + green) * levels];
+            for (int red = 0; red < levels; ++red) {
+                const std::uint8_t* p = row + 4 * red;
+                const int alpha = p[3];
+                const auto straight = [&](int v) {
+                    if (alpha == 255) return v;
+                    return alpha ? std::min(255, (v * 255 + alpha / 2) / alpha) : 0;
+                };
+                entry[red] = static_cast<std::uint32_t>(straight(p[0]) | straight(p[1]) << 8 | straight(p[2]) << 16);
+            }
+        }
+    return lookup;
+}
+
+ColourLookup ColourLookup::sampled(const std::function<void(const ColourRow&)>& mapping) {
+    ColourLookup lookup;
+    lookup.grid_.assign(levels * levels * levels, 0);
+    core::parallelFor(0, levels, 4, [&](int b0, int b1) {
+        float planes[3][levels];
+        const ColourRow row{planes[0], planes[1], planes[2], levels};
+        const auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+        for (int blue = b0; blue < b1; ++blue)
+            for (int green = 0; green < levels; ++green) {
+                for (int red = 0; red < levels; ++red) {
+                    planes[0][red] = red / 63.0f;
+                    planes[1][red] = green / 63.0f;
+                    planes[2][red] = blue / 63.0f;
+                }
+                mapping(row);
+                std::uint32_t* entry = &lookup.grid_[(blue * levels + green) * levels];
+                for (int red = 0; red < levels; ++red)
+                    entry[red] = byte(planes[2][red]) | byte(planes[1][red]) << 8 | byte(planes[0][red]) << 16;
+            }
+    });
+    return lookup;
+}
+
+void ColourLookup::apply(const img::Bitmap& source, img::Bitmap& destination) const {
+    const int width = source.width();
+    const std::uint32_t* grid = grid_.data();
+    // Large pictures pay for the blue-interpolated table many times over.
+    const bool gathers = hasAVX2() && static_cast<long>(width) * source.height() >= 65536;
+    const std::vector<std::uint32_t> expanded = gathers ? blueExpanded(grid_) : std::vector<std::uint32_t>{};
+    core::parallelFor(0, source.height(), std::max(1, 8192 / std::max(1, width)), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* in = source.row(y);
+            std::uint8_t* out = destination.row(y);
+            int x = 0;
+            while (gathers && x < width) {
+                x += mapOpaqueRun(expanded.data(), in + 4 * x, out + 4 * x, width - x);
+                // A run stops at a pixel that is not opaque (or the last few): one group the plain way.
+                const int n = std::min(8, width - x);
+                mapRow(grid, in + 4 * x, out + 4 * x, n);
+                x += n;
+            }
+            if (!gathers) mapRow(grid, in, out, width);
+        }
+    });
+}
+
+}  // namespace pellix::filters

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/filters/ColourStage.hpp"
+
+#include "platform/core/Result.hpp"
+#include "platform/image/Bitmap.hpp"
+
+namespace pellix::filters {
+
+// A colour lookup table from a lookup picture: 512 × 512 pixels, an 8 × 8 grid of 64 × 64 tiles;
+// blue picks the tile (row by row), red runs along a tile's x and green along its y. Colours
+// between the 64 levels of each channel are interpolated from the eight nearest entries.
+class ColourLookup {
+public:
+    static constexpr int side = 512;
+    static constexpr int levels = 64;
+
+    // Fails for a picture of another size.
+    static core::Result<ColourLookup> fromPicture(const img::Bitmap& picture);
+    // The table of a colour mapping, sampled at the 64 levels of each channel.
+    static ColourLookup sampled(const std::function<void(const ColourRow&)>& mapping);
+
+    // Maps every pixel of `source` into `destination` (same size; they may be one), alpha kept, on
+    // all cores.
+    void apply(const img::Bitmap& source, img::Bitmap& destination) const;
+
+private:
+    ColourLookup() = default;
+    // Entry [blue][green][red]: bytes blue, green, red, 0 of the straight colour.
+    std::vector<std::uint32_t> grid_;
+};
+
+}  // namespace pellix::filters

@@ -1,0 +1,181 @@
+#include "platform/filters/Framebuffer.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/core/Fatal.hpp"
+#include "platform/core/Parallel.hpp"
+#include "platform/filters/ColourLookup.hpp"
+
+namespace pellix::filters {
+
+FramebufferPtr Framebuffer::make(int width, int height, double scale) {
+    auto frame = FramebufferPtr(new Framebuffer());
+    frame->width_ = width;
+    frame->height_ = height;
+    frame->scale_ = scale;
+    frame->owns_ = true;
+    frame->pixels_ = img::Bitmap(cv::Mat(height, width, CV_8UC4));
+    return frame;
+}
+
+FramebufferPtr Framebuffer::wrap(img::Bitmap pixels, std::shared_ptr<const void> owner, double scale) {
+    auto frame = FramebufferPtr(new Framebuffer());
+    frame->width_ = pixels.width();
+    frame->height_ = pixels.height();
+    frame->scale_ = scale;
+    frame->pixels_ = std::move(pixels);
+    frame->owner_ = std::move(owner);
+    return frame;
+}
+
+FramebufferPtr Framebuffer::deferred(const FramebufferPtr& base, ColourStages stages) {
+    if (stages.empty()) return base;
+    auto frame = FramebufferPtr(new Framebuffer());
+    frame->width_ = base->width_;
+    frame->height_ = base->height_;
+    frame->scale_ = base->scale_;
+    if (base->base_) {
+        // Still pending: one pass will run the base's steps and these.
+        frame->base_ = base->base_;
+        frame->stages_ = base->stages_;
+        frame->stages_.insert(frame->stages_.end(), stages.begin(), stages.end());
+    } else {
+        frame->base_ = base;
+        frame->stages_ = std::move(stages);
+    }
+    return frame;
+}
+
+const img::Bitmap& Framebuffer::pixels() {
+    if (base_) {
+        img::Bitmap out(cv::Mat(height_, width_, CV_8UC4));
+        applyColourStages(base_->pixels(), out, stages_);
+        pixels_ = std::move(out);
+        owns_ = true;
+        base_.reset();
+        stages_.clear();
+    }
+    return pixels_;
+}
+
+img::Bitmap& Framebuffer::writablePixels() {
+    if (!owns_ || base_) core::fatal("a filter may only render into a frame it made");
+    return pixels_;
+}
+
+img::ImagePtr Framebuffer::image(img::Orientation orientation) {
+    const img::Bitmap& shown = pixels();
+    return img::Image::make(std::shared_ptr<const img::Bitmap>(shared_from_this(), &shown), 1.0, orientation);
+}
+
+img::Bitmap pixelsAtSize(const FramebufferPtr& frame, int width, int height) {
+    const img::Bitmap& pixels = frame->pixels();
+    if (pixels.width() == width && pixels.height() == height) return pixels;
+    cv::Mat stretched;
+    cv::resize(pixels.mat(), stretched, {width, height}, 0, 0, cv::INTER_LINEAR);
+    return img::Bitmap(stretched);
+}
+
+void unpackRow(const std::uint8_t* bgra, const ColourRow& row) {
+    float* r = row.red;
+    float* g = row.green;
+    float* b = row.blue;
+    for (int i = 0; i < row.count; ++i) {
+        const std::uint8_t* p = bgra + 4 * i;
+        const float a = p[3];
+        const float k = a > 0 ? 1.0f / a : 0.0f;
+        b[i] = std::min(p[0] * k, 1.0f);
+        g[i] = std::min(p[1] * k, 1.0f);
+        r[i] = std::min(p[2] * k, 1.0f);
+    }
+}
+
+void packRow(const ColourRow& row, const std::uint8_t* alphaFrom, std::uint8_t* bgra) {
+    const float* r = row.red;
+    const float* g = row.green;
+    const float* b = row.blue;
+    for (int i = 0; i < row.count; ++i) {
+        const float a = alphaFrom[4 * i + 3];
+        std::uint8_t* p = bgra + 4 * i;
+        p[0] = static_cast<std::uint8_t>(std::clamp(b[i], 0.0f, 1.0f) * a + 0.5f);
+        p[1] = static_cast<std::uint8_t>(std::clamp(g[i], 0.0f, 1.0f) * a + 0.5f);
+        p[2] = static_cast<std::uint8_t>(std::clamp(r[i], 0.0f, 1.0f) * a + 0.5f);
+        p[3] = static_cast<std::uint8_t>(a);
+    }
+}
+
+namespace {
+
+// The steps of each row through rows of planes; exact, for any alpha.
+void applyByPlanes(const img::Bitmap& source, img::Bitmap& destination, const ColourStages& stages, int y0, int y1) {
+    const int width = source.width();
+    std::vector<float> planes(static_cast<std::size_t>(width) * 3);
+    const ColourRow row{planes.data(), planes.data() + width, planes.data() + 2 * width, width};
+    for (int y = y0; y < y1; ++y) {
+        unpackRow(source.row(y), row);
+        for (const auto& stage : stages) stage->apply(row);
+        packRow(row, source.row(y), destination.row(y));
+    }
+}
+
+bool rowIsOpaque(const std::uint8_t* bgra, int count) {
+    for (int i = 0; i < count; ++i)
+        if (bgra[4 * i + 3] != 255) return false;
+    return true;
+}
+
+// Steps that act on each channel alone, as one table of 256 bytes per channel (alpha kept), for
+// bands of opaque rows; other rows are worked out through planes.
+void applyByTables(const img::Bitmap& source, img::Bitmap& destination, const ColourStages& stages) {
+    float planes[3][256];
+    for (int i = 0; i < 256; ++i) planes[0][i] = planes[1][i] = planes[2][i] = i / 255.0f;
+    const ColourRow ramp{planes[0], planes[1], planes[2], 256};
+    for (const auto& stage : stages) stage->apply(ramp);
+    cv::Mat table(1, 256, CV_8UC4);
+    const auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+    for (int i = 0; i < 256; ++i)
+        table.at<cv::Vec4b>(0, i) = {byte(planes[2][i]), byte(planes[1][i]), byte(planes[0][i]), static_cast<std::uint8_t>(i)};
+    const int width = source.width();
+    core::parallelFor(0, source.height(), std::max(1, 65536 / std::max(1, width)), [&](int y0, int y1) {
+        int start = y0;
+        const auto flush = [&](int end) {
+            if (end > start) {
+                cv::Mat band = destination.mat().rowRange(start, end);
+                cv::LUT(source.mat().rowRange(start, end), table, band);
+            }
+        };
+        for (int y = y0; y < y1; ++y)
+            if (!rowIsOpaque(source.row(y), width)) {
+                flush(y);
+                applyByPlanes(source, destination, stages, y, y + 1);
+                start = y + 1;
+            }
+        flush(y1);
+    });
+}
+
+}  // namespace
+
+void applyColourStages(const img::Bitmap& source, img::Bitmap& destination, const ColourStages& stages) {
+    if (std::all_of(stages.begin(), stages.end(), [](const auto& s) { return s->isPerChannel(); })) {
+        applyByTables(source, destination, stages);
+        return;
+    }
+    // Large frames go through a lookup table sampled from the steps (within a level of the exact
+    // result, at a fraction of the cost); small ones are worked out exactly.
+    if (static_cast<long>(source.width()) * source.height() >= 65536) {
+        ColourLookup::sampled([&](const ColourRow& row) {
+            for (const auto& stage : stages) stage->apply(row);
+        }).apply(source, destination);
+        return;
+    }
+    const int grain = std::max(1, 8192 / std::max(1, source.width()));
+    core::parallelFor(0, source.height(), grain, [&](int y0, int y1) { applyByPlanes(source, destination, stages, y0, y1); });
+}
+
+}  // namespace pellix::filters

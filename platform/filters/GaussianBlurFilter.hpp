@@ -1,0 +1,21 @@
+#pragma once
+#include "platform/filters/Filter.hpp"
+
+namespace pellix::filters {
+
+// A Gaussian blur whose radius is the standard deviation in pixels of the picture (0 … 200; up to
+// 70 in use), scaled down with a preview so that it looks the same there.
+class GaussianBlurFilter : public Filter {
+public:
+    double blurRadiusInPixels() const { return radius_; }
+    void setBlurRadiusInPixels(double radius);
+
+protected:
+    FramebufferPtr render(const std::vector<FramebufferPtr>& inputs) override;
+    void renderInto(const std::vector<FramebufferPtr>& inputs, Framebuffer& output) override;
+
+private:
+    double radius_ = 2;
+};
+
+}  // namespace pellix::filters

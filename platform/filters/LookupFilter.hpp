@@ -1,0 +1,18 @@
+#pragma once
+#include "platform/filters/Filter.hpp"
+
+namespace pellix::filters {
+
+// Colours input 0 (the picture) through the lookup picture at input 1 (see ColourLookup). A lookup
+// picture of the wrong size leaves the picture as it is, and says so on the console.
+class LookupFilter : public Filter {
+public:
+    LookupFilter() : Filter(2) {}
+
+protected:
+    FramebufferPtr render(const std::vector<FramebufferPtr>& inputs) override;
+    void renderInto(const std::vector<FramebufferPtr>& inputs, Framebuffer& output) override;
+    bool inputScalesWithOutput(int index) const override { return index == 0; }
+};
+
+}  // namespace pellix::filters

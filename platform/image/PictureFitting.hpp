@@ -1,0 +1,23 @@
+#pragma once
+#include <filesystem>
+
+#include "platform/core/Geometry.hpp"
+#include "platform/core/Result.hpp"
+#include "platform/image/Image.hpp"
+
+namespace pellix::img {
+
+// The longest side, in points, that a picked photo keeps.
+inline constexpr double kPickedPictureLongestSide = 2048;
+
+// How a picked photo is fitted into a longest side S: a size whose longer side is at most S stays
+// as it is. Otherwise, with C = floor(S × height ÷ width), a tall size becomes floor(S × S ÷ C) × S
+// and any other S × C; a side never drops below one point.
+core::Size2D fittingSize(core::Size2D size, double longestSide);
+
+// A picture file as a picked photo: unchanged when it fits into the longest side, else redrawn
+// upright at its fitting size, at scale 1. A large file is read at reduced size as it is decoded,
+// so memory follows the fitted picture, not the file's.
+core::Result<ImagePtr> loadFitting(const std::filesystem::path& path, double longestSide);
+
+}  // namespace pellix::img

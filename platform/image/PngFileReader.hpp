@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include <png.h>
+
+#include "platform/core/Result.hpp"
+#include "platform/image/Bitmap.hpp"
+#include "platform/image/Image.hpp"
+#include "platform/image/ImageCodec.hpp"
+
+namespace pellix::img {
+
+// Reads a PNG file row by row, so a picture far larger than what it is reduced to never has to
+// be in memory whole: opening reads the header (refusing sizes beyond the picture limits), and
+// the pixels are then averaged block by block into a smaller bitmap.
+class PngFileReader {
+public:
+    static core::Result<std::unique_ptr<PngFileReader>> open(const std::filesystem::path& file);
+    ~PngFileReader();
+    PngFileReader(const PngFileReader&) = delete;
+    PngFileReader& operator=(const PngFileReader&) = delete;
+
+    PictureDimensions dimensions() const { return dimensions_; }
+    Orientation orientation() const { return orientation_; }
+
+    // Every block of blockWidth × blockHeight stored pixels becomes one premultiplied pixel,
+    // their average (blocks at the right and bottom edges may be smaller). Reads the file once.
+    core::Result<Bitmap> readAveraged(int blockWidth, int blockHeight);
+
+private:
+    PngFileReader(std::FILE* file, std::filesystem::path path);
+    core::Result<bool> readHeader();
+    core::Error failure(const std::string& fallback) const;
+
+    std::FILE* file_;
+    std::filesystem::path path_;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+    std::string problem_;  // libpng's last error text
+    PictureDimensions dimensions_;
+    Orientation orientation_ = Orientation::up;
+    bool interlaced_ = false;
+};
+
+}  // namespace pellix::img

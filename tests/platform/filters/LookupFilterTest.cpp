@@ -1,0 +1,100 @@
+// The colour lookup: the identity table gives the picture back, a known table known colours, and a
+// table of the wrong size leaves the picture unchanged.
+#include <gtest/gtest.h>
+
+#include "platform/core/Bundle.hpp"
+#include "platform/core/Console.hpp"
+#include "platform/filters/LookupFilter.hpp"
+#include "tests/platform/filters/FilterTestSupport.hpp"
+
+namespace pellix::filters {
+namespace {
+
+using test::Rgb;
+
+img::ImagePtr lookUp(const img::ImagePtr& picture, const img::ImagePtr& table) {
+    auto filter = std::make_shared<LookupFilter>();
+    auto source = PictureSource::make(picture);
+    auto lookup = PictureSource::make(table);
+    source->addTarget(filter);  // input 0, then input 1: the order of adding
+    lookup->addTarget(filter);
+    filter->useNextFrameForImageCapture();
+    source->processImage();
+    lookup->processImage();
+    return filter->imageFromCurrentFramebuffer();
+}
+
+TEST(LookupFilter, TheIdentityTableGivesThePortraitBack) {
+    const auto result = lookUp(pellix::test::portraitImage(), test::identityLookup());
+    ASSERT_NE(result, nullptr);
+    EXPECT_LE(test::maxDifference(*result->pixels(), pellix::test::portraitBitmap()), 1);
+}
+
+TEST(LookupFilter, AKnownTableMapsKnownColours) {
+    // Red inverted, green and blue traded.
+    const auto table = test::lookupPicture([](Rgb c) { return Rgb{1 - c.r, c.b, c.g}; });
+    struct Case {
+        cv::Vec4b in, expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 255}, {0, 0, 255, 255}},
+        {{255, 255, 255, 255}, {255, 255, 0, 255}},
+        {{10, 200, 40, 255}, {200, 10, 215, 255}},
+        {{77, 133, 181, 255}, {133, 77, 74, 255}},
+        {{0, 0, 100, 100}, {0, 0, 0, 100}},  // premultiplied full red at alpha 100: red inverted to 0
+    };
+    cv::Mat strip(1, std::size(cases), CV_8UC4);
+    for (std::size_t i = 0; i < std::size(cases); ++i) strip.at<cv::Vec4b>(0, int(i)) = cases[i].in;
+    const auto result = lookUp(img::Image::make(img::Bitmap(strip)), table);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const cv::Vec4b got = test::pixel(*result->pixels(), int(i), 0);
+        for (int ch = 0; ch < 4; ++ch) EXPECT_NEAR(got[ch], cases[i].expected[ch], 1) << "case " << i << " ch " << ch;
+    }
+}
+
+TEST(LookupFilter, ColoursOnTheTablesLevelsReadTheirEntries) {
+    // A generated filter: colours on the 64 levels read the entry itself.
+    const auto file = core::Bundle::path("content/server/Filters/04.Vintage/lookup03.png");
+    ASSERT_TRUE(file) << "the content generator's lookup pictures are missing";
+    const auto table = img::Image::load(*file);
+    ASSERT_TRUE(table);
+    const img::Bitmap lut = (*table)->uprightBitmap();
+    cv::Mat strip(1, 64, CV_8UC4);
+    for (int i = 0; i < 64; ++i) {
+        const int level = (i * 37) % 64, red = level, green = (level * 5) % 64, blue = (level * 11) % 64;
+        const auto byte = [](int l) { return static_cast<std::uint8_t>((l * 255 + 31) / 63); };
+        strip.at<cv::Vec4b>(0, i) = {byte(blue), byte(green), byte(red), 255};
+    }
+    const auto result = lookUp(img::Image::make(img::Bitmap(strip)), *table);
+    for (int i = 0; i < 64; ++i) {
+        const int level = (i * 37) % 64, red = level, green = (level * 5) % 64, blue = (level * 11) % 64;
+        const cv::Vec4b entry = lut.mat().at<cv::Vec4b>((blue / 8) * 64 + green, (blue % 8) * 64 + red);
+        const cv::Vec4b got = test::pixel(*result->pixels(), i, 0);
+        for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(got[ch], entry[ch], 1) << i;
+    }
+    test::writeResult(lookUp(pellix::test::portraitImage(), *table), "filters_lookup_vintage03.png");
+}
+
+TEST(LookupFilter, ATableOfTheWrongSizeLeavesThePictureAndSaysSo) {
+    core::ConsoleCapture console;
+    const auto result = lookUp(pellix::test::portraitImage(), test::solid(256, 512, {0, 0, 255, 255}));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(test::maxDifference(*result->pixels(), pellix::test::portraitBitmap()), 0);
+    EXPECT_TRUE(console.contains("not 256 x 512"));
+}
+
+TEST(LookupFilter, WaitsForBothInputsAndTheTableIsNeverScaledDown) {
+    auto filter = std::make_shared<LookupFilter>();
+    auto source = PictureSource::make(pellix::test::portraitImage());
+    auto lookup = PictureSource::make(test::identityLookup());
+    source->addTarget(filter, 0);
+    lookup->addTarget(filter, 1);
+    source->processImage();
+    EXPECT_EQ(filter->imageFromCurrentFramebuffer(), nullptr) << "no table yet";
+    EXPECT_TRUE(filter->demand(1).full);
+    lookup->processImage();
+    EXPECT_NE(filter->imageFromCurrentFramebuffer(), nullptr);
+}
+
+}  // namespace
+}  // namespace pellix::filters

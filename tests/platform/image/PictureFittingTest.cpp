@@ -1,0 +1,225 @@
+#include "platform/image/PictureFitting.hpp"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/image/ImageCodec.hpp"
+#include "tests/support/TestSupport.hpp"
+
+using namespace pellix;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Straight BGRA with smooth ramps, a few sharp stripes and a fading alpha, so averaging mistakes show.
+cv::Mat pattern(int width, int height, int depth = CV_8U) {
+    cv::Mat m(height, width, CV_8UC4);
+    const auto level = [](int at, int size) { return static_cast<std::uint8_t>(255 * at / std::max(1, size - 1)); };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            m.at<cv::Vec4b>(y, x) = {level(x, width), level(y, height), std::uint8_t((x / 40) % 2 ? 230 : 20),
+                                     x < width / 2 ? std::uint8_t(255) : std::uint8_t(60 + level(y, height) * 195 / 255)};
+    if (depth == CV_16U) m.convertTo(m, CV_16U, 257.0);
+    return m;
+}
+
+void writeBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+void writeWithOpenCV(const fs::path& file, const cv::Mat& straight) {
+    ASSERT_TRUE(cv::imwrite(file.string(), straight)) << file;
+}
+
+// OpenCV writes no interlaced PNG; libpng does.
+void writeInterlacedPng(const fs::path& file, const cv::Mat& straightBGRA) {
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+    png_init_io(png, out);
+    png_set_IHDR(png, info, png_uint_32(straightBGRA.cols), png_uint_32(straightBGRA.rows), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_set_bgr(png);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < straightBGRA.rows; ++y) rows.push_back(const_cast<png_bytep>(straightBGRA.ptr<png_byte>(y)));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(out);
+}
+
+// A PNG whose header states any size, with a token of pixel data; as big a claim as a hostile file can make.
+std::vector<std::uint8_t> pngClaiming(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> bytes = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    auto chunk = [&](const char* type, std::vector<std::uint8_t> data) {
+        const auto length = static_cast<std::uint32_t>(data.size());
+        for (int s = 24; s >= 0; s -= 8) bytes.push_back(static_cast<std::uint8_t>(length >> s));
+        std::vector<std::uint8_t> typed(type, type + 4);
+        typed.insert(typed.end(), data.begin(), data.end());
+        bytes.insert(bytes.end(), typed.begin(), typed.end());
+        const auto crc = static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<unsigned>(typed.size())));
+        for (int s = 24; s >= 0; s -= 8) bytes.push_back(static_cast<std::uint8_t>(crc >> s));
+    };
+    std::vector<std::uint8_t> ihdr;
+    for (std::uint32_t v : {width, height})
+        for (int s = 24; s >= 0; s -= 8) ihdr.push_back(static_cast<std::uint8_t>(v >> s));
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    chunk("IDAT", {0x78, 0x9C, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
+    chunk("IEND", {});
+    return bytes;
+}
+
+// A JPEG whose start-of-frame states another size.
+std::vector<std::uint8_t> jpegClaiming(std::uint16_t width, std::uint16_t height) {
+    std::vector<std::uint8_t> jpeg;
+    cv::imencode(".jpg", cv::Mat(16, 16, CV_8UC3, cv::Scalar(1, 2, 3)), jpeg);
+    for (std::size_t at = 2; at + 9 < jpeg.size();) {
+        if (jpeg[at + 1] == 0xC0) {
+            jpeg[at + 5] = std::uint8_t(height >> 8), jpeg[at + 6] = std::uint8_t(height);
+            jpeg[at + 7] = std::uint8_t(width >> 8), jpeg[at + 8] = std::uint8_t(width);
+            break;
+        }
+        at += 2 + ((std::size_t(jpeg[at + 2]) << 8) | jpeg[at + 3]);
+    }
+    return jpeg;
+}
+
+// How far two premultiplied bitmaps of one size differ: the mean and the largest channel difference.
+std::pair<double, double> difference(const cv::Mat& a, const cv::Mat& b) {
+    cv::Mat diff;
+    cv::absdiff(a, b, diff);
+    double largest = 0;
+    cv::minMaxLoc(diff.reshape(1), nullptr, &largest);
+    const cv::Scalar mean = cv::mean(diff);
+    return {(mean[0] + mean[1] + mean[2] + mean[3]) / 4, largest};
+}
+
+}  // namespace
+
+TEST(PictureFitting, FitsTheLongerSideAndKeepsSmallerPictures) {
+    struct Case {
+        core::Size2D size, fitted;
+    } cases[] = {
+        {{4032, 3024}, {2048, 1536}}, {{3024, 4032}, {1536, 2048}}, {{3000, 3000}, {2048, 2048}},
+        {{100, 5000}, {40, 2048}},    {{2048, 1000}, {2048, 1000}}, {{640, 2048}, {640, 2048}},
+        {{12, 7}, {12, 7}},           {{100000, 1}, {2048, 1}},     {{1, 600000}, {1, 2048}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(img::fittingSize(c.size, 2048), c.fitted) << c.size.width << " x " << c.size.height;
+}
+
+TEST(PictureFitting, LargeFilesAreReadReducedToTheirFittingSize) {
+    test::TempRoot root;
+    const cv::Mat wide = pattern(4600, 900);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> write;
+        cv::Size fitted;
+    } cases[] = {
+        {"png", [&](const fs::path& f) { writeWithOpenCV(f, wide); }, {2048, 400}},
+        {"16-bit png", [&](const fs::path& f) { writeWithOpenCV(f, pattern(900, 4600, CV_16U)); }, {400, 2048}},
+        {"interlaced png", [&](const fs::path& f) { writeInterlacedPng(f, wide); }, {2048, 400}},
+        {"grey png", [&](const fs::path& f) {
+             cv::Mat grey;
+             cv::cvtColor(wide, grey, cv::COLOR_BGRA2GRAY);
+             writeWithOpenCV(f, grey);
+         }, {2048, 400}},
+        {"a sliver", [&](const fs::path& f) { writeWithOpenCV(f, pattern(3, 600000)); }, {1, 2048}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = root.path() / (std::string(c.name) + ".png");
+        c.write(file);
+        auto fitted = img::loadFitting(file, 2048);
+        ASSERT_TRUE(fitted) << fitted.error();
+        const auto& picture = *fitted.value();
+        EXPECT_EQ(picture.scale(), 1.0);
+        EXPECT_EQ(picture.orientation(), img::Orientation::up);
+        ASSERT_EQ(picture.pixels()->mat().size(), c.fitted);
+
+        // The same as decoding the whole picture and resizing it.
+        cv::Mat expected;
+        cv::resize(img::Image::load(file).value()->pixels()->mat(), expected, c.fitted, 0, 0, cv::INTER_AREA);
+        const auto [mean, largest] = difference(picture.pixels()->mat(), expected);
+        EXPECT_LT(mean, 0.5);
+        EXPECT_LE(largest, 2);
+    }
+}
+
+TEST(PictureFitting, AJpegIsTurnedUprightAtItsFittingSize) {
+    test::TempRoot root;
+    cv::Mat stored(2400, 4200, CV_8UC3, cv::Scalar(40, 90, 200));
+    cv::rectangle(stored, {0, 0, 600, 300}, cv::Scalar(250, 250, 250), cv::FILLED);  // marks the stored top left
+    std::vector<std::uint8_t> jpeg;
+    ASSERT_TRUE(cv::imencode(".jpg", stored, jpeg));
+    // EXIF orientation 6: the stored picture is shown turned a quarter clockwise.
+    const std::vector<std::uint8_t> app1 = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,    'M', 'M',
+                                            0,    42,   0,    0,    0,   8,   0,   1,   0x01, 0x12, 0,   3,
+                                            0,    0,    0,    1,    0,   6,   0,   0,   0,    0,    0,   0};
+    jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
+    const fs::path file = root.path() / "turned.jpg";
+    writeBytes(file, jpeg);
+
+    auto fitted = img::loadFitting(file, 2048);
+    ASSERT_TRUE(fitted) << fitted.error();
+    const auto& picture = *fitted.value();
+    EXPECT_EQ(picture.orientation(), img::Orientation::up);
+    EXPECT_EQ(picture.size(), (core::Size2D{1170, 2048}));
+    const cv::Mat& shown = picture.pixels()->mat();
+    EXPECT_GT(shown.at<cv::Vec4b>(20, shown.cols - 20)[0], 200);  // the stored top left is now top right
+    EXPECT_LT(shown.at<cv::Vec4b>(shown.rows - 20, 20)[0], 100);
+}
+
+TEST(PictureFitting, APictureThatFitsComesBackUnchanged) {
+    test::TempRoot root;
+    const fs::path file = root.path() / "small.png";
+    writeWithOpenCV(file, pattern(300, 200));
+    auto fitted = img::loadFitting(file, 2048);
+    ASSERT_TRUE(fitted) << fitted.error();
+    const auto original = img::Image::load(file).value();
+    EXPECT_EQ(fitted.value()->size(), original->size());
+    EXPECT_EQ(difference(fitted.value()->pixels()->mat(), original->pixels()->mat()).second, 0);
+}
+
+TEST(PictureFitting, BadFilesAreRefusedInOurOwnWords) {
+    test::TempRoot root;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;  // none: the path is a folder
+        const char* says;
+    } cases[] = {
+        {"folder", {}, "is a folder, not a picture"},
+        {"png claiming 100,000 x 100,000", pngClaiming(100000, 100000), "10,000 million pixels"},
+        {"png a million and one wide", pngClaiming(1'000'001, 1), "at most 1,000,000 pixels on a side"},
+        {"png with no pixels", pngClaiming(0, 10), "no pixels"},
+        {"jpeg claiming 65,535 x 65,535", jpegClaiming(65535, 65535), "at most 500 million pixels"},
+        {"text", {'h', 'i'}, "neither PNG nor JPEG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = root.path() / c.name;
+        if (c.bytes.empty()) fs::create_directories(file);
+        else writeBytes(file, c.bytes);
+        for (const auto& result : {img::loadFitting(file, 2048), img::Image::load(file)}) {
+            ASSERT_FALSE(result);
+            EXPECT_NE(result.error().find(c.says), std::string::npos) << result.error();
+            EXPECT_EQ(result.error().find("OpenCV"), std::string::npos) << result.error();
+        }
+    }
+    // A device gives bytes without end: it is refused, not read.
+    for (const auto& result : {img::loadFitting("/dev/zero", 2048), img::Image::load("/dev/zero")}) {
+        ASSERT_FALSE(result);
+        EXPECT_NE(result.error().find("is not a file that holds a picture"), std::string::npos) << result.error();
+    }
+}

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/Button.hpp"
+#include "platform/ui/PanGestureRecognizer.hpp"
+#include "platform/ui/PinchGestureRecognizer.hpp"
+#include "platform/ui/ScrollView.hpp"
+#include "tests/platform/ui/UiTestSupport.hpp"
+
+using namespace pellix;
+using namespace pellix::ui;
+using core::Point2D;
+using core::Rect2D;
+
+namespace {
+
+struct Scrolling : ::testing::Test {
+    core::ScopedManualClock clock;
+    std::shared_ptr<Window> window = test::makeWindow();
+    std::shared_ptr<ScrollView> scroll = std::make_shared<ScrollView>(Rect2D{{0, 0}, {200, 100}});
+
+    Scrolling() {
+        scroll->setContentSize({600, 100});
+        window->addSubview(scroll);
+    }
+    Point2D shownOffset() const { return scroll->layer().presentation().bounds.origin; }
+};
+
+struct Events : ScrollViewDelegate {
+    std::vector<std::string> seen;
+    void scrollViewWillBeginDragging(ScrollView&) override { seen.push_back("begin"); }
+    void scrollViewDidEndDragging(ScrollView&) override { seen.push_back("end"); }
+    void scrollViewDidEndScrollingAnimation(ScrollView&) override { seen.push_back("animation"); }
+};
+
+}  // namespace
+
+TEST_F(Scrolling, DragsFollowTheFingerAndSpringBackInsideTheLimits) {
+    struct Case {
+        const char* name;
+        double startX, fromX, toX;
+        bool bounces;
+        double whileHeld, atRest;
+    };
+    const Case cases[] = {
+        {"inside the limits", 0, 150, 50, true, 100, 100},
+        {"past the start, bouncing", 0, 50, 150, true, -50, 0},
+        {"past the start, without bounce", 0, 50, 150, false, 0, 0},
+        {"past the end, bouncing", 400, 150, 50, true, 450, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scroll->bounces = c.bounces;
+        scroll->setContentOffset({c.startX, 0});
+        test::Finger finger(*window);
+        finger.down({c.fromX, 50});
+        for (int i = 1; i <= 4; ++i) finger.move({c.fromX + (c.toX - c.fromX) * i / 4, 50});
+        EXPECT_TRUE(scroll->isDragging());
+        EXPECT_DOUBLE_EQ(scroll->contentOffset().x, c.whileHeld);
+        finger.up({c.toX, 50});
+        EXPECT_FALSE(scroll->isDragging());
+        EXPECT_DOUBLE_EQ(scroll->contentOffset().x, c.atRest);
+        clock.clock().advance(ScrollView::scrollAnimationDuration);
+        EXPECT_DOUBLE_EQ(shownOffset().x, c.atRest);
+        core::RunLoop::runUntilIdle();
+    }
+}
+
+TEST_F(Scrolling, ADragTellsTheDelegateAndAnAnimatedScrollFollowsTheClock) {
+    auto events = std::make_shared<Events>();
+    scroll->setDelegate(events);
+    test::Finger(*window).drag({150, 50}, {100, 50});
+    EXPECT_EQ(events->seen, (std::vector<std::string>{"begin", "end"}));
+
+    scroll->setContentOffset({0, 0});
+    scroll->setContentOffset({300, 0}, true);
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().x, 300) << "the model holds the target at once";
+    EXPECT_DOUBLE_EQ(shownOffset().x, 0);
+    core::RunLoop::runFor(ScrollView::scrollAnimationDuration / 2);
+    EXPECT_GT(shownOffset().x, 0);
+    EXPECT_LT(shownOffset().x, 300);
+    core::RunLoop::runFor(ScrollView::scrollAnimationDuration);
+    EXPECT_DOUBLE_EQ(shownOffset().x, 300);
+    EXPECT_EQ(events->seen.back(), "animation");
+}
+
+TEST_F(Scrolling, ContentInsetsMoveTheRestingOffsetAndBoundTheRange) {
+    scroll->setContentInset({0, 20, 0, 30});
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().x, -20) << "resting at the start follows the inset";
+    EXPECT_DOUBLE_EQ(scroll->maximumContentOffset().x, 600 + 30 - 200);
+    scroll->setContentOffset({250, 0});
+    scroll->setContentInset({0, 40, 0, 30});
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().x, 250) << "a scrolled offset stays";
+    scroll->setContentSize({220, 100});
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().x, 220 + 30 - 200) << "a shorter content brings the offset back";
+    scroll->setContentSize({100, 100});
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().x, -40) << "content that fits rests at the inset";
+}
+
+TEST_F(Scrolling, AContentThatFitsLeavesDragsToItsControls) {
+    auto button = std::make_shared<Button>(ButtonType::custom, Rect2D{{0, 0}, {200, 100}});
+    std::vector<std::string> events;
+    button->addTarget(this, controlTouchUpInside, [&](Control&, const TouchEvent*) { events.push_back("up"); });
+    button->addTarget(this, controlTouchCancel, [&](Control&, const TouchEvent*) { events.push_back("cancel"); });
+    scroll->addSubview(button);
+
+    scroll->setContentSize({200, 100});
+    test::Finger(*window).drag({100, 50}, {60, 50});
+    EXPECT_EQ(scroll->contentOffset().x, 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"up"}));
+
+    // Content to scroll: the pan takes the touch from the button.
+    events.clear();
+    scroll->setContentSize({600, 100});
+    test::Finger(*window).drag({100, 50}, {60, 50});
+    EXPECT_EQ(events, (std::vector<std::string>{"cancel"}));
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().x, 40);
+}
+
+TEST_F(Scrolling, PanAndPinchAreSwitchedOffOneByOne) {
+    struct Zooming : ScrollView {
+        using ScrollView::ScrollView;
+        using ScrollView::setPinchGestureRecognizer;
+    };
+    auto zooming = std::make_shared<Zooming>(Rect2D{{0, 200}, {200, 100}});
+    zooming->setContentSize({600, 100});
+    window->addSubview(zooming);
+    EXPECT_EQ(scroll->pinchGestureRecognizer(), nullptr) << "no pinch until zooming installs one";
+    zooming->setPinchGestureRecognizer(std::make_shared<PinchGestureRecognizer>());
+    ASSERT_NE(zooming->pinchGestureRecognizer(), nullptr);
+    EXPECT_EQ(zooming->pinchGestureRecognizer()->view(), zooming.get());
+
+    zooming->pinchGestureRecognizer()->setEnabled(false);
+    test::Finger(*window).drag({150, 250}, {50, 250});
+    EXPECT_DOUBLE_EQ(zooming->contentOffset().x, 100) << "pan still works without pinch";
+
+    zooming->pinchGestureRecognizer()->setEnabled(true);
+    zooming->panGestureRecognizer()->setEnabled(false);
+    test::Finger(*window).drag({150, 250}, {50, 250});
+    EXPECT_DOUBLE_EQ(zooming->contentOffset().x, 100) << "no pan, no scroll";
+    EXPECT_TRUE(zooming->pinchGestureRecognizer()->isEnabled());
+}

@@ -1,6 +1,6 @@
 // The editing canvas at 2048 × 1536 as the editor drives it, through the view layer: one stroke
 // segment under the finger (stamp, blend through the mask, show), one slider event to the shown
-// frame, and one undo of a brushed step twenty steps deep; each against a memcpy of one picture.
+// frame, and one undo of a brushed step twenty steps deep, all on the lookup filter's pass; each against a memcpy of one picture.
 // Also the memory twenty undo steps hold, over one picture's bytes.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -12,10 +12,10 @@
 #include "bench/BenchSupport.hpp"
 #include "bench/PortraitPhoto.hpp"
 #include "canvas/MetalCanvasView.hpp"
+#include "platform/core/Bundle.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/ui/Window.hpp"
-#include "tests/render/TintPass.hpp"
 
 namespace {
 using namespace pellix;
@@ -28,18 +28,16 @@ std::size_t heldBytes() {
     return info.uordblks + info.hblkhd;
 }
 
-class BenchCanvas : public MetalCanvasView {
-public:
-    using MetalCanvasView::MetalCanvasView;
-    void activatePass() {
-        test::installLibraryWithMaskBlend();
-        pass = MetalShader::make<test::TintPass>(bounds().size);
-        startPass(pass);
-        linkPass(pass);
-        brushShader()->setBrushDrawnTextureIntensity(0.8f);
-    }
-    std::shared_ptr<BaseBlend_Metal> pass;
-};
+// The lookup filter of the bundled catalogue, started as the editor starts it.
+void startLookup(MetalCanvasView& canvas) {
+    const auto file = core::Bundle::path("content/server/Filters/03.B&W/lookup02.png");
+    if (!file) core::fatal("the bundle has no lookup picture");
+    auto lookup = img::Image::load(*file);
+    if (!lookup) core::fatal(lookup.error());
+    canvas.applyLookupFilter(*lookup, Tune::createTune(1, 0, 1));
+    canvas.brushShader()->setBrushDrawnTextureIntensity(0.8f);
+    core::RunLoop::runUntilIdle();
+}
 
 struct Host : MetalCanvasViewDelegate {
     bool isCanvasEditingEnabled() override { return true; }
@@ -55,14 +53,13 @@ struct Host : MetalCanvasViewDelegate {
 // The canvas of the enlarged portrait in a window, at the zoom that fits a phone's screen.
 struct Canvas {
     Canvas() {
-        canvas = std::make_shared<BenchCanvas>(core::Rect2D{{0, 0}, {kWidth, kHeight}});
-        canvas->setUpLayer();
+        canvas = MetalCanvasView::make({{0, 0}, {kWidth, kHeight}});
         canvas->image = img::Image::make(bench::portraitPhoto());
         canvas->canvasViewDelegate = host;
         window->addSubview(canvas);
         window->layoutIfNeeded();
         canvas->setZoomScale(390.0 / kWidth);
-        canvas->activatePass();
+        startLookup(*canvas);
     }
     void touch(ui::TouchPhase phase, core::Point2D p) { window->sendTouches({{1, phase, p}}, 0); }
     void stroke(core::Point2D from, core::Point2D to) {
@@ -75,7 +72,7 @@ struct Canvas {
 
     std::shared_ptr<Host> host = std::make_shared<Host>();
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(core::Rect2D{{0, 0}, {kWidth, kHeight}});
-    std::shared_ptr<BenchCanvas> canvas;
+    std::shared_ptr<MetalCanvasView> canvas;
 };
 
 // A stroke that goes on: every call is one 100-point segment of it.
@@ -102,7 +99,7 @@ struct TwentySteps {
     TwentySteps() {
         c.stroke({100, 100}, {200, 200});  // the undo manager and its first picture made
         c.canvas->discardChanges();
-        c.canvas->activatePass();
+        startLookup(*c.canvas);
         const std::size_t before = heldBytes();
         for (int k = 0; k < 20; ++k) c.stroke({100.0 + 90 * k, 200.0 + 50 * k}, {180.0 + 90 * k, 260.0 + 50 * k});
         memoryRatio = double(heldBytes() - before) / kPictureBytes;

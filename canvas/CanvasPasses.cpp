@@ -3,8 +3,20 @@
 #include <algorithm>
 
 #include "canvas/MetalCanvasView.hpp"
+#include "platform/core/Console.hpp"
 
 namespace pellix {
+
+std::shared_ptr<LookupBlend_Metal> MetalCanvasView::lookupBlend() { return madePass(lookupBlend_, bounds().size); }
+
+std::shared_ptr<LightFXBlend_Metal> MetalCanvasView::lightFXBlend() { return madePass(lightFXBlend_, bounds().size); }
+
+std::shared_ptr<HSBCBlend_Metal> MetalCanvasView::hsbcBlend() { return madePass(hsbcBlend_, bounds().size); }
+
+bool MetalCanvasView::hasTune(const TunePtr& tune, const char* tool) {
+    if (!tune) core::log(std::string("MetalCanvasView: ") + tool + " needs its tune; nothing changes");
+    return tune != nullptr;
+}
 
 void MetalCanvasView::startPass(const std::shared_ptr<BaseBlend_Metal>& pass) {
     draw(currentModifiedTexture, pass->currentTexture());
@@ -18,10 +30,7 @@ void MetalCanvasView::primePass(const std::shared_ptr<BaseBlend_Metal>& pass) {
 void MetalCanvasView::linkPass(const std::shared_ptr<BaseBlend_Metal>& pass) { pbUndoManager()->currentBlend = pass; }
 
 void MetalCanvasView::clearStroke() {
-    if (const auto brush = brushShader()) {
-        resources.clearTextureWithTexture(brush->brushDrawnTexture);
-        resources.clearTextureWithTexture(brush->brushDrawnTexTemp);
-    }
+    if (const auto brush = brushShader()) brush->clearTextures();
 }
 
 void MetalCanvasView::blendCurrentPass() {
@@ -48,7 +57,50 @@ void MetalCanvasView::setBrushColor(double red, double green, double blue) {
         brush->setBrushColor(static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue));
 }
 
-void MetalCanvasView::deactivateTools() { currentBlend.reset(); }
+void MetalCanvasView::applyLookupFilter(const img::ImagePtr& lookup, const TunePtr& tune) {
+    if (!hasPicture() || !hasTune(tune, "the lookup filter")) return;
+    // The picture before the filter, so that undoing the filter's step shows it again.
+    pbUndoManager()->recordSnapshot();
+    const auto pass = lookupBlend();
+    startPass(pass);
+    linkPass(pass);  // its undo steps redraw through it
+    pass->setFilterIntensityValue(tune->value);
+    pass->generateFilteredTexture(editedPicture(), lookup);
+    renderCurrentBlend();
+    registerUndoState();
+}
+
+std::shared_ptr<LightFXBlend_Metal> MetalCanvasView::applyLightFX(const img::ImagePtr& overlay, const TunePtr& tune) {
+    if (!hasPicture() || !hasTune(tune, "the light effect")) return nullptr;
+    pbUndoManager()->recordSnapshot();
+    deactivateTools();  // a new pass each time
+    const auto pass = lightFXBlend();
+    startPass(pass);
+    linkPass(pass);
+    pass->setFilterIntensityValue(tune->value);
+    pass->generateFilteredTexture(editedPicture(), overlay);
+    renderCurrentBlend();
+    registerUndoState();
+    return pass;
+}
+
+std::shared_ptr<HSBCBlend_Metal> MetalCanvasView::makeAdjustPass(const TunePtr& tune) {
+    if (!hasPicture() || !hasTune(tune, "the adjustments")) return nullptr;
+    deactivateTools();  // a new pass each time
+    const auto pass = hsbcBlend();
+    startPass(pass);
+    linkPass(pass);
+    pass->setFilterIntensityValue(tune->defaultValue);
+    pass->generateFilteredTexture(editedPicture());
+    renderCurrentBlend();
+    return pass;
+}
+
+void MetalCanvasView::deactivateTools() {
+    currentBlend.reset();
+    lightFXBlend_.reset();
+    hsbcBlend_.reset();
+}
 
 bool MetalCanvasView::resetFaceState() {
     currentFaceIndex = 0;

@@ -17,6 +17,8 @@ std::optional<float> sliderValueIn(double value) {
 void MetalCanvasView::setSliderValue(double value) {
     const auto v = sliderValueIn(value);
     if (!v || !currentBlend || !hasPicture()) return;
+    if (const auto filterFed = std::dynamic_pointer_cast<FxlaneBlend_Metal>(currentBlend))
+        filterFed->setFilterIntensityValue(*v);
     brushShader()->setBrushDrawnTextureIntensity(*v);
     renderCurrentBlend();
 }
@@ -24,6 +26,8 @@ void MetalCanvasView::setSliderValue(double value) {
 void MetalCanvasView::setIntensity(double value) {
     const auto v = sliderValueIn(value);
     if (!v || !currentBlend || !hasPicture()) return;
+    if (const auto filterFed = std::dynamic_pointer_cast<FxlaneBlend_Metal>(currentBlend))
+        filterFed->setFilterIntensityValue(*v);
     brushShader()->setBrushDrawnTextureIntensity(*v);
     blendCurrentPass();
 }

@@ -96,7 +96,12 @@ void MetalCanvasView::undoRedoCallback(PBUndoManager& manager, const std::option
     postUndoInfo(info);
 }
 
-StrokeUndoRestore MetalCanvasView::restoreStyle(const BaseBlend_Metal&) const { return StrokeUndoRestore::mask; }
+StrokeUndoRestore MetalCanvasView::restoreStyle(const BaseBlend_Metal& pass) const {
+    // Filter-fed passes blend by their own intensity, not through the brush's mask: only the
+    // picture of the step shows (and applies) what it was.
+    if (dynamic_cast<const FxlaneBlend_Metal*>(&pass)) return StrokeUndoRestore::picture;
+    return StrokeUndoRestore::mask;
+}
 
 void MetalCanvasView::undo() {
     runPendingUndoStates();

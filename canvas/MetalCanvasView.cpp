@@ -73,10 +73,7 @@ void MetalCanvasView::setImage(const img::ImagePtr& picture) {
         core::log("The canvas has no picture to edit");
         return;
     }
-    if (const auto brush = brushShader()) {
-        resources.clearTextureWithTexture(brush->brushDrawnTexture);
-        resources.clearTextureWithTexture(brush->brushDrawnTexTemp);
-    }
+    clearStroke();
     if (currentBlend) {
         resources.clearTextureWithTexture(currentBlend->currentTexture());
         resources.clearTextureWithTexture(currentBlend->blenedTexture());

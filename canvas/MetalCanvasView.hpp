@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "canvas/FaceReshapeMemory.hpp"
+#include "effects/HSBCBlend_Metal.hpp"
+#include "effects/LightFXBlend_Metal.hpp"
+#include "effects/LookupBlend_Metal.hpp"
 #include "face/MaskManager.hpp"
 #include "foundation/Tune.hpp"
 #include "platform/core/NotificationCenter.hpp"
@@ -98,9 +101,18 @@ public:
     void appWillTerminate();
 
     // ---- Passes ----
+    // Each is made on first use at the canvas size; the brush and the passes only once a picture
+    // is loaded (null before).
     std::shared_ptr<TextureDrawShader_Metal> textureShader();
-    // Null until a picture is loaded.
     std::shared_ptr<LineBrush_Metal> brushShader();
+    std::shared_ptr<LookupBlend_Metal> lookupBlend();
+    std::shared_ptr<LightFXBlend_Metal> lightFXBlend();
+    std::shared_ptr<HSBCBlend_Metal> hsbcBlend();
+
+    // Tool changes. A missing tune is said on the console and changes nothing.
+    void applyLookupFilter(const img::ImagePtr& lookup, const TunePtr& tune);
+    std::shared_ptr<LightFXBlend_Metal> applyLightFX(const img::ImagePtr& overlay, const TunePtr& tune);
+    std::shared_ptr<HSBCBlend_Metal> makeAdjustPass(const TunePtr& tune);
 
     void renderCurrentBlend();
     void blendCurrentPass();
@@ -180,9 +192,23 @@ private:
     std::weak_ptr<BaseBlend_Metal> strokePass_;
     bool strokeHasPass_ = false;
     bool strokeOnCurrentPass() const { return currentBlend && strokePass_.lock() == currentBlend; }
+    // A pass of the canvas's size, made when first asked once a picture is loaded.
+    template <class Pass, class... Arguments>
+    std::shared_ptr<Pass> madePass(std::shared_ptr<Pass>& field, Arguments&&... arguments) {
+        if (!field && hasPicture()) field = MetalShader::make<Pass>(std::forward<Arguments>(arguments)...);
+        return field;
+    }
+    // The tune of a tool change, or a console line that it is missing.
+    static bool hasTune(const TunePtr& tune, const char* tool);
+    // The edited picture read back, the source of the filter-fed passes.
+    img::ImagePtr editedPicture() { return resources.imageFrom(currentModifiedTexture); }
+
     double zoomScale_ = 0;
     std::shared_ptr<TextureDrawShader_Metal> textureShader_;
     std::shared_ptr<LineBrush_Metal> brushShader_;
+    std::shared_ptr<LookupBlend_Metal> lookupBlend_;
+    std::shared_ptr<LightFXBlend_Metal> lightFXBlend_;
+    std::shared_ptr<HSBCBlend_Metal> hsbcBlend_;
     std::shared_ptr<PBUndoManager> pbUndoManager_;
     std::vector<std::function<void()>> pendingUndoStates_;
     std::vector<std::shared_ptr<core::ObserverToken>> observers_;  // last: they go first

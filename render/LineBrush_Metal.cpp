@@ -14,7 +14,21 @@ constexpr std::int64_t kModeErasing = 3;
 }  // namespace
 
 LineBrush_Metal::LineBrush_Metal(core::Size2D size, float scaleFactor)
-    : StampBrush_Metal(size, scaleFactor, kDefaultBrushSize, "lineBrush_vertex", "lineBrush_fragment") {}
+    : StampBrush_Metal(size, scaleFactor, kDefaultBrushSize, "lineBrush_vertex", "lineBrush_fragment"),
+      written_{0, 0, float(size.width), float(size.height)} {}
+
+void LineBrush_Metal::clearTextures() {
+    resources->clearTextureWithTexture(brushDrawnTexture);
+    resources->clearTextureWithTexture(brushDrawnTexTemp);
+    written_ = {};
+    maskFollowsGathering_ = true;
+}
+
+void LineBrush_Metal::texturesWritten(std::optional<PixelBox> box) {
+    const PixelBox whole{0, 0, float(brushDrawnTexture->width()), float(brushDrawnTexture->height())};
+    written_ = written_.unionWith(box.value_or(whole));
+    maskFollowsGathering_ = false;
+}
 
 void LineBrush_Metal::setBrushScale(float scale) { kBrushSize = std::trunc(std::round(requireFinite(scale)) / 2); }
 
@@ -24,7 +38,7 @@ void LineBrush_Metal::setBrushDrawnTextureIntensity(float intensity) {
 }
 
 void LineBrush_Metal::applyAlpha() {
-    applyAlpha({0, 0, float(brushDrawnTexture->width()), float(brushDrawnTexture->height())});
+    applyAlpha(written_);
     maskFollowsGathering_ = true;
 }
 
@@ -55,6 +69,7 @@ void LineBrush_Metal::renderLineFromPoint(Point from, Point to) {
                       encoder.setFragmentBytes(&mode, sizeof mode, 0);
                       encoder.setFragmentBytes(&kBrushDrawnTextureIntensity, sizeof kBrushDrawnTextureIntensity, 1);
                   });
+    written_ = written_.unionWith(covered);
     if (!gathering) maskFollowsGathering_ = false;
     else if (maskFollowsGathering_) applyAlpha(covered);
     else applyAlpha();

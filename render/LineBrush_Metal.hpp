@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "render/StampBrush_Metal.hpp"
 
 namespace pellix {
@@ -21,12 +23,19 @@ public:
     // The mask becomes `brushDrawnTexTemp` weighted by the drawn-texture intensity.
     void applyAlpha();
     // Gathering, only the pixels the segment's dabs covered are applied again: the rest of the
-    // mask already is the gathering weighted by the intensity. Code that writes either texture
-    // itself ends with `setBrushDrawnTextureIntensity`, or clears both.
+    // mask already is the gathering weighted by the intensity.
     void renderLineFromPoint(Point from, Point to) override;
+
+    // The brush keeps track of where its two textures may hold anything, so that applying the
+    // gathering reads and writes only there. Code that writes either texture itself says so.
+    void clearTextures();
+    // Anything may now lie inside the box (the whole textures without one).
+    void texturesWritten(std::optional<PixelBox> box = std::nullopt);
 
 private:
     void applyAlpha(PixelBox box);
+    // Outside this box both textures are empty.
+    PixelBox written_;
     // Whether the whole mask is the gathering weighted by the intensity (dabs stamped straight
     // into the mask undo that until the next whole application).
     bool maskFollowsGathering_ = false;

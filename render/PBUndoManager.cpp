@@ -8,6 +8,18 @@
 namespace pellix {
 namespace {
 
+// Where the brush's textures hold anything once these pictures are in them.
+LineBrush_Metal::PixelBox occupiedBox(const TiledPicturePtr& mask, const TiledPicturePtr& temp, int height) {
+    LineBrush_Metal::PixelBox box;
+    for (const auto& picture : {mask, temp}) {
+        if (!picture) continue;
+        const core::Rect2D r = picture->occupied();
+        if (r.isEmpty()) continue;
+        box = box.unionWith({float(r.minX()), float(height - r.maxY()), float(r.maxX()), float(height - r.minY())});
+    }
+    return box;
+}
+
 // A picture kept under the key: a tiled one, or a plain picture (made tiled here).
 TiledPicturePtr pictureIn(const support::ZVObject& state, const std::string& key) {
     if (const auto* tiled = state.value<TiledPicturePtr>(key)) return *tiled;
@@ -206,6 +218,7 @@ void PBUndoManager::restoreStep(const std::string& action, const support::ZVObje
         if (!brush || !brushMedia) return;
         brushMedia->restore(brush->brushDrawnTexture, maskNow);
         if (brushTempMedia) brushTempMedia->restore(brush->brushDrawnTexTemp, tempNow);
+        brush->texturesWritten(occupiedBox(brushMedia, brushTempMedia, brush->brushDrawnTexture->height()));
         brush->setBrushDrawnTextureIntensity(static_cast<float>(intensity));
     };
     switch (style) {
@@ -242,6 +255,7 @@ void PBUndoManager::updateBrushState(const TiledPicturePtr& brushState, const Ti
     if (!brush) return;
     if (brushState) brushState->restore(brush->brushDrawnTexture);
     if (tempState) tempState->restore(brush->brushDrawnTexTemp);
+    brush->texturesWritten(occupiedBox(brushState, tempState, brush->brushDrawnTexture->height()));
     brush->setBrushDrawnTextureIntensity(static_cast<float>(intensity));
 }
 
@@ -258,15 +272,19 @@ void PBUndoManager::renderIntoDisplay() {
 
 void PBUndoManager::renderIntoDisplay(const TiledPicturePtr& picture) {
     if (!picture) return renderIntoDisplay();
+    // The picture becomes the pass's current and blended texture and the frame on the screen,
+    // written once into all three.
     const auto pass = currentBlend.lock();
-    const auto shader = textureShader.lock();
-    // The picture lands in the pass's current texture, or, without a pass, in a texture of its own.
-    const auto texture = pass ? pass->currentTexture()
-                              : metalSharedItem->getTextureOf({double(picture->width()), double(picture->height())});
-    picture->restore(texture);
-    if (!shader) return;
-    if (pass) shader->drawWithTexture(texture, pass->blenedTexture());
-    if (const auto screen = drawable()) shader->drawWithTexture(texture, screen->texture(), screen);
+    const auto screen = drawable();
+    std::vector<gpu::TexturePtr> targets;
+    if (pass) targets = {pass->currentTexture(), pass->blenedTexture()};
+    if (screen) targets.push_back(screen->texture());
+    picture->restore(targets);
+    if (!screen) return;
+    auto buffer = metalSharedItem->commandQueue->commandBuffer();
+    buffer->label = "renderIntoDisplay CommandBuffer";
+    buffer->presentDrawable(screen);
+    buffer->commit();
 }
 
 void PBUndoManager::drawRecordedBrushStrokes() { drawRecordedBrushStrokes(undoRedoBacklog ? *undoRedoBacklog : recordsBacklog); }
@@ -276,8 +294,7 @@ void PBUndoManager::drawRecordedBrushStrokes(const TouchRecordList& records) {
     const auto brush = brushShader.lock();
     if (!brush) return;
     log_.startSession();
-    metalSharedItem->clearTextureWithTexture(brush->brushDrawnTexture);
-    metalSharedItem->clearTextureWithTexture(brush->brushDrawnTexTemp);
+    brush->clearTextures();
     for (const auto& record : records)
         for (const auto& touch : record->touches()) renderLocationInfo(*touch, record->mode(), record->brushSize());
     log_.printLog("(drawRecordedBrushStrokes:)");

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -11,6 +12,17 @@ namespace pellix {
 // finger segment, one dab per command buffer.
 class StampBrush_Metal : public BrushShader_Metal {
 public:
+    // Pixels (x0, y0, x1, y1; origin bottom left) of the brush's textures.
+    struct PixelBox {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool isEmpty() const { return !(x1 > x0 && y1 > y0); }
+        PixelBox unionWith(const PixelBox& o) const {
+            if (isEmpty()) return o;
+            if (o.isEmpty()) return *this;
+            return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+        }
+    };
+
     gpu::TexturePtr brushDrawnTexture;   // the mask a stroke lands in
     gpu::TexturePtr brushDrawnTexTemp;   // where stamps gather before they are applied
     std::array<float, 4> colorSelected{};  // the colour as chosen: red, green, blue, 1
@@ -43,11 +55,6 @@ protected:
 
     using FragmentParameters = std::function<void(gpu::RenderCommandEncoder&)>;
 
-    // Pixels (x0, y0, x1, y1; origin bottom left) of a texture that a draw covers.
-    struct PixelBox {
-        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        bool isEmpty() const { return !(x1 > x0 && y1 > y0); }
-    };
     // One dab per command buffer into the target, at the spacing of the brush size. Answers the
     // box of the target the dabs covered.
     PixelBox stampLine(Point from, Point to, const gpu::TexturePtr& target, const char* label,

@@ -46,7 +46,7 @@ TiledPicturePtr TiledPicture::capture(const gpu::Texture& texture, const TiledPi
                 bool same = like != nullptr;
                 for (int y = 0; same && y < s.height; ++y) {
                     const std::uint8_t* source = texture.row(s.y + y) + std::size_t(s.x) * 4;
-                    same = liked ? std::memcmp(source, liked->bytes.data() + y * rowBytes, rowBytes) == 0
+                    same = liked ? std::memcmp(source, liked->bytes.get() + y * rowBytes, rowBytes) == 0
                                  : isEmpty(source, rowBytes);
                 }
                 if (same) {
@@ -57,10 +57,9 @@ TiledPicturePtr TiledPicture::capture(const gpu::Texture& texture, const TiledPi
                 for (int y = 0; empty && y < s.height; ++y)
                     empty = isEmpty(texture.row(s.y + y) + std::size_t(s.x) * 4, rowBytes);
                 if (empty) continue;
-                auto tile = std::make_shared<Tile>();
-                tile->bytes.resize(rowBytes * s.height);
+                auto tile = std::make_shared<Tile>(rowBytes * s.height);
                 for (int y = 0; y < s.height; ++y)
-                    std::memcpy(tile->bytes.data() + y * rowBytes, texture.row(s.y + y) + std::size_t(s.x) * 4, rowBytes);
+                    std::memcpy(tile->bytes.get() + y * rowBytes, texture.row(s.y + y) + std::size_t(s.x) * 4, rowBytes);
                 picture->tiles_[index] = std::move(tile);
             }
     });
@@ -75,7 +74,8 @@ TiledPicturePtr TiledPicture::capture(const img::ImagePtr& picture) {
     return capture(*texture);
 }
 
-void TiledPicture::write(std::uint8_t* pixels, std::size_t bytesPerRow, const TiledPicture* holding) const {
+void TiledPicture::write(const std::vector<std::uint8_t*>& pixels, std::size_t bytesPerRow,
+                         const TiledPicture* holding) const {
     if (holding && (holding->width_ != width_ || holding->height_ != height_)) holding = nullptr;
     const int columns = this->columns();
     core::parallelFor(0, rows(), 1, [&](int firstRow, int endRow) {
@@ -86,11 +86,12 @@ void TiledPicture::write(std::uint8_t* pixels, std::size_t bytesPerRow, const Ti
                 if (holding && holding->tiles_[index] == tile) continue;
                 const Span s = span(column, row);
                 const std::size_t rowBytes = std::size_t(s.width) * 4;
-                for (int y = 0; y < s.height; ++y) {
-                    std::uint8_t* target = pixels + (s.y + y) * bytesPerRow + std::size_t(s.x) * 4;
-                    if (tile) std::memcpy(target, tile->bytes.data() + y * rowBytes, rowBytes);
-                    else std::memset(target, 0, rowBytes);
-                }
+                for (std::uint8_t* target : pixels)
+                    for (int y = 0; y < s.height; ++y) {
+                        std::uint8_t* line = target + (s.y + y) * bytesPerRow + std::size_t(s.x) * 4;
+                        if (tile) std::memcpy(line, tile->bytes.get() + y * rowBytes, rowBytes);
+                        else std::memset(line, 0, rowBytes);
+                    }
             }
     });
 }
@@ -101,22 +102,50 @@ void TiledPicture::restore(const gpu::TexturePtr& texture, std::shared_ptr<const
     auto buffer = resources.commandQueue->commandBuffer();
     buffer->label = "TiledPictureRestore CommandBuffer";
     buffer->encodeKernel([self = shared_from_this(), texture, holding = std::move(holding)] {
-        self->write(texture->data(), texture->bytesPerRow(), holding.get());
+        self->write({texture->data()}, texture->bytesPerRow(), holding.get());
+    });
+    buffer->commit();
+}
+
+void TiledPicture::restore(const std::vector<gpu::TexturePtr>& textures) const {
+    std::vector<gpu::TexturePtr> fitting;
+    for (const auto& texture : textures)
+        if (texture && texture->width() == width_ && texture->height() == height_) fitting.push_back(texture);
+    if (fitting.empty()) return;
+    auto& resources = RenderingResources::shared();
+    auto buffer = resources.commandQueue->commandBuffer();
+    buffer->label = "TiledPictureRestore CommandBuffer";
+    buffer->encodeKernel([self = shared_from_this(), fitting] {
+        std::vector<std::uint8_t*> pixels;
+        for (const auto& texture : fitting) pixels.push_back(texture->data());
+        self->write(pixels, fitting.front()->bytesPerRow(), nullptr);
     });
     buffer->commit();
 }
 
 img::ImagePtr TiledPicture::image() const {
     img::Bitmap pixels(width_, height_);
-    if (width_ > 0 && height_ > 0) write(pixels.row(0), pixels.bytesPerRow(), nullptr);
+    if (width_ > 0 && height_ > 0) write({pixels.row(0)}, pixels.bytesPerRow(), nullptr);
     return img::Image::make(std::move(pixels), 1.0, img::Orientation::up);
+}
+
+core::Rect2D TiledPicture::occupied() const {
+    core::Rect2D box;
+    for (int row = 0; row < rows(); ++row)
+        for (int column = 0; column < columns(); ++column) {
+            if (!tiles_[std::size_t(row) * columns() + column]) continue;
+            const Span s = span(column, row);
+            const core::Rect2D tile{{double(s.x), double(s.y)}, {double(s.width), double(s.height)}};
+            box = box.isEmpty() ? tile : box.unionWith(tile);
+        }
+    return box;
 }
 
 std::size_t TiledPicture::bytesNotIn(const TiledPicture* other) const {
     if (other && (other->width_ != width_ || other->height_ != height_)) other = nullptr;
     std::size_t bytes = 0;
     for (std::size_t i = 0; i < tiles_.size(); ++i)
-        if (tiles_[i] && !(other && other->tiles_[i] == tiles_[i])) bytes += tiles_[i]->bytes.size();
+        if (tiles_[i] && !(other && other->tiles_[i] == tiles_[i])) bytes += tiles_[i]->size;
     return bytes;
 }
 

@@ -28,13 +28,19 @@ public:
     // is). Tiles it shares with `holding`, a picture the texture is known to hold, are skipped.
     // The write is ordered with the GPU queue's work.
     void restore(const gpu::TexturePtr& texture, std::shared_ptr<const TiledPicture> holding = nullptr) const;
+    // The pixels into every texture of the same size, in one pass over the tiles.
+    void restore(const std::vector<gpu::TexturePtr>& textures) const;
     img::ImagePtr image() const;
+    // The pixels (top-left origin) of the tiles that are not empty; an empty rectangle for none.
+    core::Rect2D occupied() const;
     // Bytes held by tiles that are not shared with `other`.
     std::size_t bytesNotIn(const TiledPicture* other) const;
 
 private:
     struct Tile {
-        std::vector<std::uint8_t> bytes;  // rows of the tile's width, top first
+        explicit Tile(std::size_t size) : bytes(std::make_unique_for_overwrite<std::uint8_t[]>(size)), size(size) {}
+        std::unique_ptr<std::uint8_t[]> bytes;  // rows of the tile's width, top first
+        std::size_t size;
     };
     using TilePtr = std::shared_ptr<const Tile>;  // null: every byte is zero
 
@@ -45,7 +51,8 @@ private:
         int x, y, width, height;
     };
     Span span(int column, int row) const;
-    void write(std::uint8_t* pixels, std::size_t bytesPerRow, const TiledPicture* holding) const;
+    // Writes into pictures of rows `bytesPerRow` apart, all of this picture's size.
+    void write(const std::vector<std::uint8_t*>& pixels, std::size_t bytesPerRow, const TiledPicture* holding) const;
 
     int width_, height_;
     std::vector<TilePtr> tiles_;  // row by row

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Compositor.hpp"
@@ -19,14 +18,6 @@ test::Bytes portraitBytes() {
     test::Bytes bytes;
     for (int y = 0; y < bitmap.height(); ++y) bytes.insert(bytes.end(), bitmap.row(y), bitmap.row(y) + bitmap.width() * 4);
     return bytes;
-}
-
-void writePng(const test::Bytes& bytes, int width, int height, const std::string& name) {
-    img::Bitmap bitmap(width, height);
-    for (int y = 0; y < height; ++y) std::copy_n(bytes.begin() + std::size_t(y) * width * 4, width * 4, bitmap.row(y));
-    const auto png = img::Image::make(std::move(bitmap))->encodePNG();
-    ASSERT_TRUE(png);
-    std::ofstream(test::outputPath(name), std::ios::binary).write(reinterpret_cast<const char*>(png->data()), png->size());
 }
 
 std::size_t count(const std::vector<std::string>& names, const std::string& name) {
@@ -97,7 +88,7 @@ TEST(CanvasStrokes, ApplyChangesOnlyWhereTheFingerWentAndDiscardChangesNothing) 
     s.canvas->activateTint();
     const auto before = s.edited();
     s.stroke({100, 100}, {220, 160});
-    writePng(s.screen(), 512, 512, "canvas_tint_stroke.png");
+    test::writePng(s.screen(), 512, 512, "canvas_tint_stroke.png");
     EXPECT_EQ(s.edited(), before) << "a stroke shows; it is not applied yet";
     const int brush = int(s.canvas->brushShader()->kBrushSize);
     const std::array<int, 4> around{100 - brush, 100 - brush, 220 + brush, 160 + brush};

@@ -4,6 +4,7 @@
 // the canvas's notifications recorded.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,15 @@ inline Bytes bytesOf(const gpu::TexturePtr& texture) {
     if (!texture) return {};
     const Pixels pixels(texture);
     return {pixels.at(0, 0), pixels.at(0, 0) + std::size_t(pixels.width) * pixels.height * 4};
+}
+
+// Writes a picture of the bytes under the tests' output folder, for a person to look at.
+inline void writePng(const Bytes& bytes, int width, int height, const std::string& name) {
+    img::Bitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y) std::copy_n(bytes.begin() + std::size_t(y) * width * 4, width * 4, bitmap.row(y));
+    const auto png = img::Image::make(std::move(bitmap))->encodePNG();
+    ASSERT_TRUE(png);
+    std::ofstream(outputPath(name), std::ios::binary).write(reinterpret_cast<const char*>(png->data()), png->size());
 }
 
 // What the editor's host answers; it takes no touches unless told.

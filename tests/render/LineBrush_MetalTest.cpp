@@ -128,3 +128,18 @@ TEST_F(LineBrushMasks, ApplyingOnlyWhereASegmentWentGivesTheWholeMask) {
     EXPECT_EQ(afterDirect.blue(26, 32 - 4), 0) << "the whole mask was applied again after direct dabs";
     EXPECT_TRUE(wholeApplied());
 }
+
+TEST_F(LineBrushMasks, TheBrushAppliesWhereverItsTexturesWereWritten) {
+    brush->lineBlendMode = LineBlendModeIntensity;
+    brush->clearTextures();
+    // Written behind the brush's back, then announced: the next application covers it.
+    std::vector<std::uint8_t> white(8 * 8 * 4, 255);
+    brush->brushDrawnTexTemp->replaceRegion({20, 2, 8, 8}, white.data(), 8 * 4);
+    brush->texturesWritten(StampBrush_Metal::PixelBox{20, 22, 28, 30});
+    brush->setBrushDrawnTextureIntensity(0.5f);
+    EXPECT_NEAR(Pixels(brush->brushDrawnTexture).blue(24, 6), 128, 1);
+    EXPECT_EQ(Pixels(brush->brushDrawnTexture).blue(4, 28), 0);
+    brush->clearTextures();
+    brush->setBrushDrawnTextureIntensity(1);
+    EXPECT_EQ(Pixels(brush->brushDrawnTexture).blue(24, 6), 0);
+}

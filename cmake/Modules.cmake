@@ -8,7 +8,7 @@ pellix_module(platform_host    platform/host    DEPS pellix_platform_ui SDL2::SD
 pellix_module(platform_vision  platform/vision  DEPS pellix_platform_image dlib::dlib)
 pellix_module(platform_ml      platform/ml      DEPS pellix_platform_image opencv)
 pellix_module(platform_filters platform/filters DEPS pellix_platform_gpu pellix_platform_image)
-pellix_module(platform_net     platform/net     DEPS pellix_platform_core CURL::libcurl)
+pellix_module(platform_net     platform/net     DEPS pellix_platform_image CURL::libcurl)
 pellix_module(platform_cloud   platform/cloud   DEPS pellix_platform_net nlohmann_json::nlohmann_json)
 pellix_module(platform_support platform/support DEPS pellix_platform_core SQLite::SQLite3 nlohmann_json::nlohmann_json)
 pellix_module(platform_media   platform/media   DEPS pellix_platform_image pellix_platform_core)

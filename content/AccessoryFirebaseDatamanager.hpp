@@ -45,6 +45,9 @@ public:
     void fetchLightFXDirURL() const;
     void fetchMakeupDirURL(CosmeticsType type) const;
 
+    // The content server these locations lie under, with the roots a location may point to.
+    const ContentServer& contentServer() const { return server_; }
+
 private:
     // The console lines of one kind's read.
     struct ReadLines {

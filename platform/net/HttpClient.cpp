@@ -1,19 +1,15 @@
 #include "platform/net/HttpClient.hpp"
 
+#include "platform/net/CurlTransfer.hpp"
+
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <mutex>
 
 namespace pellix::net {
 namespace {
-void initialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct BodyTarget {
     std::string* body;
     std::size_t limit;
@@ -47,24 +43,12 @@ size_t collectHeader(char* data, size_t size, size_t count, void* target) {
 }  // namespace
 
 core::Result<HttpResponse> HttpClient::get(const std::string& url, double timeoutSeconds, std::size_t bodyLimit) {
-    initialiseCurlOnce();
-    CURL* curl = curl_easy_init();
+    CURL* curl = startCurlTransfer(url, timeoutSeconds, bodyLimit);
     if (!curl) return core::Error{"could not start a transfer"};
     HttpResponse response;
     BodyTarget body{&response.body, bodyLimit};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    // Redirects may not hop to another scheme (an http answer must not point at a local file).
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    // A stated length over the limit is refused before any byte of the body arrives.
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                     static_cast<curl_off_t>(std::min<std::uint64_t>(bodyLimit, INT64_MAX)));
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
     const CURLcode code = curl_easy_perform(curl);

@@ -12,6 +12,8 @@ gpu::ShaderLibraryPtr makeDefaultLibrary() {
     registerMaskDrawerShaders(*library);
     registerTeethShaders(*library);
     registerFilterBlendShaders(*library);
+    registerFaceWarpShaders(*library);
+    registerMakeupShaders(*library);
     return library;
 }
 

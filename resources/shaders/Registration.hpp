@@ -9,5 +9,7 @@ void registerBrushShaders(gpu::ShaderLibrary& library);
 void registerMaskDrawerShaders(gpu::ShaderLibrary& library);
 void registerTeethShaders(gpu::ShaderLibrary& library);
 void registerFilterBlendShaders(gpu::ShaderLibrary& library);
+void registerFaceWarpShaders(gpu::ShaderLibrary& library);
+void registerMakeupShaders(gpu::ShaderLibrary& library);
 
 }  // namespace pellix::shaders

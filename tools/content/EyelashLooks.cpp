@@ -12,14 +12,15 @@ namespace {
 
 // A lash strip picture: the lid line runs from the bottom-left to the bottom-right corner and
 // rises to `apex` pixels above the bottom in the middle, so the strip's corners sit on the eye's
-// corners (baseWidth = the picture's width) and its arch on the lid.
+// corners (baseWidth = the picture's width) and its arch on the lid. The left end sits on the outer
+// corner (the second eye gets the picture mirrored).
 constexpr int stripWidth = 480;
 constexpr int stripHeight = 200;
 
 struct LashStyle {
     int count;
     double length;     // of the longest lash, in pixels
-    double outerLift;  // how much longer the lashes grow towards the right (outer) end
+    double outerLift;  // how much longer the lashes grow towards the left (outer) end
     double curl;       // radians the tips bend outwards
     double root;       // thickness at the root, pixels
     double clumping;   // 0 even, 1 lashes gathered in spikes
@@ -71,7 +72,7 @@ cv::Mat lashStrip(const LashStyle& style, Random& random) {
         direction *= 1.0 / std::hypot(direction.x, direction.y);
         const double spike = 0.5 + 0.5 * std::cos(u * 2 * CV_PI * 9);
         double length = style.length * (0.55 + 0.45 * std::sin(CV_PI * std::min(1.0, u * 1.15))) *
-                        (1 + style.outerLift * u * u) / (1 + style.outerLift) *
+                        (1 + style.outerLift * (1 - u) * (1 - u)) / (1 + style.outerLift) *
                         (1 - style.clumping * 0.45 * (1 - spike)) * random.range(0.88, 1.08);
         // The tips fan out from the middle, more towards the corners.
         const double bend = style.curl * (2 * u - 1) * random.range(0.8, 1.2);

@@ -1,6 +1,6 @@
 // Writes our own content: the realtime database document "database.json" and, beside it, the
-// content server's folder "server" that its records point to; and the bundle's teeth lookup
-// picture in the folder above.
+// content server's folder "server" that its records point to; and, in the folder above, the
+// bundle's teeth lookup picture and the pictures of the makeup thumbnails.
 //
 //   pellix_content_generator --out <folder>
 //
@@ -18,6 +18,7 @@
 #include "tools/content/ContentTree.hpp"
 #include "tools/content/FilterLookups.hpp"
 #include "tools/content/LightEffects.hpp"
+#include "tools/content/MakeupBundlePictures.hpp"
 #include "tools/content/MakeupLooks.hpp"
 #include "tools/content/RemoteCards.hpp"
 #include "tools/content/TeethLookup.hpp"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
         const Json document = databaseDocument(tree);
         // A bundle picture rather than server content, made here with the other lookup pictures.
         writeTeethLookup(out.parent_path() / "teeth_lookup_1.png");
+        writeMakeupBundlePictures(out.parent_path());
         // Written last: its time stamp tells the build that the whole tree is there.
         std::ofstream file(out / "database.json", std::ios::trunc);
         file << document.dump(2) << '\n';

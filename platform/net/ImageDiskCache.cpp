@@ -1,0 +1,53 @@
+#include "platform/net/ImageDiskCache.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "platform/core/Files.hpp"
+
+namespace pellix::net {
+namespace fs = std::filesystem;
+
+std::string ImageDiskCache::key(const std::string& url) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : url) {
+        hash ^= c;
+        hash *= 0x100000001b3ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+fs::path ImageDiskCache::fileFor(const std::string& url) const { return folder_() / key(url); }
+
+std::optional<std::vector<std::uint8_t>> ImageDiskCache::read(const std::string& url) const {
+    std::ifstream in(fileFor(url), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string stored;
+    if (!std::getline(in, stored) || stored != url) return std::nullopt;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+bool ImageDiskCache::write(const std::string& url, const std::vector<std::uint8_t>& bytes) const {
+    std::error_code ec;
+    fs::create_directories(folder_(), ec);
+    std::string contents = url + "\n";
+    contents.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return core::writeFileAtomically(fileFor(url), contents).ok();
+}
+
+void ImageDiskCache::remove(const std::string& url) const {
+    std::error_code ec;
+    fs::remove(fileFor(url), ec);
+}
+
+void ImageDiskCache::clear() const {
+    std::error_code ec;
+    fs::remove_all(folder_(), ec);
+}
+
+}  // namespace pellix::net

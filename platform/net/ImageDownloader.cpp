@@ -1,0 +1,323 @@
+#include "platform/net/ImageDownloader.hpp"
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "platform/core/DispatchQueue.hpp"
+#include "platform/core/Paths.hpp"
+#include "platform/net/ImageDiskCache.hpp"
+#include "platform/net/ImageMemoryCache.hpp"
+#include "platform/net/ImageTransfer.hpp"
+
+namespace pellix::net {
+namespace {
+
+// Progress is passed on in steps of at least this many bytes, and at the end.
+constexpr std::int64_t progressStep = 32 * 1024;
+
+bool isLoadableURL(const std::string& url) {
+    if (!(url.starts_with("http://") || url.starts_with("https://") || url.starts_with("file://"))) return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+struct Request : ImageDownloadOperation {
+    std::string url;
+    ImageProgress progress;
+    ImageCompletion completion;
+    std::atomic<bool> cancelled{false};
+    std::weak_ptr<ImageDownloader::State> state;
+
+    void cancel() override;
+    bool isCancelled() const override { return cancelled; }
+};
+
+struct Transfer {
+    std::string url;
+    std::vector<std::shared_ptr<Request>> requests;
+    std::atomic<bool> cancelled{false};
+};
+
+void deliver(const std::shared_ptr<Request>& request, ImageDownloadResult result) {
+    core::DispatchQueue::main().async([request, result = std::move(result)] {
+        if (!request->cancelled && request->completion) request->completion(result);
+    });
+}
+
+ImageDownloadResult failure(const std::optional<std::string>& url, std::string reason) {
+    ImageDownloadResult result;
+    result.error = std::move(reason);
+    result.url = url;
+    return result;
+}
+
+}  // namespace
+
+struct ImageDownloader::State : std::enable_shared_from_this<State> {
+    explicit State(ImageDownloaderSettings s)
+        : settings(std::move(s)),
+          timeout(settings.timeoutSeconds),
+          memory(settings.memoryLimitBytes),
+          disk(settings.diskFolder ? settings.diskFolder : [] { return core::Paths::caches() / "ImageCache"; }) {}
+
+    ImageDownloaderSettings settings;
+    std::atomic<double> timeout;
+    ImageMemoryCache memory;
+    ImageDiskCache disk;
+
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<Transfer>> queue;
+    std::map<std::string, std::shared_ptr<Transfer>> running;  // by URL
+    std::set<std::string> failedURLs;
+    bool stopping = false;
+    std::vector<std::thread> workers;
+
+    void start() {
+        for (int i = 0; i < std::max(1, settings.workers); ++i) workers.emplace_back([this] { work(); });
+    }
+
+    void stop() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            for (auto& [url, transfer] : running) transfer->cancelled = true;
+        }
+        wake.notify_all();
+        for (auto& worker : workers) worker.join();
+    }
+
+    void work() {
+        for (;;) {
+            std::shared_ptr<Transfer> transfer;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [&] { return stopping || !queue.empty(); });
+                if (stopping) return;
+                transfer = std::move(queue.front());
+                queue.pop_front();
+            }
+            if (!transfer->cancelled) run(*transfer);
+        }
+    }
+
+    void run(Transfer& transfer) {
+        ImageDownloadResult result;
+        result.url = transfer.url;
+        const bool isFile = transfer.url.starts_with("file:");
+        if (!isFile) {
+            if (auto cached = disk.read(transfer.url)) {
+                if (auto image = img::Image::decode(*cached)) {
+                    result.image = *image;
+                    result.data = std::make_shared<const std::vector<std::uint8_t>>(std::move(*cached));
+                    result.cacheType = ImageCacheType::disk;
+                } else {
+                    disk.remove(transfer.url);  // a damaged copy is fetched anew
+                }
+            }
+        }
+        if (!result.image) {
+            std::int64_t reported = 0;
+            ImageTransfer fetch{transfer.url, timeout.load(), settings.maximumDownloadBytes, &transfer.cancelled,
+                                [&](std::int64_t received, std::int64_t expected) {
+                                    if (received - reported < progressStep && received != expected) return;
+                                    reported = received;
+                                    reportProgress(transfer, received, expected);
+                                }};
+            auto bytes = fetch.run();
+            if (transfer.cancelled) return;
+            if (!bytes) {
+                result.error = bytes.error();
+            } else if (auto image = img::Image::decode(*bytes); !image) {
+                result.error = "the data at " + transfer.url + " is not a picture: " + image.error();
+            } else {
+                result.image = *image;
+                if (!isFile) disk.write(transfer.url, *bytes);
+                result.data = std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+            }
+        }
+        finish(transfer, std::move(result));
+    }
+
+    void reportProgress(Transfer& transfer, std::int64_t received, std::int64_t expected) {
+        std::vector<std::shared_ptr<Request>> waiting;
+        {
+            std::lock_guard lock(mutex);
+            waiting = transfer.requests;
+        }
+        for (const auto& request : waiting) {
+            if (!request->progress) continue;
+            core::DispatchQueue::main().async([request, received, expected] {
+                if (!request->cancelled) request->progress(received, expected);
+            });
+        }
+    }
+
+    void finish(Transfer& transfer, ImageDownloadResult result) {
+        if (result.image) memory.store(transfer.url, result.image);
+        std::vector<std::shared_ptr<Request>> waiting;
+        {
+            std::lock_guard lock(mutex);
+            if (result.image) failedURLs.erase(transfer.url);
+            else failedURLs.insert(transfer.url);
+            if (auto it = running.find(transfer.url); it != running.end() && it->second.get() == &transfer)
+                running.erase(it);
+            waiting = std::move(transfer.requests);
+        }
+        for (const auto& request : waiting) deliver(request, result);
+    }
+
+    void drop(Request& request) {
+        std::lock_guard lock(mutex);
+        const auto it = running.find(request.url);
+        if (it == running.end()) return;
+        auto& requests = it->second->requests;
+        std::erase_if(requests, [&](const auto& r) { return r.get() == &request; });
+        if (requests.empty()) {
+            it->second->cancelled = true;
+            running.erase(it);
+        }
+    }
+};
+
+namespace {
+void Request::cancel() {
+    if (cancelled.exchange(true)) return;
+    if (auto owner = state.lock()) owner->drop(*this);
+}
+}  // namespace
+
+ImageDownloader& ImageDownloader::shared() {
+    // Lives for the whole process: its workers may still be busy when static objects go.
+    static auto* instance = new ImageDownloader();
+    return *instance;
+}
+
+ImageDownloader::ImageDownloader(ImageDownloaderSettings settings)
+    : state_(std::make_shared<State>(std::move(settings))) {
+    state_->start();
+}
+
+ImageDownloader::~ImageDownloader() { state_->stop(); }
+
+std::shared_ptr<ImageDownloadOperation> ImageDownloader::loadImage(const std::optional<std::string>& url,
+                                                                   ImageDownloadOptions options, ImageProgress progress,
+                                                                   ImageCompletion completion) {
+    auto request = std::make_shared<Request>();
+    request->url = url.value_or("");
+    request->progress = std::move(progress);
+    request->completion = std::move(completion);
+    request->state = state_;
+    if (!url) {
+        deliver(request, failure(url, "no picture location"));
+        return request;
+    }
+    if (!isLoadableURL(*url)) {
+        deliver(request, failure(url, "not a picture location: " + *url));
+        return request;
+    }
+    if (auto image = state_->memory.find(*url)) {
+        ImageDownloadResult result;
+        result.image = std::move(image);
+        result.cacheType = ImageCacheType::memory;
+        result.url = url;
+        deliver(request, std::move(result));
+        return request;
+    }
+    {
+        std::lock_guard lock(state_->mutex);
+        if (!options.retryFailed && state_->failedURLs.contains(*url)) {
+            deliver(request, failure(url, "the picture at " + *url + " failed before"));
+            return request;
+        }
+        auto& transfer = state_->running[*url];
+        if (!transfer) {
+            transfer = std::make_shared<Transfer>();
+            transfer->url = *url;
+            state_->queue.push_back(transfer);
+        }
+        transfer->requests.push_back(request);
+    }
+    state_->wake.notify_one();
+    return request;
+}
+
+void ImageDownloader::setDownloadTimeout(double seconds) { state_->timeout = seconds; }
+double ImageDownloader::downloadTimeout() const { return state_->timeout; }
+
+img::ImagePtr ImageDownloader::imageFromMemoryCache(const std::string& url) const { return state_->memory.find(url); }
+
+bool ImageDownloader::isInDiskCache(const std::string& url) const { return state_->disk.read(url).has_value(); }
+
+void ImageDownloader::clearMemory() { state_->memory.clear(); }
+void ImageDownloader::clearDisk() { state_->disk.clear(); }
+
+void ImageDownloader::clearFailedURLs() {
+    std::lock_guard lock(state_->mutex);
+    state_->failedURLs.clear();
+}
+
+int ImageDownloader::runningTransfers() const {
+    std::lock_guard lock(state_->mutex);
+    return static_cast<int>(state_->running.size());
+}
+
+// The target's state outlives it in a completion that is already on its way.
+struct ImageDownloadTarget::Shown {
+    mutable std::mutex mutex;
+    img::ImagePtr image;
+    std::optional<std::string> url;
+    std::shared_ptr<ImageDownloadOperation> operation;
+};
+
+ImageDownloadTarget::ImageDownloadTarget(ImageDownloader& downloader)
+    : downloader_(downloader), shown_(std::make_shared<Shown>()) {}
+
+ImageDownloadTarget::~ImageDownloadTarget() { cancelCurrentLoad(); }
+
+void ImageDownloadTarget::setImage(const std::optional<std::string>& url, img::ImagePtr placeholder,
+                                   ImageDownloadOptions options, ImageProgress progress, ImageCompletion completion) {
+    cancelCurrentLoad();
+    {
+        std::lock_guard lock(shown_->mutex);
+        shown_->image = std::move(placeholder);
+        shown_->url = url;
+    }
+    std::weak_ptr<Shown> weak = shown_;
+    auto operation = downloader_.loadImage(
+        url, options, std::move(progress), [weak, completion = std::move(completion)](const ImageDownloadResult& result) {
+            if (auto shown = weak.lock(); shown && result.image) {
+                std::lock_guard lock(shown->mutex);
+                shown->image = result.image;
+            }
+            if (completion) completion(result);
+        });
+    std::lock_guard lock(shown_->mutex);
+    shown_->operation = std::move(operation);
+}
+
+void ImageDownloadTarget::cancelCurrentLoad() {
+    std::shared_ptr<ImageDownloadOperation> operation;
+    {
+        std::lock_guard lock(shown_->mutex);
+        operation = std::move(shown_->operation);
+    }
+    if (operation) operation->cancel();
+}
+
+img::ImagePtr ImageDownloadTarget::image() const {
+    std::lock_guard lock(shown_->mutex);
+    return shown_->image;
+}
+
+std::optional<std::string> ImageDownloadTarget::url() const {
+    std::lock_guard lock(shown_->mutex);
+    return shown_->url;
+}
+
+}  // namespace pellix::net

@@ -1,0 +1,186 @@
+// The hair colour pass on the real portrait through its face's hair mask, one case per colouring
+// method, and the hair thumbnails.
+#include <gtest/gtest.h>
+
+#include "content/HairRecolorModel.hpp"
+#include "effects/HairRecolorBlend_Metal.hpp"
+#include "effects/MakeupThumbnails.hpp"
+#include "tests/effects/MakeupPassFixture.hpp"
+
+namespace pellix {
+namespace {
+
+using Json = cloud::DatabaseValue;
+
+class HairRecolorBlendTest : public test::MakeupPassFixture {
+protected:
+    std::shared_ptr<HairRecolorBlend_Metal> pass = MetalShader::make<HairRecolorBlend_Metal>(photoSize(), face);
+
+    // A look of the method; "lut" looks take the generated copper lookups (natural look 106).
+    HairRecolorModelPtr look(const char* method, const char* colour, const char* colourUp = nullptr) {
+        Json item{{"id", 106}, {"method", method}, {"imagecount", 0}, {"parent_path", "natural"}, {"color", colour}};
+        if (colourUp) item["colorUp"] = colourUp;
+        const bool lookups = std::string(method).starts_with("lut");
+        if (lookups) item["imagecount"] = 2;
+        auto model = HairRecolorModel::create(item, "Natural", 1, 0, *locations);
+        if (lookups) {
+            model->setWhiteImage(contentPicture("makeup/hair/natural/106/image_1.png"));
+            model->setDarkImage(contentPicture("makeup/hair/natural/106/image_2.png"));
+        }
+        return model;
+    }
+
+    cv::Mat apply(const HairRecolorModelPtr& model) {
+        givePhoto(*pass);
+        pass->applyHairModel(model);
+        return result(*pass);
+    }
+
+    static cv::Mat luma(const cv::Mat& bgra) {
+        cv::Mat grey;
+        cv::cvtColor(bgra, grey, cv::COLOR_BGRA2GRAY);
+        return grey;
+    }
+    // The hair's box rows, split into the top and the bottom third.
+    static cv::Rect hairBox() { return cv::boundingRect(covered(face->mask_hair)); }
+};
+
+TEST_F(HairRecolorBlendTest, EveryMethodChangesOnlyHairAndAsItSays) {
+    const cv::Mat hair = covered(face->mask_hair);
+    const cv::Mat photoLuma = luma(photo());
+    cv::Mat bright, dark;
+    {
+        const double middle = cv::mean(photoLuma, hair)[0];
+        bright = hair & (photoLuma > middle + 25);
+        dark = hair & (photoLuma < middle - 25);
+    }
+    ASSERT_GT(cv::countNonZero(bright), 100);
+    ASSERT_GT(cv::countNonZero(dark), 100);
+    // Mean change of (blue − red) and of luma where a region is.
+    const auto blueShift = [&](const cv::Mat& out, const cv::Mat& where) {
+        const cv::Scalar before = meanColour(photo(), where), after = meanColour(out, where);
+        return (after[0] - after[2]) - (before[0] - before[2]);
+    };
+    const auto change = [&](const cv::Mat& out, const cv::Mat& where) {
+        cv::Mat difference;
+        cv::absdiff(out, photo(), difference);
+        const cv::Scalar m = cv::mean(difference, where);
+        return m[0] + m[1] + m[2];
+    };
+    const auto lumaShift = [&](const cv::Mat& out, const cv::Mat& where) {
+        return cv::mean(luma(out), where)[0] - cv::mean(photoLuma, where)[0];
+    };
+
+    std::map<std::string, cv::Mat> results;
+    struct Case {
+        const char* method;
+        const char* colour;
+        const char* colourUp;
+        std::function<void(const cv::Mat&)> says;
+    };
+    const cv::Rect box = hairBox();
+    cv::Mat top = cv::Mat::zeros(hair.size(), CV_8U), bottom = top.clone(), left = top.clone(), right = top.clone();
+    top(cv::Rect(box.x, box.y, box.width, box.height / 3)) = 255;
+    bottom(cv::Rect(box.x, box.y + 2 * box.height / 3, box.width, box.height / 3)) = 255;
+    left(cv::Rect(box.x, box.y, box.width / 3, box.height)) = 255;
+    right(cv::Rect(box.x + 2 * box.width / 3, box.y, box.width / 3, box.height)) = 255;
+    const std::vector<Case> cases = {
+        {"none", "2D56B3", nullptr, [&](const cv::Mat& out) { EXPECT_EQ(cv::countNonZero(changed(out, photo())), 0); }},
+        {"lut", "B0552A", nullptr, [&](const cv::Mat& out) {
+             const cv::Scalar before = meanColour(photo(), hair), after = meanColour(out, hair);
+             EXPECT_GT((after[2] - after[0]) - (before[2] - before[0]), 10) << "copper lookups make the hair redder";
+         }},
+        {"lutup", "B0552A", nullptr, [&](const cv::Mat& out) {
+             EXPECT_GT(change(out, bright), 2 * change(out, dark)) << "the lookups act on the lighter tones";
+             EXPECT_LT(change(out, dark), change(results.at("lut"), dark));
+         }},
+        {"hsv", "2D56B3", nullptr, [&](const cv::Mat& out) {
+             EXPECT_GT(blueShift(out, hair), 25) << "the hair takes the colour's blue hue";
+         }},
+        {"hsvup", "2D56B3", nullptr, [&](const cv::Mat& out) {
+             EXPECT_GT(blueShift(out, bright), 2 * blueShift(out, dark));
+             EXPECT_LT(change(out, dark), change(results.at("hsv"), dark));
+         }},
+        {"hsvupdown", "2D56B3", "E9A1B8", [&](const cv::Mat& out) {
+             const cv::Scalar light = meanColour(out, bright), deep = meanColour(out, dark);
+             EXPECT_GT(light[2] - light[0], deep[2] - deep[0] + 10) << "pink on the lighter tones, blue on the darker";
+             EXPECT_GT(blueShift(out, dark), 10);
+         }},
+        {"ombre", "D3A46A", "3B2A22", [&](const cv::Mat& out) {
+             EXPECT_LT(lumaShift(out, hair & top), lumaShift(out, hair & bottom) - 10)
+                 << "darker at the roots than at the tips";
+         }},
+        {"gradient", "6F8FD8", "F4A38A", [&](const cv::Mat& out) {
+             EXPECT_GT(blueShift(out, hair & right), blueShift(out, hair & left) + 20) << "peach on one side, blue on the other";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        const auto model = look(c.method, c.colour, c.colourUp);
+        ASSERT_TRUE(model);
+        const cv::Mat out = apply(model);
+        write(std::string("hair_") + c.method + ".png", out);
+        EXPECT_EQ(cv::countNonZero(changed(out, photo()) & ~hair), 0) << "a pixel outside the hair mask changed";
+        if (std::string(c.method) != "none") {
+            EXPECT_GT(cv::countNonZero(changed(out, photo()) & hair), 0.5 * cv::countNonZero(hair));
+        }
+        c.says(out);
+        results[c.method] = out;
+    }
+}
+
+TEST_F(HairRecolorBlendTest, LookupsStayUntilAskedToReloadAndTunesAreReadFromTheirSliders) {
+    const auto copper = look("lut", "B0552A");
+    const cv::Mat first = apply(copper);
+    // Another look's lookups are only loaded when asked.
+    auto ash = look("lut", "BFAE93");
+    ash->setWhiteImage(contentPicture("makeup/hair/natural/109/image_1.png"));
+    ash->setDarkImage(contentPicture("makeup/hair/natural/109/image_2.png"));
+    pass->applyHairModel(ash, false);
+    EXPECT_EQ(cv::countNonZero(changed(result(*pass), first)), 0);
+    pass->applyHairModel(ash, true);
+    EXPECT_GT(cv::countNonZero(changed(result(*pass), first)), 1000);
+
+    // The opacity at 0 on its slider leaves the picture as it is.
+    ash->opacityTune->sliderValue = 0;
+    pass->redraw();
+    EXPECT_EQ(cv::countNonZero(changed(result(*pass), photo())), 0);
+
+    // Without a mask nothing is drawn.
+    const auto maskless = MetalShader::make<HairRecolorBlend_Metal>(photoSize(), nullptr);
+    givePhoto(*maskless);
+    maskless->applyHairModel(copper);
+    EXPECT_EQ(cv::countNonZero(changed(result(*maskless), photo())), 0);
+}
+
+TEST_F(HairRecolorBlendTest, ThumbnailsShowEachMethodOnTheBuiltInHair) {
+    std::vector<cv::Mat> row;
+    const std::vector<std::array<const char*, 3>> looks = {{"lut", "B0552A", nullptr},       {"lutup", "B0552A", nullptr},
+                                                           {"hsv", "2D56B3", nullptr},       {"hsvup", "2D56B3", nullptr},
+                                                           {"hsvupdown", "2D56B3", "E9A1B8"}, {"ombre", "D3A46A", "3B2A22"},
+                                                           {"gradient", "6F8FD8", "F4A38A"}, {"none", "2D56B3", nullptr}};
+    for (const auto& [method, colour, up] : looks) {
+        SCOPED_TRACE(method);
+        const auto model = look(method, colour, up);
+        const auto thumbnail = thumbImage(*model);
+        ASSERT_TRUE(thumbnail);
+        EXPECT_EQ(thumbnail->size(), (core::Size2D{256, 256}));
+        EXPECT_EQ(thumbnail, thumbImage(*model)) << "rendered once";
+        row.push_back(thumbnail->uprightBitmap().mat());
+    }
+    for (std::size_t i = 0; i + 1 < row.size(); ++i)
+        EXPECT_GT(cv::countNonZero(changed(row[i], row.back())), 1000) << looks[i][0] << " looks like no colouring";
+    cv::Mat sheet;
+    cv::hconcat(row, sheet);
+    write("hair_thumbnails.png", sheet);
+
+    // Lookups not downloaded: a clear picture, not kept, and no crash.
+    auto pending = HairRecolorModel::create(
+        Json{{"id", 9}, {"method", "lut"}, {"imagecount", 2}, {"parent_path", "natural"}}, "Natural", 1, 0, *locations);
+    const auto clear = thumbImage(*pending);
+    EXPECT_EQ(clear->size(), (core::Size2D{256, 256}));
+    EXPECT_FALSE(pending->_thumbImage);
+}
+
+}  // namespace
+}  // namespace pellix

@@ -1,0 +1,288 @@
+#include "platform/net/ImageDownloader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/DispatchQueue.hpp"
+#include "platform/net/ImageDiskCache.hpp"
+#include "platform/net/ImageMemoryCache.hpp"
+#include "platform/net/PercentEncoding.hpp"
+#include "tests/platform/net/PictureServer.hpp"
+#include "tests/support/TestSupport.hpp"
+
+namespace pellix::net {
+namespace {
+
+namespace fs = std::filesystem;
+using test::PictureServer;
+
+std::string pngBytes(int width, int height, cv::Scalar colour = {40, 90, 200, 255}) {
+    const auto image = img::Image::make(img::Bitmap(cv::Mat(height, width, CV_8UC4, colour)));
+    const auto bytes = image->encodePNG().value();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Everything one load reported, gathered on the main queue.
+struct Outcome {
+    std::optional<ImageDownloadResult> result;
+    std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+    bool onMain = true;
+};
+
+class ImageDownloaderTest : public ::testing::Test {
+protected:
+    test::TempRoot root;
+    PictureServer server;
+    ImageDownloaderSettings settings() const {
+        ImageDownloaderSettings s;
+        s.diskFolder = [folder = root.path() / "images"] { return folder; };
+        return s;
+    }
+    std::unique_ptr<ImageDownloader> downloader = std::make_unique<ImageDownloader>(settings());
+
+    std::shared_ptr<Outcome> start(const std::optional<std::string>& url, bool retryFailed = false,
+                                   std::shared_ptr<ImageDownloadOperation>* operation = nullptr) {
+        auto outcome = std::make_shared<Outcome>();
+        auto op = downloader->loadImage(
+            url, {retryFailed, false},
+            [outcome](std::int64_t received, std::int64_t expected) {
+                outcome->onMain = outcome->onMain && core::isMainThread();
+                outcome->progress.emplace_back(received, expected);
+            },
+            [outcome](const ImageDownloadResult& result) {
+                outcome->onMain = outcome->onMain && core::isMainThread();
+                outcome->result = result;
+            });
+        if (operation) *operation = op;
+        return outcome;
+    }
+    ImageDownloadResult load(const std::optional<std::string>& url, bool retryFailed = false) {
+        auto outcome = start(url, retryFailed);
+        EXPECT_TRUE(core::RunLoop::runUntil([&] { return outcome->result.has_value(); }, 30));
+        EXPECT_TRUE(outcome->onMain);
+        return outcome->result.value_or(ImageDownloadResult{});
+    }
+};
+
+TEST_F(ImageDownloaderTest, LoadsAPictureThenAnswersFromMemoryThenFromDisk) {
+    server.setBody("a.png", pngBytes(300, 200));
+    const std::string url = server.baseURL() + "a.png";
+
+    auto outcome = start(url);
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return outcome->result.has_value(); }));
+    const auto& first = *outcome->result;
+    ASSERT_TRUE(first.image) << first.error.value_or("");
+    EXPECT_EQ(first.image->size(), (core::Size2D{300, 200}));
+    EXPECT_EQ(first.cacheType, ImageCacheType::none);
+    ASSERT_TRUE(first.data);
+    EXPECT_EQ(first.url, url);
+    ASSERT_FALSE(outcome->progress.empty());
+    EXPECT_EQ(outcome->progress.back().first, static_cast<std::int64_t>(first.data->size()));
+    EXPECT_TRUE(outcome->onMain);
+
+    EXPECT_EQ(load(url).cacheType, ImageCacheType::memory);
+    downloader->clearMemory();
+    EXPECT_EQ(load(url).cacheType, ImageCacheType::disk);
+    // Another downloader over the same folder (a later run) finds the bytes too.
+    downloader = std::make_unique<ImageDownloader>(settings());
+    const auto later = load(url);
+    EXPECT_EQ(later.cacheType, ImageCacheType::disk);
+    EXPECT_EQ(later.image->size(), (core::Size2D{300, 200}));
+    EXPECT_EQ(server.requests("a.png"), 1);
+}
+
+TEST_F(ImageDownloaderTest, BadAnswersAreFailuresWithAReason) {
+    const std::string png = pngBytes(64, 64);
+    server.setBody("truncated.png", png);
+    server.setFault("truncated.png", PictureServer::Fault::truncated);
+    server.setBody("cut.png", png.substr(0, png.size() / 2));
+    server.setBody("text.png", "<html>not found</html>");
+    server.setBody("empty.png", "");
+    struct Case {
+        std::optional<std::string> url;
+        const char* reason;
+    };
+    const std::string base = server.baseURL();
+    const std::vector<Case> cases = {
+        {base + "missing.png", "HTTP 404"},
+        {base + "truncated.png", "failed"},
+        {base + "cut.png", "not a picture"},
+        {base + "text.png", "not a picture"},
+        {base + "empty.png", "not a picture"},
+        {std::nullopt, "no picture location"},
+        {"ftp://127.0.0.1/a.png", "not a picture location"},
+        {base + "with blank.png", "not a picture location"},
+        {"http://127.0.0.1:1/closed.png", "failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.value_or("(none)"));
+        const auto result = load(c.url);
+        EXPECT_FALSE(result.image);
+        ASSERT_TRUE(result.error);
+        EXPECT_NE(result.error->find(c.reason), std::string::npos) << *result.error;
+        if (c.url) {
+            EXPECT_FALSE(downloader->isInDiskCache(*c.url));
+        }
+    }
+}
+
+TEST_F(ImageDownloaderTest, AFailedLocationIsRetriedOnlyWhenAsked) {
+    const std::string url = server.baseURL() + "late.png";
+    EXPECT_FALSE(load(url).image);
+    EXPECT_EQ(server.requests("late.png"), 1);
+
+    server.setBody("late.png", pngBytes(8, 8));
+    const auto remembered = load(url);
+    EXPECT_FALSE(remembered.image);
+    EXPECT_NE(remembered.error->find("failed before"), std::string::npos);
+    EXPECT_EQ(server.requests("late.png"), 1);
+
+    EXPECT_TRUE(load(url, true).image);
+    EXPECT_EQ(server.requests("late.png"), 2);
+}
+
+TEST_F(ImageDownloaderTest, AServerThatWasDownIsAskedAgainOnceItIsBack) {
+    server.setBody("b.png", pngBytes(16, 16));
+    const std::string url = server.baseURL() + "b.png";
+    server.stop();
+    const auto down = load(url, true);
+    EXPECT_FALSE(down.image);
+    EXPECT_NE(down.error->find("failed"), std::string::npos);
+    server.start();
+    EXPECT_TRUE(load(url, true).image);
+}
+
+TEST_F(ImageDownloaderTest, RequestsForOneLocationShareOneTransfer) {
+    server.setBody("shared.png", pngBytes(32, 32));
+    server.setFault("shared.png", PictureServer::Fault::stall);
+    const std::string url = server.baseURL() + "shared.png";
+    auto first = start(url);
+    auto second = start(url);
+    server.releaseStalled();
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return first->result && second->result; }));
+    EXPECT_TRUE(first->result->image);
+    EXPECT_EQ(first->result->image, second->result->image);
+    EXPECT_EQ(server.requests("shared.png"), 1);
+}
+
+TEST_F(ImageDownloaderTest, ACancelledLoadNeverCompletesAndStopsItsTransferWhenAlone) {
+    server.setBody("slow.png", pngBytes(32, 32));
+    server.setFault("slow.png", PictureServer::Fault::stall);
+    const std::string url = server.baseURL() + "slow.png";
+    std::shared_ptr<ImageDownloadOperation> kept, dropped;
+    auto stays = start(url, false, &kept);
+    auto goes = start(url, false, &dropped);
+    dropped->cancel();
+    EXPECT_TRUE(dropped->isCancelled());
+    EXPECT_EQ(downloader->runningTransfers(), 1);  // one caller still waits
+    server.releaseStalled();
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return stays->result.has_value(); }));
+    core::RunLoop::runUntilIdle();
+    EXPECT_FALSE(goes->result);
+
+    downloader->clearMemory();
+    downloader->clearDisk();
+    server.setBody("slow2.png", pngBytes(32, 32));
+    server.setFault("slow2.png", PictureServer::Fault::stall);
+    auto alone = start(server.baseURL() + "slow2.png", false, &dropped);
+    dropped->cancel();
+    EXPECT_EQ(downloader->runningTransfers(), 0);
+    server.releaseStalled();
+    downloader.reset();  // waits for its workers
+    core::RunLoop::runUntilIdle();
+    EXPECT_FALSE(alone->result);
+}
+
+TEST_F(ImageDownloaderTest, AServerThatStallsPastTheTimeOutIsAFailure) {
+    server.setBody("stall.png", pngBytes(8, 8));
+    server.setFault("stall.png", PictureServer::Fault::stall);
+    downloader->setDownloadTimeout(0.3);
+    const auto result = load(server.baseURL() + "stall.png");
+    server.releaseStalled();
+    EXPECT_FALSE(result.image);
+    ASSERT_TRUE(result.error);
+    EXPECT_NE(result.error->find("Timeout"), std::string::npos) << *result.error;
+}
+
+TEST_F(ImageDownloaderTest, FileLocationsLoadWithoutACopyOnDisk) {
+    const fs::path file = root.path() / "local.png";
+    const std::string png = pngBytes(20, 10);
+    std::ofstream(file, std::ios::binary).write(png.data(), static_cast<std::streamsize>(png.size()));
+    const std::string url = "file://" + percentEncoded(file.generic_string(), "/");
+    const auto result = load(url);
+    ASSERT_TRUE(result.image) << result.error.value_or("");
+    EXPECT_EQ(result.image->size(), (core::Size2D{20, 10}));
+    EXPECT_FALSE(downloader->isInDiskCache(url));
+}
+
+TEST_F(ImageDownloaderTest, ADamagedDiskCopyIsFetchedAgain) {
+    server.setBody("c.png", pngBytes(12, 12));
+    const std::string url = server.baseURL() + "c.png";
+    ASSERT_TRUE(load(url).image);
+    const ImageDiskCache disk([folder = root.path() / "images"] { return folder; });
+    ASSERT_TRUE(disk.write(url, {1, 2, 3}));
+    downloader->clearMemory();
+    const auto again = load(url);
+    EXPECT_TRUE(again.image);
+    EXPECT_EQ(again.cacheType, ImageCacheType::none);
+    EXPECT_EQ(server.requests("c.png"), 2);
+}
+
+TEST_F(ImageDownloaderTest, ATargetShowsTheLastLoadItWasGiven) {
+    server.setBody("first.png", pngBytes(10, 10));
+    server.setFault("first.png", PictureServer::Fault::stall);
+    server.setBody("second.png", pngBytes(30, 30));
+    const auto placeholder = img::Image::make(img::Bitmap(2, 2));
+    ImageDownloadTarget target(*downloader);
+    bool firstDone = false, secondDone = false;
+    target.setImage(server.baseURL() + "first.png", placeholder, {}, nullptr, [&](auto&) { firstDone = true; });
+    target.setImage(server.baseURL() + "second.png", placeholder, {}, nullptr, [&](auto&) { secondDone = true; });
+    EXPECT_EQ(target.image(), placeholder);
+    server.releaseStalled();
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return secondDone; }));
+    core::RunLoop::runUntilIdle();
+    EXPECT_FALSE(firstDone);
+    EXPECT_EQ(target.image()->size(), (core::Size2D{30, 30}));
+    EXPECT_EQ(target.url(), server.baseURL() + "second.png");
+
+    bool failed = false;
+    target.setImage(server.baseURL() + "nothing.png", placeholder, {}, nullptr, [&](auto& r) { failed = !r.image; });
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return failed; }));
+    EXPECT_EQ(target.image(), placeholder);
+}
+
+TEST(ImageDiskCacheTest, KeysAreStableAndFilesBelongToTheirURL) {
+    EXPECT_EQ(ImageDiskCache::key(""), "cbf29ce484222325");
+    EXPECT_EQ(ImageDiskCache::key("a"), "af63dc4c8601ec8c");
+    EXPECT_NE(ImageDiskCache::key("http://x/1.png"), ImageDiskCache::key("http://x/2.png"));
+
+    test::TempRoot root;
+    const ImageDiskCache disk([folder = root.path() / "d"] { return folder; });
+    ASSERT_TRUE(disk.write("http://x/1.png", {7, 8, 9}));
+    EXPECT_EQ(disk.read("http://x/1.png"), (std::vector<std::uint8_t>{7, 8, 9}));
+    EXPECT_FALSE(disk.read("http://x/2.png"));
+    // A file under the key of one URL never answers for another URL.
+    fs::copy_file(disk.fileFor("http://x/1.png"), disk.fileFor("http://x/2.png"));
+    EXPECT_FALSE(disk.read("http://x/2.png"));
+}
+
+TEST(ImageMemoryCacheTest, DropsTheLeastRecentlyUsedPictureFirst) {
+    const auto picture = [] { return img::Image::make(img::Bitmap(16, 16)); };  // 1024 bytes
+    ImageMemoryCache cache(3000);
+    cache.store("a", picture());
+    cache.store("b", picture());
+    EXPECT_TRUE(cache.find("a"));  // "b" is now the least recently used
+    cache.store("c", picture());
+    EXPECT_TRUE(cache.find("a"));
+    EXPECT_FALSE(cache.find("b"));
+    EXPECT_TRUE(cache.find("c"));
+    EXPECT_EQ(cache.totalBytes(), 2048u);
+    cache.store("huge", img::Image::make(img::Bitmap(64, 64)));
+    EXPECT_FALSE(cache.find("huge"));
+    EXPECT_EQ(cache.totalBytes(), 2048u);
+}
+
+}  // namespace
+}  // namespace pellix::net

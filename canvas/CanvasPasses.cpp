@@ -1,11 +1,28 @@
 // The tool passes on the canvas: the common steps of a tool change, drawing the current pass,
 // the brush settings tools make, and the operations that end a tool.
 #include <algorithm>
+#include <cmath>
 
 #include "canvas/MetalCanvasView.hpp"
 #include "platform/core/Console.hpp"
 
 namespace pellix {
+
+std::shared_ptr<ReshapeBlend_Metal> MetalCanvasView::reshapeBlend() {
+    return madePass(reshapeBlend_, ReshapeType::RESHAPE_1, bounds().size);
+}
+
+std::shared_ptr<ReshapeBlend_Metal> MetalCanvasView::refineBlend() {
+    return madePass(refineBlend_, ReshapeType::REFINE, bounds().size);
+}
+
+std::shared_ptr<EyesBlend_Metal> MetalCanvasView::eyesBlend() { return madePass(eyesBlend_, bounds().size); }
+
+std::shared_ptr<NoseBlend_Metal> MetalCanvasView::noseBlend() { return madePass(noseBlend_, bounds().size); }
+
+std::shared_ptr<LipBlend_Metal> MetalCanvasView::lipBlend() { return madePass(lipBlend_, bounds().size); }
+
+std::shared_ptr<FaceBlend_Metal> MetalCanvasView::faceBlend() { return madePass(faceBlend_, bounds().size); }
 
 std::shared_ptr<LookupBlend_Metal> MetalCanvasView::lookupBlend() { return madePass(lookupBlend_, bounds().size); }
 
@@ -57,6 +74,40 @@ void MetalCanvasView::setBrushColor(double red, double green, double blue) {
         brush->setBrushColor(static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue));
 }
 
+void MetalCanvasView::activateReshape(ReshapeType type, ReshapeType other) {
+    if (!hasPicture()) return;
+    auto& field = type == ReshapeType::REFINE ? refineBlend_ : reshapeBlend_;
+    const auto otherPass = other == ReshapeType::REFINE ? refineBlend_ : reshapeBlend_;
+    madePass(field, type, bounds().size);
+    if (currentBlend && currentBlend == field) return;
+    field = MetalShader::make<ReshapeBlend_Metal>(type, bounds().size);
+    // The new pass works within the brush's area at once, not only from the next zoom on.
+    if (const float area = brushScale(); !std::isnan(area)) field->setReshapeAreaWithArea(area);
+    if (currentBlend && currentBlend == otherPass) {
+        // The new pass starts from the other pass's last result.
+        otherPass->switchTexture();
+        draw(otherPass->currentTexture(), field->currentTexture());
+    } else {
+        draw(currentModifiedTexture, field->currentTexture());
+    }
+    currentBlend = field;
+    primePass(field);
+    linkPass(field);
+}
+
+void MetalCanvasView::resetReshape() {
+    if (!hasPicture()) return;
+    show(currentModifiedTexture);
+    const auto* reshape = currentReshapePass();
+    if (!reshape) return;
+    const bool refining = currentBlend == refineBlend_;
+    currentBlend.reset();
+    if (refining) activateReshape(ReshapeType::REFINE, ReshapeType::RESHAPE_1);
+    else activateReshape(ReshapeType::RESHAPE_1, ReshapeType::REFINE);
+    clearUndoHistory();
+    updateUIState(*pbUndoManager());
+}
+
 void MetalCanvasView::applyLookupFilter(const img::ImagePtr& lookup, const TunePtr& tune) {
     if (!hasPicture() || !hasTune(tune, "the lookup filter")) return;
     // The picture before the filter, so that undoing the filter's step shows it again.
@@ -100,6 +151,10 @@ void MetalCanvasView::deactivateTools() {
     currentBlend.reset();
     lightFXBlend_.reset();
     hsbcBlend_.reset();
+    eyesBlendActivatedFeature.reset();
+    noseBlendActivatedFeature.reset();
+    lipBlendActivatedFeature.reset();
+    faceBlendActivatedFeature.reset();
 }
 
 bool MetalCanvasView::resetFaceState() {

@@ -19,6 +19,7 @@ void MetalCanvasView::setSliderValue(double value) {
     if (!v || !currentBlend || !hasPicture()) return;
     if (const auto filterFed = std::dynamic_pointer_cast<FxlaneBlend_Metal>(currentBlend))
         filterFed->setFilterIntensityValue(*v);
+    setFaceReshapeValue(*v);
     brushShader()->setBrushDrawnTextureIntensity(*v);
     renderCurrentBlend();
 }
@@ -36,6 +37,8 @@ void MetalCanvasView::settingIntensityValueDidBegin() {
     const auto delegate = canvasViewDelegate.lock();
     if (!delegate || !delegate->isCanvasSlidingEnabled()) return;
     if (currentBlend) pbUndoManager()->recordSnapshot();
+    // The previous change joins the face-reshape memory now; the one beginning stays the last.
+    if (currentFacePass()) faceReshapeMemory.beginChange();
 }
 
 void MetalCanvasView::settingIntensityValueDidEnd() {
@@ -43,9 +46,5 @@ void MetalCanvasView::settingIntensityValueDidEnd() {
     if (!delegate || !delegate->isCanvasEditingEnabled() || !hasPicture()) return;
     registerUndoState();
 }
-
-int MetalCanvasView::faceReshapeUndoStep() { return -1; }
-
-int MetalCanvasView::faceReshapeRedoStep() { return -1; }
 
 }  // namespace pellix

@@ -28,6 +28,7 @@ void MetalCanvasView::touchesBegan(const ui::TouchSet& touches, const ui::TouchE
     strokeHasPass_ = currentBlend != nullptr;
     firstTouch = true;
     location = flipped(touches.front()->locationIn(this));
+    if (auto* reshape = currentReshapePass(); reshape && location) reshape->reshapeDrawTouchesBeganWithLocation(*location);
     postTouchNotification(MetalCanvasViewTouchStarted);
 }
 
@@ -39,9 +40,11 @@ void MetalCanvasView::touchesMoved(const ui::TouchSet& touches, const ui::TouchE
     if (firstTouch) firstTouch = false;
     else location = flipped(touches.front()->locationIn(this));
     previousLocation = flipped(touches.front()->previousLocationIn(this));
+    if (currentFacePass()) return;  // these tools do not paint
     // A position that is not a number draws nothing and is not recorded.
     if (!location || !previousLocation) return;
     strokeSegment(*previousLocation, *location);
+    if (auto* reshape = currentReshapePass()) reshape->reshapeDrawTouchesMovedWithLocation(*location, *previousLocation);
     renderCurrentBlend();
 }
 
@@ -59,11 +62,17 @@ void MetalCanvasView::touchesEnded(const ui::TouchSet& touches, const ui::TouchE
         firstTouch = false;
         previousLocation = flipped(touches.front()->previousLocationIn(this));
     }
-    if (location && previousLocation) {
-        strokeSegment(*previousLocation, *location);
+    if (auto* reshape = currentReshapePass()) {
         renderCurrentBlend();
+        reshape->reshapeDrawTouchesEnded();
+        registerUndoState();
+    } else if (!currentFacePass()) {
+        if (location && previousLocation) {
+            strokeSegment(*previousLocation, *location);
+            renderCurrentBlend();
+        }
+        registerUndoState();
     }
-    registerUndoState();
     postTouchNotification(MetalCanvasViewTouchEnded);
 }
 

@@ -140,11 +140,27 @@ std::shared_ptr<LineBrush_Metal> MetalCanvasView::brushShader() {
 void MetalCanvasView::setZoomScale(double scale) {
     zoomScale_ = scale;
     if (!image || !hasPicture()) return;
-    const double k = ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::pad ? 0.1 : 0.2;
-    const double width = image->size().width * ui::Screen::main().bounds().size.width;
-    const auto s = static_cast<float>(k * width / (frame().size.width * zoomScale_));
+    const float s = brushScale();
     // A zero zoom or frame gives no size to scale by: the brush takes its largest size.
     brushShader()->setBrushScale(std::isfinite(s) ? s : 200.0f);
+    scaleReshapeAreas(s);
+}
+
+float MetalCanvasView::brushScale() const {
+    const double k = ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::pad ? 0.1 : 0.2;
+    const double width = (image ? image->size().width : 0) * ui::Screen::main().bounds().size.width;
+    return static_cast<float>(k * width / (frame().size.width * zoomScale_));
+}
+
+void MetalCanvasView::scaleReshapeAreas(float scale) {
+    if (std::isnan(scale)) return;  // no area to take
+    reshapeBlend()->setReshapeAreaWithArea(scale);
+    refineBlend()->setReshapeAreaWithArea(scale);
+    if (auto* reshape = currentReshapePass()) {
+        // The work so far becomes the pass's picture; a new list of touches starts.
+        reshape->resetTouchList();
+        draw(reshape->blenedTexture(), reshape->currentTexture());
+    }
 }
 
 void MetalCanvasView::appWillTerminate() { clearUndoHistory(); }

@@ -6,10 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "canvas/BlendFeatures.hpp"
 #include "canvas/FaceReshapeMemory.hpp"
+#include "effects/EyesBlend_Metal.hpp"
+#include "effects/FaceBlend_Metal.hpp"
 #include "effects/HSBCBlend_Metal.hpp"
 #include "effects/LightFXBlend_Metal.hpp"
+#include "effects/LipBlend_Metal.hpp"
 #include "effects/LookupBlend_Metal.hpp"
+#include "effects/NoseBlend_Metal.hpp"
+#include "effects/ReshapeBlend_Metal.hpp"
 #include "face/MaskManager.hpp"
 #include "foundation/Tune.hpp"
 #include "platform/core/NotificationCenter.hpp"
@@ -105,11 +111,30 @@ public:
     // is loaded (null before).
     std::shared_ptr<TextureDrawShader_Metal> textureShader();
     std::shared_ptr<LineBrush_Metal> brushShader();
+    std::shared_ptr<ReshapeBlend_Metal> reshapeBlend();
+    std::shared_ptr<ReshapeBlend_Metal> refineBlend();
+    std::shared_ptr<EyesBlend_Metal> eyesBlend();
+    std::shared_ptr<NoseBlend_Metal> noseBlend();
+    std::shared_ptr<LipBlend_Metal> lipBlend();
+    std::shared_ptr<FaceBlend_Metal> faceBlend();
     std::shared_ptr<LookupBlend_Metal> lookupBlend();
     std::shared_ptr<LightFXBlend_Metal> lightFXBlend();
     std::shared_ptr<HSBCBlend_Metal> hsbcBlend();
+    std::optional<EyesBlendFeature> eyesBlendActivatedFeature;
+    std::optional<NoseBlendFeature> noseBlendActivatedFeature;
+    std::optional<LipBlendFeature> lipBlendActivatedFeature;
+    std::optional<FaceBlendFeature> faceBlendActivatedFeature;
 
     // Tool changes. A missing tune is said on the console and changes nothing.
+    // The reshape tool (type RESHAPE_1, other REFINE) or the refine tool (the reverse): a new pass
+    // that starts from the other one's result when that was current.
+    void activateReshape(ReshapeType type, ReshapeType other);
+    // The reshape starts again from the edited picture, with no undo steps.
+    void resetReshape();
+    void activateEyesBlend(EyesBlendFeature feature, const TunePtr& tune);
+    void activateNoseBlend(NoseBlendFeature feature, const TunePtr& tune);
+    void activateLipBlend(LipBlendFeature feature, const TunePtr& tune);
+    void activateFaceBlend(FaceBlendFeature feature, const TunePtr& tune);
     void applyLookupFilter(const img::ImagePtr& lookup, const TunePtr& tune);
     std::shared_ptr<LightFXBlend_Metal> applyLightFX(const img::ImagePtr& overlay, const TunePtr& tune);
     std::shared_ptr<HSBCBlend_Metal> makeAdjustPass(const TunePtr& tune);
@@ -134,8 +159,20 @@ public:
     std::vector<float> faceLandMarkPoint = std::vector<float>(130, 0.0f);
     int undoStateSelected = 0;
     FaceReshapeMemory faceReshapeMemory;
+    // Makes another face the one being edited; notify posts the value its feature shows.
+    void selectFace(int face, bool notify);
+    // The face's zooming rectangle (of the current face when asked); zero without one.
+    core::Rect2D zoomRectForFace(int face, bool current = false) const;
+    void loadLandmarks(int face);
+    void restoreFeatureValues(int face);
+    void loadSliderList(int face);
+    void applySliderList();
+    void setFaceReshapeValue(float value);
+    // The base picture for face `face` (about to be edited): the edited picture with the other
+    // faces' reshapes, face `last` (edited last) by the values it was last given.
+    void bakeOtherFaces(int face, int last);
     // -1 when no face-reshape pass is current; else 1 when the value restored belongs to the
-    // feature and face on the slider, 0 when not.
+    // feature and face on the slider, 0 when not (also when the memory has nothing to restore).
     int faceReshapeUndoStep();
     int faceReshapeRedoStep();
     float storedSliderValue(int state, int face) const { return faceReshapeMemory.storedSliderValue(state, face); }
@@ -192,6 +229,26 @@ private:
     std::weak_ptr<BaseBlend_Metal> strokePass_;
     bool strokeHasPass_ = false;
     bool strokeOnCurrentPass() const { return currentBlend && strokePass_.lock() == currentBlend; }
+    // The current pass when it is one of the four face-reshape passes.
+    GlimoraBlendBase* currentFacePass() const { return dynamic_cast<GlimoraBlendBase*>(currentBlend.get()); }
+    ReshapeBlend_Metal* currentReshapePass() const { return dynamic_cast<ReshapeBlend_Metal*>(currentBlend.get()); }
+    // Steps 2 to 9 of a face-reshape tool change; false when nothing can change.
+    bool activateFaceReshape(const std::shared_ptr<GlimoraBlendBase>& pass, int feature, const TunePtr& tune);
+    template <class Feature>
+    void activateFaceTool(const std::shared_ptr<GlimoraBlendBase>& pass, std::optional<Feature>& activated,
+                          Feature feature, const TunePtr& tune) {
+        if (activated && *activated == feature) return;
+        if (activateFaceReshape(pass, static_cast<int>(feature), tune)) activated = feature;
+    }
+    // The rest of a face-reshape undo or redo once the memory has stepped: the slider list, the
+    // base picture and the current face's values; 1 when the step was on the slider's feature.
+    int faceReshapeStepDone();
+    // Draws the face-reshape pass over the base picture given, which receives the result.
+    void drawFaceOver(GlimoraBlendBase& pass, const gpu::TexturePtr& base);
+    void scaleReshapeAreas(float scale);
+    // The brush scale for the zoom: a fifth (a tenth on a tablet) of the screen's width in picture
+    // pixels; not finite for a zero zoom or frame.
+    float brushScale() const;
     // A pass of the canvas's size, made when first asked once a picture is loaded.
     template <class Pass, class... Arguments>
     std::shared_ptr<Pass> madePass(std::shared_ptr<Pass>& field, Arguments&&... arguments) {
@@ -206,6 +263,12 @@ private:
     double zoomScale_ = 0;
     std::shared_ptr<TextureDrawShader_Metal> textureShader_;
     std::shared_ptr<LineBrush_Metal> brushShader_;
+    std::shared_ptr<ReshapeBlend_Metal> reshapeBlend_;
+    std::shared_ptr<ReshapeBlend_Metal> refineBlend_;
+    std::shared_ptr<EyesBlend_Metal> eyesBlend_;
+    std::shared_ptr<NoseBlend_Metal> noseBlend_;
+    std::shared_ptr<LipBlend_Metal> lipBlend_;
+    std::shared_ptr<FaceBlend_Metal> faceBlend_;
     std::shared_ptr<LookupBlend_Metal> lookupBlend_;
     std::shared_ptr<LightFXBlend_Metal> lightFXBlend_;
     std::shared_ptr<HSBCBlend_Metal> hsbcBlend_;

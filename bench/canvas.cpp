@@ -75,17 +75,16 @@ struct Canvas {
     std::shared_ptr<MetalCanvasView> canvas;
 };
 
-// A stroke that goes on: every call is one 100-point segment of it.
+// A stroke that goes on, to and fro: every call is one 100-point segment of it.
 void strokeSegment() {
     static Canvas c;
     static bool down = false;
     static int step = 0;
     if (!down) {
-        c.touch(ui::TouchPhase::began, {600, 600});
+        c.touch(ui::TouchPhase::began, {1000, 700});
         down = true;
     }
-    ++step;
-    c.touch(ui::TouchPhase::moved, {600 + 100.0 * (step % 8), 600 + 40.0 * (step % 5)});
+    c.touch(ui::TouchPhase::moved, {++step % 2 ? 1100.0 : 1000.0, 700});
 }
 
 void sliderEvent() {

@@ -73,7 +73,6 @@ void MetalCanvasView::setImage(const img::ImagePtr& picture) {
         core::log("The canvas has no picture to edit");
         return;
     }
-    clearStroke();
     if (currentBlend) {
         resources.clearTextureWithTexture(currentBlend->currentTexture());
         resources.clearTextureWithTexture(currentBlend->blenedTexture());
@@ -82,6 +81,7 @@ void MetalCanvasView::setImage(const img::ImagePtr& picture) {
     const core::Size2D size{double(loaded->width()), double(loaded->height())};
     currentModifiedTexture = resources.getTextureOf(size);
     glimoraCurrentTexture = resources.getTextureOf(size);
+    clearStroke();  // the brush is made with the first picture
     draw(originalTexture, glimoraCurrentTexture);
     draw(originalTexture, currentModifiedTexture);
     show(currentModifiedTexture);

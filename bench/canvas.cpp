@@ -6,10 +6,9 @@
 #include <malloc.h>
 
 #include <cstdio>
-#include <cstring>
-#include <vector>
 
 #include "bench/BenchSupport.hpp"
+#include "bench/PictureCopy.hpp"
 #include "bench/PortraitPhoto.hpp"
 #include "canvas/MetalCanvasView.hpp"
 #include "platform/core/Bundle.hpp"
@@ -21,7 +20,7 @@ namespace {
 using namespace pellix;
 
 constexpr int kWidth = 2048, kHeight = 1536;
-constexpr std::size_t kPictureBytes = std::size_t(kWidth) * kHeight * 4;
+using bench::kPictureBytes;
 
 std::size_t heldBytes() {
     const auto info = mallinfo2();
@@ -114,26 +113,11 @@ void undoAndRedo() {
     steps.c.canvas->redo();
 }
 
-struct PictureCopy {
-    std::vector<std::uint8_t> source = std::vector<std::uint8_t>(kPictureBytes, 7);
-    std::vector<std::uint8_t> destination = std::vector<std::uint8_t>(kPictureBytes);
-    void copy() {
-        std::memcpy(destination.data(), source.data(), source.size());
-        benchmark::DoNotOptimize(destination.data());
-        benchmark::ClobberMemory();
-    }
-};
-
-PictureCopy& pictureCopy() {
-    static PictureCopy instance;
-    return instance;
-}
-
-const bench::Registrar stroke{{"canvas_stroke", 4.0, strokeSegment, [] { pictureCopy().copy(); }}};
-const bench::Registrar slider{{"canvas_slider", 3.0, sliderEvent, [] { pictureCopy().copy(); }}};
+const bench::Registrar stroke{{"canvas_stroke", 4.0, strokeSegment, bench::copyPicture}};
+const bench::Registrar slider{{"canvas_slider", 3.0, sliderEvent, bench::copyPicture}};
 const bench::Registrar undo{{"canvas_undo", 6.0, undoAndRedo, [] {
-                                 pictureCopy().copy();  // an undo and a redo against two copies
-                                 pictureCopy().copy();
+                                 bench::copyPicture();  // an undo and a redo against two copies
+                                 bench::copyPicture();
                              }}};
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The face tools on the canvas: the four face-reshape passes with their memory of values per face
 // and feature, and the finger-driven reshape and refine passes, on real photos.
-#include "canvas/SliderNotifications.hpp"
 #include "foundation/ToolItem.hpp"
 #include "tests/canvas/CanvasTestSupport.hpp"
 
@@ -25,14 +24,6 @@ void analyse(const img::ImagePtr& photo) {
 }
 
 TunePtr centred() { return Tune::createTuneForFace1(0, -1, 1, 0, -100, 100); }
-
-void slide(MetalCanvasView& canvas, double value) {
-    auto& center = core::NotificationCenter::defaultCenter();
-    center.post(kMenuBarSliderDidBeginSliding);
-    canvas.setSliderValue(value);
-    center.post(kMenuBarSliderDidEndSliding);
-    core::RunLoop::runUntilIdle();
-}
 
 // The box of a face's landmark points, widened by a margin (picture pixels, top-left origin).
 std::array<int, 4> around(int face, int margin) {
@@ -66,7 +57,7 @@ TEST(CanvasFaceTools, EachFacePassReshapesOnlyTheFaceAndIsAppliedOrDiscarded) {
         s.canvas->selectFace(0, false);
         const auto before = s.edited();
         c.activate(*s.canvas);
-        slide(*s.canvas, c.value);
+        test::slide(*s.canvas, c.value);
         const auto shown = s.screen();
         test::writePng(shown, 512, 512, std::string("canvas_face_") + c.name + ".png");
         const auto changed = test::difference(shown, before, 512, around(0, 40));
@@ -76,7 +67,7 @@ TEST(CanvasFaceTools, EachFacePassReshapesOnlyTheFaceAndIsAppliedOrDiscarded) {
         EXPECT_EQ(s.edited(), shown);
 
         c.activate(*s.canvas);
-        slide(*s.canvas, -c.value);
+        test::slide(*s.canvas, -c.value);
         EXPECT_NE(s.screen(), shown);
         s.canvas->discardChanges();
         EXPECT_EQ(s.edited(), shown);
@@ -90,9 +81,9 @@ TEST(CanvasFaceTools, UndoOfASlideShowsThePreviousValueAndRedoTheNext) {
     s.canvas->selectFace(0, false);
     const auto before = s.screen();
     s.canvas->activateFaceBlend(FaceBlendFeature::smile, Tune::createTuneForFace1(0, 0, 1, 0, 0, 100));
-    slide(*s.canvas, 0.5);
+    test::slide(*s.canvas, 0.5);
     const auto half = s.screen();
-    slide(*s.canvas, 0.8);
+    test::slide(*s.canvas, 0.8);
     const auto most = s.screen();
     ASSERT_NE(half, before);
     ASSERT_NE(most, half);
@@ -119,12 +110,12 @@ TEST(CanvasFaceTools, FeaturesKeepTheirValuesWithinTheToolAndStartAtZeroInANewVi
     EXPECT_EQ(s.canvas->storedSliderValue(0, 0), 0) << "nothing stored yet";
     const auto smile = Tune::createTuneForFace1(0, 0, 1, 0, 0, 100);
     s.canvas->activateFaceBlend(FaceBlendFeature::smile, smile);
-    slide(*s.canvas, 0.5);
+    test::slide(*s.canvas, 0.5);
     test::CanvasEvents events;
     s.canvas->activateFaceBlend(FaceBlendFeature::width, centred());
     ASSERT_EQ(events.updates.size(), 1u);
     EXPECT_FLOAT_EQ(*events.updates[0].intensity, 0) << "the width shows its own value";
-    slide(*s.canvas, 0.3);
+    test::slide(*s.canvas, 0.3);
     EXPECT_FLOAT_EQ(s.canvas->faceBlend()->sliderValueSmile(), 0.5f * 0.25f) << "the smile stays";
     EXPECT_FLOAT_EQ(s.canvas->sliderList[0], 0.5f);
     EXPECT_FLOAT_EQ(s.canvas->sliderList[1], 0.3f);
@@ -150,7 +141,7 @@ TEST(CanvasFaceTools, ValuesAreRememberedPerFaceOnATwoFacePhoto) {
     const auto before = s.edited();
     s.canvas->selectFace(0, false);
     s.canvas->activateEyesBlend(EyesBlendFeature::size, centred());
-    slide(*s.canvas, 1);
+    test::slide(*s.canvas, 1);
     const auto firstFace = s.screen();
     const auto face0 = around(0, 30), face1 = around(1, 30);
     EXPECT_EQ(test::difference(firstFace, before, width, face1).inside, 0) << "the other face is untouched";
@@ -159,7 +150,7 @@ TEST(CanvasFaceTools, ValuesAreRememberedPerFaceOnATwoFacePhoto) {
     s.canvas->selectFace(1, true);
     EXPECT_FLOAT_EQ(*events.updates.back().intensity, 0) << "the second face has its own value";
     EXPECT_EQ(test::bytesOf(s.canvas->glimoraCurrentTexture), firstFace) << "the first face baked into the base";
-    slide(*s.canvas, -1);
+    test::slide(*s.canvas, -1);
     const auto bothFaces = s.screen();
     test::writePng(bothFaces, width, int(photo->size().height), "canvas_two_faces_eyes.png");
     const auto second = test::difference(bothFaces, firstFace, width, face1);

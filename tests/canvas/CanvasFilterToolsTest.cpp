@@ -2,7 +2,6 @@
 // slid, applied and discarded on the real portrait, with their undo steps.
 #include <opencv2/imgproc.hpp>
 
-#include "canvas/SliderNotifications.hpp"
 #include "foundation/GPUTuneCreator.hpp"
 #include "platform/core/Bundle.hpp"
 #include "tests/canvas/CanvasTestSupport.hpp"
@@ -19,21 +18,6 @@ img::ImagePtr bundledLookup(const std::string& path) {
     return loaded ? *loaded : nullptr;
 }
 
-test::Bytes bytesOf(const img::Bitmap& bitmap) {
-    test::Bytes bytes;
-    for (int y = 0; y < bitmap.height(); ++y) bytes.insert(bytes.end(), bitmap.row(y), bitmap.row(y) + bitmap.width() * 4);
-    return bytes;
-}
-
-// The editor's slider: a move between its begin and end notifications.
-void slide(MetalCanvasView& canvas, double value) {
-    auto& center = core::NotificationCenter::defaultCenter();
-    center.post(kMenuBarSliderDidBeginSliding);
-    canvas.setSliderValue(value);
-    center.post(kMenuBarSliderDidEndSliding);
-    core::RunLoop::runUntilIdle();
-}
-
 }  // namespace
 
 TEST(CanvasFilterTools, TheLookupFilterStartsSlidesUndoesAppliesAndDiscards) {
@@ -46,7 +30,7 @@ TEST(CanvasFilterTools, TheLookupFilterStartsSlidesUndoesAppliesAndDiscards) {
     const auto filtered = s.screen();
     EXPECT_NE(filtered, before);
     EXPECT_EQ(s.edited(), before);
-    slide(*s.canvas, 0.5);
+    test::slide(*s.canvas, 0.5);
     const auto half = s.screen();
     EXPECT_NE(half, filtered);
 
@@ -66,7 +50,7 @@ TEST(CanvasFilterTools, TheLookupFilterStartsSlidesUndoesAppliesAndDiscards) {
     s.canvas->updateImage(s.canvas->currentImage(), std::nullopt);
 
     s.canvas->applyLookupFilter(bundledLookup("01.Basic/lookup01.png"), Tune::createTune(1, 0, 1));
-    slide(*s.canvas, 0.8);
+    test::slide(*s.canvas, 0.8);
     s.canvas->discardChanges();
     EXPECT_EQ(s.edited(), half);
     EXPECT_EQ(s.screen(), half);
@@ -97,7 +81,7 @@ TEST(CanvasFilterTools, TheLightEffectAppliesItsOverlayOnlyWhereTheLightIs) {
     pass->FxlaneBlend_Metal::generateFilteredTexture(overlay);
     s.canvas->renderCurrentBlend();
     s.canvas->applyChanges();
-    EXPECT_EQ(s.edited(), bytesOf(img::Bitmap(lit)));
+    EXPECT_EQ(s.edited(), test::bytesOf(img::Bitmap(lit)));
     const auto changed = test::difference(s.edited(), before, 512, {320, 60, 441, 181});
     EXPECT_GT(changed.total, 5000);
     EXPECT_EQ(changed.inside, changed.total);
@@ -122,7 +106,7 @@ TEST(CanvasFilterTools, AdjustmentsApplyWhatTheirChainMadeAndDiscardLeavesThePic
     auto brightness = adjustments[static_cast<std::size_t>(HSBCTuneID::Brightness)];
     brightness->value = 0.2f;
     pass->selectedTune = brightness;
-    slide(*s.canvas, 0.2);
+    test::slide(*s.canvas, 0.2);
     EXPECT_TRUE(s.canvas->hasChanges());
     // The host's apply: the chain's output becomes the pass's picture, then the canvas commits.
     pass->processFxlane();

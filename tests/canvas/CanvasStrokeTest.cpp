@@ -13,12 +13,7 @@ using test::difference;
 
 namespace {
 
-test::Bytes portraitBytes() {
-    const img::Bitmap& bitmap = test::portraitBitmap();
-    test::Bytes bytes;
-    for (int y = 0; y < bitmap.height(); ++y) bytes.insert(bytes.end(), bitmap.row(y), bitmap.row(y) + bitmap.width() * 4);
-    return bytes;
-}
+test::Bytes portraitBytes() { return test::bytesOf(test::portraitBitmap()); }
 
 std::size_t count(const std::vector<std::string>& names, const std::string& name) {
     return std::count(names.begin(), names.end(), name);

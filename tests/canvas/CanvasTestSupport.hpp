@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "canvas/MetalCanvasView.hpp"
+#include "canvas/SliderNotifications.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "tests/platform/ui/UiTestSupport.hpp"
@@ -27,6 +28,12 @@ inline Bytes bytesOf(const gpu::TexturePtr& texture) {
     if (!texture) return {};
     const Pixels pixels(texture);
     return {pixels.at(0, 0), pixels.at(0, 0) + std::size_t(pixels.width) * pixels.height * 4};
+}
+
+inline Bytes bytesOf(const img::Bitmap& bitmap) {
+    Bytes bytes;
+    for (int y = 0; y < bitmap.height(); ++y) bytes.insert(bytes.end(), bitmap.row(y), bitmap.row(y) + bitmap.width() * 4);
+    return bytes;
 }
 
 // Writes a picture of the bytes under the tests' output folder, for a person to look at.
@@ -141,6 +148,15 @@ struct CanvasOnScreen {
     std::shared_ptr<Canvas> canvas;
     ui::test::Finger finger;
 };
+
+// The editor's slider: a move between its begin and end notifications, then the main queue's turn.
+inline void slide(MetalCanvasView& canvas, double value) {
+    auto& center = core::NotificationCenter::defaultCenter();
+    center.post(kMenuBarSliderDidBeginSliding);
+    canvas.setSliderValue(value);
+    center.post(kMenuBarSliderDidEndSliding);
+    core::RunLoop::runUntilIdle();
+}
 
 // How many pixels differ between two pictures of the same size, and inside a box (x0, y0, x1, y1
 // in picture pixels, top-left origin) how many of them lie.

@@ -175,6 +175,24 @@ TEST(CanvasFaceTools, ValuesAreRememberedPerFaceOnATwoFacePhoto) {
 
     s.canvas->selectFace(7, true);  // no such face
     EXPECT_EQ(s.canvas->currentFaceIndex, 1);
+    const auto zoom = s.canvas->zoomRectForFace(0);
+    EXPECT_TRUE(zoom.contains({double(face0[0] + face0[2]) / 2, double(face0[1] + face0[3]) / 2}));
+    EXPECT_EQ(s.canvas->zoomRectForFace(0, true), s.canvas->zoomRectForFace(1));
+    EXPECT_TRUE(s.canvas->zoomRectForFace(7).isEmpty());
+}
+
+TEST(CanvasFaceTools, AFingerOnAFaceToolPaintsNothing) {
+    analyse(test::portraitImage());
+    CanvasOnScreen s(test::portraitImage());
+    s.canvas->selectFace(0, false);
+    s.canvas->activateNoseBlend(NoseBlendFeature::size, centred());
+    test::slide(*s.canvas, 0.6);
+    const auto shown = s.screen();
+    s.stroke({200, 200}, {300, 260});
+    EXPECT_EQ(s.screen(), shown);
+    EXPECT_TRUE(s.canvas->pbUndoManager()->recordsBacklog.empty());
+    s.canvas->undo();
+    EXPECT_FALSE(s.canvas->pbUndoManager()->canUndo()) << "only the slide was a step";
 }
 
 TEST(CanvasFaceTools, AnUndoFromBeforeTheToolLeavesTheMemoryAsItIs) {

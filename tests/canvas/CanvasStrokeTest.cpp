@@ -239,3 +239,22 @@ TEST(CanvasStrokes, TheEndOfTheAppClearsTheHistory) {
     EXPECT_FALSE(s.canvas->pbUndoManager()->canUndo());
     EXPECT_FALSE(s.canvas->pbUndoManager()->canRedo());
 }
+
+TEST(CanvasStrokes, ErasingTakesThePaintAwayAndIsRecordedAsErasing) {
+    CanvasOnScreen s(test::portraitImage());
+    s.canvas->setZoomScale(3);
+    s.canvas->activateTint();
+    const auto before = s.screen();
+    s.stroke({100, 200}, {300, 200});
+    const int painted = difference(s.screen(), before, 512, {0, 0, 512, 512}).total;
+    ASSERT_GT(painted, 1000);
+    s.canvas->setEraseMode(true);
+    EXPECT_EQ(s.canvas->drawingMode(), BrushingModeErasing);
+    s.stroke({100, 200}, {300, 200});
+    EXPECT_EQ(s.canvas->pbUndoManager()->recordsBacklog.back()->mode(), unsigned(BrushingModeErasing));
+    // The soft edges of the dabs leave a faint trace, nothing more.
+    const auto left = difference(s.screen(), before, 512, {0, 0, 512, 512}, 40);
+    EXPECT_LT(left.total, painted / 4) << "the paint is gone after erasing over it";
+    s.canvas->setEraseMode(false);
+    EXPECT_EQ(s.canvas->drawingMode(), BrushingModeBrushing);
+}

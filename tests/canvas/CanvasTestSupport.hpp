@@ -158,15 +158,17 @@ inline void slide(MetalCanvasView& canvas, double value) {
     core::RunLoop::runUntilIdle();
 }
 
-// How many pixels differ between two pictures of the same size, and inside a box (x0, y0, x1, y1
-// in picture pixels, top-left origin) how many of them lie.
+// How many pixels differ (by more than `tolerance` in some byte) between two pictures of the same
+// size, and inside a box (x0, y0, x1, y1 in picture pixels, top-left origin) how many of them lie.
 struct Difference {
     int total = 0, inside = 0;
 };
-inline Difference difference(const Bytes& a, const Bytes& b, int width, std::array<int, 4> box) {
+inline Difference difference(const Bytes& a, const Bytes& b, int width, std::array<int, 4> box, int tolerance = 0) {
     Difference d;
     for (std::size_t i = 0; i + 3 < std::min(a.size(), b.size()); i += 4) {
-        if (std::equal(a.begin() + i, a.begin() + i + 4, b.begin() + i)) continue;
+        const bool same = std::equal(a.begin() + i, a.begin() + i + 4, b.begin() + i,
+                                     [&](std::uint8_t x, std::uint8_t y) { return std::abs(x - y) <= tolerance; });
+        if (same) continue;
         ++d.total;
         const int x = int(i / 4) % width, y = int(i / 4) / width;
         if (x >= box[0] && x < box[2] && y >= box[1] && y < box[3]) ++d.inside;

@@ -47,7 +47,6 @@ void MetalCanvasView::setUpLayer() {
     }));
     observers_.push_back(center.addObserver(ui::applicationWillTerminateNotification,
                                             [this](const core::Notification&) { appWillTerminate(); }));
-    lastImageRetouch.reset();
     autoRetouchDeactive = 0;
     std::fill_n(sliderList.begin(), 4, 0.0f);
 }

@@ -71,14 +71,12 @@ public:
     gpu::TexturePtr originalTexture;
     gpu::TexturePtr currentModifiedTexture;
     gpu::TexturePtr glimoraCurrentTexture;
-    img::ImagePtr lastImageRetouch;
     int autoRetouchDeactive = 0;
     int currentFaceIndex = 0;
     ui::MetalLayer* metalLayer = nullptr;
     RenderingResources& resources;
     MaskManager& maskManager;
     std::shared_ptr<BaseBlend_Metal> currentBlend;
-    bool eyelashViewMode = true;
     std::optional<core::Point2D> location, previousLocation;
     std::optional<bool> faceDetectedBool;
     double contentScaleFactor = 1;

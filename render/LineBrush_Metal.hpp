@@ -29,12 +29,13 @@ public:
     // The brush keeps track of where its two textures may hold anything, so that applying the
     // gathering reads and writes only there. Code that writes either texture itself says so.
     void clearTextures();
+    // Outside this box both textures are empty.
+    const PixelBox& writtenBox() const { return written_; }
     // Anything may now lie inside the box (the whole textures without one).
     void texturesWritten(std::optional<PixelBox> box = std::nullopt);
 
 private:
     void applyAlpha(PixelBox box);
-    // Outside this box both textures are empty.
     PixelBox written_;
     // Whether the whole mask is the gathering weighted by the intensity (dabs stamped straight
     // into the mask undo that until the next whole application).

@@ -20,6 +20,14 @@ LineBrush_Metal::PixelBox occupiedBox(const TiledPicturePtr& mask, const TiledPi
     return box;
 }
 
+// Where the brush's textures may hold anything, as pixels from the top.
+core::Rect2D writtenRect(const LineBrush_Metal& brush) {
+    const auto& box = brush.writtenBox();
+    if (box.isEmpty()) return {};
+    const double height = brush.brushDrawnTexture->height();
+    return {{box.x0, height - box.y1}, {box.x1 - box.x0, box.y1 - box.y0}};
+}
+
 // A picture kept under the key: a tiled one, or a plain picture (made tiled here).
 TiledPicturePtr pictureIn(const support::ZVObject& state, const std::string& key) {
     if (const auto* tiled = state.value<TiledPicturePtr>(key)) return *tiled;
@@ -153,8 +161,9 @@ void PBUndoManager::recordSnapshot() {
         return;
     }
     metalSharedItem->flushCommandQueue();
-    recordedBrushSnapshot = latestMask_ = TiledPicture::capture(*brush->brushDrawnTexture, latestMask_.get());
-    recordedBrushTempSnapshot = latestTemp_ = TiledPicture::capture(*brush->brushDrawnTexTemp, latestTemp_.get());
+    const core::Rect2D written = writtenRect(*brush);
+    recordedBrushSnapshot = latestMask_ = TiledPicture::capture(*brush->brushDrawnTexture, latestMask_.get(), written);
+    recordedBrushTempSnapshot = latestTemp_ = TiledPicture::capture(*brush->brushDrawnTexTemp, latestTemp_.get(), written);
 }
 
 void PBUndoManager::registerUndoAction(const std::string& action, const support::ZVObjectPtr& given) {
@@ -203,8 +212,9 @@ void PBUndoManager::restoreStep(const std::string& action, const support::ZVObje
     TiledPicturePtr maskNow, tempNow;
     if (brush) {
         metalSharedItem->flushCommandQueue();
-        maskNow = latestMask_ = TiledPicture::capture(*brush->brushDrawnTexture, brushMedia.get());
-        tempNow = latestTemp_ = TiledPicture::capture(*brush->brushDrawnTexTemp, brushTempMedia.get());
+        const core::Rect2D written = writtenRect(*brush);
+        maskNow = latestMask_ = TiledPicture::capture(*brush->brushDrawnTexture, brushMedia.get(), written);
+        tempNow = latestTemp_ = TiledPicture::capture(*brush->brushDrawnTexTemp, brushTempMedia.get(), written);
         opposite->updateValue(maskNow, "brushMedia");
         opposite->updateValue(tempNow, "brushTempMedia");
     }

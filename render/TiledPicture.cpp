@@ -31,7 +31,8 @@ TiledPicture::Span TiledPicture::span(int column, int row) const {
     return {x, y, std::min(tileSide, width_ - x), std::min(tileSide, height_ - y)};
 }
 
-TiledPicturePtr TiledPicture::capture(const gpu::Texture& texture, const TiledPicture* like) {
+TiledPicturePtr TiledPicture::capture(const gpu::Texture& texture, const TiledPicture* like,
+                                      std::optional<core::Rect2D> occupied) {
     auto picture = std::shared_ptr<TiledPicture>(new TiledPicture(texture.width(), texture.height()));
     if (like && (like->width_ != picture->width_ || like->height_ != picture->height_)) like = nullptr;
     const int columns = picture->columns();
@@ -39,6 +40,8 @@ TiledPicturePtr TiledPicture::capture(const gpu::Texture& texture, const TiledPi
         for (int row = firstRow; row < endRow; ++row)
             for (int column = 0; column < columns; ++column) {
                 const Span s = picture->span(column, row);
+                const core::Rect2D tileRect{{double(s.x), double(s.y)}, {double(s.width), double(s.height)}};
+                if (occupied && occupied->intersection(tileRect).isEmpty()) continue;  // known empty
                 const std::size_t rowBytes = std::size_t(s.width) * 4;
                 const std::size_t index = std::size_t(row) * columns + column;
                 const TilePtr& liked = like ? like->tiles_[index] : nullptr;
@@ -75,7 +78,7 @@ TiledPicturePtr TiledPicture::capture(const img::ImagePtr& picture) {
 }
 
 void TiledPicture::write(const std::vector<std::uint8_t*>& pixels, std::size_t bytesPerRow,
-                         const TiledPicture* holding) const {
+                         const TiledPicture* holding, bool compare) const {
     if (holding && (holding->width_ != width_ || holding->height_ != height_)) holding = nullptr;
     const int columns = this->columns();
     core::parallelFor(0, rows(), 1, [&](int firstRow, int endRow) {
@@ -86,12 +89,21 @@ void TiledPicture::write(const std::vector<std::uint8_t*>& pixels, std::size_t b
                 if (holding && holding->tiles_[index] == tile) continue;
                 const Span s = span(column, row);
                 const std::size_t rowBytes = std::size_t(s.width) * 4;
-                for (std::uint8_t* target : pixels)
-                    for (int y = 0; y < s.height; ++y) {
-                        std::uint8_t* line = target + (s.y + y) * bytesPerRow + std::size_t(s.x) * 4;
-                        if (tile) std::memcpy(line, tile->bytes.get() + y * rowBytes, rowBytes);
-                        else std::memset(line, 0, rowBytes);
+                for (std::uint8_t* target : pixels) {
+                    const auto line = [&](int y) { return target + (s.y + y) * bytesPerRow + std::size_t(s.x) * 4; };
+                    if (compare) {
+                        // Reading what is there costs less than writing it again.
+                        bool same = true;
+                        for (int y = 0; same && y < s.height; ++y)
+                            same = tile ? std::memcmp(line(y), tile->bytes.get() + y * rowBytes, rowBytes) == 0
+                                        : isEmpty(line(y), rowBytes);
+                        if (same) continue;
                     }
+                    for (int y = 0; y < s.height; ++y) {
+                        if (tile) std::memcpy(line(y), tile->bytes.get() + y * rowBytes, rowBytes);
+                        else std::memset(line(y), 0, rowBytes);
+                    }
+                }
             }
     });
 }
@@ -118,7 +130,7 @@ void TiledPicture::restore(const std::vector<gpu::TexturePtr>& textures) const {
     buffer->encodeKernel([self = shared_from_this(), fitting] {
         std::vector<std::uint8_t*> pixels;
         for (const auto& texture : fitting) pixels.push_back(texture->data());
-        self->write(pixels, fitting.front()->bytesPerRow(), nullptr);
+        self->write(pixels, fitting.front()->bytesPerRow(), nullptr, true);
     });
     buffer->commit();
 }

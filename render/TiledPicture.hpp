@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/gpu/Texture.hpp"
@@ -17,8 +18,10 @@ public:
     static constexpr int tileSide = 64;
 
     // The texture's pixels as they are now (the GPU queue must have run what writes them). Tiles
-    // equal to those of `like` (a picture of the same size) are shared with it.
-    static std::shared_ptr<const TiledPicture> capture(const gpu::Texture& texture, const TiledPicture* like = nullptr);
+    // equal to those of `like` (a picture of the same size) are shared with it. With `occupied`
+    // (pixels, top-left origin) the texture is known to be empty outside it, and is read inside it only.
+    static std::shared_ptr<const TiledPicture> capture(const gpu::Texture& texture, const TiledPicture* like = nullptr,
+                                                       std::optional<core::Rect2D> occupied = std::nullopt);
     // A picture upright at its size in points; null for a picture without pixels.
     static std::shared_ptr<const TiledPicture> capture(const img::ImagePtr& picture);
 
@@ -28,7 +31,8 @@ public:
     // is). Tiles it shares with `holding`, a picture the texture is known to hold, are skipped.
     // The write is ordered with the GPU queue's work.
     void restore(const gpu::TexturePtr& texture, std::shared_ptr<const TiledPicture> holding = nullptr) const;
-    // The pixels into every texture of the same size, in one pass over the tiles.
+    // The pixels into every texture of the same size, in one pass over the tiles; a tile a
+    // texture already holds is left as it is.
     void restore(const std::vector<gpu::TexturePtr>& textures) const;
     img::ImagePtr image() const;
     // The pixels (top-left origin) of the tiles that are not empty; an empty rectangle for none.
@@ -51,8 +55,10 @@ private:
         int x, y, width, height;
     };
     Span span(int column, int row) const;
-    // Writes into pictures of rows `bytesPerRow` apart, all of this picture's size.
-    void write(const std::vector<std::uint8_t*>& pixels, std::size_t bytesPerRow, const TiledPicture* holding) const;
+    // Writes into pictures of rows `bytesPerRow` apart, all of this picture's size; with
+    // `compare`, only tiles that differ from what a picture holds.
+    void write(const std::vector<std::uint8_t*>& pixels, std::size_t bytesPerRow, const TiledPicture* holding,
+               bool compare = false) const;
 
     int width_, height_;
     std::vector<TilePtr> tiles_;  // row by row

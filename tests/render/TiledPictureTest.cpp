@@ -89,3 +89,28 @@ TEST(TiledPicture, ARestoreIntoATextureOfAnotherSizeChangesNothing) {
     EXPECT_EQ(test::Pixels(other).blue(3, 3), 7);
     EXPECT_EQ(TiledPicture::capture(img::Image::make(img::Bitmap())), nullptr) << "a picture without pixels";
 }
+
+TEST(TiledPicture, AKnownOccupiedRegionIsAllThatIsRead) {
+    auto mask = resources().getTextureOf({300, 200});
+    paint(mask, {130, 70, 20, 20}, 200);
+    const auto whole = TiledPicture::capture(*mask);
+    const auto hinted = TiledPicture::capture(*mask, nullptr, core::Rect2D{{120, 60}, {40, 40}});
+    auto restored = resources().getTextureOf({300, 200});
+    hinted->restore(restored);
+    EXPECT_EQ(bytesOf(restored), bytesOf(mask));
+    EXPECT_EQ(hinted->bytesNotIn(nullptr), whole->bytesNotIn(nullptr));
+    EXPECT_EQ(hinted->occupied(), (core::Rect2D{{128, 64}, {64, 64}})) << "the one tile painted";
+    EXPECT_TRUE(TiledPicture::capture(*mask, nullptr, core::Rect2D{})->occupied().isEmpty());
+}
+
+TEST(TiledPicture, RestoresIntoSeveralTexturesWhateverTheyHeld) {
+    const auto portrait = portraitTexture();
+    const auto picture = TiledPicture::capture(*portrait);
+    auto same = portraitTexture();
+    auto partly = portraitTexture();
+    paint(partly, {70, 300, 90, 30}, 0);
+    auto empty = resources().getTextureOf({512, 512});
+    picture->restore(std::vector<gpu::TexturePtr>{same, partly, empty, resources().getTextureOf({8, 8})});
+    const auto expected = bytesOf(portrait);
+    for (const auto& texture : {same, partly, empty}) EXPECT_EQ(bytesOf(texture), expected);
+}

@@ -89,6 +89,7 @@ void MetalCanvasView::setImage(const img::ImagePtr& picture) {
 
 std::shared_ptr<gpu::Drawable> MetalCanvasView::getDrawable() {
     presentedDrawable = metalLayer ? metalLayer->nextDrawable() : nullptr;
+    ++presentedFrames_;
     return presentedDrawable;
 }
 

@@ -95,6 +95,7 @@ public:
     // The frame last put on the screen (the loaded picture before anything was shown).
     img::ImagePtr currentSnapshot();
     gpu::TexturePtr currentSnapshotTexture() override;
+    std::optional<std::uint64_t> presentedFrames() const override { return presentedFrames_; }
     void showImage(const img::ImagePtr& picture);
     // The undo base becomes the picture; with a redraw request it is also shown.
     void updateImage(const img::ImagePtr& picture, const std::optional<std::string>& redraw);
@@ -259,6 +260,7 @@ private:
     img::ImagePtr editedPicture() { return resources.imageFrom(currentModifiedTexture); }
 
     double zoomScale_ = 0;
+    std::uint64_t presentedFrames_ = 0;  // drawables taken, each presented
     std::shared_ptr<TextureDrawShader_Metal> textureShader_;
     std::shared_ptr<LineBrush_Metal> brushShader_;
     std::shared_ptr<ReshapeBlend_Metal> reshapeBlend_;

@@ -131,6 +131,7 @@ void PBUndoManager::clearUndoRedo() {
     recordedSliderVal = 0.5;
     undoRedoBacklog.reset();
     latestScreen_.reset();
+    latestScreenFrame_.reset();
     latestMask_.reset();
     latestTemp_.reset();
 }
@@ -143,8 +144,11 @@ TiledPicturePtr PBUndoManager::imageSnapshot() {
 TiledPicturePtr PBUndoManager::screenSnapshot(const TiledPicture* like) {
     const auto texture = delegate ? delegate->currentSnapshotTexture() : nullptr;
     if (!texture) return nullptr;
+    const auto frame = delegate->presentedFrames();
+    if (frame && frame == latestScreenFrame_ && latestScreen_) return latestScreen_;  // still on the screen
     metalSharedItem->flushCommandQueue();
     latestScreen_ = TiledPicture::capture(*texture, like);
+    latestScreenFrame_ = frame;
     return latestScreen_;
 }
 
@@ -295,6 +299,8 @@ void PBUndoManager::renderIntoDisplay(const TiledPicturePtr& picture) {
     buffer->label = "renderIntoDisplay CommandBuffer";
     buffer->presentDrawable(screen);
     buffer->commit();
+    latestScreen_ = picture;
+    latestScreenFrame_ = delegate ? delegate->presentedFrames() : std::nullopt;
 }
 
 void PBUndoManager::drawRecordedBrushStrokes() { drawRecordedBrushStrokes(undoRedoBacklog ? *undoRedoBacklog : recordsBacklog); }

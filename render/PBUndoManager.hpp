@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ public:
     virtual std::shared_ptr<gpu::Drawable> getDrawable() { return nullptr; }
     // The texture last put on the screen: the canvas as it is now. Null before anything was shown.
     virtual gpu::TexturePtr currentSnapshotTexture() { return nullptr; }
+    // How many frames have been put on the screen, when the delegate counts them: a screen known
+    // at that count need not be read again.
+    virtual std::optional<std::uint64_t> presentedFrames() const { return std::nullopt; }
     virtual StrokeUndoRestore restoreStyle(const BaseBlend_Metal& pass) const { return StrokeUndoRestore::mask; }
 };
 
@@ -134,6 +138,7 @@ private:
     TiledPicturePtr imageSnapshot_;
     // The pictures captured last: the next capture shares their unchanged tiles.
     TiledPicturePtr latestScreen_, latestMask_, latestTemp_;
+    std::optional<std::uint64_t> latestScreenFrame_;  // the frame `latestScreen_` shows
     std::vector<std::shared_ptr<core::ObserverToken>> observers_;
 };
 

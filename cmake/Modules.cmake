@@ -11,11 +11,11 @@ pellix_module(platform_filters platform/filters DEPS pellix_platform_gpu pellix_
 pellix_module(platform_net     platform/net     DEPS pellix_platform_image CURL::libcurl)
 pellix_module(platform_cloud   platform/cloud   DEPS pellix_platform_net nlohmann_json::nlohmann_json)
 pellix_module(platform_support platform/support DEPS pellix_platform_core SQLite::SQLite3 nlohmann_json::nlohmann_json)
-pellix_module(platform_media   platform/media   DEPS pellix_platform_image pellix_platform_core)
+pellix_module(platform_media   platform/media   DEPS pellix_platform_ui pellix_platform_image pellix_platform_core opencv)
 pellix_module(platform_ads     platform/ads     DEPS pellix_platform_ui)
 pellix_module(shaders          resources/shaders DEPS pellix_platform_gpu)
 
-pellix_module(foundation       foundation       DEPS pellix_platform_ui pellix_platform_image)
+pellix_module(foundation       foundation       DEPS pellix_platform_media pellix_platform_ui pellix_platform_image)
 pellix_module(render           render           DEPS pellix_foundation pellix_platform_ui pellix_platform_support pellix_shaders)
 pellix_module(face             face             DEPS pellix_render pellix_content pellix_platform_vision pellix_platform_ml)
 pellix_module(services         services         DEPS pellix_platform_cloud pellix_platform_ads)
@@ -41,3 +41,6 @@ target_link_libraries(libpellix INTERFACE ${all_modules})
 target_compile_definitions(pellix_platform_core PRIVATE
   PELLIX_BUILD_RESOURCES="${PROJECT_BINARY_DIR}/resources"
   PELLIX_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources")
+
+# The mask editor's tests hand the edited masks to the lip colour pass, as the editor does.
+target_link_libraries(test_face PRIVATE pellix_effects)

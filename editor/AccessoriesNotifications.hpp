@@ -8,9 +8,12 @@ namespace pellix {
 // Posted by the accessories layer whenever its current accessory is set, with "isSelected".
 inline constexpr const char* kAccessoriesSelectionChangeNotification = "AccessoriesSelectionChangeNotification";
 inline constexpr const char* kAccessoriesIsSelectedKey = "isSelected";
+// Posted by the canvas container and the accessories layer with "isSelected": whether the tool
+// slider should show while an accessory is (or is not) selected.
+inline constexpr const char* kSliderHideNotification = "SliderHide";
 
-// The notification's "isSelected" as a flag (any non-zero number is true); none when the entry is
-// missing or not a number.
+// The "isSelected" of either notification as a flag (any non-zero number is true); none when the
+// entry is missing or not a number.
 std::optional<bool> accessoryIsSelected(const core::Notification& notification);
 
 }  // namespace pellix

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "editor/MenuColours.hpp"
 #include "foundation/CustomSlider.hpp"
 
 namespace pellix {
@@ -12,7 +13,6 @@ namespace {
 constexpr double titleHeight = 22;
 constexpr double labelSide = 28;
 constexpr double sliderThickness = 30;
-const ui::Color accent{0.91, 0.25, 0.48, 1};
 
 }  // namespace
 
@@ -34,13 +34,13 @@ ExtendedMenuBar::ExtendedMenuBar(core::Rect2D frame)
     slider_->setMinimumValue(0);
     slider_->setMaximumValue(100);
     slider_->setValue(50);
-    slider_->minimumTrackTintColor = accent;
+    slider_->minimumTrackTintColor = kMenuAccentColour;
     slider_->maximumTrackTintColor = ui::Color::white().withAlpha(0.6);
     sliderContainerView_->addSubview(slider_);
     sliderValueLabel_->setFont(ui::Font::systemFont(11, ui::FontWeight::bold));
     sliderValueLabel_->setTextAlignment(ui::TextAlignment::center);
     sliderValueLabel_->setTextColor(ui::Color::white());
-    sliderValueLabel_->setBackgroundColor(accent);
+    sliderValueLabel_->setBackgroundColor(kMenuAccentColour);
     sliderContainerView_->addSubview(sliderValueLabel_);
     // Connecting the outlets hides the label and stands the slider up, its minimum at the bottom.
     sliderValueLabel_->setAlpha(0);

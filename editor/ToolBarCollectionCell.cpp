@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "editor/MenuColours.hpp"
 #include "foundation/DeviceWrapper.hpp"
 #include "foundation/ImageHelpers.hpp"
 #include "platform/core/Fatal.hpp"
@@ -10,9 +11,6 @@
 
 namespace pellix {
 namespace {
-
-const ui::Color titleColour{0.42, 0.42, 0.45, 1};
-const ui::Color selectedTitleColour{0.91, 0.25, 0.48, 1};
 
 // The strips show the same few pictures again and again: each is read once per screen scale.
 img::ImagePtr icon(const std::string& name) {
@@ -28,8 +26,8 @@ class ToolBarButton : public ui::Button {
 public:
     ToolBarButton() {
         imageView().setContentMode(ui::ContentMode::scaleAspectFit);
-        setTitleColor(titleColour, ui::controlStateNormal);
-        setTitleColor(selectedTitleColour, ui::controlStateSelected);
+        setTitleColor(kMenuInkColour, ui::controlStateNormal);
+        setTitleColor(kMenuAccentColour, ui::controlStateSelected);
     }
 
     void layoutSubviews() override {

@@ -15,10 +15,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fitted picture as stored, before it is turned upright.
+// A picture as stored (BGR, or premultiplied BGRA), before it is fitted and turned upright. Pixels
+// already reduced close to the target are area-scaled; a full-size decode is scaled the fast way.
 struct Reduced {
-    Bitmap pixels;
+    cv::Mat pixels;
     Orientation orientation;
+    bool fullSize = false;
 };
 
 // The stored-pixel size of an upright target, for a picture stored in that orientation.
@@ -32,16 +34,36 @@ core::Size2D shownSize(PictureDimensions stored, Orientation orientation) {
     return swapsAxes(orientation) ? core::Size2D{size.height, size.width} : size;
 }
 
-// The picture redrawn upright at exactly the target size.
-ImagePtr finish(Reduced reduced, core::Size2D target) {
-    Bitmap upright = drawUpright(reduced.pixels, reduced.orientation);
-    const cv::Size size(static_cast<int>(target.width), static_cast<int>(target.height));
-    if (upright.mat().size() != size) {
-        cv::Mat resized;
-        cv::resize(upright.mat(), resized, size, 0, 0, cv::INTER_AREA);
-        upright = Bitmap(std::move(resized));
+// Pixels at another size: a whole-number box average first (the fast path of area scaling), then
+// bilinear for the factor below 2 that remains, which each output pixel's 2 × 2 neighbours cover.
+// A fractional area scaling of a 12-megapixel photo costs as much as decoding it.
+cv::Mat scaledTo(const cv::Mat& pixels, cv::Size size) {
+    if (pixels.size() == size) return pixels;
+    cv::Mat source = pixels;
+    const int factor = std::min(pixels.cols / size.width, pixels.rows / size.height);
+    if (factor >= 2) {
+        const cv::Size whole((pixels.cols / factor) * factor, (pixels.rows / factor) * factor);
+        cv::resize(pixels(cv::Rect({0, 0}, whole)), source, {whole.width / factor, whole.height / factor}, 0, 0,
+                   cv::INTER_AREA);
     }
-    return Image::make(std::move(upright), 1.0, Orientation::up);
+    if (source.size() == size) return source;
+    cv::Mat scaled;
+    cv::resize(source, scaled, size, 0, 0, source.cols < size.width ? cv::INTER_CUBIC : cv::INTER_LINEAR);
+    return scaled;
+}
+
+// The picture at exactly the target size, upright. The stored pixels are scaled first and turned
+// after, and colour pixels become BGRA only once scaled, so the full-size picture is walked once.
+ImagePtr finish(Reduced reduced, core::Size2D target) {
+    const cv::Size stored = storedTarget(target, reduced.orientation);
+    cv::Mat scaled = reduced.pixels;
+    if (reduced.fullSize)
+        scaled = scaledTo(reduced.pixels, stored);
+    else if (scaled.size() != stored)
+        cv::resize(reduced.pixels, scaled, stored, 0, 0, cv::INTER_AREA);
+    Bitmap pixels = scaled.channels() == 4 ? Bitmap(scaled) : Bitmap::fromStraight(scaled);
+    if (reduced.orientation != Orientation::up) pixels = drawUpright(pixels, reduced.orientation);
+    return Image::make(std::move(pixels), 1.0, Orientation::up);
 }
 
 core::Result<ImageFormat> fileFormat(const fs::path& path) {
@@ -66,7 +88,7 @@ core::Result<ImagePtr> loadFittingPng(const fs::path& path, double longestSide) 
     const int blockHeight = std::max<int>(1, static_cast<int>(png.dimensions().height / std::uint64_t(stored.height)));
     auto pixels = reader.value()->readAveraged(blockWidth, blockHeight);
     if (!pixels) return core::Error{pixels.error()};
-    return finish({std::move(pixels.value()), png.orientation()}, target);
+    return finish({pixels.value().mat(), png.orientation()}, target);
 }
 
 core::Result<ImagePtr> loadFittingJpeg(const fs::path& path, double longestSide) {
@@ -104,7 +126,7 @@ core::Result<ImagePtr> loadFittingJpeg(const fs::path& path, double longestSide)
         raw.release();
     }
     if (raw.empty()) return core::Error{path.string() + ": image data could not be decoded"};
-    return finish({Bitmap::fromStraight(raw), orientation}, target);
+    return finish({raw, orientation, denominator == 1}, target);
 }
 
 }  // namespace

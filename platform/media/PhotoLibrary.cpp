@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +30,66 @@ std::string numberedName(std::size_t number) {
     std::snprintf(name, sizeof name, "IMG_%04zu.png", number);
     return name;
 }
+bool isHidden(const fs::path& path) {
+    const std::string name = path.filename().string();
+    return name.empty() || name.front() == '.';
+}
+
+bool admits(MediaFilter filter, MediaType type) {
+    if (type == MediaType::unknown) return false;
+    return filter == MediaFilter::any || (filter == MediaFilter::images) == (type == MediaType::image);
+}
 }  // namespace
+
+core::Result<std::vector<MediaAsset>> PhotoLibrary::fetchAssets(MediaFilter filter) {
+    const fs::path library = core::Paths::pictures();
+    std::error_code ec;
+    // The library folder itself must open: a walk that skips refused folders would pass it by silently.
+    fs::directory_iterator probe(library, ec);
+    if (ec) return core::Error{"cannot read the photo library " + library.string() + ": " + ec.message()};
+    fs::recursive_directory_iterator it(library, fs::directory_options::skip_permission_denied, ec);
+    if (ec) return core::Error{"cannot read the photo library " + library.string() + ": " + ec.message()};
+    struct Found {
+        MediaAsset asset;
+        fs::file_time_type time;
+    };
+    std::vector<Found> found;
+    for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec) return core::Error{"cannot read the photo library " + library.string() + ": " + ec.message()};
+        const fs::path& path = it->path();
+        if (isHidden(path)) {
+            if (it->is_directory(ec)) it.disable_recursion_pending();
+            continue;
+        }
+        // Links are not followed: the library shows its own files only.
+        if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        const MediaType type = mediaTypeOfFile(path.filename().string());
+        if (!admits(filter, type)) continue;
+        const auto time = it->last_write_time(ec);
+        found.push_back({{fs::relative(path, library, ec).generic_string(), path, type}, time});
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.time != b.time ? a.time < b.time : a.asset.localIdentifier < b.asset.localIdentifier;
+    });
+    std::vector<MediaAsset> assets;
+    assets.reserve(found.size());
+    for (auto& f : found) assets.push_back(std::move(f.asset));
+    return assets;
+}
+
+std::optional<MediaAsset> PhotoLibrary::fetchAsset(const std::string& localIdentifier) {
+    const fs::path relative(localIdentifier);
+    if (localIdentifier.empty() || relative.is_absolute()) return std::nullopt;
+    for (const auto& part : relative) {
+        if (part == ".." || part == "." || isHidden(part)) return std::nullopt;
+    }
+    const fs::path file = core::Paths::pictures() / relative;
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(file, ec))) return std::nullopt;
+    const MediaType type = mediaTypeOfFile(file.filename().string());
+    if (type == MediaType::unknown) return std::nullopt;
+    return MediaAsset{relative.generic_string(), file, type};
+}
 
 core::Result<fs::path> PhotoLibrary::albumFolder(const std::string& album) {
     if (!isSafeFolderName(album)) return core::Error{"not a usable album name: \"" + album + "\""};

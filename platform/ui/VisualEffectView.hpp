@@ -11,6 +11,10 @@ class BackdropLayer : public Layer {
 public:
     explicit BackdropLayer(BlurStyle style) : style_(style) {}
     BlurStyle style() const { return style_; }
+    void setStyle(BlurStyle style) {
+        style_ = style;
+        changed();
+    }
     double blurRadius() const { return 10; }  // points
     Color tint() const;
 
@@ -23,6 +27,7 @@ class VisualEffectView : public View {
 public:
     explicit VisualEffectView(BlurStyle style, core::Rect2D frame = {});
     BlurStyle style() const { return static_cast<const BackdropLayer&>(layer()).style(); }
+    void setStyle(BlurStyle style) { static_cast<BackdropLayer&>(layer()).setStyle(style); }
     View& contentView() const { return *content_; }
 
 private:

@@ -1,0 +1,110 @@
+// A feature tab pressed in the editor's menu on a phone-sized window: the press through the
+// window, the menu switching to the feature's strip, and one frame of the window composited while
+// the strip grows in, against a copy of the same framebuffer's bytes. Analytics are off.
+#include "bench/BenchSupport.hpp"
+#include "bench/WindowBytes.hpp"
+#include "editor/MenuBar.hpp"
+#include "platform/core/Clock.hpp"
+#include "platform/core/DispatchQueue.hpp"
+#include "platform/ui/Compositor.hpp"
+#include "platform/ui/Screen.hpp"
+#include "platform/ui/Window.hpp"
+#include "services/AnalyticConfig.hpp"
+
+namespace {
+using namespace pellix;
+
+const ui::DeviceProfile profile = ui::DeviceProfile::phone();
+
+// The editing screen allows every switch and ignores the rest.
+struct AllowingScreen : MenuBarDelegate {
+    bool menuBarShouldSelect(FeatureIndex) override { return true; }
+    void menuBarDidSelect(Tool) override {}
+    void editingToolViewDidSelect(const ToolItem::Ptr&, Tool) override {}
+    void menuBarDidApply(Tool) override {}
+    void menuBarDidCancel(Tool) override {}
+    void menuBarDidUndo(Tool) override {}
+    void menuBarDidRedo(Tool) override {}
+    void menuBarDidBeginCompare() override {}
+    void menuBarDidEndCompare() override {}
+    void sliderValueChanged(float) override {}
+    void menuBarDidSelectFilter(const std::shared_ptr<Filter>&) override {}
+    void menuBarDidSelectLightFX(const std::shared_ptr<LightFX>&) override {}
+    void menuBarDidSelectLip(const std::shared_ptr<LipRecolorModel>&) override {}
+    void menuBarDidSelectEyelash(const std::shared_ptr<EyelashModel>&) override {}
+    void menuBarDidSelectHair(const std::shared_ptr<HairRecolorModel>&) override {}
+    void menuBarNeedsTeethMask() override {}
+    void menuBarHideTopBar(bool) override {}
+    void menuBarShowTutorialFor(Tool) override {}
+    void menuBarDidTapFit() override {}
+    void menuBarFinishEyelashEditing(bool) override {}
+};
+
+struct Screen {
+    std::shared_ptr<core::ManualClock> clock = std::make_shared<core::ManualClock>(100);
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<MenuBar> menu;
+    std::shared_ptr<AllowingScreen> delegate = std::make_shared<AllowingScreen>();
+    // The tabs with a strip of their own, pressed in turn.
+    const FeatureIndex tabs[4] = {FeatureIndex::Glimora, FeatureIndex::Makeup, FeatureIndex::Adjust, FeatureIndex::Face};
+    int press = 0;
+    int finger = 0;
+
+    Screen() {
+        // A development build: the presses record no analytics in the user's folder.
+        AnalyticBuildSettings build = AnalyticConfig::buildSettings();
+        build.simulatorBuild = true;
+        AnalyticConfig::setBuildSettings(build);
+        core::Clock::setCurrent(clock);
+        ui::Device::current().applyProfile(profile);
+        window = std::make_shared<ui::Window>(core::Rect2D{{0, 0}, profile.screenSize});
+        window->setBackgroundColor(ui::Color{0.16, 0.17, 0.2, 1});
+        menu = MenuBar::loadFromNib({{0, 0}, {profile.screenSize.width, 0}});
+        const double bottom = profile.safeAreaInsets.bottom;
+        menu->setFrame({{0, profile.screenSize.height - bottom - menu->bounds().height()}, menu->bounds().size});
+        menu->menuBarDelegate = delegate;
+        window->addSubview(menu);
+        menu->selectFeature(FeatureIndex::Face);
+        settle();
+        ui::Compositor::render(*window, profile.scale);  // pictures are prepared once, as on screen
+    }
+
+    void settle() {
+        clock->advance(1);
+        core::RunLoop::runUntilIdle();
+        window->layoutIfNeeded();
+    }
+
+    void switchTab() {
+        // The last switch's animations have ended.
+        settle();
+        const FeatureIndex tab = tabs[press++ % 4];
+        auto cell = menu->featureCollection().cellForItem({0, tab.rawValue()});
+        const core::Rect2D b = cell->bounds();
+        const core::Point2D at = cell->convertPointTo({b.midX(), b.midY()}, nullptr);
+        ++finger;
+        window->sendTouches({{finger, ui::TouchPhase::began, at}}, clock->now());
+        window->sendTouches({{finger, ui::TouchPhase::ended, at}}, clock->now());
+        core::RunLoop::runUntilIdle();
+        // The frame half way through the new strip growing in.
+        clock->advance(ui::CollectionView::updateAnimationDuration / 2);
+        window->layoutIfNeeded();
+        auto pixels = ui::Compositor::render(*window, profile.scale);
+        benchmarkSink = pixels ? pixels->row(0)[0] : 0;
+    }
+    static inline volatile int benchmarkSink = 0;
+};
+
+Screen& screen() {
+    static Screen s;
+    return s;
+}
+
+void copyFramebuffer() {
+    static bench::WindowBytes frame(profile);
+    Screen::benchmarkSink = frame.copy();
+}
+
+const bench::Registrar registrar{{"menu_switch", 6, [] { screen().switchTab(); }, copyFramebuffer}};
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include "foundation/PickerMedia.hpp"
+
+#include "platform/core/Console.hpp"
+#include "platform/core/Paths.hpp"
+
+namespace pellix {
+namespace fs = std::filesystem;
+
+std::vector<std::string> typeIdentifiers(PickerMediaType type) {
+    switch (type) {
+        case PickerMediaType::image: return {media::typeImage};
+        case PickerMediaType::video: return {media::typeMovie};
+        case PickerMediaType::both: break;
+    }
+    return {media::typeImage, media::typeMovie};
+}
+
+std::shared_ptr<PickerMedia> PickerMedia::initWithImage(img::ImagePtr image, std::optional<std::string> identifier) {
+    std::shared_ptr<PickerMedia> media(new PickerMedia);
+    media->image_ = std::move(image);
+    media->identifier_ = std::move(identifier);
+    return media;
+}
+
+std::shared_ptr<PickerMedia> PickerMedia::initWithVideo(std::shared_ptr<media::VideoAsset> video,
+                                                        std::optional<std::string> identifier) {
+    std::shared_ptr<PickerMedia> media(new PickerMedia);
+    media->video_ = std::move(video);
+    media->identifier_ = std::move(identifier);
+    return media;
+}
+
+std::shared_ptr<PickerMedia> PickerMedia::initWithVideoUrl(const fs::path& url, std::optional<std::string> identifier) {
+    const fs::path name = url.filename();
+    if (name.empty() || name == "." || name == "..") return nullptr;
+    const fs::path copy = getPickedVideoDirectory() / name;
+    std::error_code ec;
+    fs::copy_file(url, copy, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        core::log("PickerMedia:: cannot copy " + url.string() + ": " + ec.message());
+        return nullptr;
+    }
+    auto video = media::VideoAsset::open(copy);
+    if (!video) {
+        core::log("PickerMedia:: " + video.error());
+        fs::remove(copy, ec);
+        return nullptr;
+    }
+    auto media = initWithVideo(video.value(), std::move(identifier));
+    media->temporaryFile_ = copy;
+    return media;
+}
+
+fs::path PickerMedia::getPickedVideoDirectory() {
+    const fs::path folder = core::Paths::documents() / "PickedVideo";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return folder;
+}
+
+void DDManager::removeFile(const fs::path& at) {
+    std::error_code ec;
+    fs::remove_all(at, ec);
+    if (ec) core::log(ec.message());
+}
+
+}  // namespace pellix

@@ -1,0 +1,54 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/image/Image.hpp"
+#include "platform/media/MediaTypes.hpp"
+#include "platform/media/VideoAsset.hpp"
+
+namespace pellix {
+
+// Which kinds a picker offers, by raw value.
+enum class PickerMediaType : int { image = 0, video = 1, both = 2 };
+
+// The type identifiers the classic picker offers for a kind: pictures, movies, or both in that order.
+std::vector<std::string> typeIdentifiers(PickerMediaType type);
+
+// One picked picture or movie, as the picker hands it to its delegate: the picture or the movie
+// asset, the photo library's identifier when the picker gave one, and, for a movie copied out of
+// the picker's hands, the copy in the picked-video folder.
+class PickerMedia {
+public:
+    static std::shared_ptr<PickerMedia> initWithImage(img::ImagePtr image, std::optional<std::string> photoLibraryAssetIdentifier);
+    static std::shared_ptr<PickerMedia> initWithVideo(std::shared_ptr<media::VideoAsset> video,
+                                                      std::optional<std::string> photoLibraryAssetIdentifier);
+    // Copies the movie file into the picked-video folder under its own name (replacing an older
+    // copy of that name); none when the copy or the movie fails.
+    static std::shared_ptr<PickerMedia> initWithVideoUrl(const std::filesystem::path& url, std::optional<std::string> identifier);
+
+    // Documents/"PickedVideo", made when missing.
+    static std::filesystem::path getPickedVideoDirectory();
+
+    const img::ImagePtr& image() const { return image_; }
+    const std::shared_ptr<media::VideoAsset>& video() const { return video_; }
+    bool isVideo() const { return video_ != nullptr; }
+    const std::optional<std::string>& photoLibraryAssetIdentifier() const { return identifier_; }
+    const std::optional<std::filesystem::path>& temporaryFile() const { return temporaryFile_; }
+
+private:
+    PickerMedia() = default;
+    img::ImagePtr image_;
+    std::shared_ptr<media::VideoAsset> video_;
+    std::optional<std::string> identifier_;
+    std::optional<std::filesystem::path> temporaryFile_;
+};
+
+// File operations of the project side the picker needs.
+struct DDManager {
+    // Removes a file or folder; a failure is said on the console, not reported.
+    static void removeFile(const std::filesystem::path& at);
+};
+
+}  // namespace pellix

@@ -1,0 +1,72 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+
+#include "platform/media/Player.hpp"
+#include "platform/media/PlayerLayer.hpp"
+#include "platform/ui/View.hpp"
+
+namespace pellix::ui {
+class Timer;
+}
+
+namespace pellix {
+
+// What a looping video view tells its owner; both are optional.
+class ZVRPlayerLooperDelegate {
+public:
+    virtual ~ZVRPlayerLooperDelegate() = default;
+    // Every hundredth of a second while playing: progress 0…1, current time and duration in seconds.
+    virtual void updateWithPlayerProgress(double progress, double currentTime, double duration) {}
+    // Once each time the player is found not playing (paused, stopped or failed), not on every tick.
+    virtual void playerDidStopPlaying() {}
+};
+
+// A view that plays one movie file in an endless loop filling its bounds (aspect fill), and
+// reports the playing position to its delegate. Its own layer is a player layer; a second one,
+// `pLayer`, shows the movie. The progress timer holds the view only weakly and ends with it.
+// Main thread only.
+class ZVRPlayerLooper : public ui::View {
+public:
+    explicit ZVRPlayerLooper(core::Rect2D frame = {});
+    ~ZVRPlayerLooper() override;
+
+    std::shared_ptr<media::Player> player() const;
+    void setPlayer(std::shared_ptr<media::Player> player);
+
+    // Builds the player and the loop and starts the progress timer; does not play. A file that
+    // cannot be played leaves the view empty and says why.
+    core::Result<bool> createPlayerforViewForURL(const std::filesystem::path& url);
+    void play();
+    void pause();
+    // Pauses and goes back to the start.
+    void stop();
+    bool playerIsPlaying() const;
+    void updateTimer();
+    void updateProgress();
+    void clearMemory();
+
+    std::weak_ptr<ZVRPlayerLooperDelegate> delagte;
+
+    const std::shared_ptr<media::PlayerItem>& avPlayerItem() const { return avPlayerItem_; }
+    const std::shared_ptr<media::PlayerLayer>& pLayer() const { return pLayer_; }
+    const std::shared_ptr<media::PlayerLooper>& looper() const { return looper_; }
+    const std::shared_ptr<media::Player>& qPlayer() const { return qPlayer_; }
+    const std::shared_ptr<media::PlayerItemVideoOutput>& avPlayerItemOutput() const { return avPlayerItemOutput_; }
+    bool hasProgressTimer() const { return timerProgress_ != nullptr; }
+
+    void layoutSubviews() override;
+
+private:
+    media::PlayerLayer& playerLayer() const { return static_cast<media::PlayerLayer&>(layer()); }
+
+    std::shared_ptr<media::PlayerItem> avPlayerItem_;
+    std::shared_ptr<media::PlayerLayer> pLayer_;
+    std::shared_ptr<media::PlayerLooper> looper_;
+    std::shared_ptr<media::Player> qPlayer_;
+    std::shared_ptr<media::PlayerItemVideoOutput> avPlayerItemOutput_;
+    std::shared_ptr<ui::Timer> timerProgress_;
+    bool stopReported_ = false;
+};
+
+}  // namespace pellix

@@ -1,0 +1,104 @@
+#include "platform/media/Player.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Clock.hpp"
+
+namespace pellix::media {
+
+PlayerItemVideoOutput::PlayerItemVideoOutput(std::uint32_t pixelFormat) : pixelFormat_(pixelFormat) {}
+
+bool PlayerItemVideoOutput::hasNewPixelBufferForItemTime(double itemTime) const {
+    return item_ && item_->frames().indexAt(itemTime) != lastIndex_;
+}
+
+std::shared_ptr<const img::Bitmap> PlayerItemVideoOutput::copyPixelBufferForItemTime(double itemTime) {
+    if (!item_) return nullptr;
+    const img::Bitmap* frame = item_->frames().frameAt(itemTime);
+    if (!frame) return nullptr;
+    lastIndex_ = item_->frames().indexAt(itemTime);
+    return std::make_shared<const img::Bitmap>(frame->mat().clone());
+}
+
+PlayerItem::PlayerItem(std::shared_ptr<const VideoAsset> asset) : asset_(std::move(asset)), frames_(asset_) {}
+
+PlayerItem::~PlayerItem() {
+    for (auto& output : outputs_) output->item_ = nullptr;
+}
+
+double PlayerItem::currentTime() const { return player_ ? player_->currentTime() : 0; }
+
+void PlayerItem::addOutput(const std::shared_ptr<PlayerItemVideoOutput>& output) {
+    if (!output || std::find(outputs_.begin(), outputs_.end(), output) != outputs_.end()) return;
+    output->item_ = this;
+    outputs_.push_back(output);
+}
+
+Player::Player(std::shared_ptr<PlayerItem> item) : item_(std::move(item)) {
+    if (!item_) {
+        error_ = "no item to play";
+        return;
+    }
+    item_->player_ = this;
+    anchorClock_ = core::Clock::current().now();
+}
+
+Player::~Player() {
+    if (item_ && item_->player_ == this) item_->player_ = nullptr;
+}
+
+void Player::settle() const {
+    const double now = core::Clock::current().now();
+    double t = anchorTime_ + (now - anchorClock_) * rate_;
+    if (loop_ && loop_->duration > 0) {
+        if (t >= loop_->end()) t = loop_->start + std::fmod(t - loop_->start, loop_->duration);
+    } else if (item_ && t >= item_->duration()) {
+        t = item_->duration();
+        rate_ = 0;  // the end of an item that does not loop stops the player
+    }
+    anchorTime_ = std::max(0.0, t);
+    anchorClock_ = now;
+}
+
+double Player::currentTime() const {
+    settle();
+    return anchorTime_;
+}
+
+double Player::rate() const {
+    settle();
+    return rate_;
+}
+
+void Player::setRate(double rate) {
+    settle();
+    // An item that cannot play, or no item, never plays.
+    rate_ = error_ ? 0 : std::max(0.0, rate);
+}
+
+void Player::seekToTime(double seconds, double, double) {
+    settle();
+    const double end = item_ ? item_->duration() : 0;
+    anchorTime_ = std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, end);
+}
+
+void Player::setLoopRange(std::optional<TimeRange> range) {
+    settle();
+    if (range && !(range->duration > 0 && std::isfinite(range->duration) && range->start >= 0)) range.reset();
+    loop_ = range;
+}
+
+PlayerLooper::PlayerLooper(std::shared_ptr<Player> player, std::shared_ptr<PlayerItem>, TimeRange range)
+    : player_(player), range_(range) {
+    if (player) player->setLoopRange(range);
+}
+
+PlayerLooper::~PlayerLooper() { disableLooping(); }
+
+void PlayerLooper::disableLooping() {
+    if (auto player = player_.lock()) player->setLoopRange(std::nullopt);
+    player_.reset();
+}
+
+}  // namespace pellix::media

@@ -1,0 +1,78 @@
+#include "platform/media/PlayerLayer.hpp"
+
+#include <algorithm>
+
+#include "platform/ui/GraphicsContext.hpp"
+#include "platform/ui/Timer.hpp"
+
+namespace pellix::media {
+
+core::Rect2D placedRect(core::Size2D picture, const core::Rect2D& bounds, ui::ContentsGravity gravity) {
+    if (picture.isEmpty() || bounds.isEmpty() || gravity == ui::ContentsGravity::resize) return bounds;
+    const double sx = bounds.width() / picture.width, sy = bounds.height() / picture.height;
+    double s = 1;
+    if (gravity == ui::ContentsGravity::resizeAspect) s = std::min(sx, sy);
+    else if (gravity == ui::ContentsGravity::resizeAspectFill) s = std::max(sx, sy);
+    const core::Size2D size{picture.width * s, picture.height * s};
+    return {{bounds.midX() - size.width / 2, bounds.midY() - size.height / 2}, size};
+}
+
+PlayerLayer::~PlayerLayer() {
+    if (timer_) timer_->invalidate();
+}
+
+void PlayerLayer::setPlayer(std::shared_ptr<Player> player) {
+    player_ = std::move(player);
+    displayed_ = -1;
+    watch();
+    setNeedsDisplay();
+}
+
+void PlayerLayer::setVideoGravity(ui::ContentsGravity gravity) {
+    gravity_ = gravity;
+    setNeedsDisplay();
+}
+
+void PlayerLayer::watch() {
+    if (timer_) timer_->invalidate();
+    timer_ = nullptr;
+    if (!player_ || !player_->currentItem()) return;
+    const double frameTime = 1.0 / player_->currentItem()->asset()->frameRate();
+    // The layer ends the timer before it goes, so the timer may hold it plainly.
+    timer_ = ui::Timer::scheduled(frameTime, true, [this](ui::Timer&) {
+        if (!player_ || !player_->currentItem()) return;
+        const long long index = player_->currentItem()->frames().indexAt(player_->currentTime());
+        if (index != displayed_) setNeedsDisplay();
+    });
+}
+
+bool PlayerLayer::isCoveredBySublayer() const {
+    for (const auto& sublayer : sublayers()) {
+        const auto* other = dynamic_cast<const PlayerLayer*>(sublayer.get());
+        if (!other || other->player_ != player_ || other->isHidden() || other->opacity() < 1 ||
+            other->videoGravity() != ui::ContentsGravity::resizeAspectFill || !other->transform().isIdentity())
+            continue;
+        const core::Rect2D covered = other->frame();
+        const core::Rect2D b = bounds();
+        if (covered.minX() <= b.minX() && covered.minY() <= b.minY() && covered.maxX() >= b.maxX() &&
+            covered.maxY() >= b.maxY())
+            return true;
+    }
+    return false;
+}
+
+void PlayerLayer::drawInContext(ui::GraphicsContext& context, const ui::LayerState& shown) const {
+    if (!player_ || !player_->currentItem() || isCoveredBySublayer()) return;
+    auto& frames = player_->currentItem()->frames();
+    const double time = player_->currentTime();
+    const img::Bitmap* frame = frames.frameAt(time);
+    if (!frame) return;
+    displayed_ = frames.indexAt(time);
+    const core::Rect2D rect = placedRect({double(frame->width()), double(frame->height())}, shown.bounds, gravity_);
+    context.saveGState();
+    context.clipToRect(shown.bounds);
+    context.drawBitmap(*frame, rect);
+    context.restoreGState();
+}
+
+}  // namespace pellix::media

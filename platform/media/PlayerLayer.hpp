@@ -1,0 +1,46 @@
+#pragma once
+#include <memory>
+
+#include "platform/media/Player.hpp"
+#include "platform/ui/Layer.hpp"
+
+namespace pellix::ui {
+class Timer;
+}
+
+namespace pellix::media {
+
+// Shows the frame its player is at, placed by its gravity (as large as fits by default; aspect
+// fill covers the bounds and is cut to them). While it has a player it looks at the player's time
+// once per frame of the movie and redraws when the frame changed. A player layer that a sublayer
+// showing the same player wholly covers draws nothing, so one picture is never drawn twice.
+class PlayerLayer : public ui::Layer {
+public:
+    PlayerLayer() = default;
+    ~PlayerLayer() override;
+
+    const std::shared_ptr<Player>& player() const { return player_; }
+    void setPlayer(std::shared_ptr<Player> player);
+    ui::ContentsGravity videoGravity() const { return gravity_; }
+    void setVideoGravity(ui::ContentsGravity gravity);
+    // The frame index last drawn, or −1.
+    long long displayedFrame() const { return displayed_; }
+
+    bool drawsContent() const override { return player_ != nullptr; }
+    void drawInContext(ui::GraphicsContext& context, const ui::LayerState& shown) const override;
+
+private:
+    bool isCoveredBySublayer() const;
+    void watch();
+
+    std::shared_ptr<Player> player_;
+    ui::ContentsGravity gravity_ = ui::ContentsGravity::resizeAspect;
+    std::shared_ptr<ui::Timer> timer_;
+    mutable long long displayed_ = -1;
+};
+
+// Where a picture of a size lands in bounds under a gravity (the resize gravities only; the
+// others place it at its own size in the centre).
+core::Rect2D placedRect(core::Size2D picture, const core::Rect2D& bounds, ui::ContentsGravity gravity);
+
+}  // namespace pellix::media

@@ -1,0 +1,37 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace pellix::media {
+
+// The address of the app's page in the settings.
+inline constexpr const char* openSettingsURLString = "app-settings:";
+
+// Opens addresses by their scheme. The settings page opens the app's settings folder in the
+// desktop's file manager (xdg-open); "http", "https" and "mailto" go to the desktop's handler.
+// An app may put its own handler in place of any. Handlers run on the main queue.
+class URLOpener {
+public:
+    using Handler = std::function<bool(const std::string& url)>;
+
+    static URLOpener& shared();
+
+    // Whether a handler exists for the address's scheme.
+    bool canOpenURL(const std::string& url) const;
+    // Hands the address to its scheme's handler on the main queue; the completion says whether
+    // it was taken.
+    void open(const std::string& url, std::function<void(bool)> completion = {});
+    // Null removes the scheme's handler.
+    void setHandler(const std::string& scheme, Handler handler);
+
+    static std::string schemeOf(const std::string& url);
+
+private:
+    URLOpener();
+    mutable std::mutex mutex_;
+    std::map<std::string, Handler> handlers_;
+};
+
+}  // namespace pellix::media

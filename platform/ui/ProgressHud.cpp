@@ -1,0 +1,186 @@
+#include "platform/ui/ProgressHud.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/ui/GraphicsContext.hpp"
+#include "platform/ui/Timer.hpp"
+
+namespace pellix::ui {
+namespace {
+constexpr int spokes = 12;
+constexpr double fadeDuration = 0.3;
+constexpr double bezelMargin = 20;
+constexpr double bezelSpacing = 8;
+constexpr double bezelMinimumSide = 100;
+}  // namespace
+
+ActivityIndicatorView::ActivityIndicatorView(core::Rect2D frame) : View(frame) { setUserInteractionEnabled(false); }
+
+ActivityIndicatorView::~ActivityIndicatorView() {
+    if (timer_) timer_->invalidate();
+}
+
+void ActivityIndicatorView::startAnimating() {
+    animating_ = true;
+    updateTimer();
+}
+
+void ActivityIndicatorView::stopAnimating() {
+    animating_ = false;
+    updateTimer();
+}
+
+void ActivityIndicatorView::didMoveToWindow() { updateTimer(); }
+
+void ActivityIndicatorView::updateTimer() {
+    const bool turning = animating_ && window();
+    if (turning == (timer_ != nullptr)) return;
+    if (!turning) {
+        timer_->invalidate();
+        timer_ = nullptr;
+        return;
+    }
+    // One spoke on every twelfth of a second; the view ends the timer before it goes.
+    timer_ = Timer::scheduled(1.0 / spokes, true, [this](Timer&) {
+        step_ = (step_ + 1) % spokes;
+        setNeedsDisplay();
+    });
+}
+
+void ActivityIndicatorView::draw(GraphicsContext& context, const core::Rect2D&) const {
+    const auto b = bounds();
+    const double radius = std::min(b.width(), b.height()) / 2;
+    const core::Point2D centre{b.midX(), b.midY()};
+    for (int i = 0; i < spokes; ++i) {
+        const double angle = 2 * std::numbers::pi * i / spokes - std::numbers::pi / 2;
+        // The brightest spoke leads; those behind it fade.
+        const int behind = (step_ - i + spokes) % spokes;
+        const double alpha = std::max(0.25, 1.0 - behind / double(spokes));
+        const core::Point2D inner{centre.x + std::cos(angle) * radius * 0.45, centre.y + std::sin(angle) * radius * 0.45};
+        const core::Point2D outer{centre.x + std::cos(angle) * radius * 0.9, centre.y + std::sin(angle) * radius * 0.9};
+        context.strokeLine(inner, outer, radius * 0.17, color.withAlpha(color.alpha * alpha), LineCap::round);
+    }
+}
+
+ProgressHud::ProgressHud() : bezel_(std::make_shared<View>()), indicator_(std::make_shared<ActivityIndicatorView>()),
+                             label_(std::make_shared<Label>()) {
+    setHidden(true);
+    setAlpha(0);
+    bezel_->layer().setCornerRadius(5);
+    bezel_->setClipsToBounds(true);
+    bezel_->setBackgroundColor(Color::gray(0.9, 0.8));
+    label_->setFont(Font::systemFont(16, FontWeight::bold));
+    label_->setTextAlignment(TextAlignment::center);
+    label_->setNumberOfLines(0);
+    label_->setLineBreakMode(LineBreakMode::wordWrap);
+    bezel_->addSubview(indicator_);
+    bezel_->addSubview(label_);
+    addSubview(bezel_);
+    setContentColor(content_);
+}
+
+ProgressHud::~ProgressHud() {
+    if (hideTimer_) hideTimer_->invalidate();
+}
+
+void ProgressHud::setBackgroundColor(const Color& color) {
+    shade_ = color;
+    setNeedsDisplay();
+}
+
+void ProgressHud::setBezelColor(const Color& color) { bezel_->setBackgroundColor(color); }
+
+Color ProgressHud::bezelColor() const { return bezel_->backgroundColor().value_or(Color::clear()); }
+
+void ProgressHud::setContentColor(const Color& color) {
+    content_ = color;
+    indicator_->color = color;
+    indicator_->setNeedsDisplay();
+    label_->setTextColor(color);
+}
+
+void ProgressHud::draw(GraphicsContext& context, const core::Rect2D&) const {
+    if (shade_.alpha > 0) context.fillRect(bounds(), shade_);
+}
+
+void ProgressHud::didMoveToSuperview() {
+    if (superview()) setFrame(superview()->bounds());
+    setNeedsLayout();
+}
+
+void ProgressHud::layoutSubviews() {
+    if (superview()) setFrame(superview()->bounds());
+    const auto b = bounds();
+    const double maxTextWidth = std::max(0.0, b.width() - 4 * bezelMargin);
+    const core::Size2D spinner = indicator_->bounds().size;
+    core::Size2D text = label_->text().empty() ? core::Size2D{} : label_->sizeThatFits({maxTextWidth, 10000});
+    text.width = std::min(text.width, maxTextWidth);
+    const double width = std::max({spinner.width, text.width}) + 2 * bezelMargin;
+    const double height = spinner.height + (text.height > 0 ? bezelSpacing + text.height : 0) + 2 * bezelMargin;
+    const core::Size2D box{std::max(width, bezelMinimumSide), std::max(height, bezelMinimumSide)};
+    bezel_->setFrame({{b.midX() - box.width / 2, b.midY() - box.height / 2}, box});
+    const double contentTop = (box.height - (height - 2 * bezelMargin)) / 2;
+    indicator_->setFrame({{(box.width - spinner.width) / 2, contentTop}, spinner});
+    label_->setFrame({{(box.width - text.width) / 2, contentTop + spinner.height + bezelSpacing}, text});
+}
+
+View* ProgressHud::hitTest(core::Point2D point, const TouchEvent* event) {
+    if (!blocksTouches) return nullptr;
+    return View::hitTest(point, event);
+}
+
+void ProgressHud::showAnimated(bool animated) {
+    ++generation_;
+    if (hideTimer_) {
+        hideTimer_->invalidate();
+        hideTimer_ = nullptr;
+    }
+    shown_ = true;
+    setHidden(false);
+    setNeedsLayout();
+    indicator_->startAnimating();
+    layer().removeAnimation("opacity");
+    if (!animated) {
+        setAlpha(1);
+        return;
+    }
+    View::animate(fadeDuration, 0, animationBeginFromCurrentState, [this] { setAlpha(1); });
+}
+
+void ProgressHud::hideAnimated(bool animated) {
+    if (hideTimer_) {
+        hideTimer_->invalidate();
+        hideTimer_ = nullptr;
+    }
+    if (!shown_) return;
+    shown_ = false;
+    const auto generation = ++generation_;
+    if (!animated) {
+        setAlpha(0);
+        finishHiding();
+        return;
+    }
+    // A show while fading out keeps the indicator: only the fade of this hide finishes it.
+    View::animate(fadeDuration, 0, animationBeginFromCurrentState, [this] { setAlpha(0); },
+                  [alive = std::weak_ptr<int>(lifetime_), this, generation](bool) {
+                      if (alive.lock() && generation == generation_) finishHiding();
+                  });
+}
+
+void ProgressHud::hideAnimated(bool animated, double afterDelay) {
+    if (hideTimer_) hideTimer_->invalidate();
+    hideTimer_ = Timer::scheduled(afterDelay, false, [this, animated](Timer&) {
+        hideTimer_ = nullptr;
+        hideAnimated(animated);
+    });
+}
+
+void ProgressHud::finishHiding() {
+    setHidden(true);
+    indicator_->stopAnimating();
+    if (removeFromSuperViewOnHide) removeFromSuperview();
+}
+
+}  // namespace pellix::ui

@@ -1,0 +1,89 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/ui/Label.hpp"
+#include "platform/ui/View.hpp"
+
+namespace pellix::ui {
+
+class Timer;
+
+// The turning spokes of a task of unknown length; they turn only while the view is in a window.
+class ActivityIndicatorView : public View {
+public:
+    explicit ActivityIndicatorView(core::Rect2D frame = {{0, 0}, {37, 37}});
+    ~ActivityIndicatorView() override;
+
+    Color color = Color::white();
+    void startAnimating();
+    void stopAnimating();
+    bool isAnimating() const { return animating_; }
+    // The spoke drawn brightest, 0…11.
+    int step() const { return step_; }
+
+    bool drawsContent() const override { return true; }
+    void draw(GraphicsContext& context, const core::Rect2D& rect) const override;
+    void didMoveToWindow() override;
+
+private:
+    void updateTimer();
+
+    std::shared_ptr<Timer> timer_;
+    bool animating_ = false;
+    int step_ = 0;
+};
+
+enum class HudMode { indeterminate };
+
+// A progress indicator laid over a whole view: a shade over it, and in the middle a box (the bezel)
+// with a spinner and a short text. While shown it takes the touches meant for what lies beneath,
+// unless told to let them pass. Showing and hiding fade when animated; hiding removes it from its
+// superview unless told otherwise. Main thread only.
+class ProgressHud : public View {
+public:
+    ProgressHud();
+    ~ProgressHud() override;
+
+    HudMode mode = HudMode::indeterminate;
+    // The shade over the whole view, the box, and the spinner's and text's colour.
+    void setBackgroundColor(const Color& color);
+    Color backgroundShade() const { return shade_; }
+    void setBezelColor(const Color& color);
+    Color bezelColor() const;
+    void setContentColor(const Color& color);
+    Color contentColor() const { return content_; }
+    Label& label() const { return *label_; }
+    ActivityIndicatorView& indicator() const { return *indicator_; }
+    View& bezel() const { return *bezel_; }
+
+    bool removeFromSuperViewOnHide = true;
+    // False lets every touch reach the views beneath.
+    bool blocksTouches = true;
+
+    void showAnimated(bool animated);
+    void hideAnimated(bool animated);
+    void hideAnimated(bool animated, double afterDelay);
+    bool isShown() const { return shown_; }
+
+    void layoutSubviews() override;
+    void didMoveToSuperview() override;
+    View* hitTest(core::Point2D point, const TouchEvent* event) override;
+    bool drawsContent() const override { return true; }
+    void draw(GraphicsContext& context, const core::Rect2D& rect) const override;
+
+private:
+    void finishHiding();
+
+    Color shade_ = Color::clear();
+    Color content_ = Color::white();
+    std::shared_ptr<View> bezel_;
+    std::shared_ptr<ActivityIndicatorView> indicator_;
+    std::shared_ptr<Label> label_;
+    std::shared_ptr<Timer> hideTimer_;
+    bool shown_ = false;
+    unsigned long long generation_ = 0;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);  // animation completions check it
+};
+
+}  // namespace pellix::ui

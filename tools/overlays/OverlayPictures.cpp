@@ -1,0 +1,105 @@
+// Draws the pictures of the alerts and the movable container: the 45 frames "100" to "144" of
+// the save-success check mark (a ring drawing itself, then the tick), and the container's close
+// cross "resize-cross" and resize handle "resize-adjust", each at 1×, 2× and 3×.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <functional>
+#include <tuple>
+#include <vector>
+#include <numbers>
+#include <string>
+
+#include "platform/image/Image.hpp"
+#include "platform/ui/GraphicsContext.hpp"
+
+namespace {
+using namespace pellix;
+using core::Point2D;
+namespace fs = std::filesystem;
+
+constexpr int frameCount = 45;
+const ui::Color tick{0.30, 0.85, 0.45, 1};
+
+// Draws at 1×, 2× and 3× into "<name>.png", "<name>@2x.png", "<name>@3x.png".
+bool write(const fs::path& folder, const std::string& name, double points,
+           const std::function<void(ui::GraphicsContext&)>& draw) {
+    const char* const suffixes[] = {".png", "@2x.png", "@3x.png"};
+    for (int scale = 1; scale <= 3; ++scale) {
+        const int side = static_cast<int>(points * scale);
+        img::Bitmap pixels(side, side);
+        auto context = ui::GraphicsContext::forBitmap(pixels, scale);
+        draw(context);
+        const auto written = img::Image::make(std::move(pixels), scale)->writePNG(folder / (name + suffixes[scale - 1]));
+        if (!written) {
+            std::fprintf(stderr, "cannot write %s: %s\n", name.c_str(), written.error().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// A stroke along the path of points up to a fraction of its length.
+void strokePart(ui::GraphicsContext& context, const std::vector<Point2D>& path, double fraction, double width,
+                const ui::Color& color) {
+    double total = 0;
+    for (std::size_t i = 1; i < path.size(); ++i) total += std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y);
+    double left = total * fraction;
+    for (std::size_t i = 1; i < path.size() && left > 0; ++i) {
+        const Point2D a = path[i - 1], b = path[i];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        const double t = std::min(1.0, left / length);
+        context.strokeLine(a, {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}, width, color, ui::LineCap::round);
+        left -= length;
+    }
+}
+
+void checkFrame(ui::GraphicsContext& context, int frame) {
+    constexpr double side = 48, radius = 20;
+    std::vector<Point2D> ring;
+    for (int i = 0; i <= 72; ++i) {
+        const double a = -std::numbers::pi / 2 + 2 * std::numbers::pi * i / 72;
+        ring.push_back({side / 2 + radius * std::cos(a), side / 2 + radius * std::sin(a)});
+    }
+    const std::vector<Point2D> mark{{14, 25}, {21, 32}, {34, 17}};
+    const double ringPart = std::min(1.0, frame / 22.0);
+    const double markPart = std::clamp((frame - 22) / 16.0, 0.0, 1.0);
+    strokePart(context, ring, ringPart, 3, tick);
+    if (markPart > 0) strokePart(context, mark, markPart, 3.5, ui::Color::white());
+}
+
+void cross(ui::GraphicsContext& context) {
+    context.fillEllipse({{0, 0}, {28, 28}}, ui::Color{0.91, 0.25, 0.48, 1});
+    context.strokeLine({9, 9}, {19, 19}, 2.5, ui::Color::white(), ui::LineCap::round);
+    context.strokeLine({19, 9}, {9, 19}, 2.5, ui::Color::white(), ui::LineCap::round);
+}
+
+void resizeHandle(ui::GraphicsContext& context) {
+    context.fillEllipse({{0, 0}, {28, 28}}, ui::Color::white());
+    const ui::Color ink{0.2, 0.2, 0.22, 1};
+    // A double arrow along the diagonal, with a turn around it: scale and rotate.
+    context.strokeLine({9, 9}, {19, 19}, 2, ink, ui::LineCap::round);
+    for (const auto& [tip, dx, dy] : {std::tuple{Point2D{9, 9}, 1.0, 1.0}, std::tuple{Point2D{19, 19}, -1.0, -1.0}}) {
+        context.strokeLine(tip, {tip.x + 5 * dx, tip.y}, 2, ink, ui::LineCap::round);
+        context.strokeLine(tip, {tip.x, tip.y + 5 * dy}, 2, ink, ui::LineCap::round);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
+        return 2;
+    }
+    const fs::path folder(argv[1]);
+    std::error_code error;
+    fs::create_directories(folder, error);
+    for (int frame = 0; frame < frameCount; ++frame)
+        if (!write(folder, std::to_string(100 + frame), 48, [frame](auto& c) { checkFrame(c, frame); })) return 1;
+    if (!write(folder, "resize-cross", 28, cross) || !write(folder, "resize-adjust", 28, resizeHandle)) return 1;
+    std::ofstream(folder / "overlay_pictures.txt") << "generated\n";
+    return 0;
+}

@@ -15,18 +15,20 @@ constexpr std::int64_t kModeErasing = 3;
 
 LineBrush_Metal::LineBrush_Metal(core::Size2D size, float scaleFactor)
     : StampBrush_Metal(size, scaleFactor, kDefaultBrushSize, "lineBrush_vertex", "lineBrush_fragment"),
-      written_{0, 0, float(size.width), float(size.height)} {}
+      written_(static_cast<int>(size.width), static_cast<int>(size.height)) {
+    written_.fill();  // nothing is known of new textures
+}
 
 void LineBrush_Metal::clearTextures() {
     resources->clearTextureWithTexture(brushDrawnTexture);
     resources->clearTextureWithTexture(brushDrawnTexTemp);
-    written_ = {};
+    written_.clear();
     maskFollowsGathering_ = true;
 }
 
-void LineBrush_Metal::texturesWritten(std::optional<PixelBox> box) {
-    const PixelBox whole{0, 0, float(brushDrawnTexture->width()), float(brushDrawnTexture->height())};
-    written_ = written_.unionWith(box.value_or(whole));
+void LineBrush_Metal::texturesWritten(const std::optional<TileRegion>& region) {
+    if (region) written_.add(*region);
+    else written_.fill();
     maskFollowsGathering_ = false;
 }
 
@@ -38,7 +40,9 @@ void LineBrush_Metal::setBrushDrawnTextureIntensity(float intensity) {
 }
 
 void LineBrush_Metal::applyAlpha() {
-    applyAlpha(written_);
+    const float height = static_cast<float>(brushDrawnTexture->height());
+    for (const core::Rect2D& span : written_.rowSpans())
+        applyAlpha({float(span.minX()), height - float(span.maxY()), float(span.maxX()), height - float(span.minY())});
     maskFollowsGathering_ = true;
 }
 
@@ -69,7 +73,10 @@ void LineBrush_Metal::renderLineFromPoint(Point from, Point to) {
                       encoder.setFragmentBytes(&mode, sizeof mode, 0);
                       encoder.setFragmentBytes(&kBrushDrawnTextureIntensity, sizeof kBrushDrawnTextureIntensity, 1);
                   });
-    written_ = written_.unionWith(covered);
+    if (!covered.isEmpty()) {
+        const double height = brushDrawnTexture->height();
+        written_.add({{covered.x0, height - covered.y1}, {covered.x1 - covered.x0, covered.y1 - covered.y0}});
+    }
     if (!gathering) maskFollowsGathering_ = false;
     else if (maskFollowsGathering_) applyAlpha(covered);
     else applyAlpha();

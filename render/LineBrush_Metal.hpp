@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "render/StampBrush_Metal.hpp"
+#include "render/TileRegion.hpp"
 
 namespace pellix {
 
@@ -29,14 +30,14 @@ public:
     // The brush keeps track of where its two textures may hold anything, so that applying the
     // gathering reads and writes only there. Code that writes either texture itself says so.
     void clearTextures();
-    // Outside this box both textures are empty.
-    const PixelBox& writtenBox() const { return written_; }
-    // Anything may now lie inside the box (the whole textures without one).
-    void texturesWritten(std::optional<PixelBox> box = std::nullopt);
+    // Outside these tiles both textures are empty.
+    const TileRegion& writtenRegion() const { return written_; }
+    // Anything may now lie in those tiles (anywhere without them).
+    void texturesWritten(const std::optional<TileRegion>& region = std::nullopt);
 
 private:
     void applyAlpha(PixelBox box);
-    PixelBox written_;
+    TileRegion written_;
     // Whether the whole mask is the gathering weighted by the intensity (dabs stamped straight
     // into the mask undo that until the next whole application).
     bool maskFollowsGathering_ = false;

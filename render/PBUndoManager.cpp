@@ -9,23 +9,11 @@ namespace pellix {
 namespace {
 
 // Where the brush's textures hold anything once these pictures are in them.
-LineBrush_Metal::PixelBox occupiedBox(const TiledPicturePtr& mask, const TiledPicturePtr& temp, int height) {
-    LineBrush_Metal::PixelBox box;
-    for (const auto& picture : {mask, temp}) {
-        if (!picture) continue;
-        const core::Rect2D r = picture->occupied();
-        if (r.isEmpty()) continue;
-        box = box.unionWith({float(r.minX()), float(height - r.maxY()), float(r.maxX()), float(height - r.minY())});
-    }
-    return box;
-}
-
-// Where the brush's textures may hold anything, as pixels from the top.
-core::Rect2D writtenRect(const LineBrush_Metal& brush) {
-    const auto& box = brush.writtenBox();
-    if (box.isEmpty()) return {};
-    const double height = brush.brushDrawnTexture->height();
-    return {{box.x0, height - box.y1}, {box.x1 - box.x0, box.y1 - box.y0}};
+TileRegion occupiedBy(const TiledPicturePtr& mask, const TiledPicturePtr& temp, const LineBrush_Metal& brush) {
+    TileRegion region(brush.brushDrawnTexture->width(), brush.brushDrawnTexture->height());
+    for (const auto& picture : {mask, temp})
+        if (picture) region.add(picture->occupied());
+    return region;
 }
 
 // A picture kept under the key: a tiled one, or a plain picture (made tiled here).
@@ -165,9 +153,9 @@ void PBUndoManager::recordSnapshot() {
         return;
     }
     metalSharedItem->flushCommandQueue();
-    const core::Rect2D written = writtenRect(*brush);
-    recordedBrushSnapshot = latestMask_ = TiledPicture::capture(*brush->brushDrawnTexture, latestMask_.get(), written);
-    recordedBrushTempSnapshot = latestTemp_ = TiledPicture::capture(*brush->brushDrawnTexTemp, latestTemp_.get(), written);
+    const TileRegion& written = brush->writtenRegion();
+    recordedBrushSnapshot = latestMask_ = TiledPicture::capture(*brush->brushDrawnTexture, latestMask_.get(), &written);
+    recordedBrushTempSnapshot = latestTemp_ = TiledPicture::capture(*brush->brushDrawnTexTemp, latestTemp_.get(), &written);
 }
 
 void PBUndoManager::registerUndoAction(const std::string& action, const support::ZVObjectPtr& given) {
@@ -216,9 +204,9 @@ void PBUndoManager::restoreStep(const std::string& action, const support::ZVObje
     TiledPicturePtr maskNow, tempNow;
     if (brush) {
         metalSharedItem->flushCommandQueue();
-        const core::Rect2D written = writtenRect(*brush);
-        maskNow = latestMask_ = TiledPicture::capture(*brush->brushDrawnTexture, brushMedia.get(), written);
-        tempNow = latestTemp_ = TiledPicture::capture(*brush->brushDrawnTexTemp, brushTempMedia.get(), written);
+        const TileRegion& written = brush->writtenRegion();
+        maskNow = latestMask_ = TiledPicture::capture(*brush->brushDrawnTexture, brushMedia.get(), &written);
+        tempNow = latestTemp_ = TiledPicture::capture(*brush->brushDrawnTexTemp, brushTempMedia.get(), &written);
         opposite->updateValue(maskNow, "brushMedia");
         opposite->updateValue(tempNow, "brushTempMedia");
     }
@@ -232,7 +220,7 @@ void PBUndoManager::restoreStep(const std::string& action, const support::ZVObje
         if (!brush || !brushMedia) return;
         brushMedia->restore(brush->brushDrawnTexture, maskNow);
         if (brushTempMedia) brushTempMedia->restore(brush->brushDrawnTexTemp, tempNow);
-        brush->texturesWritten(occupiedBox(brushMedia, brushTempMedia, brush->brushDrawnTexture->height()));
+        brush->texturesWritten(occupiedBy(brushMedia, brushTempMedia, *brush));
         brush->setBrushDrawnTextureIntensity(static_cast<float>(intensity));
     };
     switch (style) {
@@ -269,7 +257,7 @@ void PBUndoManager::updateBrushState(const TiledPicturePtr& brushState, const Ti
     if (!brush) return;
     if (brushState) brushState->restore(brush->brushDrawnTexture);
     if (tempState) tempState->restore(brush->brushDrawnTexTemp);
-    brush->texturesWritten(occupiedBox(brushState, tempState, brush->brushDrawnTexture->height()));
+    brush->texturesWritten(occupiedBy(brushState, tempState, *brush));
     brush->setBrushDrawnTextureIntensity(static_cast<float>(intensity));
 }
 

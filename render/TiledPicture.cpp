@@ -32,16 +32,15 @@ TiledPicture::Span TiledPicture::span(int column, int row) const {
 }
 
 TiledPicturePtr TiledPicture::capture(const gpu::Texture& texture, const TiledPicture* like,
-                                      std::optional<core::Rect2D> occupied) {
+                                      const TileRegion* occupied) {
     auto picture = std::shared_ptr<TiledPicture>(new TiledPicture(texture.width(), texture.height()));
     if (like && (like->width_ != picture->width_ || like->height_ != picture->height_)) like = nullptr;
     const int columns = picture->columns();
     core::parallelFor(0, picture->rows(), 1, [&](int firstRow, int endRow) {
         for (int row = firstRow; row < endRow; ++row)
             for (int column = 0; column < columns; ++column) {
+                if (occupied && !occupied->contains(column, row)) continue;  // known empty
                 const Span s = picture->span(column, row);
-                const core::Rect2D tileRect{{double(s.x), double(s.y)}, {double(s.width), double(s.height)}};
-                if (occupied && occupied->intersection(tileRect).isEmpty()) continue;  // known empty
                 const std::size_t rowBytes = std::size_t(s.width) * 4;
                 const std::size_t index = std::size_t(row) * columns + column;
                 const TilePtr& liked = like ? like->tiles_[index] : nullptr;
@@ -141,16 +140,15 @@ img::ImagePtr TiledPicture::image() const {
     return img::Image::make(std::move(pixels), 1.0, img::Orientation::up);
 }
 
-core::Rect2D TiledPicture::occupied() const {
-    core::Rect2D box;
+TileRegion TiledPicture::occupied() const {
+    TileRegion region(width_, height_);
     for (int row = 0; row < rows(); ++row)
-        for (int column = 0; column < columns(); ++column) {
-            if (!tiles_[std::size_t(row) * columns() + column]) continue;
-            const Span s = span(column, row);
-            const core::Rect2D tile{{double(s.x), double(s.y)}, {double(s.width), double(s.height)}};
-            box = box.isEmpty() ? tile : box.unionWith(tile);
-        }
-    return box;
+        for (int column = 0; column < columns(); ++column)
+            if (tiles_[std::size_t(row) * columns() + column]) {
+                const Span s = span(column, row);
+                region.add({{double(s.x), double(s.y)}, {double(s.width), double(s.height)}});
+            }
+    return region;
 }
 
 std::size_t TiledPicture::bytesNotIn(const TiledPicture* other) const {

@@ -1,11 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "platform/gpu/Texture.hpp"
 #include "platform/image/Image.hpp"
+#include "render/TileRegion.hpp"
 
 namespace pellix {
 
@@ -15,13 +15,13 @@ namespace pellix {
 // picture plus the tiles each step changed.
 class TiledPicture : public std::enable_shared_from_this<TiledPicture> {
 public:
-    static constexpr int tileSide = 64;
+    static constexpr int tileSide = TileRegion::tileSide;
 
     // The texture's pixels as they are now (the GPU queue must have run what writes them). Tiles
-    // equal to those of `like` (a picture of the same size) are shared with it. With `occupied`
-    // (pixels, top-left origin) the texture is known to be empty outside it, and is read inside it only.
+    // equal to those of `like` (a picture of the same size) are shared with it. With `occupied` the
+    // texture is known to be empty outside those tiles, and is read inside them only.
     static std::shared_ptr<const TiledPicture> capture(const gpu::Texture& texture, const TiledPicture* like = nullptr,
-                                                       std::optional<core::Rect2D> occupied = std::nullopt);
+                                                       const TileRegion* occupied = nullptr);
     // A picture upright at its size in points; null for a picture without pixels.
     static std::shared_ptr<const TiledPicture> capture(const img::ImagePtr& picture);
 
@@ -35,8 +35,8 @@ public:
     // texture already holds is left as it is.
     void restore(const std::vector<gpu::TexturePtr>& textures) const;
     img::ImagePtr image() const;
-    // The pixels (top-left origin) of the tiles that are not empty; an empty rectangle for none.
-    core::Rect2D occupied() const;
+    // The tiles that are not empty.
+    TileRegion occupied() const;
     // Bytes held by tiles that are not shared with `other`.
     std::size_t bytesNotIn(const TiledPicture* other) const;
 

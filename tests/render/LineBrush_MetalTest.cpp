@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "render/LineBrush_Metal.hpp"
+#include "render/TileRegion.hpp"
 #include "tests/render/BrushTestSupport.hpp"
 
 using namespace pellix;
@@ -135,7 +136,9 @@ TEST_F(LineBrushMasks, TheBrushAppliesWhereverItsTexturesWereWritten) {
     // Written behind the brush's back, then announced: the next application covers it.
     std::vector<std::uint8_t> white(8 * 8 * 4, 255);
     brush->brushDrawnTexTemp->replaceRegion({20, 2, 8, 8}, white.data(), 8 * 4);
-    brush->texturesWritten(StampBrush_Metal::PixelBox{20, 22, 28, 30});
+    TileRegion written(32, 32);
+    written.add({{20, 2}, {8, 8}});
+    brush->texturesWritten(written);
     brush->setBrushDrawnTextureIntensity(0.5f);
     EXPECT_NEAR(Pixels(brush->brushDrawnTexture).blue(24, 6), 128, 1);
     EXPECT_EQ(Pixels(brush->brushDrawnTexture).blue(4, 28), 0);

@@ -94,13 +94,43 @@ TEST(TiledPicture, AKnownOccupiedRegionIsAllThatIsRead) {
     auto mask = resources().getTextureOf({300, 200});
     paint(mask, {130, 70, 20, 20}, 200);
     const auto whole = TiledPicture::capture(*mask);
-    const auto hinted = TiledPicture::capture(*mask, nullptr, core::Rect2D{{120, 60}, {40, 40}});
+    TileRegion stroked(300, 200);
+    stroked.add({{120, 60}, {40, 40}});
+    const auto hinted = TiledPicture::capture(*mask, nullptr, &stroked);
     auto restored = resources().getTextureOf({300, 200});
     hinted->restore(restored);
     EXPECT_EQ(bytesOf(restored), bytesOf(mask));
     EXPECT_EQ(hinted->bytesNotIn(nullptr), whole->bytesNotIn(nullptr));
-    EXPECT_EQ(hinted->occupied(), (core::Rect2D{{128, 64}, {64, 64}})) << "the one tile painted";
-    EXPECT_TRUE(TiledPicture::capture(*mask, nullptr, core::Rect2D{})->occupied().isEmpty());
+    EXPECT_EQ(hinted->occupied().rowSpans(), (std::vector<core::Rect2D>{{{128, 64}, {64, 64}}})) << "the tile painted";
+    const TileRegion nothing(300, 200);
+    EXPECT_TRUE(TiledPicture::capture(*mask, nullptr, &nothing)->occupied().isEmpty());
+}
+
+TEST(TileRegion, HoldsTheTilesRectanglesTouchAndSpansThemByRow) {
+    struct Case {
+        std::vector<core::Rect2D> added;
+        std::vector<core::Rect2D> spans;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{{{0, 0}, {1, 1}}}, {{{0, 0}, {64, 64}}}},
+        {{{{63.5, 10}, {1, 1}}}, {{{0, 0}, {128, 64}}}},                       // across a tile border
+        {{{{-50, -50}, {20, 20}}, {{400, 10}, {9, 9}}}, {}},                     // outside the picture
+        {{{{10, 10}, {5, 5}}, {{190, 100}, {5, 5}}}, {{{0, 0}, {64, 64}}, {{128, 64}, {72, 64}}}},  // last column partial
+        {{{{10, 140}, {5, 5}}, {{150, 130}, {5, 5}}}, {{{0, 128}, {192, 22}}}},  // one row, last row partial
+    };
+    for (const Case& c : cases) {
+        TileRegion region(200, 150);
+        for (const auto& rect : c.added) region.add(rect);
+        EXPECT_EQ(region.rowSpans(), c.spans);
+        EXPECT_EQ(region.isEmpty(), c.spans.empty());
+    }
+    TileRegion all(200, 150), one(200, 150);
+    all.fill();
+    one.add(all);
+    EXPECT_EQ(one.rowSpans().size(), 3u);
+    one.clear();
+    EXPECT_TRUE(one.isEmpty());
 }
 
 TEST(TiledPicture, RestoresIntoSeveralTexturesWhateverTheyHeld) {

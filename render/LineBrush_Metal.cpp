@@ -1,9 +1,12 @@
 #include "render/LineBrush_Metal.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Parallel.hpp"
 
 namespace pellix {
 namespace {
@@ -40,28 +43,49 @@ void LineBrush_Metal::setBrushDrawnTextureIntensity(float intensity) {
 }
 
 void LineBrush_Metal::applyAlpha() {
-    const float height = static_cast<float>(brushDrawnTexture->height());
-    for (const core::Rect2D& span : written_.rowSpans())
-        applyAlpha({float(span.minX()), height - float(span.maxY()), float(span.maxX()), height - float(span.minY())});
+    applyGathering(written_);
     maskFollowsGathering_ = true;
 }
 
-void LineBrush_Metal::applyAlpha(PixelBox box) {
-    const float width = static_cast<float>(brushDrawnTexture->width());
-    const float height = static_cast<float>(brushDrawnTexture->height());
-    // Whole pixels inside the texture.
-    const float x0 = std::max(0.0f, std::floor(box.x0)), y0 = std::max(0.0f, std::floor(box.y0));
-    const float x1 = std::min(width, std::ceil(box.x1)), y1 = std::min(height, std::ceil(box.y1));
-    if (!(x1 > x0 && y1 > y0)) return;
-    // Texture coordinates run top down: pixel row y (from the bottom) is coordinate 1 − y / height.
-    const std::array<float, 8> coordinates{x0 / width, 1 - y0 / height, x1 / width, 1 - y0 / height,
-                                           x0 / width, 1 - y1 / height, x1 / width, 1 - y1 / height};
-    drawQuad({x0, y0, x1, y0, x0, y1, x1, y1}, brushDrawnTexTemp, brushDrawnTexture, "LineBrushApplyAlpha CommandBuffer",
-             [this](gpu::RenderCommandEncoder& encoder) {
-                 encoder.setFragmentBytes(&kModeApplyIntensity, sizeof kModeApplyIntensity, 0);
-                 encoder.setFragmentBytes(&kBrushDrawnTextureIntensity, sizeof kBrushDrawnTextureIntensity, 1);
-             },
-             &coordinates);
+void LineBrush_Metal::applyGathering(const TileRegion& region) {
+    const auto spans = region.rowSpans();
+    if (spans.empty()) return;
+    const float intensity = kBrushDrawnTextureIntensity;
+    gpu::FragmentBindings bindings;
+    bindings.textures[0] = brushDrawnTexTemp.get();
+    bindings.buffers[0] = {reinterpret_cast<const std::byte*>(&kModeApplyIntensity), sizeof kModeApplyIntensity};
+    const auto& fragment = pipelineState->fragment();
+    if (!fragment.hasDirectPath() || !fragment.directPathServes(bindings)) {
+        // The whole mask through the rasteriser.
+        const float width = float(brushDrawnTexture->width()), height = float(brushDrawnTexture->height());
+        drawQuad({0, 0, width, 0, 0, height, width, height}, brushDrawnTexTemp, brushDrawnTexture,
+                 "LineBrushApplyAlpha CommandBuffer", [&](gpu::RenderCommandEncoder& encoder) {
+                     encoder.setFragmentBytes(&kModeApplyIntensity, sizeof kModeApplyIntensity, 0);
+                     encoder.setFragmentBytes(&intensity, sizeof intensity, 1);
+                 });
+        return;
+    }
+    // The fragment's one-to-one path, run over the tiles in the region only: what a draw over the
+    // whole mask does there, and nothing elsewhere.
+    auto buffer = resources->commandQueue->commandBuffer();
+    buffer->label = "LineBrushApplyAlpha CommandBuffer";
+    buffer->encodeKernel([pipeline = pipelineState, mask = brushDrawnTexture, temp = brushDrawnTexTemp, spans,
+                          bindings, intensity]() mutable {
+        bindings.buffers[1] = {reinterpret_cast<const std::byte*>(&intensity), sizeof intensity};
+        const auto& fragment = pipeline->fragment();
+        std::vector<std::pair<int, const core::Rect2D*>> rows;  // every pixel row of every span
+        for (const auto& span : spans)
+            for (int y = int(span.minY()); y < int(span.maxY()); ++y) rows.emplace_back(y, &span);
+        core::parallelFor(0, int(rows.size()), 16, [&](int first, int end) {
+            for (int i = first; i < end; ++i) {
+                const int y = rows[i].first, x = int(rows[i].second->minX());
+                gpu::DirectSpan line{mask->row(y) + std::size_t(x) * 4, {}, int(rows[i].second->width()), x, y, &bindings};
+                line.sources[0] = temp->row(y) + std::size_t(x) * 4;
+                fragment.directSpan(line);
+            }
+        });
+    });
+    buffer->commit();
 }
 
 void LineBrush_Metal::renderLineFromPoint(Point from, Point to) {
@@ -73,12 +97,14 @@ void LineBrush_Metal::renderLineFromPoint(Point from, Point to) {
                       encoder.setFragmentBytes(&mode, sizeof mode, 0);
                       encoder.setFragmentBytes(&kBrushDrawnTextureIntensity, sizeof kBrushDrawnTextureIntensity, 1);
                   });
+    TileRegion segment(brushDrawnTexture->width(), brushDrawnTexture->height());
     if (!covered.isEmpty()) {
         const double height = brushDrawnTexture->height();
-        written_.add({{covered.x0, height - covered.y1}, {covered.x1 - covered.x0, covered.y1 - covered.y0}});
+        segment.add({{covered.x0, height - covered.y1}, {covered.x1 - covered.x0, covered.y1 - covered.y0}});
     }
+    written_.add(segment);
     if (!gathering) maskFollowsGathering_ = false;
-    else if (maskFollowsGathering_) applyAlpha(covered);
+    else if (maskFollowsGathering_) applyGathering(segment);
     else applyAlpha();
 }
 

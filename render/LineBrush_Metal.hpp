@@ -36,7 +36,8 @@ public:
     void texturesWritten(const std::optional<TileRegion>& region = std::nullopt);
 
 private:
-    void applyAlpha(PixelBox box);
+    // The mask becomes the gathering weighted by the intensity in those tiles.
+    void applyGathering(const TileRegion& region);
     TileRegion written_;
     // Whether the whole mask is the gathering weighted by the intensity (dabs stamped straight
     // into the mask undo that until the next whole application).

@@ -63,8 +63,8 @@ StampBrush_Metal::PixelBox StampBrush_Metal::stampLine(Point from, Point to, con
 }
 
 void StampBrush_Metal::drawQuad(const std::array<float, 8>& quad, const gpu::TexturePtr& source,
-                                const gpu::TexturePtr& target, const char* label, const FragmentParameters& parameters,
-                                const std::array<float, 8>* coordinates) {
+                                const gpu::TexturePtr& target, const char* label,
+                                const FragmentParameters& parameters) {
     if (!pipelineState) core::fatal(std::string(label) + ": no render pipeline state");
     auto buffer = resources->commandQueue->commandBuffer();
     if (!buffer) core::fatal(std::string(label) + ": no command buffer");
@@ -77,8 +77,7 @@ void StampBrush_Metal::drawQuad(const std::array<float, 8>& quad, const gpu::Tex
     const gpu::float4x4 matrix = MVPMatrix.value();
     encoder->setRenderPipelineState(pipelineState);
     encoder->setVertexBytes(quad.data(), sizeof quad, 0);
-    if (coordinates) encoder->setVertexBytes(coordinates->data(), sizeof *coordinates, 1);
-    else encoder->setVertexBuffer(resources->standardTextureBuffer, 0, 1);
+    encoder->setVertexBuffer(resources->standardTextureBuffer, 0, 1);
     encoder->setVertexBytes(&matrix, sizeof matrix, 2);
     encoder->setVertexBytes(brushColor.data(), sizeof brushColor, 3);
     encoder->setFragmentTexture(source, 0);

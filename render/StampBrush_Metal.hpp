@@ -1,5 +1,4 @@
 #pragma once
-#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -16,13 +15,7 @@ public:
     struct PixelBox {
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool isEmpty() const { return !(x1 > x0 && y1 > y0); }
-        PixelBox unionWith(const PixelBox& o) const {
-            if (isEmpty()) return o;
-            if (o.isEmpty()) return *this;
-            return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
-        }
     };
-
     gpu::TexturePtr brushDrawnTexture;   // the mask a stroke lands in
     gpu::TexturePtr brushDrawnTexTemp;   // where stamps gather before they are applied
     std::array<float, 4> colorSelected{};  // the colour as chosen: red, green, blue, 1
@@ -60,10 +53,8 @@ protected:
     PixelBox stampLine(Point from, Point to, const gpu::TexturePtr& target, const char* label,
                        const FragmentParameters& parameters);
     // One quad in pixels (four corners as a triangle strip) over the target, which keeps its pixels.
-    // The source is read over the quad's own texture coordinates, or the standard ones.
     void drawQuad(const std::array<float, 8>& quad, const gpu::TexturePtr& source, const gpu::TexturePtr& target,
-                  const char* label, const FragmentParameters& parameters,
-                  const std::array<float, 8>* coordinates = nullptr);
+                  const char* label, const FragmentParameters& parameters);
     // A finite scale, or the end of the program.
     static float requireFinite(float scale);
 };

@@ -1,7 +1,8 @@
-// The editing canvas at 2048 × 1536 as the editor drives it, through the view layer: one stroke
-// segment under the finger (stamp, blend through the mask, show), one slider event to the shown
-// frame, and one undo of a brushed step twenty steps deep, all on the lookup filter's pass; each against a memcpy of one picture.
-// Also the memory twenty undo steps hold, over one picture's bytes.
+// The editing canvas at 2048 × 1536 as the editor drives it, through the view layer, on the lookup
+// filter's pass: one 100-point stroke segment under the finger (stamp, blend through the mask,
+// show) with the brush of the zoom that fits a phone's screen (dabs of about 200 pixels), one
+// slider event to the shown frame, and one undo of a brushed step twenty steps deep; each against
+// a memcpy of one picture. Also the memory twenty undo steps hold, over one picture's bytes.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -12,7 +13,6 @@
 #include "bench/PortraitPhoto.hpp"
 #include "canvas/MetalCanvasView.hpp"
 #include "platform/core/Bundle.hpp"
-#include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/ui/Window.hpp"
 

@@ -11,11 +11,6 @@ namespace pellix {
 // finger segment, one dab per command buffer.
 class StampBrush_Metal : public BrushShader_Metal {
 public:
-    // Pixels (x0, y0, x1, y1; origin bottom left) of the brush's textures.
-    struct PixelBox {
-        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        bool isEmpty() const { return !(x1 > x0 && y1 > y0); }
-    };
     gpu::TexturePtr brushDrawnTexture;   // the mask a stroke lands in
     gpu::TexturePtr brushDrawnTexTemp;   // where stamps gather before they are applied
     std::array<float, 4> colorSelected{};  // the colour as chosen: red, green, blue, 1
@@ -47,6 +42,11 @@ protected:
                      std::string fragmentFunction);
 
     using FragmentParameters = std::function<void(gpu::RenderCommandEncoder&)>;
+    // Pixels (x0, y0, x1, y1; origin bottom left) of the brush's textures.
+    struct PixelBox {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool isEmpty() const { return !(x1 > x0 && y1 > y0); }
+    };
 
     // One dab per command buffer into the target, at the spacing of the brush size. Answers the
     // box of the target the dabs covered.

@@ -264,7 +264,8 @@ std::shared_ptr<img::Image> ModelManager::hairMaskWithMatting() {
 }
 
 std::shared_ptr<img::Image> ModelManager::hairMaskWithMatting(const std::shared_ptr<img::Image>& photo,
-                                                              FaceLandMark& landmark) {
+                                                              const FaceLandMark& landmark,
+                                                              const std::vector<FaceLandMark>& others) {
     const core::Size2D size = photo->size();
     const core::Rect2D mid = landmark.getMidLargeBoundingBoxWithImageSize(size);
     const core::Rect2D large = landmark.getLargeBoundingBoxWithImageSize(size);

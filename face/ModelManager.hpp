@@ -44,8 +44,12 @@ public:
     std::shared_ptr<img::Image> getMask(OutputType type);
     std::shared_ptr<img::Image> beardMaskWithMatting();
     std::shared_ptr<img::Image> hairMaskWithMatting();
-    // The photo-sized hair matte of one face, from passes over its middle and large crops.
-    std::shared_ptr<img::Image> hairMaskWithMatting(const std::shared_ptr<img::Image>& photo, FaceLandMark& landmark);
+    // The photo-sized hair matte of one face, from passes over its middle and large crops. `others`
+    // are the photo's other faces: the models are told where they are, so that their hair is not
+    // taken for this face's.
+    std::shared_ptr<img::Image> hairMaskWithMatting(const std::shared_ptr<img::Image>& photo,
+                                                    const FaceLandMark& landmark,
+                                                    const std::vector<FaceLandMark>& others = {});
 
     // The face hint of a landmark for a crop starting at `origin`.
     static std::optional<ml::FaceHint> faceHint(const FaceLandMark& landmark, core::Point2D origin);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <future>
 #include <opencv2/imgproc.hpp>
 
 #include "face/FaceData.hpp"
+#include "face/FaceDetector.hpp"
 #include "face/MaskManager.hpp"
 #include "face/ModelManager.hpp"
 #include "foundation/ImageHelpers.hpp"
@@ -160,6 +163,40 @@ TEST(FaceData, WithoutALandmarkTheCompletionRunsAtOnceAndNoMaskChanges) {
     record->processLipMask(portrait(), [&] { done = true; });
     EXPECT_TRUE(done);
     EXPECT_FALSE(record->mask_lip_up);
+}
+
+// A build works on the points as they were when it was asked for (the eyelash handles move them on
+// the main thread meanwhile), and its results appear on the main queue, with its completion.
+TEST(FaceData, ABuildReadsThePointsOfItsRequestAndPublishesOnTheMainQueue) {
+    std::vector<FaceLandMarkPtr> faces;
+    FaceDetector::detectFaceFrom(*portrait(), [&](const std::vector<FaceLandMarkPtr>& found) { faces = found; });
+    ASSERT_EQ(faces.size(), 1u);
+    const FaceLandMarkPtr landmark = faces.front();
+    const core::Rect2D asked = landmark->clampedBoundingBox(portrait()->size());
+    auto record = std::make_shared<FaceData>(landmark);
+    core::DispatchQueue& queue = FaceData::maskProcessingQueue();
+
+    bool teethDone = false;
+    record->processTeethMask(portrait(), [&] { teethDone = true; });
+    queue.sync([] {});
+    EXPECT_FALSE(record->teethbox) << "set on the mask queue";
+    EXPECT_FALSE(record->mask_teeth);
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return teethDone; }, 120));
+    EXPECT_TRUE(record->teethbox && record->mask_teeth);
+
+    std::promise<void> release;
+    queue.async([held = release.get_future().share()] { held.wait(); });
+    bool lipsDone = false;
+    record->processLipMask(portrait(), [&] { lipsDone = true; });
+    for (int i = 0; i < landmark->numberOfPoint(); ++i) {
+        const core::Point2D p = landmark->pointAtIndex(i);
+        landmark->setPoint(i, {p.x + 5000, p.y + 5000});
+    }
+    release.set_value();
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return lipsDone; }, 120));
+    ASSERT_TRUE(record->lipbox) << "the moved points lie outside the photo";
+    EXPECT_EQ(record->lipbox->origin, (core::Point2D{std::floor(asked.minX()), std::floor(asked.minY())}));
+    EXPECT_TRUE(record->mask_lip_up);
 }
 
 TEST(FaceData, ABoxOutsideThePhotoCompletesWithoutAMask) {

@@ -136,7 +136,7 @@ std::optional<core::Rect2D> cropAroundFace(const img::Image& image, const FaceLa
         return std::nullopt;
     }
     const core::Rect2D box = pixelRect(clamped, *crop);
-    ModelManager::shared().setImage(crop, ModelManager::faceHint(face, box.origin));
+    ModelManager::shared().setImage(crop, ModelManager::faceHints(face, box.origin));
     return box;
 }
 
@@ -187,14 +187,24 @@ FaceData::Publish FaceData::buildTeeth(const img::Image& image, const FaceLandMa
 }
 
 FaceData::Publish FaceData::buildHair(const std::shared_ptr<img::Image>& image, const Faces& faces) {
+    auto& runner = ModelManager::shared();
     const core::Size2D size = image->size();
     const core::Rect2D whole{{0, 0}, size};
-    auto hair = ModelManager::shared().hairMaskWithMatting(image, faces.face, faces.others);
-    // Redrawn at the photo's size so the stored mask is a plain picture of exactly that size.
-    if (hair) hair = gpuResources().imageFrom(MaskManager::shared().fullSizeMaskTexture(hair, whole, size));
-    return [whole, hair](FaceData& record) {
+    auto hair = runner.hairMaskWithMatting(image, faces.face, faces.others);
+    std::shared_ptr<img::Image> beard;
+    if (hair) {
+        // Redrawn at the photo's size so the stored mask is a plain picture of exactly that size.
+        hair = gpuResources().imageFrom(MaskManager::shared().fullSizeMaskTexture(hair, whole, size));
+        // The beard the hair model found in the middle crop, placed back where that crop came from.
+        const core::Rect2D mid = faces.face.getMidLargeBoundingBoxWithImageSize(size);
+        if (auto found = runner.getMask(OutputType::beardWithMatting))
+            beard = gpuResources().imageFrom(MaskManager::shared().fullSizeMaskTexture(found, mid, size));
+    }
+    return [whole, hair, beard](FaceData& record) {
         record.hairbox = whole;
         record.mask_hair = hair;
+        record.beardbox = whole;
+        record.mask_beard = beard;
     };
 }
 

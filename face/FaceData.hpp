@@ -21,7 +21,7 @@ public:
     explicit FaceData(FaceLandMarkPtr landmark);
 
     std::shared_ptr<img::Image> mask_hair;
-    std::shared_ptr<img::Image> mask_beard;  // reserved: nothing fills it
+    std::shared_ptr<img::Image> mask_beard;  // the facial hair the hair build finds, photo-sized
     std::shared_ptr<img::Image> mask_lip_up;
     std::shared_ptr<img::Image> mask_lip_lower;
     std::shared_ptr<img::Image> mask_teeth;
@@ -29,7 +29,7 @@ public:
     std::optional<core::Rect2D> hairbox;
     std::optional<core::Rect2D> lipbox;
     std::optional<core::Rect2D> teethbox;
-    std::optional<core::Rect2D> beardbox;  // reserved
+    std::optional<core::Rect2D> beardbox;  // the whole photo, with mask_beard
     std::optional<std::vector<std::shared_ptr<ui::View>>> eyeLashEditingControlView;
     std::optional<int> touchActiveViewIndex;
     const std::vector<int> eyeLashLandMarkPointIndexs{8, 10, 12, 16, 18, 20};

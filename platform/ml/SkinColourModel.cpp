@@ -33,9 +33,10 @@ cv::Mat labOf(const cv::Mat& bgr) {
     return lab;
 }
 
-std::optional<SkinColourModel> SkinColourModel::fit(const cv::Mat& lab, const cv::Mat& alpha, const FaceRegions& face) {
+std::optional<SkinColourModel> SkinColourModel::fit(const cv::Mat& lab, const cv::Mat& alpha,
+                                                    const std::vector<Polygon>& regions) {
     cv::Mat region = cv::Mat::zeros(lab.size(), CV_8U);
-    for (const Polygon& sample : face.skinSamples()) fillPolygon(region, sample, cv::Scalar(255));
+    for (const Polygon& sample : regions) fillPolygon(region, sample, cv::Scalar(255));
     cv::bitwise_and(region, alpha > 0, region);
 
     std::vector<cv::Vec3f> samples;

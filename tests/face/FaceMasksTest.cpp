@@ -119,23 +119,36 @@ TEST_F(FaceMasks, TeethStayInsideTheMouth) {
     writeOverlay("face_mask_teeth.png", face->mask_teeth, {255, 255, 0, 255});
 }
 
-TEST_F(FaceMasks, HairCoversTheHairAboveTheForeheadAndLeavesTheFace) {
+// Regions of the portrait marked by looking at it: her hair over the crown and down beside her
+// ears, the bare forehead between her fringe and her brows, and the wall beside her head.
+TEST_F(FaceMasks, HairCoversHerHairAndLeavesHerForeheadFaceAndTheWall) {
     ASSERT_TRUE(face->mask_hair);
     EXPECT_EQ(*face->hairbox, (core::Rect2D{{0, 0}, portrait()->size()}));
-    const auto& p = face->landmark->landmarks68();
     const cv::Mat hair = selected(face->mask_hair);
+    const auto shareOn = [&](const cv::Rect& region) { return cv::countNonZero(hair(region)) / double(region.area()); };
+    const auto& p = face->landmark->landmarks68();
     const cv::Mat facePolygon = polygonMask(p, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 26, 25, 24, 23,
                                                 22, 21, 20, 19, 18, 17},
                                             cv::Size(512, 512));
-    cv::Mat onFace;
-    cv::bitwise_and(hair, facePolygon, onFace);
-    EXPECT_LT(cv::countNonZero(onFace), 0.05 * cv::countNonZero(facePolygon));
-    // A band above the brows, half a face high, is mostly hair.
-    const double faceHeight = p[8].y - (p[19].y + p[24].y) / 2;
-    const int top = std::max(0, cvRound(std::min(p[19].y, p[24].y) - 0.55 * faceHeight));
-    const int bottom = cvRound(std::min(p[19].y, p[24].y) - 0.3 * faceHeight);
-    const cv::Rect band(cvRound(p[19].x), top, std::max(1, cvRound(p[24].x - p[19].x)), std::max(1, bottom - top));
-    EXPECT_GT(cv::countNonZero(hair(band)), 0.6 * band.area());
+    struct Case {
+        const char* what;
+        cv::Rect region;
+        bool hair;
+    } cases[] = {
+        {"crown", {190, 30, 75, 35}, true},
+        {"beside her left ear", {158, 85, 14, 25}, true},
+        {"beside her right ear", {278, 85, 12, 25}, true},
+        {"forehead between the fringe and the brows", {200, 89, 45, 6}, false},
+        {"wall beside her head", {320, 20, 60, 60}, false},
+    };
+    for (const Case& c : cases) {
+        if (c.hair) {
+            EXPECT_GE(shareOn(c.region), 0.9) << c.what;
+        } else {
+            EXPECT_LE(shareOn(c.region), 0.05) << c.what;
+        }
+    }
+    EXPECT_LT(cv::countNonZero(hair & facePolygon), 0.05 * cv::countNonZero(facePolygon));
     writeOverlay("face_mask_hair.png", face->mask_hair, {0, 255, 0, 255});
 }
 

@@ -14,7 +14,7 @@ constexpr int kParsingFrameSide = 512;
 
 // The own head's hair brought to `size`; nothing when it cannot be told.
 core::Result<cv::Mat> headHair(const ModelInput& input, cv::Size size, const SkinHairNetwork* network) {
-    const WorkingFrame frame = WorkingFrame::fit(input, network ? kNetworkHairFrameSide : kColourHairFrameSide);
+    const WorkingFrame frame = WorkingFrame::fit(input, hairFrameSide(network));
     const auto scene = FaceScene::of(frame);
     if (!scene) return cv::Mat(cv::Mat::zeros(size, CV_8U));
     auto hair = hairEvidence(input, *scene, network);

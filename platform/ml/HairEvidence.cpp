@@ -48,7 +48,13 @@ cv::Mat onFrame(const cv::Mat& plane, const cv::Rect& window, cv::Size input, cv
     return out;
 }
 
-cv::Mat headHairOf(const cv::Mat& hair, const FaceScene& scene, const cv::Mat& skin);
+// The hair of the face's own head; a beard is the facial-hair detector's business, so nothing
+// inside the lower face is head hair.
+cv::Mat headHairOf(const cv::Mat& hair, const FaceScene& scene, const cv::Mat& skin) {
+    cv::Mat own = ownHeadHair(hair, scene.frame, scene.face, skin);
+    fillPolygon(own, scene.face.lowerFace(), cv::Scalar(0));
+    return own;
+}
 
 core::Result<HairEvidence> learned(const ModelInput& input, const FaceScene& scene, const SkinHairNetwork& network) {
     const cv::Size inputSize = input.premultiplied.size();
@@ -70,14 +76,6 @@ core::Result<HairEvidence> learned(const ModelInput& input, const FaceScene& sce
         hair.setTo(0, removed);
     }
     return HairEvidence{headHairOf(hair, scene, skin), skin};
-}
-
-// The hair of the face's own head; a beard is the facial-hair detector's business, so nothing
-// inside the lower face is head hair.
-cv::Mat headHairOf(const cv::Mat& hair, const FaceScene& scene, const cv::Mat& skin) {
-    cv::Mat own = ownHeadHair(hair, scene.frame, scene.face, skin);
-    fillPolygon(own, scene.face.lowerFace(), cv::Scalar(0));
-    return own;
 }
 
 }  // namespace

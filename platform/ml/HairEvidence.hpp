@@ -21,6 +21,9 @@ struct HairEvidence {
 // its own size.
 inline constexpr int kColourHairFrameSide = 224;
 inline constexpr int kNetworkHairFrameSide = SkinHairNetwork::kSide;
+inline int hairFrameSide(const SkinHairNetwork* network) {
+    return network ? kNetworkHairFrameSide : kColourHairFrameSide;
+}
 
 // From the network when one is given, else from colour. `scene` is the first face of a working
 // frame of `input` at the side above.

@@ -6,7 +6,7 @@
 namespace pellix::ml {
 
 core::Result<cv::Mat> HairMatteBackend::segment(const ModelInput& input) const {
-    const WorkingFrame frame = WorkingFrame::fit(input, network_ ? kNetworkHairFrameSide : kColourHairFrameSide);
+    const WorkingFrame frame = WorkingFrame::fit(input, hairFrameSide(network_.get()));
     const auto scene = FaceScene::of(frame);
     if (!scene) return cv::Mat(cv::Mat::zeros(frame.alpha.size(), CV_32F));
     auto hair = hairEvidence(input, *scene, network_.get());

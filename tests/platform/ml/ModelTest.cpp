@@ -190,10 +190,14 @@ TEST(ModelTest, ARegionTakenOutThroughASoftMaskIsNeverHair) {
 }
 
 TEST(ModelTest, WithoutTheSkinAndHairNetworkTheModelsFindHairByColourAndSaySo) {
-    const auto garbage = pellix::test::outputPath("garbage-network.onnx");
+    // Each file is tried (and its problem said) once per process: these names are new each time.
+    static int run = 0;
+    const std::string unique = std::to_string(++run);
+    const auto garbage = pellix::test::outputPath("garbage-network-" + unique + ".onnx");
     { std::ofstream(garbage, std::ios::binary) << "not a network"; }
-    for (const auto& [file, problem] : {std::pair{pellix::test::outputPath("missing") / "none.onnx", "not found"},
-                                        {garbage, "unreadable"}}) {
+    for (const auto& [file, problem] :
+         {std::pair{pellix::test::outputPath("missing") / ("none-" + unique + ".onnx"), "not found"},
+          {garbage, "unreadable"}}) {
         core::ConsoleCapture console;
         SkinHairNetwork::chooseFile(file);
         const auto hair = Model::named("hair_segmentation_mobilenet_512x512");

@@ -12,9 +12,12 @@ namespace {
 // Polygons are drawn at the model's own grid size, so they keep their detail.
 constexpr int kParsingFrameSide = 512;
 
-// The own head's hair brought to `size`; nothing when it cannot be told.
-core::Result<cv::Mat> headHair(const ModelInput& input, cv::Size size, const SkinHairNetwork* network) {
-    const WorkingFrame frame = WorkingFrame::fit(input, hairFrameSide(network));
+// The own head's hair brought to the parsing frame's size; nothing when it cannot be told.
+core::Result<cv::Mat> headHair(const ModelInput& input, const WorkingFrame& parsingFrame,
+                               const SkinHairNetwork* network) {
+    const cv::Size size = parsingFrame.colour.size();
+    const int side = hairFrameSide(network);
+    const WorkingFrame frame = side == kParsingFrameSide ? parsingFrame : WorkingFrame::fit(input, side);
     const auto scene = FaceScene::of(frame);
     if (!scene) return cv::Mat(cv::Mat::zeros(size, CV_8U));
     auto hair = hairEvidence(input, *scene, network);
@@ -37,7 +40,7 @@ core::Result<cv::Mat> FaceParsingBackend::segment(const ModelInput& input) const
 
     // Head hair and the lips each take a while of their own: they run side by side.
     auto headHairRun =
-        std::async(std::launch::async, [&] { return headHair(input, labels.size(), network_.get()); });
+        std::async(std::launch::async, [&] { return headHair(input, frame, network_.get()); });
     const LipMasks lips = LipMasks::of(frame.colour, frame.alpha, *face);
     auto hair = headHairRun.get();
     if (!hair) return hair;

@@ -55,12 +55,20 @@ float skinTexture(const FaceScene& scene, const cv::Mat& busy) {
 }
 
 cv::Mat pixelScores(const FaceScene& scene, const cv::Mat& region, const cv::Mat& learnedSkin) {
-    cv::Mat lightness;
-    cv::extractChannel(scene.lab, lightness, 0);
+    cv::Mat lab;
+    cv::extractChannel(scene.lab, lab, 0);
     const int window = oddAtLeast3(kTextureWindow * scene.face.faceWidth());
-    const cv::Mat busy = localTexture(lightness, window);
-    // Stubble is judged over an area, as a person sees it, not hair by hair.
-    cv::blur(lightness, lightness, {window, window});
+    // Worked out only where it is read: the face and a window around it.
+    const cv::Rect face = scene.face.bounds();
+    const cv::Rect area = cv::Rect(face.x - window, face.y - window, face.width + 2 * window,
+                                   face.height + 2 * window) & cv::Rect(cv::Point(), region.size());
+    cv::Mat busy = cv::Mat::zeros(region.size(), CV_32F), lightness = cv::Mat::zeros(region.size(), CV_32F);
+    if (!area.empty()) {
+        localTexture(lab(area), window).copyTo(busy(area));
+        // Stubble is judged over an area, as a person sees it, not hair by hair.
+        cv::Mat smooth = lightness(area);
+        cv::blur(lab(area), smooth, {window, window});
+    }
     const float skinBusy = skinTexture(scene, busy);
     const float skinLightness = scene.skin.mean()[0];
     cv::Mat matte(region.size(), CV_32F);

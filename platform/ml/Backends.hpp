@@ -10,7 +10,8 @@ namespace pellix::ml {
 // Face parsing from the first face's landmarks: polygons for skin, neck, brows, eyes, nose and
 // mouth interior, colour-refined lips, and the hair of its own head (kept off the lower face,
 // where a beard belongs to the hair matte) found by the network when one is given, else by
-// colour. Without a face, everything is background.
+// colour; none in a crop that shows nothing of the head above the brows. Without a face,
+// everything is background.
 class FaceParsingBackend final : public SegmentationBackend {
 public:
     explicit FaceParsingBackend(std::shared_ptr<const SkinHairNetwork> network = nullptr)

@@ -11,11 +11,15 @@ namespace {
 
 // Polygons are drawn at the model's own grid size, so they keep their detail.
 constexpr int kParsingFrameSide = 512;
+// Head hair is told from the head: a crop that shows less than this much of it above the brows
+// (in face heights; the lip crop is cut at the brows) has no head hair to tell.
+constexpr float kHeadRoom = 0.2f;
 
 // The own head's hair brought to the parsing frame's size; nothing when it cannot be told.
-core::Result<cv::Mat> headHair(const ModelInput& input, const WorkingFrame& parsingFrame,
+core::Result<cv::Mat> headHair(const ModelInput& input, const WorkingFrame& parsingFrame, const FaceRegions& face,
                                const SkinHairNetwork* network) {
     const cv::Size size = parsingFrame.colour.size();
+    if (face.bounds().y < kHeadRoom * face.faceHeight()) return cv::Mat(cv::Mat::zeros(size, CV_8U));
     const int side = hairFrameSide(network);
     const WorkingFrame frame = side == kParsingFrameSide ? parsingFrame : WorkingFrame::fit(input, side);
     const auto scene = FaceScene::of(frame);
@@ -40,7 +44,7 @@ core::Result<cv::Mat> FaceParsingBackend::segment(const ModelInput& input) const
 
     // Head hair and the lips each take a while of their own: they run side by side.
     auto headHairRun =
-        std::async(std::launch::async, [&] { return headHair(input, frame, network_.get()); });
+        std::async(std::launch::async, [&] { return headHair(input, frame, *face, network_.get()); });
     const LipMasks lips = LipMasks::of(frame.colour, frame.alpha, *face);
     auto hair = headHairRun.get();
     if (!hair) return hair;

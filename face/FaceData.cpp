@@ -193,8 +193,11 @@ FaceData::Publish FaceData::buildHair(const std::shared_ptr<img::Image>& image, 
     auto hair = runner.hairMaskWithMatting(image, faces.face, faces.others);
     std::shared_ptr<img::Image> beard;
     if (hair) {
-        // Redrawn at the photo's size so the stored mask is a plain picture of exactly that size.
-        hair = gpuResources().imageFrom(MaskManager::shared().fullSizeMaskTexture(hair, whole, size));
+        // Redrawn at the photo's size so the stored mask is a plain picture of exactly that size
+        // (a matte that already is one stands as it is: the redraw would copy it unchanged).
+        const bool plain = hair->scale() == 1 && hair->orientation() == img::Orientation::up &&
+                           hair->pixels()->width() == int(size.width) && hair->pixels()->height() == int(size.height);
+        if (!plain) hair = gpuResources().imageFrom(MaskManager::shared().fullSizeMaskTexture(hair, whole, size));
         // The beard the hair model found in the middle crop, placed back where that crop came from.
         const core::Rect2D mid = faces.face.getMidLargeBoundingBoxWithImageSize(size);
         if (auto found = runner.getMask(OutputType::beardWithMatting))

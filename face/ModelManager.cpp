@@ -167,10 +167,15 @@ void keepWhatJoins(cv::Mat& grey, const cv::Mat& middleHair) {
             k[x] = label[x] && joins[label[x]] ? 255 : 0;
         }
     }
-    if (cv::countNonZero(dropped) == 0) return;
-    const int rim = 2 * std::max(1, int(0.01 * std::max(grey.cols, grey.rows))) + 1;
-    cv::dilate(dropped, dropped, cv::getStructuringElement(cv::MORPH_ELLIPSE, {rim, rim}));
-    grey.setTo(0, dropped & ~kept);
+    const cv::Rect where = cv::boundingRect(dropped);
+    if (where.empty()) return;
+    // The rim around what is dropped goes with it; only near it is there anything to clear.
+    const int radius = std::max(1, int(0.01 * std::max(grey.cols, grey.rows)));
+    const cv::Rect around = cv::Rect(where.x - radius, where.y - radius, where.width + 2 * radius,
+                                     where.height + 2 * radius) & cv::Rect(cv::Point(), grey.size());
+    cv::Mat grown;
+    cv::dilate(dropped(around), grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * radius + 1, 2 * radius + 1}));
+    grey(around).setTo(0, grown & ~kept(around));
 }
 
 // The photo-sized hair mask (opaque BGRA grey): black, the large matte stretched over its box,

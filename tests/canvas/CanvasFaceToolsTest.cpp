@@ -10,7 +10,7 @@ namespace {
 
 img::ImagePtr twoFaces() {
     static const img::ImagePtr photo = [] {
-        auto loaded = img::Image::load(test::dataPath("two_faces.jpg"));
+        auto loaded = img::Image::load(test::dataPath("faces/2008_001009.jpg"));
         return loaded ? *loaded : nullptr;
     }();
     return photo;

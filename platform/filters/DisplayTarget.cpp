@@ -1,8 +1,11 @@
 #include "platform/filters/DisplayTarget.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/core/Parallel.hpp"
 #include "platform/filters/ProcessingQueue.hpp"
 
 namespace pellix::filters {
@@ -47,12 +50,29 @@ void DisplayTarget::newFrameReady(int) {
         cv::Matx23d map(uX * fw / width, uY * fw / height, (u0 + uX * 0.5 / width + uY * 0.5 / height) * fw - 0.5,
                         vX * fh / width, vY * fh / height, (v0 + vX * 0.5 / width + vY * 0.5 / height) * fh - 0.5);
         cv::Mat drawn(height, width, CV_8UC4);
+        // A frame of the display's own size (a preview made for it, up to a pixel of rounding) is
+        // shown as it is.
+        const int frameWidth = pixels.width(), frameHeight = pixels.height();
+        const bool fits = std::abs(frameWidth - width) <= 1 && std::abs(frameHeight - height) <= 1 &&
+                          rotation_ == Rotation::none;
         const bool shrinks = fw > width * 2 && fh > height * 2 && rotation_ == Rotation::none;
         if (shrinks) cv::resize(pixels.mat(), drawn, drawn.size(), 0, 0, cv::INTER_AREA);
-        else cv::warpAffine(pixels.mat(), drawn, map, drawn.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
-                            cv::BORDER_REPLICATE);
+        else if (rotation_ == Rotation::none && !fits)  // the same mapping, done faster
+            cv::resize(pixels.mat(), drawn, drawn.size(), 0, 0, cv::INTER_LINEAR);
+        else if (!fits)
+            cv::warpAffine(pixels.mat(), drawn, map, drawn.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                           cv::BORDER_REPLICATE);
         // The display is opaque: what the frame leaves transparent shows black.
-        drawn.reshape(1, height * width).col(3).setTo(255);
+        const cv::Mat& shown = fits ? pixels.mat() : drawn;
+        const int shownWidth = std::min(width, shown.cols);
+        core::parallelFor(0, height, std::max(1, 16384 / width), [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const auto* from = shown.ptr<std::uint32_t>(std::min(y, shown.rows - 1));
+                auto* to = drawn.ptr<std::uint32_t>(y);
+                for (int x = 0; x < shownWidth; ++x) to[x] = from[x] | 0xff000000u;
+                for (int x = shownWidth; x < width; ++x) to[x] = to[shownWidth - 1];
+            }
+        });
         present(img::Image::make(img::Bitmap(drawn)));
     });
 }

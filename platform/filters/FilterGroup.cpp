@@ -6,6 +6,10 @@ void FilterGroup::addFilter(const std::shared_ptr<Filter>& filter) {
     if (filter) filters_.push_back(filter);
 }
 
+void FilterGroup::addFilter(const std::shared_ptr<FilterGroup>& group) {
+    if (group) groups_.push_back(group);
+}
+
 void FilterGroup::setInputFramebuffer(FramebufferPtr framebuffer, int index) {
     for (const auto& filter : initialFilters_) filter->setInputFramebuffer(framebuffer, index);
 }

@@ -11,6 +11,8 @@ namespace pellix::filters {
 class FilterGroup : public Output, public Input {
 public:
     void addFilter(const std::shared_ptr<Filter>& filter);
+    // A group can be a member too.
+    void addFilter(const std::shared_ptr<FilterGroup>& group);
     const std::vector<std::shared_ptr<Filter>>& filters() const { return filters_; }
     void setInitialFilters(std::vector<std::shared_ptr<Input>> initial) { initialFilters_ = std::move(initial); }
     const std::vector<std::shared_ptr<Input>>& initialFilters() const { return initialFilters_; }
@@ -38,6 +40,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<Filter>> filters_;
+    std::vector<std::shared_ptr<FilterGroup>> groups_;
     std::vector<std::shared_ptr<Input>> initialFilters_;
     std::shared_ptr<Output> terminalFilter_;
 };

@@ -65,6 +65,7 @@ const img::Bitmap& Framebuffer::pixels() {
 
 img::Bitmap& Framebuffer::writablePixels() {
     if (!owns_ || base_) core::fatal("a filter may only render into a frame it made");
+    ++version_;
     return pixels_;
 }
 

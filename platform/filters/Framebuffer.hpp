@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "platform/core/Geometry.hpp"
@@ -34,6 +35,9 @@ public:
     // The pixels of a frame made with `make`, for the filter that renders into it.
     img::Bitmap& writablePixels();
     bool ownsPixels() const { return owns_; }
+    // Counts the renders into this frame: a frame seen again with the same count holds the same
+    // pixels (sources send theirs unchanged time after time).
+    std::uint64_t version() const { return version_; }
 
     // A picture sharing these pixels (no copy); it keeps the frame alive.
     img::ImagePtr image(img::Orientation orientation = img::Orientation::up);
@@ -44,6 +48,7 @@ private:
     int width_ = 0, height_ = 0;
     double scale_ = 1;
     bool owns_ = false;
+    std::uint64_t version_ = 0;
     img::Bitmap pixels_;
     std::shared_ptr<const void> owner_;
     FramebufferPtr base_;        // pending: the frame the steps read

@@ -12,8 +12,19 @@ void GaussianBlurFilter::setBlurRadiusInPixels(double radius) {
 }
 
 FramebufferPtr GaussianBlurFilter::render(const std::vector<FramebufferPtr>& inputs) {
-    if (radius_ * inputs[0]->scale() <= 0) return inputs[0];
-    return Filter::render(inputs);
+    const FramebufferPtr& input = inputs[0];
+    const double sigma = radius_ * input->scale();
+    if (sigma <= 0) {
+        lastInput_.reset();
+        return input;
+    }
+    if (current_ && lastInput_.lock() == input && lastVersion_ == input->version() && lastSigma_ == sigma)
+        return current_;
+    auto output = Filter::render(inputs);
+    lastInput_ = input;
+    lastVersion_ = input->version();
+    lastSigma_ = sigma;
+    return output;
 }
 
 void GaussianBlurFilter::renderInto(const std::vector<FramebufferPtr>& inputs, Framebuffer& output) {

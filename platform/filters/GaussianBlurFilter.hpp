@@ -16,6 +16,11 @@ protected:
 
 private:
     double radius_ = 2;
+    // What the current output was made of: a frame sent again unchanged (a preview while only
+    // later steps of a chain change) is not blurred anew.
+    std::weak_ptr<Framebuffer> lastInput_;
+    std::uint64_t lastVersion_ = 0;
+    double lastSigma_ = 0;
 };
 
 }  // namespace pellix::filters

@@ -14,6 +14,7 @@ gpu::ShaderLibraryPtr makeDefaultLibrary() {
     registerFilterBlendShaders(*library);
     registerFaceWarpShaders(*library);
     registerMakeupShaders(*library);
+    registerAccessoryAndColorShaders(*library);
     return library;
 }
 

@@ -11,5 +11,6 @@ void registerTeethShaders(gpu::ShaderLibrary& library);
 void registerFilterBlendShaders(gpu::ShaderLibrary& library);
 void registerFaceWarpShaders(gpu::ShaderLibrary& library);
 void registerMakeupShaders(gpu::ShaderLibrary& library);
+void registerAccessoryAndColorShaders(gpu::ShaderLibrary& library);
 
 }  // namespace pellix::shaders

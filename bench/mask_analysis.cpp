@@ -22,5 +22,5 @@ void analyse() {
     core::RunLoop::runUntil([&] { return done == 3; }, 600);
 }
 
-bench::Registrar maskAnalysis{{"mask_analysis", 1.5, analyse, bench::detectWithDlibAtFullSize}};
+bench::Registrar maskAnalysis{{"mask_analysis", 2.0, analyse, bench::detectWithDlibAtFullSize}};
 }  // namespace

@@ -82,51 +82,74 @@ gpu::TexturePtr FaceData::applyMorphology(const gpu::TexturePtr& texture, const 
     return result;
 }
 
-void FaceData::build(std::function<void()> work, std::function<void()> completion) {
+void FaceData::build(Work work, std::function<void()> completion, bool withOthers) {
     if (!landmark) {
         if (completion) completion();
         return;
     }
-    maskProcessingQueue().async([work = std::move(work), completion = std::move(completion)] {
-        work();
-        core::DispatchQueue::main().async([completion] {
+    Faces faces{*landmark, withOthers ? otherFacesOfThePhoto() : std::vector<FaceLandMark>{}};
+    maskProcessingQueue().async([self = shared_from_this(), faces = std::move(faces), work = std::move(work),
+                                 completion = std::move(completion)] {
+        Publish publish = work(faces);
+        core::DispatchQueue::main().async([self, publish = std::move(publish), completion] {
+            if (publish) publish(*self);
             if (completion) completion();
         });
     });
 }
 
+std::vector<FaceLandMark> FaceData::otherFacesOfThePhoto() const {
+    // The mask manager's faces were found in the photo this record's face comes from only when
+    // the record's face is among them.
+    const auto& all = MaskManager::shared().landmarkList;
+    std::vector<FaceLandMark> others;
+    if (std::find(all.begin(), all.end(), landmark) == all.end()) return others;
+    for (const FaceLandMarkPtr& face : all)
+        if (face && face != landmark) others.push_back(*face);
+    return others;
+}
+
 void FaceData::processLipMask(std::shared_ptr<img::Image> image, std::function<void()> completion) {
-    build([self = shared_from_this(), image] { if (image) self->buildLips(*image); }, std::move(completion));
+    build([image](const Faces& faces) { return image ? buildLips(*image, faces.face) : Publish(); },
+          std::move(completion));
 }
 
 void FaceData::processHairMask(std::shared_ptr<img::Image> image, std::function<void()> completion) {
-    build([self = shared_from_this(), image] { if (image) self->buildHair(image); }, std::move(completion));
+    build([image](const Faces& faces) { return image ? buildHair(image, faces) : Publish(); }, std::move(completion),
+          true);
 }
 
 void FaceData::processTeethMask(std::shared_ptr<img::Image> image, std::function<void()> completion) {
-    build([self = shared_from_this(), image] { if (image) self->buildTeeth(*image); }, std::move(completion));
+    build([image](const Faces& faces) { return image ? buildTeeth(*image, faces.face) : Publish(); },
+          std::move(completion));
 }
 
-std::optional<core::Rect2D> FaceData::cropAroundFace(const img::Image& image, const char* part) const {
-    auto crop = cropImageToRectWithCropRect(image, landmark->clampedBoundingBox(image.size()));
+namespace {
+
+// Gives the runner the photo cut to the face's box (with the face's points in the crop) and
+// answers the whole-pixel rectangle the crop covers; none when the box lies outside the photo.
+std::optional<core::Rect2D> cropAroundFace(const img::Image& image, const FaceLandMark& face, const char* part) {
+    const core::Rect2D clamped = face.clampedBoundingBox(image.size());
+    auto crop = cropImageToRectWithCropRect(image, clamped);
     if (!crop) {
         core::log(std::string("FaceData:: the ") + part + " box lies outside the photo; no " + part + " mask");
         return std::nullopt;
     }
-    const core::Rect2D box = pixelRect(landmark->clampedBoundingBox(image.size()), *crop);
-    ModelManager::shared().setImage(crop, ModelManager::faceHint(*landmark, box.origin));
+    const core::Rect2D box = pixelRect(clamped, *crop);
+    ModelManager::shared().setImage(crop, ModelManager::faceHints(face, box.origin));
     return box;
 }
 
-void FaceData::buildLips(const img::Image& image) {
+}  // namespace
+
+FaceData::Publish FaceData::buildLips(const img::Image& image, const FaceLandMark& face) {
     auto& runner = ModelManager::shared();
     const core::Size2D size = image.size();
-    const auto cropBox = cropAroundFace(image, "lip");
-    if (!cropBox) return;
+    const auto cropBox = cropAroundFace(image, face, "lip");
+    if (!cropBox) return nullptr;
     const core::Rect2D box = *cropBox;
     const auto upper = runner.getMask(OutputType::lipUpper);
     const auto lower = runner.getMask(OutputType::lipLower);
-    lipbox = box;
     auto clean = [&](const std::shared_ptr<img::Image>& mask) -> std::shared_ptr<img::Image> {
         auto texture = gpuResources().getTextureFrom(mask);
         if (!texture) return nullptr;
@@ -134,34 +157,58 @@ void FaceData::buildLips(const img::Image& image) {
         applyGaussianBlur(smoothed);
         return gpuResources().imageFrom(MaskManager::shared().fullSizeMaskTexture(smoothed, box, size));
     };
-    mask_lip_lower = clean(lower);
-    mask_lip_up = clean(upper);
+    auto lowerMask = clean(lower);
+    auto upperMask = clean(upper);
+    return [box, upperMask, lowerMask](FaceData& record) {
+        record.lipbox = box;
+        record.mask_lip_lower = lowerMask;
+        record.mask_lip_up = upperMask;
+    };
 }
 
-void FaceData::buildTeeth(const img::Image& image) {
+FaceData::Publish FaceData::buildTeeth(const img::Image& image, const FaceLandMark& face) {
     auto& runner = ModelManager::shared();
     const core::Size2D size = image.size();
-    const auto cropBox = cropAroundFace(image, "teeth");
-    if (!cropBox) return;
+    const auto cropBox = cropAroundFace(image, face, "teeth");
+    if (!cropBox) return nullptr;
     const core::Rect2D box = *cropBox;
     const auto teeth = runner.getMask(OutputType::teeth);
-    teethbox = box;
     auto maskTexture = gpuResources().getTextureFrom(teeth);
     auto cropTexture = gpuResources().getTextureFrom(runner.image());
-    if (!maskTexture || !cropTexture) return;
+    if (!maskTexture || !cropTexture) return [box](FaceData& record) { record.teethbox = box; };
     auto difference = ColorDifference_Metal().differenceTexture(cropTexture, maskTexture);
     auto eroded = applyMorphology(difference, "kernelWidth >> ", gpu::Morphology::erode, 0.005);
     auto dilated = applyMorphology(eroded, "dialation kernelWidth >> ", gpu::Morphology::dilate, 0.008);
-    mask_teeth = gpuResources().imageFrom(MaskManager::shared().fullSizeMaskTexture(dilated, box, size));
+    auto mask = gpuResources().imageFrom(MaskManager::shared().fullSizeMaskTexture(dilated, box, size));
+    return [box, mask](FaceData& record) {
+        record.teethbox = box;
+        record.mask_teeth = mask;
+    };
 }
 
-void FaceData::buildHair(const std::shared_ptr<img::Image>& image) {
-    auto hair = ModelManager::shared().hairMaskWithMatting(image, *landmark);
-    mask_hair = hair;
+FaceData::Publish FaceData::buildHair(const std::shared_ptr<img::Image>& image, const Faces& faces) {
+    auto& runner = ModelManager::shared();
     const core::Size2D size = image->size();
-    hairbox = core::Rect2D{{0, 0}, size};
-    if (!hair) return;
-    mask_hair = gpuResources().imageFrom(MaskManager::shared().fullSizeMaskTexture(hair, *hairbox, size));
+    const core::Rect2D whole{{0, 0}, size};
+    auto hair = runner.hairMaskWithMatting(image, faces.face, faces.others);
+    std::shared_ptr<img::Image> beard;
+    if (hair) {
+        // Redrawn at the photo's size so the stored mask is a plain picture of exactly that size
+        // (a matte that already is one stands as it is: the redraw would copy it unchanged).
+        const bool plain = hair->scale() == 1 && hair->orientation() == img::Orientation::up &&
+                           hair->pixels()->width() == int(size.width) && hair->pixels()->height() == int(size.height);
+        if (!plain) hair = gpuResources().imageFrom(MaskManager::shared().fullSizeMaskTexture(hair, whole, size));
+        // The beard the hair model found in the middle crop, placed back where that crop came from.
+        const core::Rect2D mid = faces.face.getMidLargeBoundingBoxWithImageSize(size);
+        if (auto found = runner.getMask(OutputType::beardWithMatting))
+            beard = gpuResources().imageFrom(MaskManager::shared().fullSizeMaskTexture(found, mid, size));
+    }
+    return [whole, hair, beard](FaceData& record) {
+        record.hairbox = whole;
+        record.mask_hair = hair;
+        record.beardbox = whole;
+        record.mask_beard = beard;
+    };
 }
 
 }  // namespace pellix

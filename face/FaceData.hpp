@@ -21,7 +21,7 @@ public:
     explicit FaceData(FaceLandMarkPtr landmark);
 
     std::shared_ptr<img::Image> mask_hair;
-    std::shared_ptr<img::Image> mask_beard;  // reserved: nothing fills it
+    std::shared_ptr<img::Image> mask_beard;  // the facial hair the hair build finds, photo-sized
     std::shared_ptr<img::Image> mask_lip_up;
     std::shared_ptr<img::Image> mask_lip_lower;
     std::shared_ptr<img::Image> mask_teeth;
@@ -29,7 +29,7 @@ public:
     std::optional<core::Rect2D> hairbox;
     std::optional<core::Rect2D> lipbox;
     std::optional<core::Rect2D> teethbox;
-    std::optional<core::Rect2D> beardbox;  // reserved
+    std::optional<core::Rect2D> beardbox;  // the whole photo, with mask_beard
     std::optional<std::vector<std::shared_ptr<ui::View>>> eyeLashEditingControlView;
     std::optional<int> touchActiveViewIndex;
     const std::vector<int> eyeLashLandMarkPointIndexs{8, 10, 12, 16, 18, 20};
@@ -54,13 +54,23 @@ public:
     static int kernelSize(int width, int height, double factor);
 
 private:
-    void build(std::function<void()> work, std::function<void()> completion);
-    // Gives the runner the photo cut to the face's box (with the face's points in the crop) and
-    // answers the whole-pixel rectangle the crop covers; none when the box lies outside the photo.
-    std::optional<core::Rect2D> cropAroundFace(const img::Image& image, const char* part) const;
-    void buildLips(const img::Image& image);
-    void buildHair(const std::shared_ptr<img::Image>& image);
-    void buildTeeth(const img::Image& image);
+    // What a build reads of the faces, copied on the calling thread when the build is asked for:
+    // the eyelash handles move the points on the main thread while the build runs.
+    struct Faces {
+        FaceLandMark face;
+        std::vector<FaceLandMark> others;  // the photo's other faces, for the hair build
+    };
+    // Sets the record's fields from a finished build; runs on the main queue.
+    using Publish = std::function<void(FaceData&)>;
+    using Work = std::function<Publish(const Faces&)>;
+
+    // Runs `work` on the mask queue with a copy of the faces, then publishes what it made and
+    // calls the completion, both on the main queue.
+    void build(Work work, std::function<void()> completion, bool withOthers = false);
+    std::vector<FaceLandMark> otherFacesOfThePhoto() const;
+    static Publish buildLips(const img::Image& image, const FaceLandMark& face);
+    static Publish buildHair(const std::shared_ptr<img::Image>& image, const Faces& faces);
+    static Publish buildTeeth(const img::Image& image, const FaceLandMark& face);
 };
 
 }  // namespace pellix

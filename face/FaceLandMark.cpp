@@ -46,11 +46,7 @@ Rect FaceLandMark::getModifiedBoundingBox() const { return required(modifiedBoun
 Rect FaceLandMark::getZoomingRect() const { return required(zoomingRect_, "zoomingRect"); }
 Rect FaceLandMark::getBoundingBox() const { return required(boundingBox_, "boundingBox"); }
 
-void FaceLandMark::calculateBoundingBoxes() {
-    // Derived once, from the detector's box: later runs would find the middle-60 % box in
-    // boundingBox and shrink the zoom, so zooming to a face would not land on the same frame.
-    if (!zoomingRect_ && boundingBox_) zoomingRect_ = zoomingEnlargement(*boundingBox_);
-
+Rect FaceLandMark::pointsBox() const {
     // The minima of no points are 10000. With points they are the true minima, also in pictures
     // wider or taller than 10000 (a start value of 10000 would pin faces beyond it to 10000).
     // The maxima start at 0, so negative coordinates are boxed together with 0.
@@ -64,15 +60,22 @@ void FaceLandMark::calculateBoundingBoxes() {
         maxX = std::max(maxX, p.x);
         maxY = std::max(maxY, p.y);
     }
-    const double spanX = maxX - minX, spanY = maxY - minY;
-    modifiedBoundingBox_ = Rect{{minX, minY}, {spanX, spanY}};
-    const double left = minX + 0.2 * spanX, right = minX + 0.8 * spanX;
-    boundingBox_ = Rect{{left, minY}, {right - left, spanY}};
+    return Rect{{minX, minY}, {maxX - minX, maxY - minY}};
 }
 
-Rect FaceLandMark::clampedBoundingBox(core::Size2D imageSize) {
-    calculateBoundingBoxes();
-    Rect r = *modifiedBoundingBox_;
+void FaceLandMark::calculateBoundingBoxes() {
+    // Derived once, from the detector's box: later runs would find the middle-60 % box in
+    // boundingBox and shrink the zoom, so zooming to a face would not land on the same frame.
+    if (!zoomingRect_ && boundingBox_) zoomingRect_ = zoomingEnlargement(*boundingBox_);
+    const Rect tight = pointsBox();
+    modifiedBoundingBox_ = tight;
+    // Literal arithmetic: the box of no points has negative sides, kept as they are.
+    const double left = tight.origin.x + 0.2 * tight.size.width, right = tight.origin.x + 0.8 * tight.size.width;
+    boundingBox_ = Rect{{left, tight.origin.y}, {right - left, tight.size.height}};
+}
+
+Rect FaceLandMark::clampedBoundingBox(core::Size2D imageSize) const {
+    Rect r = pointsBox();
     if (r.origin.x < 0) {
         r.size.width += r.origin.x;
         r.origin.x = 0;
@@ -86,7 +89,7 @@ Rect FaceLandMark::clampedBoundingBox(core::Size2D imageSize) {
     return r;
 }
 
-Rect FaceLandMark::getLargeBoundingBoxWithImageSize(core::Size2D imageSize) {
+Rect FaceLandMark::getLargeBoundingBoxWithImageSize(core::Size2D imageSize) const {
     const Rect r = clampedBoundingBox(imageSize);
     Rect large{{std::floor(std::max(r.origin.x - 2 * r.size.width, 0.0)),
                 std::floor(std::max(r.origin.y - 1.5 * r.size.height, 0.0))},
@@ -96,7 +99,7 @@ Rect FaceLandMark::getLargeBoundingBoxWithImageSize(core::Size2D imageSize) {
     return large;
 }
 
-Rect FaceLandMark::getMidLargeBoundingBoxWithImageSize(core::Size2D imageSize) {
+Rect FaceLandMark::getMidLargeBoundingBoxWithImageSize(core::Size2D imageSize) const {
     const Rect r = clampedBoundingBox(imageSize);
     Rect mid{{std::trunc(std::max(r.origin.x - r.size.width, 0.0)), std::trunc(std::max(r.origin.y - r.size.height, 0.0))},
              {std::trunc(2 * r.size.width), std::trunc(2.5 * r.size.height)}};

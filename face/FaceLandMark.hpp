@@ -51,11 +51,12 @@ public:
     Rect getZoomingRect() const;
     Rect getBoundingBox() const;
 
-    // Hair crops around the face, cut to the picture.
-    Rect getLargeBoundingBoxWithImageSize(core::Size2D imageSize);
-    Rect getMidLargeBoundingBoxWithImageSize(core::Size2D imageSize);
+    // Hair crops around the face, cut to the picture. These crop boxes follow the current points
+    // and change no field: the mask queue computes them while the main thread reads the record.
+    Rect getLargeBoundingBoxWithImageSize(core::Size2D imageSize) const;
+    Rect getMidLargeBoundingBoxWithImageSize(core::Size2D imageSize) const;
     // The tight box of the points cut to the picture: the lip and teeth crop.
-    Rect clampedBoundingBox(core::Size2D imageSize);
+    Rect clampedBoundingBox(core::Size2D imageSize) const;
 
     // Derives the tight box of the points, the middle-60 % face box and, once, the zooming
     // rectangle from the detector's face box.
@@ -67,6 +68,9 @@ public:
     void addEyeExtensionPoints();
 
 private:
+    // The tight box of the points.
+    Rect pointsBox() const;
+
     std::vector<Point> landmarkPoint_;
     double maxLipDistance_ = 0;
     std::optional<double> boundingBoxWidth_;

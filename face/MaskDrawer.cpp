@@ -2,6 +2,7 @@
 
 #include "content/Transform.hpp"
 #include "face/DrawerPipeline.hpp"
+#include "foundation/ImageHelpers.hpp"
 #include "platform/core/Bundle.hpp"
 #include "render/RenderingResources.hpp"
 
@@ -40,6 +41,13 @@ void MaskDrawer::setMask(const std::shared_ptr<img::Image>& image) {
     auto& r = RenderingResources::shared();
     auto texture = r.getTextureFrom(image);
     if (!texture) return;
+    // A picture of another size is stretched over the mask: masks are read in coordinates relative
+    // to their size, so it keeps its meaning (a copy between sizes cannot be made).
+    if (texture->width() != maskTexture_->width() || texture->height() != maskTexture_->height()) {
+        auto fitted = resizedWithUnitScale(*image, {double(maskTexture_->width()), double(maskTexture_->height())});
+        texture = fitted ? r.getTextureFrom(fitted) : nullptr;
+        if (!texture) return;
+    }
     auto buffer = r.commandQueue->commandBuffer();
     auto blit = buffer->blitCommandEncoder();
     blit->copyFromTexture(texture, maskTexture_);

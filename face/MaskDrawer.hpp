@@ -18,7 +18,7 @@ public:
     const gpu::TexturePtr& maskTexture() const { return maskTexture_; }
     bool isSmoothBrush() const { return isSmoothBrush_; }
 
-    // Replaces the whole mask by a picture of exactly the mask's pixel size.
+    // Replaces the whole mask by a picture, stretched to the mask's pixel size when its own differs.
     void setMask(const std::shared_ptr<img::Image>& image);
     // Encodes one dab into the caller's buffer: centre (x, y) and extent (width, height) as fractions
     // of the mask, origin top left.

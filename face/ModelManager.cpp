@@ -128,6 +128,101 @@ std::shared_ptr<img::Image> cropSizedMask(const img::Bitmap& modelSized, core::S
     return resizeImageWithNewSize(**decoded, size);
 }
 
+// The grey level of a matte stretched over `box`, on the part of the box inside `area` (CV_8UC1).
+cv::Mat stretchedOver(const img::Image& matte, const core::Rect2D& box, const cv::Rect& area) {
+    const cv::Rect whole(int(box.minX()), int(box.minY()), int(box.width()), int(box.height()));
+    cv::Mat grey, stretched;
+    cv::extractChannel(uprightPixels(matte).mat(), grey, 0);
+    cv::resize(grey, stretched, whole.size(), 0, 0, cv::INTER_LINEAR);
+    return stretched(area - whole.tl());
+}
+
+// The width of the band along an edge of the middle box over which its matte fades out, of the
+// box's side.
+constexpr double kBlendShare = 0.15;
+
+// The middle crop shows the face at a size the models judge well; the large one adds the hair
+// beyond it. Hair of the large matte that does not join the middle matte's hair (a hedge or a
+// neighbour's head taken for the face's hair) is dropped, rim and all.
+void keepWhatJoins(cv::Mat& grey, const cv::Mat& middleHair) {
+    cv::Mat labels;
+    const cv::Mat hair = grey >= 128;
+    const int count = cv::connectedComponents(hair, labels, 8, CV_32S);
+    if (count <= 1) return;
+    std::vector<std::uint8_t> joins(count, 0);
+    for (int y = 0; y < grey.rows; ++y) {
+        const auto* label = labels.ptr<std::int32_t>(y);
+        const auto* middle = middleHair.ptr<std::uint8_t>(y);
+        for (int x = 0; x < grey.cols; ++x)
+            if (middle[x]) joins[label[x]] = 1;
+    }
+    joins[0] = 1;
+    cv::Mat dropped(grey.size(), CV_8U), kept(grey.size(), CV_8U);
+    for (int y = 0; y < grey.rows; ++y) {
+        const auto* label = labels.ptr<std::int32_t>(y);
+        auto* d = dropped.ptr<std::uint8_t>(y);
+        auto* k = kept.ptr<std::uint8_t>(y);
+        for (int x = 0; x < grey.cols; ++x) {
+            d[x] = joins[label[x]] ? 0 : 255;
+            k[x] = label[x] && joins[label[x]] ? 255 : 0;
+        }
+    }
+    const cv::Rect where = cv::boundingRect(dropped);
+    if (where.empty()) return;
+    // The rim around what is dropped goes with it; only near it is there anything to clear.
+    const int radius = std::max(1, int(0.01 * std::max(grey.cols, grey.rows)));
+    const cv::Rect around = cv::Rect(where.x - radius, where.y - radius, where.width + 2 * radius,
+                                     where.height + 2 * radius) & cv::Rect(cv::Point(), grey.size());
+    cv::Mat grown;
+    cv::dilate(dropped(around), grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * radius + 1, 2 * radius + 1}));
+    grey(around).setTo(0, grown & ~kept(around));
+}
+
+// The photo-sized hair mask (opaque BGRA grey): black, the large matte stretched over its box,
+// and the middle matte over its own where it finds more hair. Inside the photo the middle matte
+// fades out towards its box's edges, so hair that its crop cuts off does not end in a straight
+// line along the crop's border: the large matte, which sees beyond it, decides there.
+cv::Mat composedMattes(core::Size2D size, const std::shared_ptr<img::Image>& largeMatte, const core::Rect2D& large,
+                       const std::shared_ptr<img::Image>& midMatte, const core::Rect2D& mid) {
+    const cv::Rect photo(0, 0, int(size.width), int(size.height));
+    cv::Mat grey = cv::Mat::zeros(photo.size(), CV_8U);
+    const auto inside = [&](const core::Rect2D& box) {
+        return cv::Rect(int(box.minX()), int(box.minY()), int(box.width()), int(box.height())) & photo;
+    };
+    if (const cv::Rect area = inside(large); largeMatte && !area.empty())
+        stretchedOver(*largeMatte, large, area).copyTo(grey(area));
+    cv::Mat middleHair = cv::Mat::zeros(photo.size(), CV_8U);
+    if (const cv::Rect area = inside(mid); midMatte && !area.empty()) {
+        const cv::Mat over = stretchedOver(*midMatte, mid, area);
+        middleHair(area).setTo(255, over >= 128);
+        const double bandX = std::max(1.0, kBlendShare * area.width), bandY = std::max(1.0, kBlendShare * area.height);
+        // How far into the box each pixel lies, in bands; edges on the photo's border do not fade.
+        const auto depth = [](int from, int to, int at, bool fadeFrom, bool fadeTo, double band) {
+            double d = 1;
+            if (fadeFrom) d = std::min(d, (at - from + 0.5) / band);
+            if (fadeTo) d = std::min(d, (to - at - 0.5) / band);
+            return d;
+        };
+        const bool left = area.x > 0, top = area.y > 0;
+        const bool right = area.br().x < photo.width, bottom = area.br().y < photo.height;
+        core::parallelFor(0, area.height, 32, [&](int r0, int r1) {
+            for (int r = r0; r < r1; ++r) {
+                const double wy = depth(0, area.height, r, top, bottom, bandY);
+                const std::uint8_t* m = over.ptr<std::uint8_t>(r);
+                std::uint8_t* out = grey.ptr<std::uint8_t>(area.y + r) + area.x;
+                for (int c = 0; c < area.width; ++c) {
+                    const double w = std::min(wy, depth(0, area.width, c, left, right, bandX));
+                    out[c] = std::max(out[c], cv::saturate_cast<std::uint8_t>(w * m[c]));
+                }
+            }
+        });
+    }
+    if (midMatte) keepWhatJoins(grey, middleHair);
+    cv::Mat canvas;
+    cv::cvtColor(grey, canvas, cv::COLOR_GRAY2BGRA);
+    return canvas;
+}
+
 }  // namespace
 
 ModelManager& ModelManager::shared() {
@@ -153,18 +248,18 @@ bool samePixels(const std::shared_ptr<img::Image>& a, const std::shared_ptr<img:
     return true;
 }
 
-bool sameFace(const std::optional<ml::FaceHint>& a, const std::optional<ml::FaceHint>& b) {
-    if (a.has_value() != b.has_value()) return false;
-    return !a || a->landmarks68 == b->landmarks68;
+bool sameFaces(const std::vector<ml::FaceHint>& a, const std::vector<ml::FaceHint>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const ml::FaceHint& x, const ml::FaceHint& y) { return x.landmarks68 == y.landmarks68; });
 }
 }  // namespace
 
-void ModelManager::setImage(std::shared_ptr<img::Image> image, std::optional<ml::FaceHint> face) {
+void ModelManager::setImage(std::shared_ptr<img::Image> image, std::vector<ml::FaceHint> faces) {
     // The same crop of the same face again (the teeth build after the lip build) keeps what the
     // models found for it: outputs and masks belong to the picture, not to the call.
-    const bool unchanged = samePixels(image_, image) && sameFace(face_, face);
+    const bool unchanged = samePixels(image_, image) && sameFaces(faces_, faces);
     image_ = std::move(image);
-    face_ = face;
+    faces_ = std::move(faces);
     if (!unchanged) resetOutputs();
 }
 
@@ -176,20 +271,27 @@ void ModelManager::resetOutputs() {
     if (image_) imageTexture = resources->getTextureFrom(image_);
 }
 
-std::optional<ml::FaceHint> ModelManager::faceHint(const FaceLandMark& landmark, core::Point2D origin) {
-    const auto& points = landmark.landmarks68();
-    if (points.size() != 68) return std::nullopt;
-    ml::FaceHint hint;
-    for (std::size_t i = 0; i < 68; ++i) hint.landmarks68[i] = {points[i].x - origin.x, points[i].y - origin.y};
-    return hint;
+std::vector<ml::FaceHint> ModelManager::faceHints(const FaceLandMark& landmark, core::Point2D origin,
+                                                  const std::vector<FaceLandMark>& others) {
+    const auto hintOf = [&](const FaceLandMark& face) -> std::optional<ml::FaceHint> {
+        const auto& points = face.landmarks68();
+        if (points.size() != 68) return std::nullopt;
+        ml::FaceHint hint;
+        for (std::size_t i = 0; i < 68; ++i) hint.landmarks68[i] = {points[i].x - origin.x, points[i].y - origin.y};
+        return hint;
+    };
+    const auto own = hintOf(landmark);
+    if (!own) return {};
+    std::vector<ml::FaceHint> hints{*own};
+    for (const FaceLandMark& other : others)
+        if (const auto hint = hintOf(other)) hints.push_back(*hint);
+    return hints;
 }
 
 MultiArrayStoragePtr ModelManager::run(const std::shared_ptr<ml::Model>& model, const img::Image& image,
-                                       const std::optional<ml::FaceHint>& face) const {
+                                       const std::vector<ml::FaceHint>& faces) const {
     if (!model) core::fatal("Model initialization failed.");
     if (image.pixels()->empty()) core::fatal("Image failed.");
-    std::vector<ml::FaceHint> faces;
-    if (face) faces.push_back(*face);
     auto output = model->predict(image.uprightBitmap(), faces, &memo_);
     if (!output) {
         core::log("ModelManager:: " + output.error());
@@ -199,11 +301,11 @@ MultiArrayStoragePtr ModelManager::run(const std::shared_ptr<ml::Model>& model, 
 }
 
 void ModelManager::runFaceParsing(const img::Image& image) {
-    if (auto output = run(coreMLRequest, image, face_)) allSegmentationOutput = output;
+    if (auto output = run(coreMLRequest, image, faces_)) allSegmentationOutput = output;
 }
 
 void ModelManager::runHairSegmentation(const img::Image& image) {
-    if (auto output = run(coreMLRequestHair, image, face_)) hairSegmentationOutput = output;
+    if (auto output = run(coreMLRequestHair, image, faces_)) hairSegmentationOutput = output;
 }
 
 std::shared_ptr<img::Image> ModelManager::maskImage(const img::Bitmap& modelSized) const {
@@ -264,7 +366,8 @@ std::shared_ptr<img::Image> ModelManager::hairMaskWithMatting() {
 }
 
 std::shared_ptr<img::Image> ModelManager::hairMaskWithMatting(const std::shared_ptr<img::Image>& photo,
-                                                              FaceLandMark& landmark) {
+                                                              const FaceLandMark& landmark,
+                                                              const std::vector<FaceLandMark>& others) {
     const core::Size2D size = photo->size();
     const core::Rect2D mid = landmark.getMidLargeBoundingBoxWithImageSize(size);
     const core::Rect2D large = landmark.getLargeBoundingBoxWithImageSize(size);
@@ -272,15 +375,16 @@ std::shared_ptr<img::Image> ModelManager::hairMaskWithMatting(const std::shared_
     auto largeCrop = cropImageToRectWithCropRect(*photo, large);
     if (!midCrop || !largeCrop) return nullptr;
 
-    setImage(midCrop, faceHint(landmark, mid.origin));
+    setImage(midCrop, faceHints(landmark, mid.origin, others));
     // The large pass needs nothing from the middle crop's passes: it runs beside them. Its matte is
     // made at the middle crop's size.
     const core::Size2D midSize = image_->size();
-    auto largePass = std::async(std::launch::async, [&, face = faceHint(landmark, large.origin)] {
-        auto output = run(coreMLRequestHair, *largeCrop, face);
+    auto largePass = std::async(std::launch::async, [&, faces = faceHints(landmark, large.origin, others)] {
+        auto output = run(coreMLRequestHair, *largeCrop, faces);
         return std::pair(output, hairPlane(output, midSize));
     });
     auto beard = beardMaskWithMatting();
+    allMasks[rawValue(OutputType::beardWithMatting)] = beard;
     auto midHair = beard ? withoutRegion(beard) : nullptr;
     std::shared_ptr<img::Image> midMatte;
     if (midHair) {
@@ -294,25 +398,7 @@ std::shared_ptr<img::Image> ModelManager::hairMaskWithMatting(const std::shared_
     else
         largeMatte = hairPlane(hairSegmentationOutput, midSize);
 
-    // Black, then the large matte stretched over its box, then the middle one over its own. (Filled
-    // after making: a matrix made with a colour fills it a few bytes at a time.)
-    cv::Mat canvas(static_cast<int>(size.height), static_cast<int>(size.width), CV_8UC4);
-    canvas.setTo(cv::Scalar(0, 0, 0, 255));
-    auto paste = [&](const std::shared_ptr<img::Image>& matte, const core::Rect2D& box) {
-        if (!matte) return;
-        const cv::Rect into = cv::Rect(int(box.minX()), int(box.minY()), int(box.width()), int(box.height())) &
-                              cv::Rect(0, 0, canvas.cols, canvas.rows);
-        if (into.empty()) return;
-        // Stretched straight into the canvas when the box lies inside it.
-        const cv::Size whole(int(box.width()), int(box.height()));
-        cv::Mat stretched = into.size() == whole ? canvas(into) : cv::Mat();
-        cv::resize(uprightPixels(*matte).mat(), stretched, whole, 0, 0, cv::INTER_LINEAR);
-        if (stretched.data != canvas(into).data)
-            stretched(cv::Rect(into.x - int(box.minX()), into.y - int(box.minY()), into.width, into.height))
-                .copyTo(canvas(into));
-    };
-    paste(largeMatte, large);
-    paste(midMatte, mid);
+    const cv::Mat canvas = composedMattes(size, largeMatte, large, midMatte, mid);
     auto result = img::Image::make(img::Bitmap(canvas));
     allMasks[rawValue(OutputType::hairWithMatting)] = result;
     return result;

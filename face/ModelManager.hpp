@@ -30,9 +30,10 @@ public:
     RenderingResources* const resources;
 
     const std::shared_ptr<img::Image>& image() const { return image_; }
-    // Sets the crop and empties the outputs and the cache. `face` carries the face's 68 points in
-    // the crop's pixels, which the built-in backends segment from.
-    void setImage(std::shared_ptr<img::Image> image, std::optional<ml::FaceHint> face = std::nullopt);
+    // Sets the crop and empties the outputs and the cache. `faces` carry the 68 points of the
+    // crop's face, then of the photo's other faces, in the crop's pixels: the backends segment the
+    // first and leave the others' hair alone.
+    void setImage(std::shared_ptr<img::Image> image, std::vector<ml::FaceHint> faces = {});
 
     void loadModels();
     void resetOutputs();
@@ -44,22 +45,28 @@ public:
     std::shared_ptr<img::Image> getMask(OutputType type);
     std::shared_ptr<img::Image> beardMaskWithMatting();
     std::shared_ptr<img::Image> hairMaskWithMatting();
-    // The photo-sized hair matte of one face, from passes over its middle and large crops.
-    std::shared_ptr<img::Image> hairMaskWithMatting(const std::shared_ptr<img::Image>& photo, FaceLandMark& landmark);
+    // The photo-sized hair matte of one face, from passes over its middle and large crops. `others`
+    // are the photo's other faces: the models are told where they are, so that their hair is not
+    // taken for this face's.
+    std::shared_ptr<img::Image> hairMaskWithMatting(const std::shared_ptr<img::Image>& photo,
+                                                    const FaceLandMark& landmark,
+                                                    const std::vector<FaceLandMark>& others = {});
 
-    // The face hint of a landmark for a crop starting at `origin`.
-    static std::optional<ml::FaceHint> faceHint(const FaceLandMark& landmark, core::Point2D origin);
+    // The face hints of a landmark and the photo's other faces for a crop starting at `origin`;
+    // none when the landmark has no 68 points.
+    static std::vector<ml::FaceHint> faceHints(const FaceLandMark& landmark, core::Point2D origin,
+                                               const std::vector<FaceLandMark>& others = {});
 
 private:
     ModelManager();
     MultiArrayStoragePtr run(const std::shared_ptr<ml::Model>& model, const img::Image& image,
-                             const std::optional<ml::FaceHint>& face) const;
+                             const std::vector<ml::FaceHint>& faces) const;
     // The hair plane of a hair-model output as a mask of `size`; none without an output.
     static std::shared_ptr<img::Image> hairPlane(const MultiArrayStoragePtr& output, core::Size2D size);
     std::shared_ptr<img::Image> withoutRegion(const std::shared_ptr<img::Image>& mask);
 
     std::shared_ptr<img::Image> image_;
-    std::optional<ml::FaceHint> face_;
+    std::vector<ml::FaceHint> faces_;
     // The runs over the crop share work (which changes no output); the memo follows the crop like
     // the outputs do.
     mutable ml::PictureMemo memo_;

@@ -1,14 +1,19 @@
 // Pellix from the command line: opens a portrait, finds its faces and builds their lip, teeth and
 // hair masks, then shows the photo through the GPU with each mask tinted and writes what the GPU
-// shows as a PNG.
+// shows as a PNG. With --masks DIR it also writes every face's masks there as grey PNGs.
 #include <cstdio>
 #include <filesystem>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "face/MaskManager.hpp"
 #include "face/OverlayDrawer.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
+#include "platform/core/Files.hpp"
 #include "platform/image/PictureFitting.hpp"
 #include "render/RenderingResources.hpp"
 #include "render/TextureDrawShader_Metal.hpp"
@@ -51,14 +56,62 @@ gpu::TexturePtr tintedPhoto(const std::shared_ptr<img::Image>& photo) {
     return shown;
 }
 
+// Writes each face's hair, beard, lip and teeth masks as grey PNGs ("face-1-hair.png", ...): the
+// grey level is the mask's coverage, black where a mask is transparent. False when one fails.
+bool writeMasks(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "pellix: cannot make the mask folder %s: %s\n", folder.c_str(), ec.message().c_str());
+        return false;
+    }
+    const auto& faces = MaskManager::shared().faceDataArr;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const std::pair<const char*, std::shared_ptr<img::Image>> masks[] = {
+            {"hair", faces[i]->mask_hair},          {"beard", faces[i]->mask_beard},
+            {"lip-upper", faces[i]->mask_lip_up},   {"lip-lower", faces[i]->mask_lip_lower},
+            {"teeth", faces[i]->mask_teeth},
+        };
+        for (const auto& [part, mask] : masks) {
+            if (!mask) continue;
+            cv::Mat grey;  // premultiplied white: any colour channel is the coverage
+            cv::extractChannel(mask->uprightBitmap().mat(), grey, 2);
+            std::vector<std::uint8_t> png;
+            const auto path = folder / ("face-" + std::to_string(i + 1) + "-" + part + ".png");
+            if (!cv::imencode(".png", grey, png) ||
+                !core::writeFileAtomically(path, std::string(png.begin(), png.end()))) {
+                std::fprintf(stderr, "pellix: cannot write %s\n", path.c_str());
+                return false;
+            }
+        }
+    }
+    core::log("Pellix wrote the masks of " + std::to_string(faces.size()) + " face(s) to " +
+              std::filesystem::absolute(folder).string());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: pellix <portrait.png|jpg> <output.png>\n");
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::optional<std::filesystem::path> maskFolder;
+    for (auto it = arguments.begin(); it != arguments.end();) {
+        if (*it != "--masks") {
+            ++it;
+            continue;
+        }
+        if (std::next(it) == arguments.end()) {
+            std::fprintf(stderr, "pellix: --masks needs a folder\n");
+            return 2;
+        }
+        maskFolder = *std::next(it);
+        it = arguments.erase(it, std::next(it, 2));
+    }
+    if (arguments.size() < 2) {
+        std::fprintf(stderr, "usage: pellix [--masks DIR] <portrait.png|jpg> <output.png>\n");
         return 2;
     }
-    const std::filesystem::path input = argv[1], output = argv[2];
+    const std::filesystem::path input = arguments[0], output = arguments[1];
     // Read as the editor takes a picked photo: fitted into the picker's longest side.
     auto picture = img::loadFitting(input, img::kPickedPictureLongestSide);
     if (!picture) {
@@ -79,5 +132,6 @@ int main(int argc, char** argv) {
     }
     core::log("Pellix wrote the portrait with its hair, lip and teeth masks tinted to " +
               std::filesystem::absolute(output).string());
+    if (maskFolder && !writeMasks(*maskFolder)) return 1;
     return 0;
 }

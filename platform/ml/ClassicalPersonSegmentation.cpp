@@ -1,6 +1,6 @@
 #include <opencv2/imgproc.hpp>
 
-#include "platform/ml/ClassicalBackends.hpp"
+#include "platform/ml/Backends.hpp"
 #include "platform/ml/FaceRegions.hpp"
 #include "platform/ml/GrabCut.hpp"
 #include "platform/ml/WorkingFrame.hpp"

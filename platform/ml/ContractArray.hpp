@@ -9,7 +9,7 @@ namespace pellix::ml {
 
 // Lays a backend's map out as the contract's output array: stretched over the model's grid (class
 // indices by nearest neighbour, probabilities linearly), with no hair where the input was
-// transparent (`alpha` is the input's CV_8UC1 opacity).
+// taken out (`alpha` is ModelInput::alphaAt).
 core::Result<OutputArray> contractArray(const cv::Mat& map, const cv::Mat& alpha, const ModelContract& contract);
 
 }  // namespace pellix::ml

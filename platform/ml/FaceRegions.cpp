@@ -14,6 +14,20 @@ constexpr float kReach = 2;
 
 float length(cv::Point2f v) { return std::hypot(v.x, v.y); }
 
+// The sideways position of a polyline at a height, both measured along the face's axes from
+// `origin`; the nearer end's for heights beyond it.
+float sidewaysAt(const Polygon& line, float height, cv::Point2f origin, cv::Point2f up, cv::Point2f right) {
+    float best = 0, nearest = INFINITY;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const float h0 = (line[i] - origin).dot(up), h1 = (line[i + 1] - origin).dot(up);
+        const float x0 = (line[i] - origin).dot(right), x1 = (line[i + 1] - origin).dot(right);
+        if ((height - h0) * (height - h1) <= 0 && h0 != h1) return x0 + (x1 - x0) * (height - h0) / (h1 - h0);
+        for (const auto& [h, x] : {std::pair{h0, x0}, {h1, x1}})
+            if (std::abs(height - h) < nearest) nearest = std::abs(height - h), best = x;
+    }
+    return best;
+}
+
 Polygon joined(Polygon a, const Polygon& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -96,16 +110,26 @@ Polygon FaceRegions::neck() const {
     return joined(run(5, 11), {d(11) + down, d(5) + down});
 }
 
-Polygon FaceRegions::lowerFace() const {
-    Polygon jaw = run(3, 13);
-    for (cv::Point2f& p : jaw) p -= up_ * (0.15f * faceHeight_);
-    return joined(joined({d(2)}, jaw), joined({d(14)}, run(35, 31)));
+Polygon FaceRegions::lowerFace() const { return joined(run(2, 14), run(35, 31)); }
+
+Polygon FaceRegions::foreheadBand(float lift) const {
+    Polygon lifted = run(26, 17);
+    for (cv::Point2f& p : lifted) p += up_ * (lift * noseLength_);
+    return joined(run(17, 26), lifted);
 }
 
 Polygon FaceRegions::hairSeedBand() const {
     const float left = (d(0) - origin_).dot(right_), right = (d(16) - origin_).dot(right_);
-    const float low = browTop_ + 0.3f * faceHeight_, high = browTop_ + 0.6f * faceHeight_;
-    return {along(left, low), along(right, low), along(right, high), along(left, high)};
+    const float inset = 0.1f * (right - left);
+    const float low = browTop_ + 0.6f * noseLength_, high = browTop_ + 0.6f * faceHeight_;
+    return {along(left + inset, low), along(right - inset, low), along(right - inset, high),
+            along(left + inset, high)};
+}
+
+std::array<Polygon, 2> FaceRegions::longHairZones() const {
+    const cv::Point2f out = right_ * (0.45f * faceWidth_), down = up_ * (-1.6f * faceHeight_);
+    return {Polygon{d(0) - out, d(0), d(4), d(4) + down, d(0) - out + down},
+            Polygon{d(16), d(16) + out, d(16) + out + down, d(12) + down, d(12)}};
 }
 
 cv::RotatedRect FaceRegions::headEllipse() const {
@@ -114,11 +138,28 @@ cv::RotatedRect FaceRegions::headEllipse() const {
     return {along(middle, 0.1f * faceHeight_), cv::Size2f(1.3f * faceWidth_, 1.6f * faceHeight_), degrees};
 }
 
+cv::Point2f FaceRegions::mirrored(cv::Point2f p) const {
+    const float height = (p - origin_).dot(up_), sideways = (p - origin_).dot(right_);
+    const Polygon middle = {d(27), d(28), d(29), d(30), d(33), d(51), d(62), d(66), d(57), d(8)};
+    const float centre = sidewaysAt(middle, height, origin_, up_, right_);
+    const float left = sidewaysAt(run(0, 8), height, origin_, up_, right_);
+    const float right = sidewaysAt(run(16, 8), height, origin_, up_, right_);
+    const float toLeft = std::max(1e-3f, centre - left), toRight = std::max(1e-3f, right - centre);
+    const float across = sideways < centre ? centre + (centre - sideways) / toLeft * toRight
+                                           : centre - (sideways - centre) / toRight * toLeft;
+    return along(across, height);
+}
+
 std::array<Polygon, 3> FaceRegions::skinSamples() const {
     const cv::Point2f halfWidth = right_ * (0.04f * faceWidth_);
     return {scaledAboutCentre({d(41), d(40), d(31), d(48), d(3), d(1)}, 0.5f),
             scaledAboutCentre({d(47), d(46), d(15), d(13), d(54), d(35)}, 0.5f),
             Polygon{d(28) - halfWidth, d(28) + halfWidth, d(30) + halfWidth, d(30) - halfWidth}};
+}
+
+Polygon FaceRegions::foreheadSample() const {
+    const cv::Point2f low = up_ * (0.2f * noseLength_), high = up_ * (0.5f * noseLength_);
+    return {d(19) + low, d(24) + low, d(24) + high, d(19) + high};
 }
 
 }  // namespace pellix::ml

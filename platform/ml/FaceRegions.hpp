@@ -18,6 +18,7 @@ public:
 
     float faceWidth() const { return faceWidth_; }    // d0 to d16
     float faceHeight() const { return faceHeight_; }  // brow centre to the chin
+    float noseLength() const { return noseLength_; }  // d27 to d33
     float mouthWidth() const;                         // d48 to d54
     cv::Point2f up() const { return up_; }
     cv::Point2f chin() const { return d(8); }
@@ -32,16 +33,24 @@ public:
     Polygon eye(int which) const;
     Polygon nose() const;
     Polygon neck() const;
-    // Below the nose line inside the jaw, down to 0.15 face heights under the chin: where a
-    // beard grows.
+    // Below the nose line inside the jaw (not below it, where collars and shadows lie): where a
+    // beard grows on the face.
     Polygon lowerFace() const;
-    // 0.3–0.6 face heights above the brows, inside the face width: where hair lies above a
-    // forehead.
+    // From the brows to the brows lifted by `lift` nose lengths: the forehead when it is bare.
+    Polygon foreheadBand(float lift) const;
+    // Above the forehead band, up to 0.6 face heights above the brows, across the inner 80 % of
+    // the face width: on the head for nearly every face, so hair when it is not skin.
     Polygon hairSeedBand() const;
+    // Beside the jaw from the ears down to a face height under the chin, where long hair falls.
+    std::array<Polygon, 2> longHairZones() const;
     // About 1.3 face widths by 1.6 face heights, centred above the face.
     cv::RotatedRect headEllipse() const;
-    // Where skin colour is sampled: both cheeks and the nose bridge.
+    // The point at the same place on the other side of the face: mirrored across the line down
+    // the middle of the face, each side scaled to its own width (so a turned face works).
+    cv::Point2f mirrored(cv::Point2f p) const;
+    // Where skin colour is sampled: both cheeks and the nose bridge; and the forehead.
     std::array<Polygon, 3> skinSamples() const;
+    Polygon foreheadSample() const;
 
 private:
     explicit FaceRegions(const FaceHint& face);

@@ -6,19 +6,32 @@
 #include <vector>
 
 #include "platform/core/Parallel.hpp"
+#include "platform/ml/Texture.hpp"
 
 namespace pellix::ml {
 namespace {
 
-constexpr float kDarker = 30;        // ΔL* below the cheeks where darkness starts to mean hair
-constexpr float kDarknessScale = 3;  // ΔL* per unit of score
-constexpr float kTexture = 6;        // local deviation of the Laplacian of L* where texture starts to count
-constexpr float kTextureScale = 2;
-constexpr float kUnlikeSkin = 15;         // ΔE a textured pixel needs to count
-constexpr double kMouthMargin = 0.04;     // around the lips, of the mouth width
-constexpr double kTextureWindow = 0.06;   // of the face width
-constexpr double kNarrowestPatch = 0.06;  // of the face width
-constexpr double kJawMargin = 0.1;        // of the face width: shadows hug the jaw line, hair reaches further in
+// Stubble: much busier than the skin of the nose (which no beard covers) and darker than the
+// cheeks.
+constexpr float kBusier = 2.5f;  // local texture, in multiples of the nose's, where stubble starts
+constexpr float kBusierScale = 0.5f;
+constexpr float kStubbleDarker = 0;  // ΔL* below the cheeks that stubble needs
+constexpr float kStubbleDarkerScale = 3;
+constexpr float kBeardDarker = 6;  // ΔL* below the cheeks that a pixel the network calls no skin needs
+constexpr float kBeardBusier = 1.5f;  // a beard is busier than the nose too, a shadow is not
+// A beard: busy, and much darker than the cheeks and unlike skin, or darker and not skin to the
+// network.
+constexpr float kDarker = 30;
+constexpr float kDarknessScale = 3;
+constexpr float kUnlikeSkin = 15;
+constexpr float kNotSkin = 0.5f;          // the network's skin probability below which a pixel is not skin
+constexpr double kMouthMargin = 0.06;     // around the lips, of the mouth width
+constexpr double kTextureWindow = 0.12;   // of the face width
+constexpr double kNarrowestPatch = 0.05;  // of the face width
+constexpr double kJawMargin = 0.06;       // of the face width: shadows hug the jaw line, hair reaches further in
+constexpr double kInsideShare = 0.25;     // of a patch's area that must lie well inside the jaw
+// Of the lower face: less facial hair than this is the odd crease or pore, not a beard.
+constexpr double kLeastCover = 0.2;
 
 int oddAtLeast3(double v) { return std::max(3, int(v) | 1); }
 
@@ -34,21 +47,29 @@ cv::Mat lowerFaceWithoutMouth(const FaceScene& scene) {
     return region;
 }
 
-// Local standard deviation of the Laplacian of L*: stubble and beard hair are busy, skin is smooth.
-cv::Mat texture(const cv::Mat& lightness, int window) {
-    cv::Mat laplacian, mean, meanOfSquares;
-    cv::Laplacian(lightness, laplacian, CV_32F);
-    cv::blur(laplacian, mean, {window, window});
-    cv::blur(laplacian.mul(laplacian), meanOfSquares, {window, window});
-    cv::Mat deviation;
-    cv::sqrt(cv::max(meanOfSquares - mean.mul(mean), 0), deviation);
-    return deviation;
+// How busy bare skin is on this face at this scale: the median texture over the nose. At least a
+// little, so that noise-free pictures do not divide by nothing.
+float skinTexture(const FaceScene& scene, const cv::Mat& busy) {
+    const cv::Mat nose = polygonMask(busy.size(), scene.face.nose()) & scene.frame.alpha;
+    return std::max(medianOver(busy, nose, 1), 0.5f);
 }
 
-cv::Mat pixelScores(const FaceScene& scene, const cv::Mat& region) {
-    cv::Mat lightness;
-    cv::extractChannel(scene.lab, lightness, 0);
-    const cv::Mat busy = texture(lightness, oddAtLeast3(kTextureWindow * scene.face.faceWidth()));
+cv::Mat pixelScores(const FaceScene& scene, const cv::Mat& region, const cv::Mat& learnedSkin) {
+    cv::Mat lab;
+    cv::extractChannel(scene.lab, lab, 0);
+    const int window = oddAtLeast3(kTextureWindow * scene.face.faceWidth());
+    // Worked out only where it is read: the face and a window around it.
+    const cv::Rect face = scene.face.bounds();
+    const cv::Rect area = cv::Rect(face.x - window, face.y - window, face.width + 2 * window,
+                                   face.height + 2 * window) & cv::Rect(cv::Point(), region.size());
+    cv::Mat busy = cv::Mat::zeros(region.size(), CV_32F), lightness = cv::Mat::zeros(region.size(), CV_32F);
+    if (!area.empty()) {
+        localTexture(lab(area), window).copyTo(busy(area));
+        // Stubble is judged over an area, as a person sees it, not hair by hair.
+        cv::Mat smooth = lightness(area);
+        cv::blur(lab(area), smooth, {window, window});
+    }
+    const float skinBusy = skinTexture(scene, busy);
     const float skinLightness = scene.skin.mean()[0];
     cv::Mat matte(region.size(), CV_32F);
     core::parallelFor(0, region.rows, 32, [&](int y0, int y1) {
@@ -57,42 +78,74 @@ cv::Mat pixelScores(const FaceScene& scene, const cv::Mat& region) {
             const float* l = lightness.ptr<float>(y);
             const float* t = busy.ptr<float>(y);
             const float* unlike = scene.skinDistance.ptr<float>(y);
+            const float* skin = learnedSkin.empty() ? nullptr : learnedSkin.ptr<float>(y);
             float* p = matte.ptr<float>(y);
             for (int x = 0; x < region.cols; ++x) {
                 if (!inside[x]) {
                     p[x] = 0;
                     continue;
                 }
-                const float darkness = (skinLightness - l[x] - kDarker) / kDarknessScale;
-                const float textured = unlike[x] > kUnlikeSkin ? (t[x] - kTexture) / kTextureScale : darkness;
-                p[x] = 1 / (1 + std::exp(-std::max(darkness, textured)));
+                const float darker = skinLightness - l[x];
+                const float stubble = std::min((t[x] / skinBusy - kBusier) / kBusierScale,
+                                               (darker - kStubbleDarker) / kStubbleDarkerScale);
+                const bool notSkin = skin ? skin[x] < kNotSkin : unlike[x] > kUnlikeSkin;
+                const float beard =
+                    notSkin ? std::min((darker - (skin ? kBeardDarker : kDarker)) / kDarknessScale,
+                                       (t[x] / skinBusy - kBeardBusier) / kBusierScale)
+                            : -10;
+                p[x] = 1 / (1 + std::exp(-std::max(stubble, beard)));
             }
         }
     });
     return matte;
 }
 
-// Where the likely-hair pixels form broad patches that reach well inside the jaw, grown back
-// over their soft rims.
+// Facial hair grows on both sides of the face alike; light and shadow fall on one side. Each
+// pixel keeps the lesser of its score and its mirror image's.
+cv::Mat symmetric(const cv::Mat& matte, const cv::Mat& region, const FaceRegions& face) {
+    cv::Mat out = cv::Mat::zeros(matte.size(), CV_32F);
+    const cv::Rect frame(cv::Point(), matte.size());
+    core::parallelFor(0, matte.rows, 16, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto* inside = region.ptr<std::uint8_t>(y);
+            const float* p = matte.ptr<float>(y);
+            float* o = out.ptr<float>(y);
+            for (int x = 0; x < matte.cols; ++x) {
+                if (!inside[x] || p[x] <= 0) continue;
+                const cv::Point2f m = face.mirrored({float(x), float(y)});
+                const cv::Point at(cvRound(m.x), cvRound(m.y));
+                o[x] = frame.contains(at) ? std::min(p[x], matte.at<float>(at)) : 0;
+            }
+        }
+    });
+    return out;
+}
+
+// Where the likely-hair pixels form broad patches lying mostly well inside the jaw (not the
+// shadow along the jaw line), grown back over their soft rims.
 cv::Mat hairPatches(const cv::Mat& likely, const cv::Mat& jaw, int narrowest) {
     const cv::Mat disk = cv::getStructuringElement(cv::MORPH_ELLIPSE, {narrowest, narrowest});
     cv::Mat broad, labels;
     cv::morphologyEx(likely, broad, cv::MORPH_OPEN, disk);
     const int count = cv::connectedComponents(broad, labels, 8, CV_32S);
-    std::vector<int> insideJaw(count, 0);
+    std::vector<int> inside(count, 0), area(count, 0);
     for (int y = 0; y < labels.rows; ++y) {
         const auto* label = labels.ptr<std::int32_t>(y);
         const auto* inJaw = jaw.ptr<std::uint8_t>(y);
-        for (int x = 0; x < labels.cols; ++x)
-            if (inJaw[x]) ++insideJaw[label[x]];
+        for (int x = 0; x < labels.cols; ++x) {
+            ++area[label[x]];
+            if (inJaw[x]) ++inside[label[x]];
+        }
     }
     cv::Mat patches(likely.size(), CV_8U);
     core::parallelFor(0, labels.rows, 32, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const auto* label = labels.ptr<std::int32_t>(y);
             auto* out = patches.ptr<std::uint8_t>(y);
-            for (int x = 0; x < labels.cols; ++x)
-                out[x] = label[x] && insideJaw[label[x]] >= narrowest * narrowest ? 255 : 0;
+            for (int x = 0; x < labels.cols; ++x) {
+                const int l = label[x];
+                out[x] = l && inside[l] >= kInsideShare * area[l] ? 255 : 0;
+            }
         }
     });
     cv::dilate(patches, patches, disk);
@@ -101,14 +154,15 @@ cv::Mat hairPatches(const cv::Mat& likely, const cv::Mat& jaw, int narrowest) {
 
 }  // namespace
 
-cv::Mat facialHairMatte(const FaceScene& scene) {
+cv::Mat facialHairMatte(const FaceScene& scene, const cv::Mat& learnedSkin) {
     const cv::Mat region = lowerFaceWithoutMouth(scene);
-    cv::Mat matte = pixelScores(scene, region);
+    cv::Mat matte = symmetric(pixelScores(scene, region, learnedSkin), region, scene.face);
     const int narrowest = oddAtLeast3(kNarrowestPatch * scene.face.faceWidth());
     cv::Mat jaw = polygonMask(region.size(), scene.face.face());
     const int margin = oddAtLeast3(2 * kJawMargin * scene.face.faceWidth());
     cv::erode(jaw, jaw, cv::getStructuringElement(cv::MORPH_ELLIPSE, {margin, margin}));
-    matte.setTo(0, ~hairPatches(matte >= 0.5f, jaw, narrowest));
+    matte.setTo(0, ~(hairPatches(matte >= 0.5f, jaw, narrowest) & region));
+    if (cv::countNonZero(matte >= 0.5f) < kLeastCover * cv::countNonZero(region)) matte.setTo(0);
     return matte;
 }
 

@@ -10,6 +10,7 @@ namespace pellix::ml {
 // skin, score high; a sigmoid of the score gives the probability. Only patches that are broad
 // (not thin smile lines) and reach well inside the jaw (not the shadow along the jaw line, not
 // clothing under the chin) count as hair.
-cv::Mat facialHairMatte(const FaceScene& scene);
+// `learnedSkin` is the network's skin probability on the frame, or empty without the network.
+cv::Mat facialHairMatte(const FaceScene& scene, const cv::Mat& learnedSkin);
 
 }  // namespace pellix::ml

@@ -1,7 +1,7 @@
 #include "platform/ml/Model.hpp"
 
 #include "platform/core/Console.hpp"
-#include "platform/ml/ClassicalBackends.hpp"
+#include "platform/ml/Backends.hpp"
 #include "platform/ml/ContractArray.hpp"
 #include "platform/ml/ModelFolder.hpp"
 #include "platform/ml/OnnxBackend.hpp"
@@ -24,6 +24,7 @@ core::Result<std::shared_ptr<Model>> Model::named(const std::string& name) {
     const ModelContract* contract = ModelContract::named(name);
     if (!contract) return core::Error{"unknown model: " + name};
     std::shared_ptr<Model> model(new Model(*contract, classicalBackend(contract->meaning)));
+    model->learned_ = learnedBackend(contract->meaning, SkinHairNetwork::bundled());
 
     const auto folder = ModelFolder::path();
     const auto network = folder / (name + ".onnx"), sidecar = folder / (name + ".json");
@@ -47,10 +48,12 @@ core::Result<OutputArray> Model::predict(const img::Bitmap& picture, const std::
     auto input = ModelInput::from(picture, faces);
     if (!input) return core::Error{input.error()};
     input.value().memo = memo;
-    auto map = segment(network_ ? *network_ : *classical_, *input);
-    if (!map && network_) {
-        core::log("Model " + contract_.name + ": " + map.error() + "; using the built-in backend");
-        map = segment(*classical_, *input);
+    core::Result<cv::Mat> map = core::Error{""};
+    for (const SegmentationBackend* backend : {network_.get(), learned_.get(), classical_.get()}) {
+        if (!backend) continue;
+        if (map = segment(*backend, *input); map) break;
+        if (backend != classical_.get())
+            core::log("Model " + contract_.name + ": " + map.error() + "; using the next backend");
     }
     if (!map) return core::Error{map.error()};
     return contractArray(*map, input->alphaAt({contract_.side, contract_.side}), contract_);

@@ -15,8 +15,10 @@
 namespace pellix::ml {
 
 // A segmentation model found by name. It runs the user's ONNX network when the model folder
-// holds <name>.onnx with its sidecar <name>.json, else (or when that network fails) the built-in
-// classical backend. Outputs follow the model's contract whichever backend made them.
+// holds <name>.onnx with its sidecar <name>.json; else the face-parsing and hair models find hair
+// with the shipped skin and hair network when it is installed; else, and whenever the one before
+// fails, the built-in classical backend. Outputs follow the model's contract whichever backend
+// made them.
 class Model {
 public:
     // "faceParsing", "hair_segmentation_mobilenet_512x512" or "DeepLabV3"; any other name is an error.
@@ -24,13 +26,15 @@ public:
 
     const ModelContract& contract() const { return contract_; }
     bool runsNetwork() const { return network_ != nullptr; }
+    bool runsSkinHairNetwork() const { return learned_ != nullptr; }
     // Why model files found in the model folder are not used; printed to the console as well.
     const std::optional<std::string>& networkProblem() const { return networkProblem_; }
 
-    // The output for `picture` (premultiplied BGRA; fully transparent pixels are never hair), as if
-    // the picture had been stretched to the model's grid. `faces` are in the picture's pixels; the
-    // face and hair models read the first, the crop's own face. Runs given the same memo share
-    // work they have in common (see PictureMemo); the output is the same with or without it.
+    // The output for `picture` (premultiplied BGRA; pixels taken out, more than half transparent,
+    // are never hair), as if the picture had been stretched to the model's grid. `faces` are in
+    // the picture's pixels: the first is the crop's own face, which the face and hair models
+    // segment; the others are the other people in the photo, whose hair is not this face's. Runs
+    // given the same memo share work they have in common (see PictureMemo).
     core::Result<OutputArray> predict(const img::Bitmap& picture, const std::vector<FaceHint>& faces = {},
                                       PictureMemo* memo = nullptr) const;
 
@@ -39,6 +43,7 @@ private:
 
     const ModelContract& contract_;
     std::unique_ptr<SegmentationBackend> classical_;
+    std::unique_ptr<SegmentationBackend> learned_;
     std::unique_ptr<SegmentationBackend> network_;
     std::optional<std::string> networkProblem_;
 };

@@ -31,7 +31,7 @@ cv::Mat ModelInput::alphaAt(cv::Size size) const {
     cv::Mat sampled, alpha;
     cv::resize(premultiplied, sampled, size, 0, 0, cv::INTER_NEAREST);
     cv::extractChannel(sampled, alpha, 3);
-    return alpha;
+    return alpha >= 128;
 }
 
 }  // namespace pellix::ml

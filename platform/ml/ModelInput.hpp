@@ -20,8 +20,9 @@ struct ModelInput {
     // Refused for an empty picture and for face points that are not finite or absurdly far away.
     static core::Result<ModelInput> from(const img::Bitmap& picture, std::vector<FaceHint> faces);
 
-    // The opacity at `size` (CV_8UC1), each pixel that of the nearest input pixel, so that
-    // "transparent" stays exact.
+    // What is left of the picture at `size` (CV_8UC1): 255 where the nearest input pixel is kept,
+    // 0 where it was taken out. A pixel more than half transparent was taken out: regions are
+    // taken out through soft masks, which leave a trace of opacity where they are white.
     cv::Mat alphaAt(cv::Size size) const;
 };
 

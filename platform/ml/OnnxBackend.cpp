@@ -13,30 +13,25 @@ core::Result<std::unique_ptr<OnnxBackend>> OnnxBackend::load(const std::filesyst
     if (!sidecar) return core::Error{sidecar.error()};
     if ((contract.meaning == OutputMeaning::hairMatte) != (sidecar->kind == OnnxOutputKind::probabilities))
         return core::Error{"model sidecar: output kind does not fit " + contract.name};
-    try {
-        cv::dnn::Net net = cv::dnn::readNetFromONNX(network.string());
-        if (net.empty()) return core::Error{"model file holds no network: " + network.string()};
-        return std::unique_ptr<OnnxBackend>(
-            new OnnxBackend(std::move(net), std::move(sidecar).value(), contract.meaning));
-    } catch (const std::exception& e) {
-        return core::Error{"model file unreadable: " + network.string() + ": " + e.what()};
-    }
+    auto loaded = OnnxNetwork::load(network);
+    if (!loaded) return core::Error{loaded.error()};
+    return std::unique_ptr<OnnxBackend>(
+        new OnnxBackend(std::move(loaded).value(), std::move(sidecar).value(), contract.meaning));
 }
 
-OnnxBackend::OnnxBackend(cv::dnn::Net net, OnnxSidecar sidecar, OutputMeaning meaning)
-    : sidecar_(std::move(sidecar)), meaning_(meaning), net_(std::move(net)) {}
+OnnxBackend::OnnxBackend(std::unique_ptr<OnnxNetwork> network, OnnxSidecar sidecar, OutputMeaning meaning)
+    : network_(std::move(network)), sidecar_(std::move(sidecar)), meaning_(meaning) {}
 
 core::Result<cv::Mat> OnnxBackend::segment(const ModelInput& input) const {
-    cv::Mat output;
+    cv::Mat blob;
     try {
-        const cv::Mat blob = onnxInput(input.premultiplied, sidecar_);
-        std::lock_guard lock(mutex_);
-        net_.setInput(blob, sidecar_.inputName);
-        output = sidecar_.outputName.empty() ? net_.forward() : net_.forward(sidecar_.outputName);
+        blob = onnxInput(input.premultiplied, sidecar_);
     } catch (const std::exception& e) {
         return core::Error{std::string("network run failed: ") + e.what()};
     }
-    return onnxOutputMap(output, sidecar_, meaning_);
+    auto output = network_->run(blob, sidecar_.inputName, sidecar_.outputName);
+    if (!output) return output;
+    return onnxOutputMap(*output, sidecar_, meaning_);
 }
 
 }  // namespace pellix::ml

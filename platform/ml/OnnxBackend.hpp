@@ -1,10 +1,9 @@
 #pragma once
 #include <filesystem>
 #include <memory>
-#include <mutex>
-#include <opencv2/dnn.hpp>
 
 #include "platform/ml/ModelContract.hpp"
+#include "platform/ml/OnnxNetwork.hpp"
 #include "platform/ml/OnnxSidecar.hpp"
 #include "platform/ml/SegmentationBackend.hpp"
 
@@ -21,13 +20,11 @@ public:
     core::Result<cv::Mat> segment(const ModelInput& input) const override;
 
 private:
-    OnnxBackend(cv::dnn::Net net, OnnxSidecar sidecar, OutputMeaning meaning);
+    OnnxBackend(std::unique_ptr<OnnxNetwork> network, OnnxSidecar sidecar, OutputMeaning meaning);
 
+    std::unique_ptr<OnnxNetwork> network_;
     OnnxSidecar sidecar_;
     OutputMeaning meaning_;
-    // A network keeps its input and intermediate results, so one run at a time.
-    mutable std::mutex mutex_;
-    mutable cv::dnn::Net net_;
 };
 
 }  // namespace pellix::ml

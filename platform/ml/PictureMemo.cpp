@@ -1,5 +1,6 @@
 #include "platform/ml/PictureMemo.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/ml/HeadHairMatte.hpp"
@@ -19,29 +20,70 @@ bool sameBytes(const cv::Mat& a, const cv::Mat& b) {
     return true;
 }
 
+bool fullyOpaque(const cv::Mat& bgra) {
+    for (int y = 0; y < bgra.rows; ++y) {
+        const auto* pixel = bgra.ptr<cv::Vec4b>(y);
+        for (int x = 0; x < bgra.cols; ++x)
+            if (pixel[x][3] != 255) return false;
+    }
+    return true;
+}
+
+// Every fully opaque pixel of `cut` is the same as in `whole`.
+bool keepsOf(const cv::Mat& cut, const cv::Mat& whole) {
+    if (cut.size() != whole.size() || cut.type() != whole.type()) return false;
+    for (int y = 0; y < cut.rows; ++y) {
+        const auto* a = cut.ptr<cv::Vec4b>(y);
+        const auto* b = whole.ptr<cv::Vec4b>(y);
+        for (int x = 0; x < cut.cols; ++x)
+            if (a[x][3] == 255 && a[x] != b[x]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 core::Result<cv::Mat> PictureMemo::headHairMatte(const FaceScene& scene) {
     const WorkingFrame& frame = scene.frame;
-    const FaceHint& face = frame.faces.front();
+    const auto sameFaces = [&](const std::vector<FaceHint>& faces) {
+        return std::equal(faces.begin(), faces.end(), frame.faces.begin(), frame.faces.end(),
+                          [](const FaceHint& a, const FaceHint& b) { return a.landmarks68 == b.landmarks68; });
+    };
     {
         std::lock_guard lock(mutex_);
         for (const Entry& e : entries_)
-            if (e.face.landmarks68 == face.landmarks68 && sameBytes(e.alpha, frame.alpha) &&
-                sameBytes(e.colour, frame.colour))
+            if (sameFaces(e.faces) && sameBytes(e.alpha, frame.alpha) && sameBytes(e.colour, frame.colour))
                 return e.matte.clone();
     }
     auto matte = ml::headHairMatte(scene);
     if (!matte) return matte;
     std::lock_guard lock(mutex_);
-    entries_.push_front({frame.colour.clone(), frame.alpha.clone(), face, matte->clone()});
+    entries_.push_front({frame.colour.clone(), frame.alpha.clone(), frame.faces, matte->clone()});
     if (entries_.size() > kFrames) entries_.pop_back();
     return matte;
+}
+
+core::Result<SkinHairPlanes> PictureMemo::networkPlanes(const cv::Mat& premultiplied, const cv::Rect& window,
+                                                       const PlanesRun& run) {
+    {
+        std::lock_guard lock(mutex_);
+        for (const PlanesEntry& e : planes_)
+            if (e.window == window &&
+                (sameBytes(e.picture, premultiplied) || (e.whole && keepsOf(premultiplied, e.picture))))
+                return e.planes;
+    }
+    auto planes = run();
+    if (!planes) return planes;
+    std::lock_guard lock(mutex_);
+    planes_.push_front({premultiplied.clone(), window, fullyOpaque(premultiplied), *planes});
+    if (planes_.size() > kFrames) planes_.pop_back();
+    return planes;
 }
 
 void PictureMemo::clear() {
     std::lock_guard lock(mutex_);
     entries_.clear();
+    planes_.clear();
 }
 
 core::Result<cv::Mat> headHairMatte(const FaceScene& scene, PictureMemo* memo) {

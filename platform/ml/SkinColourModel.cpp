@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
@@ -27,15 +28,23 @@ float deltaE(const cv::Vec3f& a, const cv::Vec3f& b) {
 }  // namespace
 
 cv::Mat labOf(const cv::Mat& bgr) {
+    // OpenCV fills its colour-conversion tables on the first conversion, unguarded: two first
+    // conversions at once lose one set of tables. The first one runs alone.
+    static std::once_flag tables;
+    std::call_once(tables, [] {
+        cv::Mat one(1, 1, CV_32FC3, cv::Scalar::all(0.5)), converted;
+        cv::cvtColor(one, converted, cv::COLOR_BGR2Lab);
+    });
     cv::Mat unit, lab;
     bgr.convertTo(unit, CV_32F, 1.0 / 255);
     cv::cvtColor(unit, lab, cv::COLOR_BGR2Lab);
     return lab;
 }
 
-std::optional<SkinColourModel> SkinColourModel::fit(const cv::Mat& lab, const cv::Mat& alpha, const FaceRegions& face) {
+std::optional<SkinColourModel> SkinColourModel::fit(const cv::Mat& lab, const cv::Mat& alpha,
+                                                    const std::vector<Polygon>& regions) {
     cv::Mat region = cv::Mat::zeros(lab.size(), CV_8U);
-    for (const Polygon& sample : face.skinSamples()) fillPolygon(region, sample, cv::Scalar(255));
+    for (const Polygon& sample : regions) fillPolygon(region, sample, cv::Scalar(255));
     cv::bitwise_and(region, alpha > 0, region);
 
     std::vector<cv::Vec3f> samples;

@@ -13,7 +13,7 @@ struct WorkingFrame {
     // CV_8UC3 BGR. Transparent pixels take the colour of the nearest opaque pixel: as the black
     // they arrive in, they would teach the colour models that black (dark hair) is background.
     cv::Mat colour;
-    cv::Mat alpha;  // CV_8UC1; resized by nearest neighbour so "transparent" stays exact
+    cv::Mat alpha;  // CV_8UC1: 255 kept, 0 taken out (ModelInput::alphaAt)
     std::vector<FaceHint> faces;
 
     static WorkingFrame fit(const ModelInput& input, int side);

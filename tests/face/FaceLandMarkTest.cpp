@@ -100,6 +100,18 @@ TEST(FaceLandMarkTest, CropBoxesAreCutToThePicture) {
     }
 }
 
+// The mask queue computes crop boxes while the main thread reads the stored boxes: the crop
+// boxes follow the moved points and leave the stored boxes as the last calculation made them.
+TEST(FaceLandMarkTest, CropBoxesFollowMovedPointsWithoutTouchingTheStoredBoxes) {
+    FaceLandMark face = withPoints({{100, 100}, {120, 130}});
+    face.calculateBoundingBoxes();
+    face.setPoint(0, {90, 80});
+    EXPECT_EQ(face.clampedBoundingBox({1000, 1000}), rect(90, 80, 30, 50));
+    EXPECT_EQ(face.getMidLargeBoundingBoxWithImageSize({1000, 1000}), rect(60, 30, 60, 125));
+    EXPECT_EQ(face.getModifiedBoundingBox(), rect(100, 100, 20, 30));
+    EXPECT_EQ(face.getBoundingBox(), rect(104, 100, 12, 30));
+}
+
 TEST(FaceLandMarkTest, PointTypesOfTheOldLayout) {
     using T = LandMarkPointType;
     const std::pair<int, T> cases[] = {

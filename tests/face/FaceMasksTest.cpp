@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <future>
 #include <opencv2/imgproc.hpp>
 
 #include "face/FaceData.hpp"
+#include "face/FaceDetector.hpp"
 #include "face/MaskManager.hpp"
 #include "face/ModelManager.hpp"
 #include "foundation/ImageHelpers.hpp"
@@ -116,23 +119,36 @@ TEST_F(FaceMasks, TeethStayInsideTheMouth) {
     writeOverlay("face_mask_teeth.png", face->mask_teeth, {255, 255, 0, 255});
 }
 
-TEST_F(FaceMasks, HairCoversTheHairAboveTheForeheadAndLeavesTheFace) {
+// Regions of the portrait marked by looking at it: her hair over the crown and down beside her
+// ears, the bare forehead between her fringe and her brows, and the wall beside her head.
+TEST_F(FaceMasks, HairCoversHerHairAndLeavesHerForeheadFaceAndTheWall) {
     ASSERT_TRUE(face->mask_hair);
     EXPECT_EQ(*face->hairbox, (core::Rect2D{{0, 0}, portrait()->size()}));
-    const auto& p = face->landmark->landmarks68();
     const cv::Mat hair = selected(face->mask_hair);
+    const auto shareOn = [&](const cv::Rect& region) { return cv::countNonZero(hair(region)) / double(region.area()); };
+    const auto& p = face->landmark->landmarks68();
     const cv::Mat facePolygon = polygonMask(p, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 26, 25, 24, 23,
                                                 22, 21, 20, 19, 18, 17},
                                             cv::Size(512, 512));
-    cv::Mat onFace;
-    cv::bitwise_and(hair, facePolygon, onFace);
-    EXPECT_LT(cv::countNonZero(onFace), 0.05 * cv::countNonZero(facePolygon));
-    // A band above the brows, half a face high, is mostly hair.
-    const double faceHeight = p[8].y - (p[19].y + p[24].y) / 2;
-    const int top = std::max(0, cvRound(std::min(p[19].y, p[24].y) - 0.55 * faceHeight));
-    const int bottom = cvRound(std::min(p[19].y, p[24].y) - 0.3 * faceHeight);
-    const cv::Rect band(cvRound(p[19].x), top, std::max(1, cvRound(p[24].x - p[19].x)), std::max(1, bottom - top));
-    EXPECT_GT(cv::countNonZero(hair(band)), 0.6 * band.area());
+    struct Case {
+        const char* what;
+        cv::Rect region;
+        bool hair;
+    } cases[] = {
+        {"crown", {190, 30, 75, 35}, true},
+        {"beside her left ear", {158, 85, 14, 25}, true},
+        {"beside her right ear", {278, 85, 12, 25}, true},
+        {"forehead between the fringe and the brows", {200, 89, 45, 6}, false},
+        {"wall beside her head", {320, 20, 60, 60}, false},
+    };
+    for (const Case& c : cases) {
+        if (c.hair) {
+            EXPECT_GE(shareOn(c.region), 0.9) << c.what;
+        } else {
+            EXPECT_LE(shareOn(c.region), 0.05) << c.what;
+        }
+    }
+    EXPECT_LT(cv::countNonZero(hair & facePolygon), 0.05 * cv::countNonZero(facePolygon));
     writeOverlay("face_mask_hair.png", face->mask_hair, {0, 255, 0, 255});
 }
 
@@ -160,6 +176,40 @@ TEST(FaceData, WithoutALandmarkTheCompletionRunsAtOnceAndNoMaskChanges) {
     record->processLipMask(portrait(), [&] { done = true; });
     EXPECT_TRUE(done);
     EXPECT_FALSE(record->mask_lip_up);
+}
+
+// A build works on the points as they were when it was asked for (the eyelash handles move them on
+// the main thread meanwhile), and its results appear on the main queue, with its completion.
+TEST(FaceData, ABuildReadsThePointsOfItsRequestAndPublishesOnTheMainQueue) {
+    std::vector<FaceLandMarkPtr> faces;
+    FaceDetector::detectFaceFrom(*portrait(), [&](const std::vector<FaceLandMarkPtr>& found) { faces = found; });
+    ASSERT_EQ(faces.size(), 1u);
+    const FaceLandMarkPtr landmark = faces.front();
+    const core::Rect2D asked = landmark->clampedBoundingBox(portrait()->size());
+    auto record = std::make_shared<FaceData>(landmark);
+    core::DispatchQueue& queue = FaceData::maskProcessingQueue();
+
+    bool teethDone = false;
+    record->processTeethMask(portrait(), [&] { teethDone = true; });
+    queue.sync([] {});
+    EXPECT_FALSE(record->teethbox) << "set on the mask queue";
+    EXPECT_FALSE(record->mask_teeth);
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return teethDone; }, 120));
+    EXPECT_TRUE(record->teethbox && record->mask_teeth);
+
+    std::promise<void> release;
+    queue.async([held = release.get_future().share()] { held.wait(); });
+    bool lipsDone = false;
+    record->processLipMask(portrait(), [&] { lipsDone = true; });
+    for (int i = 0; i < landmark->numberOfPoint(); ++i) {
+        const core::Point2D p = landmark->pointAtIndex(i);
+        landmark->setPoint(i, {p.x + 5000, p.y + 5000});
+    }
+    release.set_value();
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return lipsDone; }, 120));
+    ASSERT_TRUE(record->lipbox) << "the moved points lie outside the photo";
+    EXPECT_EQ(record->lipbox->origin, (core::Point2D{std::floor(asked.minX()), std::floor(asked.minY())}));
+    EXPECT_TRUE(record->mask_lip_up);
 }
 
 TEST(FaceData, ABoxOutsideThePhotoCompletesWithoutAMask) {

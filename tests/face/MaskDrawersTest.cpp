@@ -78,6 +78,26 @@ TEST(MaskDrawer, SaturatedMasksStayAndBorderDabsAreClipped) {
     EXPECT_EQ(grey(cornered, 31, 31), 255);
 }
 
+// A mask of another size (an edited 1024 × 1024 mask given back to a photo-sized drawer) is
+// stretched over the drawer's mask: its left half stays the left half.
+TEST(MaskDrawer, SetMaskStretchesAPictureOfAnotherSize) {
+    const cv::Size sizes[] = {{32, 32}, {16, 16}, {64, 48}, {7, 40}};
+    for (const cv::Size& size : sizes) {
+        SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
+        img::Bitmap leftHalfWhite(size.width, size.height);
+        leftHalfWhite.mat().setTo(cv::Scalar(0, 0, 0, 255));
+        leftHalfWhite.mat()(cv::Rect(0, 0, size.width / 2, size.height)).setTo(cv::Scalar::all(255));
+        MaskDrawer drawer(true, 32, 32);
+        drawer.setMask(img::Image::make(leftHalfWhite));
+        const img::Bitmap mask = readBack(drawer.maskTexture());
+        ASSERT_EQ(mask.width(), 32);
+        EXPECT_GT(grey(mask, 4, 5), 200);
+        EXPECT_GT(grey(mask, 12, 30), 200);
+        EXPECT_LT(grey(mask, 20, 5), 50);
+        EXPECT_LT(grey(mask, 28, 30), 50);
+    }
+}
+
 TEST(MaskDrawers, BasicDrawerClearsThenFillsTheWholeTarget) {
     auto source = solid(4, 4, {0, 1, 0, 1});
     auto target = solid(8, 8, {1, 0, 0, 1});
@@ -135,6 +155,8 @@ TEST(ColorDifference, KeepsBrightNeutralPixelsInsideTheMaskOnly) {
     EXPECT_EQ(grey(out, 2, 0), 0);
 }
 
+// A drawer whose pipeline cannot be built says so once and leaves its target as it was; the other
+// drawers still draw.
 TEST(MaskDrawersDeathTest, AFailedPipelineIsSaidOnceAndThatDrawerDrawsNothing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -146,11 +168,19 @@ TEST(MaskDrawersDeathTest, AFailedPipelineIsSaidOnceAndThatDrawerDrawsNothing) {
             });
             core::ConsoleCapture console;
             auto target = solid(2, 2, {0, 0, 1, 1});
-            OverlayDrawer().draw(target, target, target);
-            OverlayDrawer().draw(target, target, target);
-            BasicDrawer().draw(solid(2, 2, {0, 1, 0, 1}), target);
-            const bool said = console.lines().size() == 1 && console.contains("Pipeline State Creation Error: ");
-            std::exit(said && readBack(target).row(0)[1] == 255 ? 0 : 1);
+            auto picture = solid(2, 2, {0, 1, 0, 1});
+            auto mask = maskWithWhite(2, 2, cv::Rect(0, 0, 2, 2));
+            OverlayDrawer().draw(picture, mask, target);
+            OverlayDrawer().draw(picture, mask, target);
+            const img::Bitmap afterOverlay = readBack(target);
+            const bool untouched = afterOverlay.row(0)[0] == 255 && afterOverlay.row(0)[1] == 0 &&
+                                   afterOverlay.row(1)[4] == 255 && afterOverlay.row(1)[5] == 0;
+            const bool saidOnce =
+                console.lines().size() == 1 && console.contains("Pipeline State Creation Error: ");
+            auto other = solid(2, 2, {1, 0, 0, 1});
+            BasicDrawer().draw(picture, other);
+            const bool othersDraw = readBack(other).row(0)[1] == 255;
+            std::exit((untouched ? 0 : 1) | (saidOnce ? 0 : 2) | (othersDraw ? 0 : 4));
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -7,7 +7,12 @@
 #include <functional>
 #include <limits>
 #include <opencv2/imgproc.hpp>
+#include <fstream>
 #include <set>
+
+#include "platform/core/Console.hpp"
+#include "platform/ml/SkinHairNetwork.hpp"
+#include "tests/support/TestSupport.hpp"
 
 #include "tests/platform/ml/PortraitFixture.hpp"
 
@@ -161,6 +166,53 @@ TEST(ModelTest, APaintedBeardIsInTheHairMatteButNotInTheHairClass) {
 
     EXPECT_GE(shareCovered(hair, beardHere), 0.8);
     EXPECT_LT(shareCovered(hairClass, beardHere), 0.05);
+}
+
+// Regions are taken out of a crop through soft masks (the beard before the hair pass): where the
+// mask was white, a trace of opacity is left, and what was taken out must not come back as hair.
+TEST(ModelTest, ARegionTakenOutThroughASoftMaskIsNeverHair) {
+    const FacePicture& portrait = FacePicture::portrait();
+    const cv::Rect box = midHairBox(portrait.face, portrait.size());
+    FacePicture crop = portrait.cropped(box);
+    cv::Mat beard = landmarkPolygon(crop.face, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 35, 34, 33, 32, 31}, crop.size());
+    cv::Mat strands(crop.size(), CV_8UC4);
+    cv::randn(strands, cv::Scalar(35, 50, 75, 255), cv::Scalar(30, 30, 30, 0));
+    strands.copyTo(crop.picture.mat(), beard);
+    // What a mask of grey level 250 leaves: each channel scaled by 1 − 250/255, opacity included.
+    cv::Mat takenOut;
+    crop.picture.mat().convertTo(takenOut, CV_8UC4, 5.0 / 255);
+    takenOut.copyTo(crop.picture.mat(), beard);
+
+    const auto matte = builtIn("hair_segmentation_mobilenet_512x512")->predict(crop.picture, {crop.face});
+    ASSERT_TRUE(matte) << matte.error();
+    const cv::Mat hair = hairMask(*matte, 512, crop.size());
+    EXPECT_EQ(cv::countNonZero(hair & beard), 0);
+}
+
+TEST(ModelTest, WithoutTheSkinAndHairNetworkTheModelsFindHairByColourAndSaySo) {
+    // Each file is tried (and its problem said) once per process: these names are new each time.
+    static int run = 0;
+    const std::string unique = std::to_string(++run);
+    const auto garbage = pellix::test::outputPath("garbage-network-" + unique + ".onnx");
+    { std::ofstream(garbage, std::ios::binary) << "not a network"; }
+    for (const auto& [file, problem] :
+         {std::pair{pellix::test::outputPath("missing") / ("none-" + unique + ".onnx"), "not found"},
+          {garbage, "unreadable"}}) {
+        core::ConsoleCapture console;
+        SkinHairNetwork::chooseFile(file);
+        const auto hair = Model::named("hair_segmentation_mobilenet_512x512");
+        SkinHairNetwork::chooseFile(std::nullopt);
+        ASSERT_TRUE(hair) << hair.error();
+        EXPECT_FALSE((*hair)->runsSkinHairNetwork()) << problem;
+        EXPECT_TRUE(console.contains("hair is found by colour instead")) << problem;
+        EXPECT_TRUE(console.contains(problem));
+        const FacePicture& portrait = FacePicture::portrait();
+        EXPECT_TRUE((*hair)->predict(portrait.picture, {portrait.face})) << "the colour backend answers";
+    }
+    const auto shipped = Model::named("faceParsing");
+    ASSERT_TRUE(shipped) << shipped.error();
+    EXPECT_TRUE((*shipped)->runsSkinHairNetwork()) << "the network ships in resources/models";
+    EXPECT_FALSE(Model::named("DeepLabV3").value()->runsSkinHairNetwork()) << "it finds no people";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/ml/HairEvidence.hpp"
 #include "platform/ml/HeadHairMatte.hpp"
 #include "tests/platform/ml/PortraitFixture.hpp"
 
@@ -33,7 +34,7 @@ TEST(PictureMemoTest, RunsSharingAMemoGiveTheOutputsOfRunsWithout) {
 TEST(PictureMemoTest, OnlyTheSameFrameIsReused) {
     const FacePicture& portrait = FacePicture::portrait();
     const auto input = ModelInput::from(portrait.picture, {portrait.face}).value();
-    const WorkingFrame frame = WorkingFrame::fit(input, 128);  // small: the size does not matter here
+    const WorkingFrame frame = WorkingFrame::fit(input, kColourHairFrameSide);
     WorkingFrame changed = frame;
     changed.colour = frame.colour.clone();
     // Dark hair turned skin-coloured where the hair seeds lie.

@@ -26,7 +26,8 @@ struct FacePicture {
 cv::Rect tightBox(const FaceHint& face);
 cv::Rect midHairBox(const FaceHint& face, cv::Size picture);
 
-// The built-in backend of a model, whatever the user's model folder holds.
+// A model as shipped (with the skin and hair network where it has a part), whatever the user's
+// model folder holds.
 std::shared_ptr<Model> builtIn(const std::string& name);
 
 // Outputs several tests look at, computed once: face parsing of the portrait's tight face crop

@@ -96,7 +96,8 @@ TEST(PortraitSegmentationTest, TransparentPixelsAreNeverHair) {
     EXPECT_EQ(mostInside, 0.0f);
     const cv::Mat found = hairMask(*matte, kParsingSide, cut.size());
     writeOverlay("ml_portrait_hair_cut_out.png", cut.picture, {{found, kGreen}});
-    EXPECT_GE(shareCovered(found, regionMask(cut.size(), cv::Rect(220, 25, 45, 40))), 0.95) << "the rest stays hair";
+    // Hair right beside the cut may go with it (a removed region leaves a rim); the rest stays hair.
+    EXPECT_GE(shareCovered(found, regionMask(cut.size(), cv::Rect(230, 25, 35, 40))), 0.95) << "the rest stays hair";
 }
 
 TEST(PortraitSegmentationTest, PersonCoversTheFaceAndNotTheBackground) {

@@ -58,14 +58,17 @@ TEST(WorkingFrameTest, ColoursAreStraightAndTakeNoBlackFromTransparentNeighbours
     EXPECT_EQ(halved.colour.at<cv::Vec3b>(0, 3), colour) << "a hole takes its opaque neighbour's colour";
 }
 
-TEST(WorkingFrameTest, OpacityIsSampledFromTheNearestPixel) {
+// Regions are taken out through soft masks: what is more than half transparent is taken out.
+TEST(WorkingFrameTest, WhatIsLeftIsSampledFromTheNearestPixel) {
     cv::Mat bgra(2, 4, CV_8UC4, cv::Scalar::all(255));
     bgra.col(1).setTo(cv::Scalar::all(0));
+    bgra.col(2).setTo(cv::Scalar(150, 150, 150, 150));
     bgra.col(3).setTo(cv::Scalar(10, 10, 10, 10));
     const ModelInput input = inputOf(bgra);
     const cv::Mat doubled = input.alphaAt({8, 4});
     EXPECT_EQ(doubled.type(), CV_8UC1);
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(doubled.at<std::uint8_t>(3, x), x / 2 == 1 ? 0 : x / 2 == 3 ? 10 : 255) << x;
+    const int kept[] = {255, 0, 255, 0};
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(doubled.at<std::uint8_t>(3, x), kept[x / 2]) << x;
 }
 
 }  // namespace

@@ -1,33 +1,39 @@
 #include <future>
 #include <opencv2/imgproc.hpp>
 
-#include "platform/ml/ClassicalBackends.hpp"
+#include "platform/ml/Backends.hpp"
 #include "platform/ml/FaceScene.hpp"
-#include "platform/ml/HeadHairMatte.hpp"
+#include "platform/ml/HairEvidence.hpp"
 #include "platform/ml/LipMasks.hpp"
-#include "platform/ml/PictureMemo.hpp"
 
 namespace pellix::ml {
 namespace {
 
 // Polygons are drawn at the model's own grid size, so they keep their detail.
 constexpr int kParsingFrameSide = 512;
+// Head hair is told from the head: a crop that shows less than this much of it above the brows
+// (in face heights; the lip crop is cut at the brows) has no head hair to tell.
+constexpr float kHeadRoom = 0.2f;
 
-// Head hair at the hair frame's size, brought to `size`; nothing when it cannot be told.
-core::Result<cv::Mat> headHair(const ModelInput& input, cv::Size size) {
-    const WorkingFrame frame = WorkingFrame::fit(input, kHairFrameSide);
+// The own head's hair brought to the parsing frame's size; nothing when it cannot be told.
+core::Result<cv::Mat> headHair(const ModelInput& input, const WorkingFrame& parsingFrame, const FaceRegions& face,
+                               const SkinHairNetwork* network) {
+    const cv::Size size = parsingFrame.colour.size();
+    if (face.bounds().y < kHeadRoom * face.faceHeight()) return cv::Mat(cv::Mat::zeros(size, CV_8U));
+    const int side = hairFrameSide(network);
+    const WorkingFrame frame = side == kParsingFrameSide ? parsingFrame : WorkingFrame::fit(input, side);
     const auto scene = FaceScene::of(frame);
     if (!scene) return cv::Mat(cv::Mat::zeros(size, CV_8U));
-    auto matte = headHairMatte(*scene, input.memo);
-    if (!matte) return matte;
+    auto hair = hairEvidence(input, *scene, network);
+    if (!hair) return core::Error{hair.error()};
     cv::Mat scaled;
-    cv::resize(*matte, scaled, size, 0, 0, cv::INTER_LINEAR);
+    cv::resize(hair->headHair, scaled, size, 0, 0, cv::INTER_LINEAR);
     return cv::Mat(scaled >= 0.5f);
 }
 
 }  // namespace
 
-core::Result<cv::Mat> ClassicalFaceParsing::segment(const ModelInput& input) const {
+core::Result<cv::Mat> FaceParsingBackend::segment(const ModelInput& input) const {
     const WorkingFrame frame = WorkingFrame::fit(input, kParsingFrameSide);
     cv::Mat labels = cv::Mat::zeros(frame.colour.size(), CV_32S);
     const auto face = frame.faces.empty() ? std::nullopt : FaceRegions::of(frame.faces.front(), frame.colour.size());
@@ -36,15 +42,13 @@ core::Result<cv::Mat> ClassicalFaceParsing::segment(const ModelInput& input) con
     fillPolygon(labels, face->neck(), cv::Scalar(parsing::neck));
     fillPolygon(labels, face->skin(), cv::Scalar(parsing::skin));
 
-    // Head hair and the lips each wait on a GrabCut of their own: they run side by side.
-    auto headHairRun = std::async(std::launch::async, [&] { return headHair(input, labels.size()); });
+    // Head hair and the lips each take a while of their own: they run side by side.
+    auto headHairRun =
+        std::async(std::launch::async, [&] { return headHair(input, frame, *face, network_.get()); });
     const LipMasks lips = LipMasks::of(frame.colour, frame.alpha, *face);
     auto hair = headHairRun.get();
     if (!hair) return hair;
-    cv::Mat headHairMask = hair.value();
-    // A beard is the hair matte's business, not this class's.
-    fillPolygon(headHairMask, face->lowerFace(), cv::Scalar(0));
-    labels.setTo(parsing::hair, headHairMask);
+    labels.setTo(parsing::hair, hair.value());
 
     fillPolygon(labels, face->brow(0), cv::Scalar(parsing::browA));
     fillPolygon(labels, face->brow(1), cv::Scalar(parsing::browB));

@@ -12,11 +12,6 @@ inline constexpr const char* kAccessoriesIsSelectedKey = "isSelected";
 // slider should show while an accessory is (or is not) selected.
 inline constexpr const char* kSliderHideNotification = "SliderHide";
 
-// The canvas's undo and redo update, also posted by the accessories layer: "info" holds the record
-// (a shared support::ZVObject) with "intensity" (a float, the slider value to show), "canUndo"
-// and "canRedo" (integer codes: 0 disabled, 1 enabled, 2 the button hidden, 3 the slider hidden too).
-inline constexpr const char* kMetalCanvasViewUndoRedoUpdateNotification = "kMetalCanvasViewUndoRedoUpdateNotification";
-inline constexpr const char* kUndoRedoInfoKey = "info";
 // Held by the compare button: the accessories layer hides while the original picture shows.
 inline constexpr const char* kShowPreviewNotification = "ShowPreviewNotification";
 inline constexpr const char* kHidePreviewNotification = "HidePreviewNotification";

@@ -5,6 +5,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "canvas/MetalCanvasView.hpp"
 #include "editor/AccessoriesNotifications.hpp"
 #include "editor/MenuBar.hpp"
 #include "editor/NumberValue.hpp"
@@ -189,8 +190,9 @@ void AccessoriesContainerView::accessoriesUIUpdate(int code, float intensity) {
     info->updateValue(intensity, "intensity");
     info->updateValue(code, "canUndo");
     info->updateValue(code, "canRedo");
-    core::NotificationCenter::defaultCenter().post(kMetalCanvasViewUndoRedoUpdateNotification, nullptr,
-                                                   {{kUndoRedoInfoKey, support::ZVObjectPtr(std::move(info))}});
+    // The canvas's own undo and redo update; the codes tell the menu what to hide.
+    core::NotificationCenter::defaultCenter().post(MetalCanvasView::MetalCanvasViewUndoRedoUpdateNotification, nullptr,
+                                                   {{"info", support::ZVObjectPtr(std::move(info))}});
 }
 
 void AccessoriesContainerView::accessoriesSliderSetter(double value) {

@@ -17,9 +17,6 @@ constexpr double unitDivisor = 568;
 constexpr double brushBaseWidth = 1536;
 const ui::Color handleBlue{30 / 255.0, 144 / 255.0, 1, 1};
 
-// Whole pixels of a side, or 0 for a side that cannot hold a texture.
-int pixelsOf(double points) { return std::isfinite(points) && points >= 1 && points <= 1 << 15 ? static_cast<int>(points) : 0; }
-
 std::shared_ptr<ui::ShapeLayer> shapeLayer(std::optional<ui::Color> fill) {
     auto layer = std::make_shared<ui::ShapeLayer>();
     layer->strokeColor = ui::Color::white();
@@ -38,17 +35,20 @@ std::shared_ptr<AccessoriesView> AccessoriesView::initWithFrame(core::Rect2D fra
     return view;
 }
 
-AccessoriesView::AccessoriesView(core::Rect2D frame) : pellix::AccessoriesView(frame) {}
+AccessoriesView::AccessoriesView(core::Rect2D frame) : pellix::AccessoriesView(frame, std::make_shared<ui::MetalLayer>()) {}
 
 AccessoriesView::~AccessoriesView() = default;
 
 void AccessoriesView::initialize() {
     resources = &RenderingResources::shared();
-    metalLayer = std::make_shared<gpu::DrawableLayer>();
-    const int width = pixelsOf(bounds().width()), height = pixelsOf(bounds().height());
-    metalLayer->setDrawableSize(width, height);
-    layer().setDrawableLayer(metalLayer);
-    layer().contentsScale = 1;
+    metalLayer = static_cast<ui::MetalLayer*>(&layer());
+    metalLayer->opaque = false;
+    metalLayer->device = resources->device;
+    metalLayer->pixelFormat = gpu::PixelFormat::bgra8Unorm;
+    // The commit reads the drawable back; one texture pixel per view point at any zoom.
+    metalLayer->framebufferOnly = false;
+    metalLayer->contentsScale = 1;
+    const int width = metalLayer->drawableWidth(), height = metalLayer->drawableHeight();
     if (width > 0 && height > 0) {
         const core::Size2D size{double(width), double(height)};
         textureShader = MetalShader::make<TextureDrawShader_Metal>();
@@ -265,7 +265,7 @@ img::ImagePtr AccessoriesView::snapshotFromTexture(const gpu::TexturePtr& textur
 img::ImagePtr AccessoriesView::snapshot() const {
     if (presentedDrawable) return snapshotFromTexture(presentedDrawable->texture());
     // Never drawn: nothing shows.
-    return img::Image::make(img::Bitmap(pixelsOf(bounds().width()), pixelsOf(bounds().height())));
+    return img::Image::make(img::Bitmap(metalLayer->drawableWidth(), metalLayer->drawableHeight()));
 }
 
 img::ImagePtr AccessoriesView::commitChange() {

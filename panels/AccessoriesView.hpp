@@ -7,6 +7,7 @@
 #include "platform/core/NotificationCenter.hpp"
 #include "platform/gpu/Drawable.hpp"
 #include "platform/ui/GestureRecognizer.hpp"
+#include "platform/ui/MetalLayer.hpp"
 #include "platform/ui/PinchGestureRecognizer.hpp"
 #include "platform/ui/ShapeLayer.hpp"
 #include "render/AccessoriesBrush_Metal.hpp"
@@ -21,8 +22,8 @@ struct DrawnAccessory {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
-// One placed accessory (sticker): a view as large as the picture being edited, with a GPU surface
-// of its own at one pixel a point, that draws the accessory picture into a freely movable
+// One placed accessory (sticker): a view as large as the picture being edited, whose layer is a GPU
+// surface at one pixel a point, that draws the accessory picture into a freely movable
 // four-cornered shape with an opacity and an erase mask, draws its frame and handles over it,
 // answers one- and two-finger pans, pinches and turns within its limits, and hands back what it
 // shows when it is committed. Coordinates are the view's: the picture's own units, origin at the
@@ -61,7 +62,7 @@ public:
     double curZoomScale = 1;
     double flViewScale = 1;
     RenderingResources* resources = nullptr;
-    std::shared_ptr<gpu::DrawableLayer> metalLayer;
+    ui::MetalLayer* metalLayer = nullptr;  // the view's own layer
     std::shared_ptr<TextureDrawShader_Metal> textureShader;
     std::shared_ptr<AccessoriesBlend_Metal> currentBlend;
     std::shared_ptr<AccessoriesBrush_Metal> brushShader;

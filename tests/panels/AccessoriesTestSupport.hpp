@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
+#include "canvas/MetalCanvasView.hpp"
 #include "editor/AccessoriesNotifications.hpp"
 #include "panels/AccessoriesContainerView.hpp"
 #include "platform/core/Console.hpp"
@@ -73,8 +74,8 @@ protected:
                                                [this, flag](const core::Notification& n) { selections.push_back(flag(n)); }));
         observers.push_back(centre.addObserver(kSliderHideNotification,
                                                [this, flag](const core::Notification& n) { sliderShown.push_back(flag(n)); }));
-        observers.push_back(centre.addObserver(kMetalCanvasViewUndoRedoUpdateNotification, [this](const core::Notification& n) {
-            const auto& info = **n.value<support::ZVObjectPtr>(kUndoRedoInfoKey);
+        observers.push_back(centre.addObserver(MetalCanvasView::MetalCanvasViewUndoRedoUpdateNotification, [this](const core::Notification& n) {
+            const auto& info = **n.value<support::ZVObjectPtr>("info");
             EXPECT_EQ(*info.value<int>("canUndo"), *info.value<int>("canRedo"));
             updates.push_back({*info.value<int>("canUndo"), *info.value<float>("intensity")});
         }));

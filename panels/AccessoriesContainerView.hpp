@@ -17,8 +17,8 @@ namespace pellix::accessories {
 // and undo and redo buttons show, and in the end flattens the accessories into the photo.
 //
 // What it needs of the canvas is kept narrow: the hosting scroll view (told the current accessory
-// for touch routing; its attached layer answers isAccessoriesViewEnabled) and that view's minimum
-// zoom. Main thread only.
+// for touch routing; its attached layer answers isAccessoriesViewEnabled), that view's minimum
+// zoom, and the name of the canvas's undo/redo update, which it posts too. Main thread only.
 class AccessoriesContainerView final : public pellix::AccessoriesContainerView {
 public:
     // Update codes of the undo/redo notification.

@@ -29,7 +29,13 @@ std::shared_ptr<ZVRArtWorkViewController> ZVRArtWorkViewController::artWorkContr
 
 ZVRArtWorkViewController::ZVRArtWorkViewController(ArtWorkSources sources) : sources_(std::move(sources)) {}
 
-ZVRArtWorkViewController::~ZVRArtWorkViewController() = default;
+ZVRArtWorkViewController::~ZVRArtWorkViewController() {
+    // A grid kept alive elsewhere asks this screen nothing more.
+    for (const auto& grid : arrViews) {
+        grid->customDelegate = nullptr;
+        grid->cancelRunningDownloads();
+    }
+}
 
 net::ImageDownloader& ZVRArtWorkViewController::downloader() const {
     return sources_.downloader ? *sources_.downloader : net::ImageDownloader::shared();

@@ -1,0 +1,14 @@
+// Linked into every program of a ThreadSanitizer build (PELLIX_TSAN): what the system's libraries
+// do that the sanitizer cannot see through, so that what it reports is ours.
+#include <cstdlib>
+
+namespace {
+// OpenCV hands its loops to TBB, whose own synchronisation is invisible to the sanitizer. On the
+// calling thread, what OpenCV does with our pictures shows on our threads, where a race is ours.
+const int openCvOnTheCallingThread = setenv("OPENCV_FOR_THREADS_NUM", "1", 0);
+}  // namespace
+
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libtbb.so\n"       // TBB's bookkeeping of its own threads
+           "deadlock:libgdal.so\n";  // GDAL takes its two mutexes in either order, by design
+}

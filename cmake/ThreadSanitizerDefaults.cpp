@@ -1,11 +1,18 @@
 // Linked into every program of a ThreadSanitizer build (PELLIX_TSAN): what the system's libraries
 // do that the sanitizer cannot see through, so that what it reports is ours.
-#include <cstdlib>
+
+// OpenCV hands its loops to TBB, whose own synchronisation is invisible to the sanitizer. On one
+// thread, what OpenCV does with our pictures shows on our threads, where a race is ours. Weak:
+// some programs do not link OpenCV at all.
+namespace cv {
+void setNumThreads(int threads) __attribute__((weak));
+}
 
 namespace {
-// OpenCV hands its loops to TBB, whose own synchronisation is invisible to the sanitizer. On the
-// calling thread, what OpenCV does with our pictures shows on our threads, where a race is ours.
-const int openCvOnTheCallingThread = setenv("OPENCV_FOR_THREADS_NUM", "1", 0);
+const bool openCvOnTheCallingThread = [] {
+    if (cv::setNumThreads) cv::setNumThreads(1);
+    return true;
+}();
 }  // namespace
 
 extern "C" const char* __tsan_default_suppressions() {

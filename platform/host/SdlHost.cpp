@@ -130,7 +130,14 @@ void SdlHost::handle(const SDL_Event& event) {
                     app.terminate();
                     closed_ = true;
                     break;
-                default: ui::Redraw::setNeeded(); break;
+                // Only these change what the window shows; the pointer entering or leaving does not.
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESIZED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED: ui::Redraw::setNeeded(); break;
+                default: break;
             }
             break;
         // A touch surface's fingers come as they are; the pointer SDL makes of them is left out.

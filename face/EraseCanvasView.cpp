@@ -85,10 +85,7 @@ void EraseCanvasView::zoomToFit() {
 }
 
 void EraseCanvasView::centerContent() {
-    const core::Size2D shown = scrollView->bounds().size, content = canvasView->frame().size;
-    const double h = shown.width >= content.width ? (shown.width - content.width) / 2 : 0;
-    const double v = shown.height >= content.height ? (shown.height - content.height) / 2 : 0;
-    scrollView->setContentInset({v, h, v, h});
+    scrollView->setContentInset(scrollView->insetsCentering(canvasView->frame().size));
 }
 
 void EraseCanvasView::updateBrushSizes(float zoomScale) {

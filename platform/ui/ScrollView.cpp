@@ -60,6 +60,13 @@ core::Point2D ScrollView::clampedContentOffset(core::Point2D offset) const {
     return {std::clamp(offset.x, low.x, high.x), std::clamp(offset.y, low.y, high.y)};
 }
 
+EdgeInsets ScrollView::insetsCentering(core::Size2D content) const {
+    const core::Size2D size = bounds().size;
+    const double horizontal = size.width >= content.width ? (size.width - content.width) * 0.5 : 0;
+    const double vertical = size.height >= content.height ? (size.height - content.height) * 0.5 : 0;
+    return {vertical, horizontal, vertical, horizontal};
+}
+
 void ScrollView::applyOffset(core::Point2D offset) {
     if (offset == contentOffset()) return;
     setBounds({offset, bounds().size});

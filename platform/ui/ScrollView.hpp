@@ -60,6 +60,8 @@ public:
     core::Point2D maximumContentOffset() const;
     // The offset brought within the limits.
     core::Point2D clampedContentOffset(core::Point2D offset) const;
+    // The insets that centre content of that size on each axis where it is smaller than the view.
+    EdgeInsets insetsCentering(core::Size2D content) const;
 
     // Dragging beyond the limits is allowed (at half the rate) and springs back.
     bool bounces = true;

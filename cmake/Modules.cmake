@@ -44,3 +44,7 @@ target_compile_definitions(pellix_platform_core PRIVATE
 
 # The mask editor's tests hand the edited masks to the lip colour pass, as the editor does.
 target_link_libraries(test_face PRIVATE pellix_effects)
+
+# The canvas host's tests draw its screens through the hosts, and show it in a window under X.
+target_link_libraries(test_canvas PRIVATE pellix_platform_host)
+target_sources(test_canvas PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/host/VirtualDisplay.cpp)

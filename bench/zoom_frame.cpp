@@ -1,6 +1,7 @@
 // One frame of a pinch on the editing canvas: a 2048 × 1536 photo in the canvas host on a
 // phone-sized window, two fingers moving apart or together by a step, the zoom following them, and
 // the window composited at the phone's scale; against a copy of that window's framebuffer bytes.
+// Analytics are off.
 #include "bench/BenchSupport.hpp"
 #include "bench/PortraitPhoto.hpp"
 #include "bench/WindowBytes.hpp"
@@ -10,6 +11,7 @@
 #include "platform/host/HostWindow.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
+#include "services/AnalyticConfig.hpp"
 
 namespace {
 using namespace pellix;
@@ -24,6 +26,10 @@ struct PinchOnCanvas {
     double spread = 120, step = 6;
 
     PinchOnCanvas() {
+        // A development build: the zoom records no analytics in the user's folder.
+        AnalyticBuildSettings build = AnalyticConfig::buildSettings();
+        build.simulatorBuild = true;
+        AnalyticConfig::setBuildSettings(build);
         core::Clock::setCurrent(clock);
         ui::Device::current().applyProfile(profile);
         window = std::make_shared<ui::Window>(core::Rect2D{{0, 0}, profile.screenSize});

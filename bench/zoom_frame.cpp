@@ -2,6 +2,8 @@
 // phone-sized window, two fingers moving apart or together by a step, the zoom following them, and
 // the window composited at the phone's scale; against a copy of that window's framebuffer bytes.
 // Analytics are off.
+#include <benchmark/benchmark.h>
+
 #include "bench/BenchSupport.hpp"
 #include "bench/PortraitPhoto.hpp"
 #include "bench/WindowBytes.hpp"
@@ -56,9 +58,8 @@ struct PinchOnCanvas {
         clock->advance(1.0 / 60);
         send(ui::TouchPhase::moved);
         const img::Bitmap shown = host::renderFrame(*window, profile.scale);
-        benchmarkSink = shown.row(shown.height() / 2)[0];
+        benchmark::DoNotOptimize(shown.row(shown.height() / 2)[0]);
     }
-    static inline volatile int benchmarkSink = 0;
 };
 
 PinchOnCanvas& pinch() {
@@ -66,11 +67,9 @@ PinchOnCanvas& pinch() {
     return instance;
 }
 
-void copyFramebuffer() {
-    static bench::WindowBytes frame(profile);
-    PinchOnCanvas::benchmarkSink = frame.copy();
-}
-
-const bench::Registrar registrar{{"zoom_frame", 8, [] { pinch().frame(); }, copyFramebuffer}};
+const bench::Registrar registrar{{"zoom_frame", 8, [] { pinch().frame(); }, [] {
+                                      static bench::WindowBytes frame(profile);
+                                      benchmark::DoNotOptimize(frame.copy());
+                                  }}};
 
 }  // namespace

@@ -96,6 +96,12 @@ void CanvasContainerView::setCanvasHidden(bool hidden) { subViewsContainerView->
 // ---- The picture and its zoom ----
 
 void CanvasContainerView::setEditingImage(const img::ImagePtr& image, const img::ImagePtr&, bool shouldUpdateColor) {
+    replaceZoomingContent(image);
+    subViewsContainerView->addSubview(imageView);
+    fitNewPicture(shouldUpdateColor);
+}
+
+void CanvasContainerView::replaceZoomingContent(const img::ImagePtr& image) {
     if (!image) core::fatal(kMissingEditingImageMessage);
     targetImage = image;
     scrollView->setBackgroundColor(ui::Color::clear());
@@ -105,7 +111,9 @@ void CanvasContainerView::setEditingImage(const img::ImagePtr& image, const img:
     subViewsContainerView = std::make_shared<ui::View>(frame);
     scrollView->addSubview(subViewsContainerView);
     imageView = std::make_shared<ui::ImageView>(frame, image);
-    subViewsContainerView->addSubview(imageView);
+}
+
+void CanvasContainerView::fitNewPicture(bool shouldUpdateColor) {
     if (shouldUpdateColor) setBackgroundColor(kBackdrop);
     updateZoomScales(scrollView->bounds().size);
     centerContent();

@@ -84,6 +84,10 @@ protected:
     void awakeFromNib() override;
     // The fit of the picture into the viewport, if it has one.
     std::optional<double> fittedScale(core::Size2D viewport) const;
+    // The first and last steps of a new picture: a zooming view of its size (added to the scroll
+    // view) and a comparison view of it (not yet added); then the backdrop, if asked, and the fit.
+    void replaceZoomingContent(const img::ImagePtr& image);
+    void fitNewPicture(bool shouldUpdateColor);
     // Console lines name the class as made.
     std::string className_ = "CanvasContainerView";
 

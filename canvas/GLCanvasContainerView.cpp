@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "canvas/CanvasNotifications.hpp"
-#include "platform/core/Fatal.hpp"
 #include "platform/ui/PinchGestureRecognizer.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/TapGestureRecognizer.hpp"
@@ -67,18 +66,10 @@ const std::shared_ptr<AccessoriesContainerView>& GLCanvasContainerView::accessor
 }
 
 void GLCanvasContainerView::setEditingImage(const img::ImagePtr& image, const img::ImagePtr&, bool shouldUpdateColor) {
-    if (!image) core::fatal(kMissingEditingImageMessage);
-    targetImage = image;
-    scrollView->setBackgroundColor(ui::Color::clear());
     if (metalView) metalView->removeFromSuperview();
-    subViewsContainerView->removeFromSuperview();
-    imageView->removeFromSuperview();
-
-    const core::Rect2D frame{{0, 0}, image->size()};
-    subViewsContainerView = std::make_shared<ui::View>(frame);
-    scrollView->addSubview(subViewsContainerView);
-    imageView = std::make_shared<ui::ImageView>(frame, image);
+    replaceZoomingContent(image);
     imageView->setHidden(true);
+    const core::Rect2D frame = subViewsContainerView->bounds();
     metalView = MetalCanvasView::make(frame);
     metalView->canvasViewDelegate = self();
     metalView->image = image;  // loaded at the canvas's first layout
@@ -89,10 +80,8 @@ void GLCanvasContainerView::setEditingImage(const img::ImagePtr& image, const im
     subViewsContainerView->addSubview(imageView);
     accessories->setFrame(metalView->frame());
     subViewsContainerView->addSubview(accessories);
-    if (shouldUpdateColor) setBackgroundColor(ui::Color{0xDA / 255.0, 0xDA / 255.0, 0xDA / 255.0, 1});
     detachAccessories();
-    updateZoomScales(scrollView->bounds().size);
-    centerContent();
+    fitNewPicture(shouldUpdateColor);
 }
 
 void GLCanvasContainerView::updateZoomScales(core::Size2D viewport) {

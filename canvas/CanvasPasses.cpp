@@ -30,6 +30,19 @@ std::shared_ptr<LightFXBlend_Metal> MetalCanvasView::lightFXBlend() { return mad
 
 std::shared_ptr<HSBCBlend_Metal> MetalCanvasView::hsbcBlend() { return madePass(hsbcBlend_, bounds().size); }
 
+namespace {
+const ui::Color kColorBrushBlue{0, 0, 1, 1};
+}  // namespace
+
+std::shared_ptr<ColorBlend_Metal> MetalCanvasView::colorBlend() {
+    const bool made = colorBlend_ != nullptr;
+    madePass(colorBlend_, bounds().size);
+    if (!made && colorBlend_) colorBlend_->setColor(kColorBrushBlue);
+    return colorBlend_;
+}
+
+std::shared_ptr<Lensblur_Metal> MetalCanvasView::lensblurBlend() { return madePass(lensblurBlend_, bounds().size); }
+
 bool MetalCanvasView::hasTune(const TunePtr& tune, const char* tool) {
     if (!tune) core::log(std::string("MetalCanvasView: ") + tool + " needs its tune; nothing changes");
     return tune != nullptr;
@@ -147,9 +160,38 @@ std::shared_ptr<HSBCBlend_Metal> MetalCanvasView::makeAdjustPass(const TunePtr& 
     return pass;
 }
 
+std::shared_ptr<Lensblur_Metal> MetalCanvasView::makeLensBlurPass(const TunePtr& tune) {
+    if (!hasPicture() || !hasTune(tune, "the lens blur")) return nullptr;
+    deactivateTools();  // a new pass each time
+    const auto pass = lensblurBlend();
+    startPass(pass);
+    linkPass(pass);
+    pass->setFilterIntensityValue(tune->value);
+    pass->generateFilteredTexture(editedPicture());
+    renderCurrentBlend();
+    return pass;
+}
+
+void MetalCanvasView::activateColorBrush() {
+    if (!currentBlend || !hasPicture()) return;
+    const auto pass = colorBlend();
+    if (currentBlend == pass) {
+        pass->setColor(kColorBrushBlue);
+        return;
+    }
+    clearUndoHistory();
+    startPass(pass);
+    linkPass(pass);
+    pass->setColor(kColorBrushBlue);
+    clearStroke();
+    brushShader()->setBrushDrawnTextureIntensity(0.2f);
+    brushShader()->setBrushingMode(BrushingModeBrushing);
+}
+
 void MetalCanvasView::deactivateTools() {
     currentBlend.reset();
     lightFXBlend_.reset();
+    lensblurBlend_.reset();
     hsbcBlend_.reset();
     eyesBlendActivatedFeature.reset();
     noseBlendActivatedFeature.reset();

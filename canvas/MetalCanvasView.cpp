@@ -64,6 +64,8 @@ void MetalCanvasView::layoutSubviews() {
     setBrushColor(0, 1, 1);  // cyan
     faceDetectedBool = maskManager.hasFaces();
     resetFaceState();
+    // The host gave its zoom before the picture was here to size the brush by.
+    if (zoomScale_ > 0) setZoomScale(zoomScale_);
 }
 
 void MetalCanvasView::setImage(const img::ImagePtr& picture) {

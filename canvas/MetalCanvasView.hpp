@@ -8,10 +8,12 @@
 
 #include "canvas/BlendFeatures.hpp"
 #include "canvas/FaceReshapeMemory.hpp"
+#include "effects/ColorBlend_Metal.hpp"
 #include "effects/EyesBlend_Metal.hpp"
 #include "effects/FaceBlend_Metal.hpp"
 #include "effects/HSBCBlend_Metal.hpp"
 #include "effects/LightFXBlend_Metal.hpp"
+#include "effects/Lensblur_Metal.hpp"
 #include "effects/LipBlend_Metal.hpp"
 #include "effects/LookupBlend_Metal.hpp"
 #include "effects/NoseBlend_Metal.hpp"
@@ -119,6 +121,9 @@ public:
     std::shared_ptr<LookupBlend_Metal> lookupBlend();
     std::shared_ptr<LightFXBlend_Metal> lightFXBlend();
     std::shared_ptr<HSBCBlend_Metal> hsbcBlend();
+    // Paints blue until told another colour.
+    std::shared_ptr<ColorBlend_Metal> colorBlend();
+    std::shared_ptr<Lensblur_Metal> lensblurBlend();
     std::optional<EyesBlendFeature> eyesBlendActivatedFeature;
     std::optional<NoseBlendFeature> noseBlendActivatedFeature;
     std::optional<LipBlendFeature> lipBlendActivatedFeature;
@@ -137,6 +142,10 @@ public:
     void applyLookupFilter(const img::ImagePtr& lookup, const TunePtr& tune);
     std::shared_ptr<LightFXBlend_Metal> applyLightFX(const img::ImagePtr& overlay, const TunePtr& tune);
     std::shared_ptr<HSBCBlend_Metal> makeAdjustPass(const TunePtr& tune);
+    std::shared_ptr<Lensblur_Metal> makeLensBlurPass(const TunePtr& tune);
+    // The colour brush takes over from the tool that is current (none: nothing happens), with a
+    // clear mask and no undo steps; when it is current already it only paints blue again.
+    void activateColorBrush();
 
     void renderCurrentBlend();
     void blendCurrentPass();
@@ -272,6 +281,8 @@ private:
     std::shared_ptr<LookupBlend_Metal> lookupBlend_;
     std::shared_ptr<LightFXBlend_Metal> lightFXBlend_;
     std::shared_ptr<HSBCBlend_Metal> hsbcBlend_;
+    std::shared_ptr<ColorBlend_Metal> colorBlend_;
+    std::shared_ptr<Lensblur_Metal> lensblurBlend_;
     std::shared_ptr<PBUndoManager> pbUndoManager_;
     std::vector<std::function<void()>> pendingUndoStates_;
     std::vector<std::shared_ptr<core::ObserverToken>> observers_;  // last: they go first

@@ -137,3 +137,49 @@ TEST(CanvasFilterTools, AToolChangeWithoutItsTuneChangesNothing) {
     EXPECT_FALSE(s.canvas->hasChanges());
     EXPECT_EQ(s.screen(), before);
 }
+
+TEST(CanvasFilterTools, TheLensBlurBlursOutsideItsCircleWhenAppliedAndDiscardLeavesThePicture) {
+    CanvasOnScreen s(test::portraitImage());
+    const auto before = s.edited();
+    EXPECT_EQ(s.canvas->makeLensBlurPass(nullptr), nullptr);
+    const auto pass = s.canvas->makeLensBlurPass(Tune::createTune(1, 0, 1));
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ(s.canvas->currentBlend, pass);
+    EXPECT_EQ(s.screen(), before) << "the pass starts as the picture";
+    EXPECT_FALSE(s.canvas->hasChanges()) << "opening the tool is no step";
+
+    // What the focus control does: a circle in the middle, the blur slider at its end, then the
+    // host's apply draws the full-size result through the pass.
+    pass->configFilters(nullptr);
+    pass->setCircleRedius(0.2, 0.15);
+    auto& center = core::NotificationCenter::defaultCenter();
+    center.post(kMenuBarSliderDidBeginSliding);
+    pass->updateBlurRedius(1);
+    pass->updateFilterOnPoint(true, {0.5, 0.5});
+    center.post(kMenuBarSliderDidEndSliding);
+    core::RunLoop::runUntilIdle();
+    EXPECT_TRUE(s.canvas->hasChanges());
+    pass->processFxlane();
+    s.canvas->renderCurrentBlend();
+    const auto blurred = s.screen();
+    s.canvas->applyChanges();
+    EXPECT_EQ(s.edited(), blurred);
+    test::writePng(blurred, 512, 512, "canvas_lens_blur.png");
+    // The sharp middle (0.15 of the width around the centre) keeps its pixels; the corners blur.
+    const auto sharp = test::difference(s.edited(), before, 512, {226, 226, 286, 286}, 1);
+    EXPECT_EQ(sharp.inside, 0);
+    EXPECT_GT(test::difference(s.edited(), before, 512, {0, 0, 80, 80}, 2).inside, 80 * 80 / 2);
+    EXPECT_NE(s.canvas->lensblurBlend(), pass) << "applying released the pass";
+
+    const auto applied = s.edited();
+    const auto next = s.canvas->makeLensBlurPass(Tune::createTune(1, 0, 1));
+    next->configFilters(nullptr);
+    next->updateBlurRedius(1);
+    next->updateFilterOnPoint(true, {0.2, 0.2});
+    next->processFxlane();
+    s.canvas->renderCurrentBlend();
+    ASSERT_NE(s.screen(), applied);
+    s.canvas->discardChanges();
+    EXPECT_EQ(s.edited(), applied);
+    EXPECT_EQ(s.screen(), applied);
+}

@@ -258,3 +258,54 @@ TEST(CanvasStrokes, ErasingTakesThePaintAwayAndIsRecordedAsErasing) {
     s.canvas->setEraseMode(false);
     EXPECT_EQ(s.canvas->drawingMode(), BrushingModeBrushing);
 }
+
+TEST(CanvasColorBrush, TakesOverFromTheCurrentToolAndPaintsBlueOnlyUnderTheStroke) {
+    CanvasOnScreen s(test::portraitImage());
+    s.canvas->setZoomScale(2);
+    const auto before = s.edited();
+    s.canvas->activateColorBrush();
+    EXPECT_FALSE(s.canvas->hasActiveTool()) << "no tool to take over from";
+
+    s.canvas->activateReshape(ReshapeType::RESHAPE_1, ReshapeType::REFINE);
+    s.canvas->activateColorBrush();
+    ASSERT_NE(s.canvas->currentBlend, nullptr);
+    EXPECT_EQ(s.canvas->currentBlend, s.canvas->colorBlend());
+    EXPECT_EQ(s.canvas->brushShader()->getBrushDrawnTextureIntensity(), 0.2f);
+    EXPECT_EQ(s.screen(), before) << "nothing painted yet";
+
+    s.stroke({100, 100}, {220, 160});
+    const auto first = s.screen();
+    const int brush = int(s.canvas->brushShader()->kBrushSize);
+    const std::array<int, 4> around{100 - brush, 100 - brush, 220 + brush, 160 + brush};
+    const auto shown = difference(first, before, 512, around);
+    EXPECT_GT(shown.total, 2000);
+    EXPECT_EQ(shown.inside, shown.total) << "only under the stroke";
+    const std::size_t middle = (130 * 512 + 160) * 4;
+    EXPECT_GT(first[middle], before[middle]) << "bluer";
+    EXPECT_LT(first[middle + 2], before[middle + 2]) << "less red";
+
+    s.canvas->activateColorBrush();
+    EXPECT_TRUE(s.canvas->pbUndoManager()->canUndo()) << "asking again keeps the strokes";
+    s.stroke({300, 300}, {380, 420});
+    const auto second = s.screen();
+    s.canvas->undo();
+    EXPECT_EQ(s.screen(), first);
+    s.canvas->redo();
+    EXPECT_EQ(s.screen(), second);
+    s.canvas->setEraseMode(true);
+    EXPECT_EQ(s.canvas->drawingMode(), BrushingModeErasing);
+    s.canvas->setEraseMode(false);
+
+    s.canvas->applyChanges();
+    EXPECT_EQ(s.edited(), second);
+    EXPECT_FALSE(s.canvas->hasActiveTool());
+
+    s.canvas->activateReshape(ReshapeType::RESHAPE_1, ReshapeType::REFINE);
+    s.canvas->activateColorBrush();
+    EXPECT_FALSE(s.canvas->pbUndoManager()->canUndo()) << "a new visit starts without steps";
+    s.stroke({40, 400}, {200, 480});
+    ASSERT_NE(s.screen(), second);
+    s.canvas->discardChanges();
+    EXPECT_EQ(s.edited(), second);
+    EXPECT_EQ(s.screen(), second);
+}

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "editor/AccessoriesView.hpp"
+#include "canvas/AccessoriesView.hpp"
 #include "platform/ui/ScrollView.hpp"
 
 namespace pellix {

@@ -1,4 +1,4 @@
-#include "editor/TouchControllableScrollView.hpp"
+#include "canvas/TouchControllableScrollView.hpp"
 
 #include "platform/ui/PanGestureRecognizer.hpp"
 #include "platform/ui/PinchGestureRecognizer.hpp"

@@ -22,7 +22,7 @@ void EyelashBlend_Metal::redraw() {
 void EyelashBlend_Metal::applyEyelash(const EyelashModelPtr& model) {
     textureDrawer->drawWithTexture(currentTexture(), blenedTexture());
     eyelashModel = model;
-    if (!faceData || !faceData->landmark || !model || !model->eyelashImage || !model->tune) return;
+    if (!faceData || !faceData->hasEyelashPoints() || !model || !model->eyelashImage || !model->tune) return;
     vertexDataRight = faceData->eyelashVertices(true, *model, size.width, size.height);
     vertexDataLeft = faceData->eyelashVertices(false, *model, size.width, size.height);
     const auto texture = resources->getTextureFrom(model->eyelashImage);

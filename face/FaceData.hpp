@@ -47,6 +47,8 @@ public:
 
     // The eyelash handles, one on each of the six eyelash points (main thread). A zoom scale
     // that is not a positive number counts as 1.
+    // Whether the landmark has the six eyelash points: the handle operations need them.
+    bool hasEyelashPoints() const { return landmark && landmark->numberOfPoint() > eyeLashLandMarkPointIndexs.back(); }
     // Replaces the handles with six new ones on the view, whose coordinates are the picture's.
     void addEyelashControlViews(ui::View& view, double zoomScale);
     void removeEyelashControlViews();
@@ -69,7 +71,8 @@ public:
     // The picture's width over the corners' distance is its width over `baseWidth`, its height
     // over the apex's height above the corner line its height over `apexHeight`; the strip turns
     // with the line through the corners. Corners on one point give a strip of no area. The
-    // item's picture must be present; `width` and `height` are the target's size in picture units.
+    // item's picture and the eyelash points must be present; `width` and `height` are the
+    // target's size in picture units.
     std::vector<float> eyelashVertices(bool isRightEye, const EyelashModel& eyelash, double width, double height) const;
 
     // GPU clean-up of a mask texture; each commits its work without waiting.

@@ -21,7 +21,7 @@ core::Affine handleScale(double zoomScale) {
 
 void FaceData::addEyelashControlViews(ui::View& view, double zoomScale) {
     removeEyelashControlViews();
-    if (!landmark || landmark->numberOfPoint() <= eyeLashLandMarkPointIndexs.back()) return;
+    if (!hasEyelashPoints()) return;
     auto& handles = eyeLashEditingControlView.emplace();
     for (int i = 0; i < int(eyeLashLandMarkPointIndexs.size()); ++i) {
         auto handle = makeEyelashHandle(isApexHandle(i));
@@ -57,7 +57,7 @@ void FaceData::selectEyelashControl(core::Point2D point) {
 }
 
 void FaceData::moveSelectedEyelashControl(core::Point2D point) {
-    if (!touchActiveViewIndex || !landmark || !std::isfinite(point.x) || !std::isfinite(point.y)) return;
+    if (!touchActiveViewIndex || !hasEyelashPoints() || !std::isfinite(point.x) || !std::isfinite(point.y)) return;
     const int picked = *touchActiveViewIndex;
     const auto handle = eyeLashEditingControlView ? (*eyeLashEditingControlView)[picked] : nullptr;
     // A handle stays on the picture however far the finger goes.
@@ -74,12 +74,12 @@ void FaceData::moveSelectedEyelashControl(core::Point2D point) {
 
 void FaceData::storeEyelashPoints() {
     storedEyelashPoints.clear();
-    if (!landmark) return;
+    if (!hasEyelashPoints()) return;
     for (const int index : eyeLashLandMarkPointIndexs) storedEyelashPoints.push_back(landmark->pointAtIndex(index));
 }
 
 void FaceData::restoreEyelashPoints() {
-    if (!landmark) return;
+    if (!hasEyelashPoints()) return;
     for (std::size_t i = 0; i < storedEyelashPoints.size() && i < eyeLashLandMarkPointIndexs.size(); ++i) {
         landmark->setPoint(eyeLashLandMarkPointIndexs[i], storedEyelashPoints[i]);
         // Handles still shown sit on their points again.
@@ -90,7 +90,7 @@ void FaceData::restoreEyelashPoints() {
 std::vector<float> FaceData::eyelashVertices(bool isRightEye, const EyelashModel& eyelash, double width,
                                              double height) const {
     if (!eyelash.eyelashImage) core::fatal("eyelashVertices: the eyelash picture is not present");
-    if (!landmark) core::fatal("eyelashVertices: the face has no landmark points");
+    if (!hasEyelashPoints()) core::fatal("eyelashVertices: the face has no eyelash points");
     const double iw = eyelash.eyelashImage->size().width, ih = eyelash.eyelashImage->size().height;
     const auto A = landmark->pointAtIndex(isRightEye ? 8 : 16);
     const auto M = landmark->pointAtIndex(isRightEye ? 10 : 18);

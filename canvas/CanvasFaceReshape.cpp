@@ -160,6 +160,7 @@ void MetalCanvasView::selectFace(int face, bool notify) {
     if (face < 0 || face >= faceCount()) return;  // no such face
     bakeOtherFaces(face, faceReshapeMemory.last().face);
     currentFaceIndex = face;
+    releaseMakeupPasses();  // they belong to the face left
     loadLandmarks(face);
     restoreFeatureValues(face);
     const FaceReshapeEntry& last = faceReshapeMemory.last();
@@ -171,6 +172,10 @@ void MetalCanvasView::selectFace(int face, bool notify) {
 
 core::Rect2D MetalCanvasView::zoomRectForFace(int face, bool current) const {
     const auto data = maskManager.faceData(current ? currentFaceIndex : face);
+    // The hair tool zooms to the hair.
+    const auto editing = currentFaceData();
+    if (editing && currentBlend && currentBlend == hairRecolorBlend_)
+        if (const auto hair = editing->boundingBox(OutputType::hair)) return *hair;
     if (!data || !data->landmark || !data->landmark->zoomingRect()) return {};
     return data->landmark->getZoomingRect();
 }

@@ -197,10 +197,12 @@ void MetalCanvasView::deactivateTools() {
     noseBlendActivatedFeature.reset();
     lipBlendActivatedFeature.reset();
     faceBlendActivatedFeature.reset();
+    releaseMakeupPasses();
 }
 
 bool MetalCanvasView::resetFaceState() {
     currentFaceIndex = 0;
+    releaseMakeupPasses();
     return faceDetectedBool.value_or(false);
 }
 

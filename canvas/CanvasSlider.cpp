@@ -20,6 +20,7 @@ void MetalCanvasView::setSliderValue(double value) {
     if (const auto filterFed = std::dynamic_pointer_cast<FxlaneBlend_Metal>(currentBlend))
         filterFed->setFilterIntensityValue(*v);
     setFaceReshapeValue(*v);
+    reapplyMakeupModel();
     brushShader()->setBrushDrawnTextureIntensity(*v);
     renderCurrentBlend();
 }

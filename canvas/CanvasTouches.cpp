@@ -21,6 +21,7 @@ void MetalCanvasView::strokeSegment(core::Point2D from, core::Point2D to) {
 
 void MetalCanvasView::touchesBegan(const ui::TouchSet& touches, const ui::TouchEvent& event) {
     if (touches.empty()) return;
+    if (eyelashHandlesTakeTouch(touches, ui::TouchPhase::began)) return;
     const auto delegate = canvasViewDelegate.lock();
     if (delegate && delegate->handleTouchesBegan(touches, event)) return;
     if (currentBlend && hasPicture()) pbUndoManager()->recordSnapshot();
@@ -34,6 +35,7 @@ void MetalCanvasView::touchesBegan(const ui::TouchSet& touches, const ui::TouchE
 
 void MetalCanvasView::touchesMoved(const ui::TouchSet& touches, const ui::TouchEvent& event) {
     if (touches.empty()) return;
+    if (eyelashHandlesTakeTouch(touches, ui::TouchPhase::moved)) return;
     const auto delegate = canvasViewDelegate.lock();
     if (delegate && delegate->handleTouchesMoved(touches, event)) return;
     if (!strokeOnCurrentPass() || !hasPicture()) return;
@@ -50,6 +52,7 @@ void MetalCanvasView::touchesMoved(const ui::TouchSet& touches, const ui::TouchE
 
 void MetalCanvasView::touchesEnded(const ui::TouchSet& touches, const ui::TouchEvent& event) {
     if (touches.empty()) return;
+    if (eyelashHandlesTakeTouch(touches, ui::TouchPhase::ended)) return;
     const auto delegate = canvasViewDelegate.lock();
     if (delegate && delegate->handleTouchesEnded(touches, event)) return;
     if (!strokeHasPass_ && !currentBlend) return;
@@ -76,7 +79,8 @@ void MetalCanvasView::touchesEnded(const ui::TouchSet& touches, const ui::TouchE
     postTouchNotification(MetalCanvasViewTouchEnded);
 }
 
-void MetalCanvasView::touchesCancelled(const ui::TouchSet&, const ui::TouchEvent&) {
+void MetalCanvasView::touchesCancelled(const ui::TouchSet& touches, const ui::TouchEvent&) {
+    if (!touches.empty()) eyelashHandlesTakeTouch(touches, ui::TouchPhase::cancelled);
     postTouchNotification(MetalCanvasViewTouchEnded);
 }
 

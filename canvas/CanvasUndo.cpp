@@ -87,6 +87,7 @@ void MetalCanvasView::undoManagerRedoAction(PBUndoManager& manager, const std::o
 void MetalCanvasView::undoRedoCallback(PBUndoManager& manager, const std::optional<std::string>& action,
                                        double slider, StepKind kind) {
     if (auto* reshape = currentReshapePass()) reshape->resetTouchList();
+    rebaseMakeupPass();
     const int restored = kind == StepKind::undo ? faceReshapeUndoStep() : faceReshapeRedoStep();
     const float shown = restored == 1    ? faceReshapeMemory.last().slider
                         : restored == -1 ? static_cast<float>(slider)
@@ -101,7 +102,8 @@ StrokeUndoRestore MetalCanvasView::restoreStyle(const BaseBlend_Metal& pass) con
     // Filter-fed passes blend by their own intensity, not through the brush's mask: only the
     // picture of the step shows (and applies) what it was.
     if (dynamic_cast<const FxlaneBlend_Metal*>(&pass)) return StrokeUndoRestore::picture;
-    if (dynamic_cast<const ReshapeBlend_Metal*>(&pass) || dynamic_cast<const GlimoraBlendBase*>(&pass))
+    // So do the makeup passes, which draw their item and not through the mask.
+    if (dynamic_cast<const ReshapeBlend_Metal*>(&pass) || dynamic_cast<const GlimoraBlendBase*>(&pass) || isMakeupPass(pass))
         return StrokeUndoRestore::picture;
     return StrokeUndoRestore::mask;
 }

@@ -18,6 +18,9 @@
 #include "effects/LookupBlend_Metal.hpp"
 #include "effects/NoseBlend_Metal.hpp"
 #include "effects/ReshapeBlend_Metal.hpp"
+#include "effects/EyelashBlend_Metal.hpp"
+#include "effects/HairRecolorBlend_Metal.hpp"
+#include "effects/LipRecolorBlend_Metal.hpp"
 #include "face/MaskManager.hpp"
 #include "foundation/Tune.hpp"
 #include "platform/core/NotificationCenter.hpp"
@@ -185,6 +188,44 @@ public:
     int faceReshapeRedoStep();
     float storedSliderValue(int state, int face) const { return faceReshapeMemory.storedSliderValue(state, face); }
 
+    // ---- Lip, hair and eyelash tools ----
+    // Each pass belongs to the face that was current when it was made (none without a record);
+    // face selection, resets and `deactivateTools` drop them, the lip and hair masks going back
+    // to the face they came from. While a pass lives its masks are the working copy.
+    std::shared_ptr<LipRecolorBlend_Metal> lipRecolorBlend();
+    std::shared_ptr<HairRecolorBlend_Metal> hairRecolorBlend();
+    std::shared_ptr<EyelashBlend_Metal> eyelashBlend();
+    // Replaces (none: drops) the hair pass; the old pass's mask first goes back to its face.
+    void setHairRecolorBlend(std::shared_ptr<HairRecolorBlend_Metal> pass, std::shared_ptr<FaceData> face);
+    // Without an item a tool is only made current; with one the item is drawn and becomes an
+    // undo step (none when the face has no masks or points to draw with).
+    void activateLipRecolor(const LipRecolorModelPtr& item);
+    void activateHairRecolor(const HairRecolorModelPtr& item);
+    // Without an item the eyelash points are kept, to come back if the user cancels handle edits.
+    void activateEyelash(const EyelashModelPtr& item);
+    // The lip pass's masks go back to its face.
+    void saveLipMasks();
+    // The edited picture with the current tool's masks: the lower and upper lip, or the hair and
+    // none; all none for other tools.
+    struct RecolorMasks {
+        img::ImagePtr picture, first, second;
+    };
+    RecolorMasks recolorMasks();
+    // Masks edited by hand become the current tool's masks (at the picture's size) and the item is
+    // drawn through them; an absent mask leaves the one before.
+    void setRecolorMasks(const img::ImagePtr& first, const img::ImagePtr& second);
+    // The current makeup pass draws its item again after the item's settings changed.
+    void reapplyMakeupModel();
+    void refreshHairRecolor();
+    void refreshRecolor();
+    // True: strokes paint; false: the current face's eyelash handles are shown and take touches.
+    bool eyelashViewMode = true;
+    void toggleEyelashEditing();
+    // Keeps the eyelash points as edited, or puts back those kept when the tool started, and
+    // leaves handle editing.
+    void endEyelashEditing(bool keep);
+    void updateEyelashHandles(double zoomScale);
+
     // ---- Strokes ----
     void touchesBegan(const ui::TouchSet& touches, const ui::TouchEvent& event) override;
     void touchesMoved(const ui::TouchSet& touches, const ui::TouchEvent& event) override;
@@ -269,6 +310,23 @@ private:
     img::ImagePtr editedPicture() { return resources.imageFrom(currentModifiedTexture); }
 
     double zoomScale_ = 0;
+    std::shared_ptr<FaceData> currentFaceData() const { return maskManager.faceData(currentFaceIndex); }
+    // The lip, hair and eyelash passes are dropped (the masks kept by their faces).
+    void releaseMakeupPasses();
+    bool isMakeupPass(const BaseBlend_Metal& pass) const;
+    // After an undo or redo has put a step's picture into the current makeup pass, the pass works
+    // again from the edited picture while it shows the step.
+    void rebaseMakeupPass();
+    // While the eyelash handles are shown they take the touches; false when they do not.
+    bool eyelashHandlesTakeTouch(const ui::TouchSet& touches, ui::TouchPhase phase);
+    // A mask picture as a texture of the picture's size (a mask editor's copy is smaller).
+    gpu::TexturePtr canvasSizedMask(const img::ImagePtr& mask);
+    std::shared_ptr<LipRecolorBlend_Metal> lipRecolorBlend_;
+    std::shared_ptr<FaceData> lipFace_;
+    std::shared_ptr<HairRecolorBlend_Metal> hairRecolorBlend_;
+    std::shared_ptr<FaceData> hairFace_;
+    std::shared_ptr<EyelashBlend_Metal> eyelashBlend_;
+    std::shared_ptr<FaceData> eyelashHandlesFace_;  // whose handles are shown
     std::uint64_t presentedFrames_ = 0;  // drawables taken, each presented
     std::shared_ptr<TextureDrawShader_Metal> textureShader_;
     std::shared_ptr<LineBrush_Metal> brushShader_;

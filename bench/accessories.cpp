@@ -37,7 +37,7 @@ struct Layer {
         scroll->setContentSize({kWidth, kHeight});
         scroll->addSubview(container);
         scroll->accessoriesContainerView = container;
-        container->scrollViewRef = scroll;
+        container->setScrollViewRef(scroll);
         window->addSubview(scroll);
     }
     std::shared_ptr<accessories::AccessoriesView> place(const img::ImagePtr& picture, core::Point2D centre, double half) {

@@ -44,8 +44,8 @@ public:
     std::shared_ptr<TouchControllableScrollView> scrollViewRef() const { return scrollViewRef_.lock(); }
     // While the scroll view routes its touches to this layer.
     bool isAccessoriesViewEnabled() const;
-    // The accessory being edited, if any.
-    virtual std::shared_ptr<AccessoriesView> accessoriesView() const { return nullptr; }
+    // Whether an accessory is being edited.
+    virtual bool hasAccessoriesView() const { return false; }
     // Shows or hides the control frame of the accessory being edited.
     virtual void shouldDrawAccessoriesControl(bool draw) {}
     // The canvas's zoom, for every placed accessory.
@@ -56,13 +56,15 @@ public:
     virtual void discardChanges() {}
     // The background with every placed accessory's picture on it.
     virtual img::ImagePtr snapshotCurrentChangesForBackgroundImage(const img::ImagePtr& background) { return background; }
-    // Places a new accessory of the picture and makes it the one being edited.
-    virtual void createAccessoryView(const img::ImagePtr& picture) {}
+    // Places a new accessory of the picture and makes it the one being edited; false when none
+    // was placed.
+    virtual bool createAccessoryView(const img::ImagePtr& picture) { return false; }
     // The modes of the accessory being edited, and its removal.
     virtual void activateAccessoriesSize() {}
     virtual void activateAccessoriesReshape() {}
     virtual void addAccessories() {}
-    virtual void deleteAccessories() {}
+    // False when there was nothing to delete.
+    virtual bool deleteAccessories() { return false; }
     virtual void activateAccessoriesErase() {}
     virtual void activateAccessoriesRestore() {}
     // True only the first time it is asked: the artwork browser opens once by itself.

@@ -103,7 +103,7 @@ void GLCanvasContainerView::accessoriesGestureBegan() {
 
 void GLCanvasContainerView::accessoriesGestureEnded() {
     if (!isAccessoriesLayerEnabled()) return;
-    const bool selected = accessoriesContainerView()->accessoriesView() != nullptr;
+    const bool selected = accessoriesContainerView()->hasAccessoriesView();
     core::NotificationCenter::defaultCenter().post(kSliderHideNotification, nullptr, {{kAccessoriesIsSelectedKey, selected}});
     accessoriesContainerView()->shouldDrawAccessoriesControl(true);
 }

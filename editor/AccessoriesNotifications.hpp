@@ -9,10 +9,6 @@ namespace pellix {
 // Posted by the accessories layer whenever its current accessory is set, with "isSelected".
 inline constexpr const char* kAccessoriesSelectionChangeNotification = "AccessoriesSelectionChangeNotification";
 
-// Held by the compare button: the accessories layer hides while the original picture shows.
-inline constexpr const char* kShowPreviewNotification = "ShowPreviewNotification";
-inline constexpr const char* kHidePreviewNotification = "HidePreviewNotification";
-
 // The "isSelected" of either notification as a flag (any non-zero number is true); none when the
 // entry is missing or not a number.
 std::optional<bool> accessoryIsSelected(const core::Notification& notification);

@@ -58,6 +58,10 @@ std::shared_ptr<AccessoriesContainerView> AccessoriesContainerView::initWithFram
 
 AccessoriesContainerView::AccessoriesContainerView(core::Rect2D frame) : pellix::AccessoriesContainerView(frame) {}
 
+void AccessoriesContainerView::registerAsCanvasLayer() {
+    pellix::AccessoriesContainerView::setFactory([](core::Rect2D frame) { return initWithFrame(frame); });
+}
+
 void AccessoriesContainerView::setAccessoriesView(std::shared_ptr<AccessoriesView> view) {
     accessoriesView = std::move(view);
     const bool selected = accessoriesView != nullptr;
@@ -66,7 +70,7 @@ void AccessoriesContainerView::setAccessoriesView(std::shared_ptr<AccessoriesVie
 }
 
 void AccessoriesContainerView::tellScrollView(const std::shared_ptr<AccessoriesView>& view) const {
-    if (auto scrollView = scrollViewRef.lock()) scrollView->accessoriesView = view;
+    if (auto scrollView = scrollViewRef()) scrollView->accessoriesView = view;
 }
 
 bool AccessoriesContainerView::createAccessoryView(const img::ImagePtr& picture) {
@@ -89,7 +93,8 @@ bool AccessoriesContainerView::createAccessoryView(const img::ImagePtr& picture)
     addSubview(view);
     view->resetEraseMode();
     view->resetRestoreMode();
-    view->setInitialZoomScale(minimumZoomScale ? minimumZoomScale() : 1);
+    const auto scrollView = scrollViewRef();
+    view->setInitialZoomScale(scrollView ? scrollView->minimumZoomScale() : 1);
     lastZoolScale = zoomScale;
     view->changeZoomScale(zoomScale);
     activateAccessoriesSize();
@@ -206,11 +211,6 @@ void AccessoriesContainerView::settingIntensityValueDidEnd(const core::Notificat
     if (entry == notification.userInfo.end()) return;
     const std::optional<double> intensity = numberValue(entry->second);
     if (accessoriesView && intensity && std::isfinite(*intensity)) accessoriesView->setSlider(static_cast<float>(*intensity));
-}
-
-bool AccessoriesContainerView::isAccessoriesViewEnabled() const {
-    const auto scrollView = scrollViewRef.lock();
-    return scrollView && scrollView->accessoriesContainerView.lock() != nullptr;
 }
 
 bool AccessoriesContainerView::shouldActivateAccessoriesViewController() {

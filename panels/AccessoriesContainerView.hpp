@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "editor/TouchControllableScrollView.hpp"
+#include "canvas/TouchControllableScrollView.hpp"
 #include "panels/AccessoriesView.hpp"
 #include "platform/core/NotificationCenter.hpp"
 #include "platform/ui/TapGestureRecognizer.hpp"
@@ -28,15 +28,13 @@ public:
     // Empty, with no current accessory, observing the slider's end and the compare button.
     static std::shared_ptr<AccessoriesContainerView> initWithFrame(core::Rect2D frame);
     explicit AccessoriesContainerView(core::Rect2D frame);
+    // From now on the canvas makes its accessories layer of this kind.
+    static void registerAsCanvasLayer();
 
     bool accessoryWindowInitiate = false;
     double lastZoolScale = 1;
     int lastEraseMode = 0;
     int lastRestoreMode = 0;
-    // Set by the canvas container each time it rebuilds the canvas.
-    std::weak_ptr<TouchControllableScrollView> scrollViewRef;
-    // The hosting scroll view's minimum zoom, asked when an accessory is placed (1 when unset).
-    std::function<double()> minimumZoomScale;
     double zoomScale = 1;
     std::shared_ptr<AccessoriesView> accessoriesView;
     std::vector<std::shared_ptr<AccessoriesView>> accessoryList;
@@ -45,33 +43,33 @@ public:
     void setAccessoriesView(std::shared_ptr<AccessoriesView> view);
     // Places a new accessory of the picture, current and in size mode; a picture without pixels,
     // or a layer of no area, places nothing (false).
-    bool createAccessoryView(const img::ImagePtr& picture);
-    void activateAccessoriesSize() { activateShapeMode(true); }
-    void activateAccessoriesReshape() { activateShapeMode(false); }
+    bool createAccessoryView(const img::ImagePtr& picture) override;
+    void activateAccessoriesSize() override { activateShapeMode(true); }
+    void activateAccessoriesReshape() override { activateShapeMode(false); }
     // Only with a current accessory.
-    void activateAccessoriesErase() { activatePaintMode(&AccessoriesView::setEraseMode); }
-    void activateAccessoriesRestore() { activatePaintMode(&AccessoriesView::setRestoreMode); }
+    void activateAccessoriesErase() override { activatePaintMode(&AccessoriesView::setEraseMode); }
+    void activateAccessoriesRestore() override { activatePaintMode(&AccessoriesView::setRestoreMode); }
     // Hides the current accessory's frame and handles, then posts the update with full opacity.
-    void addAccessories();
+    void addAccessories() override;
     // Deletes the current accessory; the most recently placed of the others becomes current.
     // Nothing to delete (no accessory is current, or the current one shows as not selected) is
     // answered false with a console line saying why.
-    bool deleteAccessories();
-    bool shouldAutoScrollAccessories() const { return accessoryList.empty(); }
-    void shouldDrawAccessoriesControl(bool draw);
-    void setZoomScale(double scale);
+    bool deleteAccessories() override;
+    bool shouldAutoScrollAccessories() override { return accessoryList.empty(); }
+    bool hasAccessoriesView() const override { return accessoriesView != nullptr; }
+    void shouldDrawAccessoriesControl(bool draw) override;
+    void setZoomScale(double scale) override;
     void setZoomForAccessoriesView(double scale);
     void accessoriesUIUpdate(int code, float intensity);
-    void accessoriesSliderSetter(double value);
-    bool isAccessoriesViewEnabled() const;
+    void accessoriesSliderSetter(double value) override;
     void setAccessoriesWindowInitiate() { accessoryWindowInitiate = true; }
     // YES once, until the list is cleared: the editor opens the artwork browser then.
-    bool shouldActivateAccessoriesViewController();
+    bool shouldActivateAccessoriesViewController() override;
     void clearAccessoryList();
-    void discardChanges();
+    void discardChanges() override;
     // The background stretched to the layer's size with every accessory drawn over it, back to
     // front; each accessory is committed (it draws no more). None for a layer of no area.
-    img::ImagePtr snapshotCurrentChangesForBackgroundImage(const img::ImagePtr& background);
+    img::ImagePtr snapshotCurrentChangesForBackgroundImage(const img::ImagePtr& background) override;
     void singleTapHandle(ui::GestureRecognizer& recognizer);
     void settingIntensityValueDidEnd(const core::Notification& notification);
 

@@ -2,7 +2,7 @@
 #include <array>
 #include <memory>
 
-#include "editor/AccessoriesView.hpp"
+#include "canvas/AccessoriesView.hpp"
 #include "effects/AccessoriesBlend_Metal.hpp"
 #include "platform/core/NotificationCenter.hpp"
 #include "platform/gpu/Drawable.hpp"

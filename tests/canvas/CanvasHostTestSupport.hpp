@@ -48,7 +48,7 @@ struct RecordingAccessories : AccessoriesContainerView {
         calls.push_back("setScrollViewRef");
         AccessoriesContainerView::setScrollViewRef(scroll);
     }
-    std::shared_ptr<AccessoriesView> accessoriesView() const override { return current; }
+    bool hasAccessoriesView() const override { return current != nullptr; }
     void shouldDrawAccessoriesControl(bool draw) override {
         calls.push_back("shouldDrawAccessoriesControl");
         controls = draw;
@@ -63,11 +63,17 @@ struct RecordingAccessories : AccessoriesContainerView {
         calls.push_back("snapshot");
         return flattened ? flattened : background;
     }
-    void createAccessoryView(const img::ImagePtr&) override { calls.push_back("createAccessoryView"); }
+    bool createAccessoryView(const img::ImagePtr&) override {
+        calls.push_back("createAccessoryView");
+        return true;
+    }
     void activateAccessoriesSize() override { calls.push_back("activateAccessoriesSize"); }
     void activateAccessoriesReshape() override { calls.push_back("activateAccessoriesReshape"); }
     void addAccessories() override { calls.push_back("addAccessories"); }
-    void deleteAccessories() override { calls.push_back("deleteAccessories"); }
+    bool deleteAccessories() override {
+        calls.push_back("deleteAccessories");
+        return true;
+    }
     void activateAccessoriesErase() override { calls.push_back("activateAccessoriesErase"); }
     void activateAccessoriesRestore() override { calls.push_back("activateAccessoriesRestore"); }
     bool shouldActivateAccessoriesViewController() override {

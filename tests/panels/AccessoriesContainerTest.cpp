@@ -268,5 +268,17 @@ TEST_F(AccessoriesLayer, FlatteningStretchesTheBackgroundToTheLayerAndKeepsItWit
     EXPECT_TRUE(container->snapshotCurrentChangesForBackgroundImage(nullptr)) << "no picture: the accessories over nothing";
 }
 
+TEST(AccessoriesCanvasLayer, OnceRegisteredTheCanvasMakesThisLayerAndWithoutItAPlainOne) {
+    const core::Rect2D frame{0, 0, 64, 48};
+    EXPECT_EQ(std::dynamic_pointer_cast<accessories::AccessoriesContainerView>(pellix::AccessoriesContainerView::make(frame)), nullptr);
+    accessories::AccessoriesContainerView::registerAsCanvasLayer();
+    const auto layer = pellix::AccessoriesContainerView::make(frame);
+    pellix::AccessoriesContainerView::setFactory({});
+    ASSERT_NE(std::dynamic_pointer_cast<accessories::AccessoriesContainerView>(layer), nullptr);
+    EXPECT_EQ(layer->frame(), frame);
+    EXPECT_TRUE(layer->createAccessoryView(photo(64, 48)));
+    EXPECT_TRUE(layer->hasAccessoriesView());
+}
+
 }  // namespace
 }  // namespace pellix::test

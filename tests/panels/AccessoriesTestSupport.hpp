@@ -66,7 +66,7 @@ protected:
         scroll->setContentSize({kWidth, kHeight});
         scroll->addSubview(container);
         scroll->accessoriesContainerView = container;
-        container->scrollViewRef = scroll;
+        container->setScrollViewRef(scroll);
         window->addSubview(scroll);
         auto& centre = core::NotificationCenter::defaultCenter();
         const auto flag = [](const core::Notification& n) { return *n.value<int>(kAccessoriesIsSelectedKey); };

@@ -2,8 +2,8 @@
 // window, the menu switching to the feature's strip, and one frame of the window composited while
 // the strip grows in, against a copy of the same framebuffer's bytes. Analytics are off.
 #include "bench/BenchSupport.hpp"
+#include "bench/MenuOnScreen.hpp"
 #include "bench/WindowFrame.hpp"
-#include "editor/MenuBar.hpp"
 #include "platform/core/DispatchQueue.hpp"
 
 namespace {
@@ -48,12 +48,8 @@ struct Screen {
     Screen() {
         bench::recordNoAnalytics();
         window = bench::screenWindow(profile, clock);
-        window->setBackgroundColor(ui::Color{0.16, 0.17, 0.2, 1});
-        menu = MenuBar::loadFromNib({{0, 0}, {profile.screenSize.width, 0}});
-        const double bottom = profile.safeAreaInsets.bottom;
-        menu->setFrame({{0, profile.screenSize.height - bottom - menu->bounds().height()}, menu->bounds().size});
+        menu = bench::addMenuAtBottom(*window, profile);
         menu->menuBarDelegate = delegate;
-        window->addSubview(menu);
         menu->selectFeature(FeatureIndex::Face);
         settle();
         ui::Compositor::render(*window, profile.scale);  // pictures are prepared once, as on screen

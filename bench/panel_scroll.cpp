@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "bench/BenchSupport.hpp"
+#include "bench/MenuOnScreen.hpp"
 #include "bench/WindowFrame.hpp"
 #include "panels/CataloguePanels.hpp"
 #include "panels/CataloguePanel.hpp"
@@ -46,11 +47,7 @@ struct Screen {
         services.connection = &connection;
         services.lightEffects = lights.get();
 
-        window->setBackgroundColor(ui::Color{0.16, 0.17, 0.2, 1});
-        menu = MenuBar::loadFromNib({{0, 0}, {profile.screenSize.width, 0}}, cataloguePanelMaker(services));
-        const double bottom = profile.safeAreaInsets.bottom;
-        menu->setFrame({{0, profile.screenSize.height - bottom - menu->bounds().height()}, menu->bounds().size});
-        window->addSubview(menu);
+        menu = bench::addMenuAtBottom(*window, profile, cataloguePanelMaker(services));
         menu->selectFeature(FeatureIndex::Adjust);
         menu->openLightFXTool();
         panel = std::static_pointer_cast<CataloguePanel>(menu->panel(Tool::LightFX));

@@ -314,12 +314,16 @@ void MakeupEditingViewController::finishTool(bool apply, Tool tool) {
     bool registered = false;
     if (apply) {
         action = ProjectUndoManager::actionName(toolName(menuBar->activeTool()));
-        before = canvas.currentImage();
+        // The picture as of the last applied step: what undoing this tool must bring back.
+        before = canvas.compareImageRef ? canvas.compareImageRef : canvas.currentImage();
         if (canvas.hasChanges()) {
             projectUndoManager().registerUndoAction(action, before);
             registered = true;
         }
     }
+    // The lens blur's circle and sliders change the picture without a stroke step, and the canvas
+    // applies a pass only with one: give it one, so the blur shown is the blur applied.
+    if (apply && canvas.lensblurController && !registered) canvas.canvas().registerUndoState();
     canvas.setBounces(true);
     canvas.deactivateLensBlur(apply);
     canvas.deactivateAdjust(apply);
@@ -519,14 +523,22 @@ void MakeupEditingViewController::maskEditingDidFinish(img::ImagePtr mask1, img:
 
 // ---- Project undo ----
 
+// Every retouch step toggled the retouch (applied or removed it), so undoing or redoing one
+// toggles the project's mark back.
+namespace {
+void flipRetouchMarkFor(const ProjectUndoState& state) {
+    if (state.actionTitle() != Tool(Tool::Retouch).rawValue()) return;
+    if (const auto project = activeMakeupProject()) project->updateRetouchApplied(!project->hasRetouchApplied());
+}
+}  // namespace
+
 void MakeupEditingViewController::projectUndoManagerUndoAction(ProjectUndoManager& manager, const std::string& action,
                                                               const ProjectUndoStatePtr& state) {
     manager.registerRedoAction(action, canvasView->currentImage());
     canvasView->updateImage(state->media(), action);
     menuBar->updateUndoRedoButtons(&manager.manager());
     canvasView->compareImageRef = state->media();
-    if (state->actionTitle() == Tool(Tool::Retouch).rawValue())
-        if (const auto project = activeMakeupProject()) project->updateRetouchApplied(false);
+    flipRetouchMarkFor(*state);
 }
 
 void MakeupEditingViewController::projectUndoManagerRedoAction(ProjectUndoManager& manager, const std::string& action,
@@ -535,8 +547,7 @@ void MakeupEditingViewController::projectUndoManagerRedoAction(ProjectUndoManage
     canvasView->updateImage(state->media(), action);
     menuBar->updateUndoRedoButtons(&manager.manager());
     canvasView->compareImageRef = state->media();
-    if (state->actionTitle() == Tool(Tool::Retouch).rawValue())
-        if (const auto project = activeMakeupProject()) project->updateRetouchApplied(true);
+    flipRetouchMarkFor(*state);
 }
 
 void MakeupEditingViewController::updateUIState(UndoManagerProtocol& manager) {

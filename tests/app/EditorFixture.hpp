@@ -10,10 +10,14 @@
 
 #include "app/EditorRouteInfo.hpp"
 #include "app/MakeupEditingViewController.hpp"
+#include <opencv2/imgproc.hpp>
+
+#include "content/Filter.hpp"
 #include "content/HairRecolorModel.hpp"
 #include "content/LipRecolorModel.hpp"
 #include "face/MaskManager.hpp"
 #include "foundation/LoadingHud.hpp"
+#include "platform/core/Bundle.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/host/HeadlessHost.hpp"
@@ -23,6 +27,7 @@
 #include "platform/ui/Window.hpp"
 #include "projects/ProjectManager.hpp"
 #include "projects/ProjectType.hpp"
+#include "tests/canvas/CanvasTestSupport.hpp"
 #include "tests/canvas/FacePhotos.hpp"
 #include "tests/editor/EditorTestSupport.hpp"
 #include "tests/projects/ProjectTestSupport.hpp"
@@ -46,7 +51,7 @@ inline std::vector<std::uint8_t> pixelBytes(const img::ImagePtr& picture) {
 }
 
 class EditorFixture : public AnalyticsFixture {
-protected:
+public:
     void SetUp() override {
         AnalyticsFixture::SetUp();
         reopenStore();
@@ -106,18 +111,56 @@ protected:
     void tap(const ui::View& view) { host->tap(centreInWindow(view)); }
 
     // The cell of a tool in a strip shown now, tapped.
-    void tapItem(ActionToolBarCollectionView& strip, Tool tool) {
+    void tapItem(ActionToolBarCollectionView& strip, Tool tool, bool thenSettle = true) {
         const auto& items = *strip.arrSecondaryMenuItem();
         for (std::size_t i = 0; i < items.size(); ++i)
             if (items[i]->type == std::optional<Tool>(tool)) {
                 tap(*strip.cellForItem({0, static_cast<int>(i)}));
-                settle();
+                if (thenSettle) settle();
                 return;
             }
         FAIL() << "no " << tool.rawValue() << " in the strip";
     }
     void tapTab(FeatureIndex feature) {
         tap(*menu().featureCollection().cellForItem({0, feature.rawValue()}));
+        settle();
+    }
+    // Picks a face in the face picker by a tap inside its rectangle.
+    void pickFace(int index) {
+        ASSERT_TRUE(screen->isFacePickerShown());
+        const auto faces = container().faceRectsInSuperview();
+        ASSERT_LT(index, static_cast<int>(faces.size()));
+        host->tap({faces[index].midX(), faces[index].midY()});
+        settle();
+    }
+    // The strip that holds a feature's tools.
+    ActionToolBarCollectionView& stripOf(FeatureIndex feature) {
+        switch (feature) {
+            case FeatureIndex::Glimora: return *menu().glimoraToolCollection();
+            case FeatureIndex::Adjust: return *menu().adjustToolCollection();
+            case FeatureIndex::Makeup: return *menu().makeupToolCollection();
+            default: return *menu().faceToolCollection();
+        }
+    }
+    // A tab, the face picker's face when it asks, then a tool of the tab by a tap.
+    void openTool(FeatureIndex feature, Tool tool, int face = 0) {
+        if (menu().selectedFeature() != std::optional<FeatureIndex>(feature)) tapTab(feature);
+        if (screen->isFacePickerShown()) pickFace(face);
+        tapItem(stripOf(feature), tool);
+    }
+    // Lets a mask build on the mask-processing queue finish.
+    void waitForMasks() {
+        EXPECT_TRUE(waitFor([] { return !LoadingHud::sharedEXT()->isShown(); }));
+        settle();
+    }
+    // The tool slider dragged from its thumb to a value (0 … 100 of its track).
+    void slideTo(double value) {
+        const ui::Slider& s = menu().bottomSlider();
+        const auto at = [&](double v) {
+            const core::Rect2D t = s.thumbRect(s.bounds(), s.trackRect(s.bounds()), v);
+            return s.convertPointTo({t.midX(), t.midY()}, nullptr);
+        };
+        host->drag(at(s.value()), at(value), 6, 0.3);
         settle();
     }
     // A stroke across the picture, between two of its points given as fractions of its size.
@@ -168,6 +211,43 @@ inline std::shared_ptr<HairRecolorModel> auburnHair() {
     hair->colorCodeDown = hair->colorCodeUp = "#A0522D";
     hair->createTunes();
     return hair;
+}
+
+}  // namespace pellix::test
+
+namespace pellix::test {
+
+// A retouch standing in for the canvas's automatic retouch until the canvas has one: a light
+// blur of the edited picture, shown on the canvas.
+inline img::ImagePtr standInRetouch(const img::ImagePtr& picture) {
+    if (!picture) return nullptr;
+    cv::Mat blurred;
+    cv::GaussianBlur(picture->uprightBitmap().mat(), blurred, {5, 5}, 0);
+    return img::Image::make(img::Bitmap(std::move(blurred)));
+}
+
+inline void installStandInRetouch(MakeupEditingViewController& screen) {
+    const auto retouch = [](GLCanvasContainerView& canvas) {
+        auto picture = standInRetouch(canvas.currentImage());
+        canvas.canvas().showImage(picture);
+        return picture;
+    };
+    screen.canvasToolGaps.applyAutoRetouch = retouch;
+    screen.canvasToolGaps.removeAutoRetouch = [](GLCanvasContainerView& canvas) {
+        auto original = canvas.canvas().image;  // the picture as loaded
+        canvas.canvas().showImage(original);
+        return original;
+    };
+}
+
+// The half-strength lookup filter the tests apply: the bundle's third basic lookup.
+inline std::shared_ptr<Filter> halfStrengthFilter() {
+    auto filter = std::make_shared<Filter>();
+    const auto file = core::Bundle::path("content/server/Filters/01.Basic/lookup03.png");
+    if (file)
+        if (auto lookup = img::Image::load(*file)) filter->lookupImage = *lookup;
+    filter->tune = Tune::createTune(0.5f, 0, 1);
+    return filter;
 }
 
 }  // namespace pellix::test

@@ -276,6 +276,7 @@ TEST_F(EditorDispatch, AWholeSessionGivesThePictureOfTheSameStepsOnTheCanvas) {
     const auto filtered = test::pixelBytes(container().compareImageRef);
     openTool(FeatureIndex::Glimora, Tool::Tavro_Eye, 1);
     EXPECT_EQ(screen->currentFaceIndex, 1);
+    EXPECT_EQ(canvas().currentFaceIndex, 1) << "the face tools act on the face picked";
     slideTo(90);
     menu().btnDone(nullptr);
     settle();

@@ -154,3 +154,27 @@ TEST_F(EditingScreen, RendersEachFeatureOnThePortraitAndTheTwoFacePhoto) {
         settle();
     }
 }
+
+TEST_F(EditingScreen, AOnePixelPhotoOpensAndItsFaceToolsSayNoFaceDetected) {
+    img::Bitmap pixel(1, 1);
+    pixel.mat().setTo(cv::Scalar(40, 80, 160, 255));
+    open(img::Image::make(std::move(pixel)));
+    EXPECT_TRUE(canvas().hasPicture());
+    tapTab(FeatureIndex::Makeup);
+    const auto alert = shownAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), "No Face Detected");
+    alert->tapAction(0);
+    settle();
+    tapSaveAndWait();
+    EXPECT_TRUE(screen->view().isUserInteractionEnabled());
+    ASSERT_TRUE(screen->exportManager->lastSavedFile);
+}
+
+TEST_F(EditingScreen, ThePickerRouteRefusesAPictureWithoutPixels) {
+    EditorRouteInfo route;
+    EXPECT_FALSE(EditorRouter::routingViewController(*navigation, route));
+    route.media = img::Image::make(img::Bitmap());
+    EXPECT_FALSE(EditorRouter::routingViewController(*navigation, route));
+    EXPECT_EQ(navigation->topViewController(), nullptr);
+}

@@ -42,15 +42,7 @@ public:
         SpaceChecker::setSpaceReader([bytes](const fs::path&) { return FileSystemSpace{bytes * 4, bytes}; });
     }
     // Taps save and lets the write, the overlay and the review check run.
-    // The screen takes touches again once the export has ended, whatever its outcome.
-    void save() {
-        tap(*screen->btnSave);
-        for (int turn = 0; turn < 600 && !screen->view().isUserInteractionEnabled(); ++turn) {
-            waitFor([] { return false; }, 0.05);  // the write on its own queue
-            settle(0.5);                          // the overlay's animations
-        }
-        settle(1);
-    }
+    void save() { tapSaveAndWait(); }
     bool savedPhotosChanged() { return savedPhotos().size() != before_; }
     void noteSaved() { before_ = savedPhotos().size(); }
 

@@ -153,6 +153,15 @@ public:
         EXPECT_TRUE(waitFor([] { return !LoadingHud::sharedEXT()->isShown(); }));
         settle();
     }
+    // Taps save; the screen takes touches again once the export has ended, whatever its outcome.
+    void tapSaveAndWait() {
+        tap(*screen->btnSave);
+        for (int turn = 0; turn < 600 && !screen->view().isUserInteractionEnabled(); ++turn) {
+            waitFor([] { return false; }, 0.05);  // the write on its own queue
+            settle(0.5);                          // the overlay's animations
+        }
+        settle(1);
+    }
     // The tool slider dragged from its thumb to a value (0 … 100 of its track).
     void slideTo(double value) {
         const ui::Slider& s = menu().bottomSlider();

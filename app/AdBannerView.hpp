@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/ui/View.hpp"
+#include "services/AdvertiseIDs.hpp"
 
 namespace pellix {
 
@@ -10,11 +11,10 @@ namespace pellix {
 class AdBannerView : public ui::View {
 public:
     static constexpr double standardWidth = 320;
-    static constexpr double height = 50;
+    static constexpr double height = AdvertiseIDs::bannerHeight;
 
     explicit AdBannerView(core::Size2D size = {standardWidth, height});
 
-    std::string adUnitID;
     // A new plain request at the width: nothing arrives here.
     void loadRequest(double width);
 

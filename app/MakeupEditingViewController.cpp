@@ -1,6 +1,7 @@
 #include "app/MakeupEditingViewController.hpp"
 
 #include "app/EditorRouteInfo.hpp"
+#include "foundation/LoadingHud.hpp"
 #include "foundation/ZVRColor.hpp"
 #include "panels/AccessoriesContainerView.hpp"
 #include "panels/CataloguePanels.hpp"
@@ -45,6 +46,7 @@ MakeupEditingViewController::MakeupEditingViewController() = default;
 
 MakeupEditingViewController::~MakeupEditingViewController() {
     if (projectUndoManager_) projectUndoManager_->delegate = nullptr;
+    if (maskBuildRunning_) LoadingHud::sharedEXT()->hideEXTWithAnimated(false);  // its answer will find nobody
     observers_.clear();
 }
 
@@ -246,7 +248,6 @@ void MakeupEditingViewController::setUpBanner() {
     ui::View& root = view();
     const auto insets = root.safeAreaInsets();
     const double width = root.frame().width() - insets.left - insets.right;
-    adBannerView->adUnitID = "adBannerId";
     adBannerView->setFrame({{(root.bounds().width() - width) / 2, viewTopBarContainer->frame().maxY()},
                             {width, AdBannerView::height}});
     root.addSubview(adBannerView);
@@ -261,7 +262,6 @@ void MakeupEditingViewController::viewDidAppear(bool) {
         promoAccessories = nullptr;
         selectedArtworkWithImage(picture);
     }
-    appeared_ = true;
     faceSwapView().setFaceRects(canvasView->faceRectsInSuperview());
     faceSwapView().redraw();
 }

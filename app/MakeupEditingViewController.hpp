@@ -161,13 +161,14 @@ private:
     void routeTouches(Tool tool);
     void finishTool(bool apply, Tool tool);
 
-    // Builds a mask of the current face behind "Processing...", then runs `done` on the main queue.
+    // Builds a mask of the current face behind "Processing..." and opens its pass when it is found;
+    // a build that fails or hangs is said and given up.
     enum class MaskKind { lip, hair, teeth };
     void buildMask(MaskKind kind);
     void maskBuilt(MaskKind kind, const std::shared_ptr<FaceData>& face);
     void maskBuildFailed(const std::string& why);
 
-    // Holds the touches of the whole application until the returned call.
+    // The undo and redo buttons follow the project undo manager.
     void followProjectUndo();
     bool pendingChangesBlockExport();
     void presentArtworkBrowser();
@@ -181,7 +182,6 @@ private:
     // Each mask build has a number; an answer for an older number (given up, or overtaken) is dropped.
     std::uint64_t maskBuild_ = 0;
     bool maskBuildRunning_ = false;
-    bool appeared_ = false;
 };
 
 std::shared_ptr<MakeupProject> activeMakeupProject();

@@ -296,6 +296,10 @@ void MakeupEditingViewController::editingToolViewDidSelect(const ToolItem::Ptr& 
             return;
         default:
             canvas.setEraseMode(sub == Tool::Eraser);
+            if (canvasToolGaps.showRecordedStrokes)
+                canvasToolGaps.showRecordedStrokes(canvas);
+            else
+                CanvasToolGaps::reportMissing("replay of recorded strokes (showRecordedStrokes)");
             return;
     }
 }

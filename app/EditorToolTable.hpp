@@ -27,7 +27,7 @@ enum class ToolTouchRouting {
 ToolTouchRouting touchRoutingFor(Tool tool);
 
 // Canvas tools the screen dispatches to that the canvas does not offer yet (smoothing, healing,
-// automatic retouch, teeth whitening). Each empty entry is a gap: the screen says so on the console
+// automatic retouch, teeth whitening, the replay of recorded strokes after a brush sub-tool). Each empty entry is a gap: the screen says so on the console
 // and the tool changes nothing; the automatic retouch then answers no picture, which the screen
 // treats as a failed retouch. Fill an entry to give the tool its canvas operation.
 struct CanvasToolGaps {
@@ -36,6 +36,7 @@ struct CanvasToolGaps {
     std::function<img::ImagePtr(GLCanvasContainerView&)> applyAutoRetouch;
     std::function<img::ImagePtr(GLCanvasContainerView&)> removeAutoRetouch;
     std::function<void(GLCanvasContainerView&, const TunePtr&)> activateTeethWhitening;
+    std::function<void(GLCanvasContainerView&)> showRecordedStrokes;
 
     // The console line of a gap that was reached.
     static void reportMissing(const std::string& operation);

@@ -49,5 +49,5 @@ target_link_libraries(test_face PRIVATE pellix_effects)
 target_link_libraries(test_canvas PRIVATE pellix_platform_host)
 target_sources(test_canvas PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/host/VirtualDisplay.cpp)
 
-# The editing screen's tests show it in a window under X too, and reuse the canvas's face photos.
+# The editing screen's tests also show it in a window under X.
 target_sources(test_app PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/host/VirtualDisplay.cpp)

@@ -9,7 +9,7 @@
 #include "app/EditorRouteInfo.hpp"
 #include "app/MakeupEditingViewController.hpp"
 #include "bench/BenchSupport.hpp"
-#include "bench/PictureCopy.hpp"
+#include "bench/ByteCopy.hpp"
 #include "bench/PortraitPhoto.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
@@ -102,6 +102,6 @@ Editor& editor() {
 }
 
 const bench::Registrar opening{{"editor_open", 2.5, [] { editor().open(); }, bench::detectWithDlibAtFullSize}};
-const bench::Registrar switching{{"editor_tool_switch", 6.0, [] { editor().switchTool(); }, bench::copyPicture}};
+const bench::Registrar switching{{"editor_tool_switch", 6.0, [] { editor().switchTool(); }, bench::copying(bench::kPictureBytes)}};
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include "app/EditorWindow.hpp"
 #include "app/MakeupEditingViewController.hpp"
 #include "platform/core/Bundle.hpp"
+#include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/host/HeadlessHost.hpp"
+#include "platform/host/HostWindow.hpp"
 #include "platform/host/SdlHost.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Window.hpp"
@@ -77,6 +79,7 @@ TEST_F(EditorWindowTest, ShowsThePortraitAndAnswersClicksAsTheHeadlessHostDoes) 
     host::test::VirtualDisplay display;
     if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    core::ScopedManualClock clock;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const auto portrait = samplePortrait();
     ASSERT_TRUE(portrait);
@@ -91,10 +94,17 @@ TEST_F(EditorWindowTest, ShowsThePortraitAndAnswersClicksAsTheHeadlessHostDoes) 
         sdl->setCapturesFrames(true);
         auto screen = EditorWindow::open(sdl->window(), portrait);
         ASSERT_TRUE(screen) << screen.error();
-        const auto turns = [&](double seconds) {
-            core::RunLoop::runUntil([&] { sdl->runOnce(0.02); return false; }, seconds);
+        // Turns on the manual clock until the screen is drawn as it stands and no animation runs,
+        // so the frame does not depend on how fast this machine draws.
+        const auto settle = [&] {
+            for (int i = 0; i < 600; ++i) {
+                clock.clock().advance(1.0 / 60);
+                sdl->runOnce(0);
+                if (i > 0 && !host::frameNeeded()) return;
+            }
+            ADD_FAILURE() << "the screen never came to rest";
         };
-        turns(1);
+        settle();
         (*screen)->view().window()->layoutIfNeeded();
         ASSERT_TRUE((*screen)->view().window());
         for (const FeatureIndex feature : clicked) {
@@ -110,10 +120,9 @@ TEST_F(EditorWindowTest, ShowsThePortraitAndAnswersClicksAsTheHeadlessHostDoes) 
                 e.button.y = y;
                 SDL_PushEvent(&e);
             }
-            turns(1);
+            settle();
             EXPECT_EQ((*screen)->menuBar->selectedFeature(), std::optional<FeatureIndex>(feature));
         }
-        turns(0.5);
         ASSERT_GT(sdl->framesDrawn(), 0);
         shown = img::Bitmap(sdl->capturedFrame().mat().clone());
         scale = sdl->renderScale();

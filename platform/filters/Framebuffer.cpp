@@ -10,6 +10,7 @@
 #include "platform/core/Fatal.hpp"
 #include "platform/core/Parallel.hpp"
 #include "platform/filters/ColourLookup.hpp"
+#include "platform/filters/FrameMemory.hpp"
 
 namespace pellix::filters {
 
@@ -19,7 +20,7 @@ FramebufferPtr Framebuffer::make(int width, int height, double scale) {
     frame->height_ = height;
     frame->scale_ = scale;
     frame->owns_ = true;
-    frame->pixels_ = img::Bitmap(cv::Mat(height, width, CV_8UC4));
+    frame->pixels_ = img::Bitmap(newFrameMatrix(height, width));
     return frame;
 }
 
@@ -53,7 +54,7 @@ FramebufferPtr Framebuffer::deferred(const FramebufferPtr& base, ColourStages st
 
 const img::Bitmap& Framebuffer::pixels() {
     if (base_) {
-        img::Bitmap out(cv::Mat(height_, width_, CV_8UC4));
+        img::Bitmap out(newFrameMatrix(height_, width_));
         applyColourStages(base_->pixels(), out, stages_);
         pixels_ = std::move(out);
         owns_ = true;
@@ -162,8 +163,45 @@ void applyByTables(const img::Bitmap& source, img::Bitmap& destination, const Co
 
 }  // namespace
 
+bool actsPerChannel(const ColourStages& stages) {
+    return std::all_of(stages.begin(), stages.end(), [](const auto& s) { return s->isPerChannel(); });
+}
+
+std::optional<ChannelSteps> ChannelSteps::of(const ColourStages& stages) {
+    if (!actsPerChannel(stages)) return std::nullopt;
+    return ChannelSteps(stages);
+}
+
+ChannelSteps::ChannelSteps(ColourStages stages) : stages_(std::move(stages)) {
+    float planes[3][256];
+    for (int i = 0; i < 256; ++i) planes[0][i] = planes[1][i] = planes[2][i] = i / 255.0f;
+    const ColourRow ramp{planes[0], planes[1], planes[2], 256};
+    for (const auto& stage : stages_) stage->apply(ramp);
+    const auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+    for (int i = 0; i < 256; ++i) red_[i] = byte(planes[0][i]), green_[i] = byte(planes[1][i]), blue_[i] = byte(planes[2][i]);
+}
+
+void ChannelSteps::applyRow(const std::uint8_t* in, std::uint8_t* out, int count) const {
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, in + 4 * i, 4);
+        if (pixel >= 0xff000000u) {
+            pixel = blue_[pixel & 0xff] | std::uint32_t(green_[(pixel >> 8) & 0xff]) << 8 |
+                    std::uint32_t(red_[(pixel >> 16) & 0xff]) << 16 | 0xff000000u;
+            std::memcpy(out + 4 * i, &pixel, 4);
+            continue;
+        }
+        float r, g, b;
+        const ColourRow one{&r, &g, &b, 1};
+        unpackRow(in + 4 * i, one);
+        for (const auto& stage : stages_) stage->apply(one);
+        const std::uint8_t alpha[4] = {0, 0, 0, static_cast<std::uint8_t>(pixel >> 24)};
+        packRow(one, alpha, out + 4 * i);
+    }
+}
+
 void applyColourStages(const img::Bitmap& source, img::Bitmap& destination, const ColourStages& stages) {
-    if (std::all_of(stages.begin(), stages.end(), [](const auto& s) { return s->isPerChannel(); })) {
+    if (actsPerChannel(stages)) {
         applyByTables(source, destination, stages);
         return;
     }

@@ -22,9 +22,9 @@ constexpr int kLandmarkCount = 65;
 constexpr double kNoDistance = 100000.0;
 constexpr float kNetworkSkin = 0.5f;
 // What is kept out of the face: the eye and lip outlines grown to take in lashes and the lip
-// line, the brows as bands about their line.
+// line, the brows as bands about their line (in nose lengths).
 constexpr float kEyeGrowth = 1.4f, kLipGrowth = 1.12f;
-constexpr double kBrowHalfWidth = 0.15;  // of the nose length
+constexpr double kBrowAbove = 0.06, kBrowBelow = 0.2;
 // Points further out than this many picture sizes cannot belong to a face in it.
 constexpr double kReach = 2;
 
@@ -49,30 +49,56 @@ Polygon joined(Polygon a, const Polygon& b) {
 bool drawable(const FaceLandMark& face, cv::Size size, double scale) {
     if (face.numberOfPoint() < kLandmarkCount) return false;
     const double reach = kReach * std::max(size.width, size.height);
-    for (const auto& p : face.landmarkPoint()) {
-        const double x = p.x * scale, y = p.y * scale;
-        if (!(x > -reach && y > -reach && x < size.width + reach && y < size.height + reach)) return false;
+    const auto near = [&](const std::vector<FaceLandMark::Point>& points) {
+        return std::all_of(points.begin(), points.end(), [&](const FaceLandMark::Point& p) {
+            const double x = p.x * scale, y = p.y * scale;
+            return x > -reach && y > -reach && x < size.width + reach && y < size.height + reach;
+        });
+    };
+    return near(face.landmarkPoint()) && near(face.landmarks68());
+}
+
+// The 68 points `first`…`last` in pixels.
+Polygon run68(const FaceLandMark& face, int first, int last, double scale) {
+    Polygon out;
+    for (int i = first; i <= last; ++i)
+        out.emplace_back(float(face.landmarks68()[i].x * scale), float(face.landmarks68()[i].y * scale));
+    return out;
+}
+
+// What is no skin inside a face: its eyes, brows and lips, from the detector's 68 points where
+// the face has them (they follow the lips and lids more closely), else from the 65.
+void carveFace(const FaceLandMark& face, double scale, cv::Mat& carve) {
+    const bool dlib = face.landmarks68().size() == 68;
+    const auto eye = [&](int which) {
+        return dlib ? run68(face, which == 0 ? 36 : 42, which == 0 ? 41 : 47, scale) : run(face, 8 + 8 * which, 15 + 8 * which, scale);
+    };
+    ml::fillPolygon(carve, ml::scaledAboutCentre(eye(0), kEyeGrowth), cv::Scalar(255));
+    ml::fillPolygon(carve, ml::scaledAboutCentre(eye(1), kEyeGrowth), cv::Scalar(255));
+    ml::fillPolygon(carve, ml::scaledAboutCentre(dlib ? run68(face, 48, 59, scale) : run(face, 24, 33, scale), kLipGrowth),
+                    cv::Scalar(255));
+    // The brow points run along a brow's upper edge: the band reaches a little above them and
+    // further down towards the eye.
+    const auto nose = face.pointAtIndex(55), crest = face.pointAtIndex(60), chin = face.pointAtIndex(45);
+    const double noseLength = std::hypot(nose.x - crest.x, nose.y - crest.y) * scale;
+    cv::Point2f up(float(crest.x - chin.x), float(crest.y - chin.y));
+    up *= float(1 / std::max(1e-9, std::hypot(double(up.x), double(up.y))));
+    for (int which = 0; which < 2; ++which) {
+        const Polygon line = dlib ? run68(face, 17 + 5 * which, 21 + 5 * which, scale) : run(face, 4 * which, 3 + 4 * which, scale);
+        Polygon band;
+        for (const cv::Point2f& p : line) band.push_back(p + up * float(kBrowAbove * noseLength));
+        for (auto p = line.rbegin(); p != line.rend(); ++p) band.push_back(*p - up * float(kBrowBelow * noseLength));
+        ml::fillPolygon(carve, band, cv::Scalar(255));
     }
-    return true;
 }
 
 // White over every face's interior: the brows, then down the jaw from one side to the other.
-// `carve` receives what is no skin inside: eyes, brows and lips.
+// `carve` receives what is no skin inside.
 void drawFaces(const std::vector<FaceLandMarkPtr>& faces, double scale, cv::Mat& interior, cv::Mat& carve) {
     for (const FaceLandMarkPtr& face : faces) {
         if (!face || !drawable(*face, interior.size(), scale)) continue;
         ml::fillPolygon(interior, joined(run(*face, 0, 7, scale), run(*face, 50, 40, scale)), cv::Scalar(255));
-        ml::fillPolygon(carve, ml::scaledAboutCentre(run(*face, 8, 15, scale), kEyeGrowth), cv::Scalar(255));
-        ml::fillPolygon(carve, ml::scaledAboutCentre(run(*face, 16, 23, scale), kEyeGrowth), cv::Scalar(255));
-        ml::fillPolygon(carve, ml::scaledAboutCentre(run(*face, 24, 33, scale), kLipGrowth), cv::Scalar(255));
-        const auto nose = face->pointAtIndex(55), crest = face->pointAtIndex(60);
-        const double half = kBrowHalfWidth * std::hypot(nose.x - crest.x, nose.y - crest.y) * scale;
-        const int thickness = std::max(1, int(std::lround(2 * half)));
-        for (const auto& [first, last] : {std::pair{0, 3}, {4, 7}}) {
-            std::vector<cv::Point> brow;
-            for (const cv::Point2f& p : run(*face, first, last, scale)) brow.emplace_back(cvRound(p.x), cvRound(p.y));
-            cv::polylines(carve, brow, false, cv::Scalar(255), thickness, cv::LINE_8);
-        }
+        carveFace(*face, scale, carve);
     }
 }
 

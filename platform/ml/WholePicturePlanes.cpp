@@ -13,7 +13,7 @@ namespace pellix::ml {
 namespace {
 
 // A face narrower than this on the network's input is too small for it to see.
-constexpr float kSmallestFace = 80;
+constexpr float kSmallestFace = 64;
 // A face's window in face widths: beside and above the head, down over the shoulders. A window
 // may hold several faces while its longer side stays within this many widths of its smallest
 // face, which keeps every face it holds large enough.

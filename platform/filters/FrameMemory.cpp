@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -50,11 +51,12 @@ private:
     void* take(std::size_t size) const {
         {
             std::lock_guard lock(mutex_);
-            for (auto it = kept_.begin(); it != kept_.end(); ++it)
+            // The last one given back first: its pages are the likeliest to be in the caches.
+            for (auto it = kept_.rbegin(); it != kept_.rend(); ++it)
                 if (it->size == size) {
                     void* memory = it->memory;
                     keptBytes_ -= size;
-                    kept_.erase(it);
+                    kept_.erase(std::next(it).base());
                     return memory;
                 }
         }

@@ -4,7 +4,6 @@
 
 #include "effects/FullQuadDraw.hpp"
 #include "platform/core/Console.hpp"
-#include "platform/core/Fatal.hpp"
 #include "platform/filters/GaussianBlurFilter.hpp"
 #include "platform/filters/PictureSource.hpp"
 
@@ -30,18 +29,13 @@ void InpaintBlend_Metal::generateSmoothTexture(const img::ImagePtr& image) {
 
 void InpaintBlend_Metal::generateSmoothTexture(const img::ImagePtr& image, SmoothVeriation variation) {
     currentSmoothVariation = variation;
-    auto source = filters::PictureSource::make(image);
-    if (!source) {
+    auto blur = std::make_shared<filters::GaussianBlurFilter>();
+    blur->setBlurRadiusInPixels(blurRadius(variation));
+    const img::ImagePtr blurred = filters::PictureSource::filtered(image, blur);
+    if (!blurred) {
         core::log("InpaintBlend_Metal: no picture to smooth; the smoothed picture stays as it was");
         return;
     }
-    auto blur = std::make_shared<filters::GaussianBlurFilter>();
-    blur->setBlurRadiusInPixels(blurRadius(variation));
-    source->addTarget(blur);
-    blur->useNextFrameForImageCapture();
-    source->processImage();
-    const img::ImagePtr blurred = blur->imageFromCurrentFramebuffer(img::Orientation::up);
-    if (!blurred) core::fatal("InpaintBlend_Metal: the blur gave no picture");
     inpaintTexture = resources->getTextureFrom(blurred);
 }
 

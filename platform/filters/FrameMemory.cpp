@@ -66,16 +66,24 @@ private:
         return memory;
     }
 
+    // Kept, making room by letting the longest kept go: sizes change with the picture edited.
     void give(void* memory, std::size_t size) const {
+        std::vector<Kept> dropped;
         {
             std::lock_guard lock(mutex_);
-            if (keptBytes_ + size <= kKeptBytes) {
+            if (size > kKeptBytes) {
+                dropped.push_back({memory, size});
+            } else {
+                while (keptBytes_ + size > kKeptBytes) {
+                    dropped.push_back(kept_.front());
+                    keptBytes_ -= kept_.front().size;
+                    kept_.erase(kept_.begin());
+                }
                 kept_.push_back({memory, size});
                 keptBytes_ += size;
-                return;
             }
         }
-        munmap(memory, size);
+        for (const Kept& k : dropped) munmap(k.memory, k.size);
     }
 
     struct Kept {

@@ -199,6 +199,7 @@ void reducedGaussian(const cv::Mat& input, cv::Mat& output, double sigma) {
 }  // namespace
 
 void gaussianBlur(const img::Bitmap& source, img::Bitmap& destination, double sigma) {
+    if (source.mat().empty()) return;
     if (!(sigma > 0)) {
         if (destination.mat().data != source.mat().data) source.mat().copyTo(destination.mat());
         return;

@@ -88,5 +88,20 @@ TEST(PendingSteps, FrameMemoryIsReusedOnceAFrameIsGone) {
     EXPECT_EQ(small.size(), cv::Size(4, 4));
 }
 
+TEST(PendingSteps, FrameMemoryKeptForOldSizesMakesRoomForANewSize) {
+    {
+        // More whole-picture frames than are kept, all gone.
+        std::vector<cv::Mat> frames;
+        for (int i = 0; i < 10; ++i) frames.push_back(newFrameMatrix(1536, 2048));
+    }
+    {
+        cv::Mat resized = newFrameMatrix(1000, 1200);
+        resized.setTo(cv::Scalar(9, 8, 7, 6));
+    }
+    // Fresh memory reads as zeros: the marks show the memory was kept.
+    const cv::Mat again = newFrameMatrix(1000, 1200);
+    EXPECT_EQ(again.at<cv::Vec4b>(999, 1199), (cv::Vec4b{9, 8, 7, 6}));
+}
+
 }  // namespace
 }  // namespace pellix::filters

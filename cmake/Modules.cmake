@@ -16,13 +16,14 @@ pellix_module(platform_ads     platform/ads     DEPS pellix_platform_ui)
 pellix_module(shaders          resources/shaders DEPS pellix_platform_gpu)
 
 pellix_module(foundation       foundation       DEPS pellix_platform_media pellix_platform_ui pellix_platform_image)
-pellix_module(render           render           DEPS pellix_foundation pellix_platform_ui pellix_shaders)
+pellix_module(render           render           DEPS pellix_foundation pellix_platform_ui pellix_platform_support pellix_shaders)
 pellix_module(face             face             DEPS pellix_render pellix_content pellix_platform_vision pellix_platform_ml)
 pellix_module(services         services         DEPS pellix_platform_cloud pellix_platform_ads)
 pellix_module(content          content          DEPS pellix_foundation pellix_platform_cloud pellix_platform_net pellix_platform_filters)
 pellix_module(effects          effects          DEPS pellix_face pellix_content pellix_platform_filters pellix_services)
+pellix_module(canvas           canvas           DEPS pellix_effects pellix_projects)
 pellix_module(projects         projects         DEPS pellix_foundation pellix_platform_support pellix_platform_media)
-pellix_module(editor           editor           DEPS pellix_effects pellix_projects pellix_services)
+pellix_module(editor           editor           DEPS pellix_canvas pellix_projects pellix_services)
 pellix_module(panels           panels           DEPS pellix_editor)
 pellix_module(app              app              DEPS pellix_panels)
 
@@ -43,3 +44,7 @@ target_compile_definitions(pellix_platform_core PRIVATE
 
 # The mask editor's tests hand the edited masks to the lip colour pass, as the editor does.
 target_link_libraries(test_face PRIVATE pellix_effects)
+
+# The canvas host's tests draw its screens through the hosts, and show it in a window under X.
+target_link_libraries(test_canvas PRIVATE pellix_platform_host)
+target_sources(test_canvas PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/host/VirtualDisplay.cpp)

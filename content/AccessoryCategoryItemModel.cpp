@@ -54,4 +54,25 @@ std::vector<AccessoryCategoryItemModelPtr> AccessoryCategoryItemModel::createIte
     return makeupItems(eyelashModels, CategoryItemType::Eye, &makeItem);
 }
 
+std::vector<AccessoryCategoryItemModelPtr> AccessoryCategoryItemModel::createItems(const std::vector<FilterPtr>& filters) {
+    std::vector<AccessoryCategoryItemModelPtr> items;
+    items.reserve(filters.size());
+    for (const auto& record : filters) {
+        auto item = makeItem(CategoryItemType::Filter, record->iCategoryNo, record->iFilterNo, record->isFavorite());
+        item->title = record->getFilterTitle();
+        item->categoryTitle = record->strCategoryName;
+        item->filter = record;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::vector<AccessoryCategoryItemModelPtr> AccessoryCategoryItemModel::createItems(const std::vector<LightFXPtr>& lightFXs) {
+    std::vector<AccessoryCategoryItemModelPtr> items;
+    items.reserve(lightFXs.size());
+    for (const auto& record : lightFXs)
+        items.push_back(makeItem(CategoryItemType::LightFx, record->iCategoryNo, record->iLightFXNo, record->isFavorite()));
+    return items;
+}
+
 }  // namespace pellix

@@ -4,18 +4,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "content/EyelashModel.hpp"
+#include "content/Filter.hpp"
 #include "content/HairRecolorModel.hpp"
+#include "content/LightFX.hpp"
 #include "content/LipRecolorModel.hpp"
 #include "platform/image/Image.hpp"
 
 namespace pellix {
-
-class Filter;   // a colour-lookup filter of the filter catalogue
-class LightFX;  // a light effect of the light-effect catalogue
 
 // The kind of content a panel item stands for; raw values are the case names.
 enum class CategoryItemType { Filter, LightFx, Promotion, Lip, Hair, Eye };
@@ -37,8 +35,8 @@ public:
     std::optional<std::int64_t> filterNo;      // the item's number in its home category, every kind
     std::optional<std::int64_t> lightFXNo;
     bool isFavourite = false;                  // the record's flag when the item was built
-    std::shared_ptr<Filter> filter;
-    std::shared_ptr<LightFX> lightFX;
+    FilterPtr filter;
+    LightFXPtr lightFX;
     LipRecolorModelPtr lipRecolorModel;
     HairRecolorModelPtr hairRecolorModel;
     EyelashModelPtr eyeLashModel;
@@ -51,32 +49,9 @@ public:
     static std::vector<Ptr> createItems(const std::vector<HairRecolorModelPtr>& hairModels);
     static std::vector<Ptr> createItems(const std::vector<EyelashModelPtr>& eyelashModels);
 
-    // Filters: anything with `iCategoryNo`, `iFilterNo`, `strCategoryName`, `getFilterTitle()`
-    // and `isFavorite()`, as the filter catalogue's records have.
-    template <class FilterRecord>
-        requires requires(FilterRecord& f) { f.getFilterTitle(); }
-    static std::vector<Ptr> createItems(const std::vector<std::shared_ptr<FilterRecord>>& filters) {
-        std::vector<Ptr> items;
-        for (const auto& record : filters) {
-            auto item = makeItem(CategoryItemType::Filter, record->iCategoryNo, record->iFilterNo, record->isFavorite());
-            item->title = record->getFilterTitle();
-            item->categoryTitle = record->strCategoryName;
-            // The record itself once it is the catalogue's `Filter` (a stand-in type carries none).
-            if constexpr (std::is_convertible_v<std::shared_ptr<FilterRecord>, std::shared_ptr<Filter>>) item->filter = record;
-            items.push_back(std::move(item));
-        }
-        return items;
-    }
-
-    // Light effects: anything with `iCategoryNo`, `iLightFXNo` and `isFavorite()`.
-    template <class LightFXRecord>
-        requires requires(LightFXRecord& l) { l.iLightFXNo; }
-    static std::vector<Ptr> createItems(const std::vector<std::shared_ptr<LightFXRecord>>& lightFXs) {
-        std::vector<Ptr> items;
-        for (const auto& record : lightFXs)
-            items.push_back(makeItem(CategoryItemType::LightFx, record->iCategoryNo, record->iLightFXNo, record->isFavorite()));
-        return items;
-    }
+    // Filter items carry their filter record; light-effect items get theirs from the panel.
+    static std::vector<Ptr> createItems(const std::vector<FilterPtr>& filters);
+    static std::vector<Ptr> createItems(const std::vector<LightFXPtr>& lightFXs);
 
 private:
     static Ptr makeItem(CategoryItemType type, std::int64_t categoryNo, std::int64_t number, bool favourite);

@@ -48,4 +48,15 @@ std::vector<AccessoryCategoryModelPtr> AccessoryCategoryModel::createCategories(
     return build(eyeCategories, [](const EyeCategory& c) { return AccessoryCategoryItemModel::createItems(*c.arrEye); });
 }
 
+std::vector<AccessoryCategoryModelPtr> AccessoryCategoryModel::createCategories(
+    const std::vector<std::shared_ptr<FilterCategory>>& filterCategories) {
+    return build(filterCategories, [](const FilterCategory& c) { return AccessoryCategoryItemModel::createItems(c.filters); });
+}
+
+std::vector<AccessoryCategoryModelPtr> AccessoryCategoryModel::createCategories(
+    const std::vector<std::shared_ptr<LightFXCategory>>& lightFXCategories) {
+    return build(lightFXCategories,
+                 [](const LightFXCategory& c) { return AccessoryCategoryItemModel::createItems(c.arrLightFX); });
+}
+
 }  // namespace pellix

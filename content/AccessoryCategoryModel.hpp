@@ -34,34 +34,10 @@ public:
     static std::vector<Ptr> createCategories(const std::vector<HairCategoryPtr>& hairCategories);
     static std::vector<Ptr> createCategories(const std::vector<EyeCategoryPtr>& eyeCategories);
 
-    // The filter and light-effect catalogues: categories with `strCategoryName` and the list
-    // `filters` or `arrLightFX`.
-    template <class FilterCategory>
-        requires requires(FilterCategory& c) { c.filters; }
-    static std::vector<Ptr> createCategories(const std::vector<std::shared_ptr<FilterCategory>>& filterCategories) {
-        return build(filterCategories, [](const FilterCategory& category) {
-            return AccessoryCategoryItemModel::createItems(listOf(category.filters));
-        });
-    }
-    template <class LightFXCategory>
-        requires requires(LightFXCategory& c) { c.arrLightFX; }
-    static std::vector<Ptr> createCategories(const std::vector<std::shared_ptr<LightFXCategory>>& lightFXCategories) {
-        return build(lightFXCategories, [](const LightFXCategory& category) {
-            return AccessoryCategoryItemModel::createItems(listOf(category.arrLightFX));
-        });
-    }
+    static std::vector<Ptr> createCategories(const std::vector<std::shared_ptr<FilterCategory>>& filterCategories);
+    static std::vector<Ptr> createCategories(const std::vector<std::shared_ptr<LightFXCategory>>& lightFXCategories);
 
 private:
-    // A catalogue category's record list, whether it is held as an optional list or a plain one.
-    template <class List>
-    static const List& listOf(const List& list) {
-        return list;
-    }
-    template <class List>
-    static List listOf(const std::optional<List>& list) {
-        return list.value_or(List{});
-    }
-
     static Ptr favouriteCategory();
     static Ptr category(std::string title, std::int64_t number, std::vector<AccessoryCategoryItemModelPtr> items,
                         const Ptr& favourites);

@@ -74,6 +74,9 @@ void EyelashModel::downloadImage() {
             model->eyelashImage = result.image;
             model->isDownloading = false;
             model->notifyIfDownloaded();
+            if (!model->isDownloaded())
+                if (auto delegate = model->downloadDelegate())
+                    delegate->imagesDidFailToDownload(result.error.value_or("no picture"));
         });
 }
 

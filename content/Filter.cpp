@@ -2,10 +2,9 @@
 
 #include <cstdio>
 
+#include "content/LookupThumbnail.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/UserDefaults.hpp"
-#include "platform/filters/LookupFilter.hpp"
-#include "platform/filters/PictureSource.hpp"
 
 namespace pellix {
 
@@ -23,19 +22,12 @@ std::string Filter::getFilterTitle() const {
 }
 
 void Filter::setFilteredThumbImage(const img::ImagePtr& image) {
-    auto picture = filters::PictureSource::make(image);
-    auto table = filters::PictureSource::make(lookupImage);
-    if (!picture || !table) {
+    auto thumbnail = lookupThumbnail(image, lookupImage);
+    if (!thumbnail) {
         core::log("Filter: " + strCategoryName + " " + lookupImageName + " needs a picture and its lookup picture for a thumbnail");
         return;
     }
-    auto lookupFilter = std::make_shared<filters::LookupFilter>();
-    picture->addTarget(lookupFilter);  // the picture to colour at input 0
-    table->addTarget(lookupFilter);    // the lookup table at input 1
-    lookupFilter->useNextFrameForImageCapture();
-    picture->processImage();
-    table->processImage();
-    thumImage = lookupFilter->imageFromCurrentFramebuffer();
+    thumImage = std::move(thumbnail);
 }
 
 FilterCategory::FilterCategory(std::int64_t count, std::int64_t categoryNo, std::string name)

@@ -35,7 +35,7 @@ public:
     // "None" for filter 0, else the category's first character and the filter number ("B3").
     std::string getFilterTitle() const;
     // The picture coloured through the lookup picture becomes the thumbnail. Without a lookup
-    // picture (or a picture) the thumbnail stays as it was, and the console says so.
+    // picture of 512 × 512 (or a picture) the thumbnail stays as it was, and the console says so.
     void setFilteredThumbImage(const img::ImagePtr& image);
     const img::ImagePtr& getFilteredThumImage() const { return thumImage; }
 };

@@ -111,7 +111,9 @@ bool HairRecolorModel::isFavorite() const { return MakeupDataManager::favouriteF
 void HairRecolorModel::setIsFavorite(bool favourite) { MakeupDataManager::setFavouriteFlag(favoriteKey(), favourite); }
 
 std::string HairRecolorModel::favoriteKey() const {
-    return "Makeup+Hair+" + std::to_string(categoryNo) + "+" + std::to_string(id);
+    // By the category's name, as for lip and eyelash looks: a position would hand the flag to
+    // another look when the catalogue's categories are reordered.
+    return "Makeup+Hair+" + style + "+" + std::to_string(id);
 }
 
 bool HairRecolorModel::isDownloaded() const {
@@ -138,7 +140,13 @@ void HairRecolorModel::downloadImages() {
     const auto arrived = [this] { notifyIfDownloaded(); };
     pictures_.fetch(0, image_path_white, "downloder error ", lookupProblem, owner, arrived);
     pictures_.fetch(1, image_path_dark, "downloder error ", lookupProblem, owner, arrived);
-    pictures_.whenIdle(owner, arrived);
+    pictures_.whenIdle(owner, [this] { finishDownload(); });
+}
+
+void HairRecolorModel::finishDownload() {
+    if (isDownloaded()) return notifyIfDownloaded();
+    if (auto delegate = downloadDelegate())
+        delegate->imagesDidFailToDownload(pictures_.lastProblem.value_or("a picture is missing"));
 }
 
 void HairRecolorModel::notifyIfDownloaded() {

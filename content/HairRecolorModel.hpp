@@ -79,7 +79,7 @@ public:
 
     bool isFavorite() const;
     void setIsFavorite(bool favourite);
-    std::string favoriteKey() const;  // "Makeup+Hair+<category number>+<id>"
+    std::string favoriteKey() const;  // "Makeup+Hair+<category>+<id>"
     bool isDownloaded() const;
     const std::array<std::int64_t, 2>& dowloaderLeave() const { return pictures_.dowloaderLeave; }
 
@@ -89,6 +89,8 @@ public:
     // picture that is not a 512 × 512 lookup is refused with the error line.
     void downloadImages();
     void notifyIfDownloaded();
+    // Once no picture download runs: tells the delegate of the pictures, or why one is missing.
+    void finishDownload();
 
     HairRecolorModel(std::string style, std::int64_t categoryNo, std::int64_t index);
 

@@ -1,14 +1,18 @@
 #pragma once
+#include <string>
 
 namespace pellix {
 
 // What waits for a lip, hair or eyelash record's pictures (the panels' item cell): told whenever
-// the record finds all its pictures present, possibly several times for one download. It looks at
-// the record it currently shows; the call does not say which record it is.
+// the record finds all its pictures present, possibly several times for one download, and when a
+// download ends without them. It looks at the record it currently shows; the call does not say
+// which record it is.
 class ImagesDownloadDelegate {
 public:
     virtual ~ImagesDownloadDelegate() = default;
     virtual void imagesDidDownload() = 0;
+    // The downloads ended and a picture is still missing: why (the last error seen).
+    virtual void imagesDidFailToDownload(const std::string& reason) {}
 };
 
 }  // namespace pellix

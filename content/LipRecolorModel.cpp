@@ -87,7 +87,13 @@ void LipRecolorModel::downloadLipImages() {
     const auto arrived = [this] { notifyIfDownloaded(); };
     pictures_.fetch(0, upper_lip_url, "downloader :: error ", nullptr, owner, arrived);
     pictures_.fetch(1, lower_lip_url, "downloder error ", nullptr, owner, arrived);
-    pictures_.whenIdle(owner, arrived);
+    pictures_.whenIdle(owner, [this] { finishDownload(); });
+}
+
+void LipRecolorModel::finishDownload() {
+    if (isDownloaded()) return notifyIfDownloaded();
+    if (auto delegate = downloadDelegate())
+        delegate->imagesDidFailToDownload(pictures_.lastProblem.value_or("a picture is missing"));
 }
 
 void LipRecolorModel::notifyIfDownloaded() {

@@ -69,6 +69,8 @@ public:
     // Fetches the pictures that are not being fetched; tells the delegate when all are present.
     void downloadLipImages();
     void notifyIfDownloaded();
+    // Once no picture download runs: tells the delegate of the pictures, or why one is missing.
+    void finishDownload();
 
     LipRecolorModel(std::string categoryName, std::int64_t categoryNo, std::int64_t index);
 

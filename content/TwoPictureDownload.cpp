@@ -22,7 +22,10 @@ void TwoPictureDownload::fetch(int slot, const std::optional<std::string>& url, 
                 problem = check(*picture);
                 if (problem) picture = nullptr;
             }
-            if (problem) core::log(errorLine + result.url.value_or("nil") + " :: " + *problem);
+            if (problem) {
+                core::log(errorLine + result.url.value_or("nil") + " :: " + *problem);
+                lastProblem = problem;
+            }
             pictures[slot] = picture;
             if (dowloaderLeave[slot] == 1) {
                 dowloaderLeave[slot] = -1;

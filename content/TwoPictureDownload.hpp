@@ -23,6 +23,8 @@ public:
     std::array<img::ImagePtr, 2> pictures;
     std::array<net::ImageDownloadTarget, 2> downloaders;
     DownloadGroup dispatchGroup;
+    // Why the last picture that failed is missing.
+    std::optional<std::string> lastProblem;
 
     // Starts picture `slot` from `url` when it is present and the picture is idle. A failure
     // prints `errorLine`, the URL (or nil), " :: " and the reason; the picture then stays absent.

@@ -1,16 +1,13 @@
 #pragma once
 #include <optional>
 
+#include "canvas/CanvasNotifications.hpp"
 #include "platform/core/NotificationCenter.hpp"
 
 namespace pellix {
 
 // Posted by the accessories layer whenever its current accessory is set, with "isSelected".
 inline constexpr const char* kAccessoriesSelectionChangeNotification = "AccessoriesSelectionChangeNotification";
-inline constexpr const char* kAccessoriesIsSelectedKey = "isSelected";
-// Posted by the canvas container and the accessories layer with "isSelected": whether the tool
-// slider should show while an accessory is (or is not) selected.
-inline constexpr const char* kSliderHideNotification = "SliderHide";
 
 // The "isSelected" of either notification as a flag (any non-zero number is true); none when the
 // entry is missing or not a number.

@@ -2,7 +2,7 @@
 #include <memory>
 #include <optional>
 
-#include "editor/TouchControllableScrollView.hpp"
+#include "canvas/TouchControllableScrollView.hpp"
 
 namespace pellix {
 

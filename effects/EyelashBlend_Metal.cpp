@@ -1,6 +1,5 @@
 #include "effects/EyelashBlend_Metal.hpp"
 
-#include "effects/EyelashPlacement.hpp"
 #include "effects/MakeupQuads.hpp"
 #include "foundation/ImageHelpers.hpp"
 
@@ -23,9 +22,9 @@ void EyelashBlend_Metal::redraw() {
 void EyelashBlend_Metal::applyEyelash(const EyelashModelPtr& model) {
     textureDrawer->drawWithTexture(currentTexture(), blenedTexture());
     eyelashModel = model;
-    if (!faceData || !faceData->landmark || !model || !model->eyelashImage || !model->tune) return;
-    vertexDataRight = eyelashVertices(*faceData->landmark, true, *model, size.width, size.height);
-    vertexDataLeft = eyelashVertices(*faceData->landmark, false, *model, size.width, size.height);
+    if (!faceData || !faceData->hasEyelashPoints() || !model || !model->eyelashImage || !model->tune) return;
+    vertexDataRight = faceData->eyelashVertices(true, *model, size.width, size.height);
+    vertexDataLeft = faceData->eyelashVertices(false, *model, size.width, size.height);
     const auto texture = resources->getTextureFrom(model->eyelashImage);
     if (!texture) return;
     constexpr std::array<float, 4> noColour{0, 0, 0, 0};

@@ -37,9 +37,10 @@ bool EraseCanvasView::setupViews() {
     canvasView->addSubview(previewView);
 
     // A drag never scrolls: one finger paints, a pinch zooms and moves.
-    scrollView = std::make_shared<MaskEditingScrollView>(bounds());
+    scrollView = std::make_shared<ui::ScrollView>(bounds());
     scrollView->setAutoresizingMask(ui::autoresizingFlexibleWidth | ui::autoresizingFlexibleHeight);
     scrollView->panGestureRecognizer()->setEnabled(false);
+    scrollView->bouncesZoom = false;
     scrollView->setClipsToBounds(false);
     scrollView->setDelegate(self());
     addSubview(scrollView);
@@ -78,16 +79,13 @@ double EraseCanvasView::fitScale() const {
 
 void EraseCanvasView::zoomToFit() {
     const double fit = fitScale();
-    scrollView->minimumZoomScale = fit / minZoomScaleFactor;
-    scrollView->maximumZoomScale = maxZoomScaleFactor;
+    scrollView->setMinimumZoomScale(fit / minZoomScaleFactor);
+    scrollView->setMaximumZoomScale(maxZoomScaleFactor);
     scrollView->setZoomScale(fit);
 }
 
 void EraseCanvasView::centerContent() {
-    const core::Size2D shown = scrollView->bounds().size, content = canvasView->frame().size;
-    const double h = shown.width >= content.width ? (shown.width - content.width) / 2 : 0;
-    const double v = shown.height >= content.height ? (shown.height - content.height) / 2 : 0;
-    scrollView->setContentInset({v, h, v, h});
+    scrollView->setContentInset(scrollView->insetsCentering(canvasView->frame().size));
 }
 
 void EraseCanvasView::updateBrushSizes(float zoomScale) {
@@ -123,17 +121,17 @@ void EraseCanvasView::handleTouchWithGesture(ui::GestureRecognizer& recognizer) 
     if (std::isfinite(location.x) && std::isfinite(location.y)) currentTouchLocation = location;
 }
 
-void EraseCanvasView::scrollViewDidZoom(MaskEditingScrollView& scroll) {
+void EraseCanvasView::scrollViewDidZoom(ui::ScrollView& scroll) {
     centerContent();
     const double fit = fitScale();
     if (scroll.zoomScale() / fit > largestZoomOverFit) scroll.setZoomScale(fit * largestZoomOverFit);
 }
 
-void EraseCanvasView::scrollViewWillBeginZooming(MaskEditingScrollView&, ui::View*) {
+void EraseCanvasView::scrollViewWillBeginZooming(ui::ScrollView&, ui::View*) {
     if (drawingView) drawingView->setCircleViewsAlpha(0);
 }
 
-void EraseCanvasView::scrollViewDidEndZooming(MaskEditingScrollView&, ui::View*, double scale) {
+void EraseCanvasView::scrollViewDidEndZooming(ui::ScrollView&, ui::View*, double scale) {
     updateBrushSizes(static_cast<float>(scale));
     if (drawingView) drawingView->setCircleViewsAlpha(0.5f);
 }

@@ -3,8 +3,8 @@
 
 #include "face/MagnifyingView.hpp"
 #include "face/MaskEditingMetalView.hpp"
-#include "face/MaskEditingScrollView.hpp"
 #include "platform/ui/ImageView.hpp"
+#include "platform/ui/ScrollView.hpp"
 
 namespace pellix {
 
@@ -13,7 +13,7 @@ namespace pellix {
 // or erases through the surface, a pinch zooms and moves; the brush, the circles and the offset are
 // sized from the normalised sliders so that they look the same on screen at every zoom. While the
 // user paints, a loupe in a top corner shows the region around the brush. Main thread only.
-class EraseCanvasView : public ui::View, public MaskEditingScrollViewDelegate, public DrawingViewDelegate {
+class EraseCanvasView : public ui::View, public ui::ScrollViewDelegate, public DrawingViewDelegate {
 public:
     explicit EraseCanvasView(core::Rect2D frame = {}) : ui::View(frame) {}
 
@@ -26,7 +26,7 @@ public:
     float normalizedBrushSize = 0.5f, normalizedOffsetDistance = 0.5f;
     bool isInitialized = false;
     std::shared_ptr<ui::View> canvasView;
-    std::shared_ptr<MaskEditingScrollView> scrollView;
+    std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::ImageView> previewView;
     std::shared_ptr<MaskEditingMetalView> drawingView;
     std::shared_ptr<MagnifyingView> magnifyingView;
@@ -42,10 +42,10 @@ public:
     // Sizes the brush, the offset and the circles for the zoom scale.
     void updateBrushSizes(float zoomScale);
 
-    ui::View* viewForZoomingInScrollView(MaskEditingScrollView&) override { return canvasView.get(); }
-    void scrollViewDidZoom(MaskEditingScrollView&) override;
-    void scrollViewWillBeginZooming(MaskEditingScrollView&, ui::View*) override;
-    void scrollViewDidEndZooming(MaskEditingScrollView&, ui::View*, double scale) override;
+    ui::View* viewForZoomingInScrollView(ui::ScrollView&) override { return canvasView.get(); }
+    void scrollViewDidZoom(ui::ScrollView&) override;
+    void scrollViewWillBeginZooming(ui::ScrollView&, ui::View*) override;
+    void scrollViewDidEndZooming(ui::ScrollView&, ui::View*, double scale) override;
 
     void updateMagnifier(const gpu::TexturePtr& texture, core::Point2D point, float widthOffset,
                          float heightOffset) override;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "content/EyelashModel.hpp"
 #include "face/FaceLandMark.hpp"
 #include "face/OutputType.hpp"
 #include "platform/core/DispatchQueue.hpp"
@@ -43,6 +44,36 @@ public:
     void processLipMask(std::shared_ptr<img::Image> image, std::function<void()> completion);
     void processHairMask(std::shared_ptr<img::Image> image, std::function<void()> completion);
     void processTeethMask(std::shared_ptr<img::Image> image, std::function<void()> completion);
+
+    // The eyelash handles, one on each of the six eyelash points (main thread). A zoom scale
+    // that is not a positive number counts as 1.
+    // Whether the landmark has the six eyelash points: the handle operations need them.
+    bool hasEyelashPoints() const { return landmark && landmark->numberOfPoint() > eyeLashLandMarkPointIndexs.back(); }
+    // Replaces the handles with six new ones on the view, whose coordinates are the picture's.
+    void addEyelashControlViews(ui::View& view, double zoomScale);
+    void removeEyelashControlViews();
+    // Keeps the handles at their size on the screen.
+    void scaleEyelashControlViews(double zoomScale);
+    // The first handle within a handle's width of the point becomes the one dragged; a miss
+    // keeps the one before.
+    void selectEyelashControl(core::Point2D point);
+    // The dragged handle and its landmark point go to the point (an apex handle only up or
+    // down), kept inside the view the handles are on.
+    void moveSelectedEyelashControl(core::Point2D point);
+    void endEyelashControlTouch() { touchActiveViewIndex.reset(); }
+    void storeEyelashPoints();
+    void clearStoredEyelashPoints() { storedEyelashPoints.clear(); }
+    // Puts the stored points back; nothing when none are stored.
+    void restoreEyelashPoints();
+    // The six clip-space vertices (12 floats) of one eye's eyelash strip: two quads sharing their
+    // middle edge, seated on the eye's corners and lid apex. With `isRightEye` the points 8, 10,
+    // 12 (the picture ends at 12 and reaches back towards 8), else 16, 18, 20 (it starts at 16).
+    // The picture's width over the corners' distance is its width over `baseWidth`, its height
+    // over the apex's height above the corner line its height over `apexHeight`; the strip turns
+    // with the line through the corners. Corners on one point give a strip of no area. The
+    // item's picture and the eyelash points must be present; `width` and `height` are the
+    // target's size in picture units.
+    std::vector<float> eyelashVertices(bool isRightEye, const EyelashModel& eyelash, double width, double height) const;
 
     // GPU clean-up of a mask texture; each commits its work without waiting.
     static gpu::TexturePtr applyMedian(const gpu::TexturePtr& texture);

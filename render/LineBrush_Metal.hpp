@@ -1,5 +1,8 @@
 #pragma once
+#include <optional>
+
 #include "render/StampBrush_Metal.hpp"
+#include "render/TileRegion.hpp"
 
 namespace pellix {
 
@@ -20,7 +23,25 @@ public:
     void setBrushDrawnTextureIntensity(float intensity) override;
     // The mask becomes `brushDrawnTexTemp` weighted by the drawn-texture intensity.
     void applyAlpha();
+    // Gathering, only the pixels the segment's dabs covered are applied again: the rest of the
+    // mask already is the gathering weighted by the intensity.
     void renderLineFromPoint(Point from, Point to) override;
+
+    // The brush keeps track of where its two textures may hold anything, so that applying the
+    // gathering reads and writes only there. Code that writes either texture itself says so.
+    void clearTextures();
+    // Outside these tiles both textures are empty.
+    const TileRegion& writtenRegion() const { return written_; }
+    // Anything may now lie in those tiles (anywhere without them).
+    void texturesWritten(const std::optional<TileRegion>& region = std::nullopt);
+
+private:
+    // The mask becomes the gathering weighted by the intensity in those tiles.
+    void applyGathering(const TileRegion& region);
+    TileRegion written_;
+    // Whether the whole mask is the gathering weighted by the intensity (dabs stamped straight
+    // into the mask undo that until the next whole application).
+    bool maskFollowsGathering_ = false;
 };
 
 }  // namespace pellix

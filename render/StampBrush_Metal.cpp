@@ -44,19 +44,22 @@ float StampBrush_Metal::requireFinite(float scale) {
     return scale;
 }
 
-void StampBrush_Metal::stampLine(Point from, Point to, const gpu::TexturePtr& target, const char* label,
-                                 const FragmentParameters& parameters) {
+StampBrush_Metal::PixelBox StampBrush_Metal::stampLine(Point from, Point to, const gpu::TexturePtr& target,
+                                                       const char* label, const FragmentParameters& parameters) {
     const Point start = scaledPoint(from), end = scaledPoint(to);
     const float length = start.distance(end);
-    if (!std::isfinite(length)) return;  // no place to stamp at
+    if (!std::isfinite(length)) return {};  // no place to stamp at
     const double count = std::max(1.0, std::ceil(double(length) / stampSpacing(kBrushSize)));
     const float half = kBrushSize * 0.5f;
+    PixelBox covered{std::min(start.x, end.x) - half, std::min(start.y, end.y) - half,
+                     std::max(start.x, end.x) + half, std::max(start.y, end.y) + half};
     for (double i = 0; i < count; ++i) {
         const float t = static_cast<float>(i / count);
         const float x = start.x + (end.x - start.x) * t, y = start.y + (end.y - start.y) * t;
         drawQuad({x - half, y - half, x + half, y - half, x - half, y + half, x + half, y + half}, brushTexture,
                  target, label, parameters);
     }
+    return covered;
 }
 
 void StampBrush_Metal::drawQuad(const std::array<float, 8>& quad, const gpu::TexturePtr& source,

@@ -42,10 +42,16 @@ protected:
                      std::string fragmentFunction);
 
     using FragmentParameters = std::function<void(gpu::RenderCommandEncoder&)>;
+    // Pixels (x0, y0, x1, y1; origin bottom left) of the brush's textures.
+    struct PixelBox {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool isEmpty() const { return !(x1 > x0 && y1 > y0); }
+    };
 
-    // One dab per command buffer into the target, at the spacing of the brush size.
-    void stampLine(Point from, Point to, const gpu::TexturePtr& target, const char* label,
-                   const FragmentParameters& parameters);
+    // One dab per command buffer into the target, at the spacing of the brush size. Answers the
+    // box of the target the dabs covered.
+    PixelBox stampLine(Point from, Point to, const gpu::TexturePtr& target, const char* label,
+                       const FragmentParameters& parameters);
     // One quad in pixels (four corners as a triangle strip) over the target, which keeps its pixels.
     void drawQuad(const std::array<float, 8>& quad, const gpu::TexturePtr& source, const gpu::TexturePtr& target,
                   const char* label, const FragmentParameters& parameters);

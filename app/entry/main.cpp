@@ -1,6 +1,7 @@
 // Pellix from the command line: opens a portrait, finds its faces and builds their lip, teeth and
 // hair masks, then shows the photo through the GPU with each mask tinted and writes what the GPU
-// shows as a PNG. With --masks DIR it also writes every face's masks there as grey PNGs.
+// shows as a PNG. Then it edits the photo through the editing canvas as a user would and writes
+// the result next to it. With --masks DIR it also writes every face's masks there as grey PNGs.
 #include <cstdio>
 #include <filesystem>
 #include <opencv2/imgcodecs.hpp>
@@ -9,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "canvas/MetalCanvasView.hpp"
+#include "canvas/SliderNotifications.hpp"
 #include "face/MaskManager.hpp"
 #include "face/OverlayDrawer.hpp"
+#include "platform/core/Bundle.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Files.hpp"
@@ -90,6 +94,81 @@ bool writeMasks(const std::filesystem::path& folder) {
     return true;
 }
 
+// What the editor's canvas host answers the canvas, for an edit made without the editor: every
+// change may become a step, and no accessories or touches are in the way.
+struct ScriptedHost : MetalCanvasViewDelegate {
+    bool isCanvasEditingEnabled() override { return true; }
+    bool isCanvasSlidingEnabled() override { return true; }
+    bool isAccessoriesLayerEnabled() override { return false; }
+    bool handleTouchesBegan(const ui::TouchSet&, const ui::TouchEvent&) override { return false; }
+    bool handleTouchesMoved(const ui::TouchSet&, const ui::TouchEvent&) override { return false; }
+    bool handleTouchesEnded(const ui::TouchSet&, const ui::TouchEvent&) override { return false; }
+    void showProgressAnimation() override {}
+    double currentZoomScale() override { return 1; }
+};
+
+// A short edit of the photo through the canvas, each tool applied as the editor applies it: a
+// lip colour and a hair colour on every face, a lookup filter at half intensity and one step of
+// the eye size on the first face. Says on the console what it did; none without a picture.
+img::ImagePtr scriptedEdit(const img::ImagePtr& photo, const std::shared_ptr<MetalCanvasView>& canvas) {
+    auto host = std::make_shared<ScriptedHost>();
+    canvas->image = photo;
+    canvas->canvasViewDelegate = host;
+    canvas->layoutIfNeeded();  // loads the picture
+    if (!canvas->hasPicture()) return nullptr;
+    const auto apply = [&](const std::string& what) {
+        core::RunLoop::runUntilIdle();  // the tool's undo step, which applying needs
+        canvas->applyChanges();
+        canvas->updateImage(canvas->currentImage(), std::nullopt);
+        core::log("Pellix applied " + what);
+    };
+
+    auto lip = std::make_shared<LipRecolorModel>("Glossy", 1, 0);
+    lip->color_code_lower_lip = "#C8124A";
+    lip->color_code_lower_mid_lip = "#E03060";
+    lip->color_code_upper_mid_lip = "#D02050";
+    lip->color_code_upper_lip = "#B0103A";
+    lip->createTunes();
+    auto hair = std::make_shared<HairRecolorModel>("Natural", 1, 0);
+    hair->method = HairMetalMethod::hsv;
+    hair->methodString = "hsv";
+    hair->colorCodeDown = hair->colorCodeUp = "#A0522D";
+    hair->createTunes();
+    for (int face = 0; face < canvas->faceCount(); ++face) {
+        canvas->selectFace(face, false);
+        canvas->activateLipRecolor(lip);
+        apply("a lip colour to face " + std::to_string(face + 1));
+        canvas->selectFace(face, false);
+        canvas->activateHairRecolor(hair);
+        apply("a hair colour to face " + std::to_string(face + 1));
+    }
+
+    const auto lookupFile = core::Bundle::path("content/server/Filters/01.Basic/lookup03.png");
+    const auto lookup = lookupFile ? img::Image::load(*lookupFile) : core::Result<img::ImagePtr>(core::Error{"not found"});
+    if (lookup) {
+        canvas->applyLookupFilter(*lookup, Tune::createTune(0.5f, 0, 1));
+        apply("a lookup filter at half intensity");
+    } else {
+        core::log("Pellix has no lookup filter to apply: " + lookup.error());
+    }
+
+    if (canvas->faceCount() > 0) {
+        canvas->selectFace(0, false);
+        canvas->activateEyesBlend(EyesBlendFeature::size, Tune::createTuneForFace1(0, -1, 1, 0, -100, 100));
+        auto& centre = core::NotificationCenter::defaultCenter();
+        centre.post(kMenuBarSliderDidBeginSliding);
+        canvas->setSliderValue(0.5);
+        centre.post(kMenuBarSliderDidEndSliding);
+        apply("one step of the eye size to face 1");
+    }
+    return canvas->currentImage();
+}
+
+// The edited picture's file: the output's name with "-edited", in the output's folder.
+std::filesystem::path editedPath(const std::filesystem::path& output) {
+    return output.parent_path() / (output.stem().string() + "-edited" + output.extension().string());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,5 +212,18 @@ int main(int argc, char** argv) {
     core::log("Pellix wrote the portrait with its hair, lip and teeth masks tinted to " +
               std::filesystem::absolute(output).string());
     if (maskFolder && !writeMasks(*maskFolder)) return 1;
+
+    const auto canvas = MetalCanvasView::make({{0, 0}, (*picture)->size()});
+    const auto edited = scriptedEdit(*picture, canvas);
+    const auto editedFile = editedPath(output);
+    if (!edited) {
+        std::fprintf(stderr, "pellix: the canvas could not load the picture to edit\n");
+        return 1;
+    }
+    if (auto written = edited->writePNG(editedFile); !written) {
+        std::fprintf(stderr, "pellix: %s\n", written.error().c_str());
+        return 1;
+    }
+    core::log("Pellix wrote the portrait edited through the canvas to " + std::filesystem::absolute(editedFile).string());
     return 0;
 }

@@ -7,32 +7,49 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
+
+#include "platform/core/CpuAllowance.hpp"
 
 namespace pellix::core {
 namespace {
 
 struct Job {
     const std::function<void(int, int)>* body;
-    int begin, end, chunk, chunks;
-    std::atomic<int> next{0};
-    std::atomic<int> finished{0};
+    int begin, total, chunks;
+    // Every taker bumps these: a line of their own keeps them from evicting the fields above.
+    alignas(64) std::atomic<int> next{0};
+    alignas(64) std::atomic<int> finished{0};
     std::mutex mutex;
     std::condition_variable done;
 
-    // Takes chunks until none is left; true when this call finished the last one.
+    // Takes chunks until none is left.
     void work() {
         int mine = 0;
-        for (int i = next.fetch_add(1); i < chunks; i = next.fetch_add(1)) {
-            const int b = begin + i * chunk;
-            (*body)(b, std::min(end, b + chunk));
+        for (int i = next.fetch_add(1, std::memory_order_relaxed); i < chunks;
+             i = next.fetch_add(1, std::memory_order_relaxed)) {
+            (*body)(begin + bound(i), begin + bound(i + 1));
             ++mine;
         }
-        if (mine && finished.fetch_add(mine) + mine == chunks) {
+        if (mine && finished.fetch_add(mine, std::memory_order_acq_rel) + mine == chunks) {
             std::lock_guard lock(mutex);
-            done.notify_all();
+            done.notify_one();
         }
+    }
+
+    // Chunk edges spread the range evenly, so no chunk is shorter than total / chunks.
+    int bound(int i) const { return static_cast<int>(static_cast<long long>(total) * i / chunks); }
+
+    void wait() {
+        // The last chunks are usually a moment from done: look a few times before sleeping.
+        for (int i = 0; i < 64; ++i) {
+            if (finished.load(std::memory_order_acquire) == chunks) return;
+            std::this_thread::yield();
+        }
+        std::unique_lock lock(mutex);
+        done.wait(lock, [&] { return finished.load(std::memory_order_acquire) == chunks; });
     }
 };
 
@@ -50,7 +67,8 @@ public:
             std::lock_guard lock(mutex_);
             for (int i = 0; i < helpers; ++i) jobs_.push_back(job);
         }
-        wake_.notify_all();
+        // Wake only as many as can help; the others keep sleeping.
+        for (int i = 0; i < helpers; ++i) wake_.notify_one();
     }
 
 private:
@@ -83,13 +101,7 @@ Pool& pool() {
 }  // namespace
 
 int workerCount() {
-    static const int count = [] {
-        if (const char* env = std::getenv("PELLIX_THREADS")) {
-            const int n = std::atoi(env);
-            if (n > 0) return n;
-        }
-        return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    }();
+    static const int count = workerCountFor(currentCpuAllowance(), std::getenv("PELLIX_THREADS"));
     return count;
 }
 
@@ -98,24 +110,23 @@ void parallelFor(int begin, int end, int grain, const std::function<void(int, in
     grain = std::max(1, grain);
     const int total = end - begin;
     const int workers = workerCount();
-    if (workers == 1 || total <= grain || insideParallelBody) {
+    if (workers == 1 || total / grain < 2 || insideParallelBody) {
         body(begin, end);
         return;
     }
-    // A few chunks per worker keeps cores busy when rows cost unequal amounts.
-    const int chunks = std::min((total + grain - 1) / grain, workers * 4);
+    // Several chunks per worker keep cores busy when rows cost unequal amounts or another process
+    // takes part of a core; never a chunk shorter than the grain.
     auto job = std::make_shared<Job>();
     job->body = &body;
     job->begin = begin;
-    job->end = end;
-    job->chunk = (total + chunks - 1) / chunks;
-    job->chunks = (total + job->chunk - 1) / job->chunk;
+    job->total = total;
+    job->chunks = std::min(total / grain, workers * 8);
     pool().submit(job, std::min(workers - 1, job->chunks - 1));
+    // The calling thread takes its share rather than waiting.
     insideParallelBody = true;
     job->work();
     insideParallelBody = false;
-    std::unique_lock lock(job->mutex);
-    job->done.wait(lock, [&] { return job->finished.load() == job->chunks; });
+    job->wait();
 }
 
 }  // namespace pellix::core

@@ -3,12 +3,14 @@
 
 namespace pellix::core {
 
-// Number of worker threads kernels spread across (all cores, or PELLIX_THREADS).
+// Number of threads kernels spread across: the CPUs this process may use (its affinity mask and
+// cgroup CPU quota), or PELLIX_THREADS.
 int workerCount();
 
 // Calls body(begin, end) on sub-ranges of [begin, end) across all cores and returns when all
-// are done. Ranges are at least `grain` long; the calling thread works too. Safe to call from
-// several threads at once and from inside a body (nested calls run inline).
+// are done. Ranges are at least `grain` long, so a range shorter than two grains runs whole on
+// the calling thread; otherwise the calling thread takes a share too. Safe to call from several
+// threads at once and from inside a body (nested calls run inline).
 void parallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body);
 
 }  // namespace pellix::core

@@ -39,6 +39,11 @@ std::shared_ptr<std::vector<std::byte>> copyBytes(const void* bytes, std::size_t
     const auto* b = static_cast<const std::byte*>(bytes);
     return std::make_shared<std::vector<std::byte>>(b, b + length);
 }
+bool reads(const EncodedDraw& draw, const Texture& texture) {
+    for (const auto& bound : draw.fragmentTextures)
+        if (bound.get() == &texture) return true;
+    return false;
+}
 void checkIndex(int index) {
     if (index < 0 || index >= maxBindings) core::fatal("binding index " + std::to_string(index) + " is out of range");
 }
@@ -156,11 +161,15 @@ void CommandBuffer::execute() {
         }
         const auto& pass = step.pass;
         Texture& target = *pass->descriptor.texture;
-        if (pass->descriptor.loadAction == LoadAction::clear) {
-            const ClearColor& c = pass->descriptor.clearColor;
-            Rasterizer::clear(target, {float(c.red), float(c.green), float(c.blue), float(c.alpha)});
-        }
+        const ClearColor& c = pass->descriptor.clearColor;
+        const float4 clearColour{float(c.red), float(c.green), float(c.blue), float(c.alpha)};
+        const bool clears = pass->descriptor.loadAction == LoadAction::clear;
+        // The first draw clears each row as it goes, sparing a pass over the whole target, unless
+        // it reads the target: then every row must be cleared before it starts.
+        const bool clearsWithFirstDraw = clears && !pass->draws.empty() && !reads(pass->draws.front(), target);
+        if (clears && !clearsWithFirstDraw) Rasterizer::clear(target, clearColour);
         for (const auto& draw : pass->draws) {
+            const bool first = &draw == &pass->draws.front();
             VertexInputs vertexInputs;
             FragmentBindings fragmentBindings;
             for (int i = 0; i < maxBindings; ++i) {
@@ -170,7 +179,7 @@ void CommandBuffer::execute() {
             }
             Rasterizer::draw({&draw.pipeline->vertex(), &draw.pipeline->fragment(), draw.pipeline->blending(),
                               draw.primitive, draw.vertexStart, draw.vertexCount, &vertexInputs, &fragmentBindings,
-                              &target});
+                              &target, clearsWithFirstDraw && first ? &clearColour : nullptr});
         }
     }
     steps_.clear();

@@ -26,6 +26,7 @@ struct Edge {
 struct Triangle {
     Edge edges[3];
     int rowBegin, rowEnd;
+    int columnBegin, columnEnd;  // bounding columns, inside the target
     int varyingCount;
     bool perspective;
     bool direct;
@@ -77,6 +78,9 @@ bool setup(ScreenVertex v[3], int varyingCount, int width, int height, const Ras
     t.rowBegin = static_cast<int>(std::max<std::int64_t>(0, floorDiv(minY - subpixel / 2, subpixel)));
     t.rowEnd = static_cast<int>(std::min<std::int64_t>(height, floorDiv(maxY - subpixel / 2, subpixel) + 1));
     if (t.rowBegin >= t.rowEnd) return false;
+    const std::int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    t.columnBegin = static_cast<int>(std::clamp<std::int64_t>(floorDiv(minX, subpixel), 0, width));
+    t.columnEnd = static_cast<int>(std::clamp<std::int64_t>(floorDiv(maxX, subpixel) + 1, 0, width));
 
     t.varyingCount = varyingCount;
     t.perspective = !(std::abs(v[0].invW - v[1].invW) <= 1e-7 * std::abs(v[0].invW) &&
@@ -142,17 +146,42 @@ bool span(const Triangle& t, int y, int width, int& x0, int& x1) {
     return true;
 }
 
+// Fills a row with one packed pixel.
+void fillRow(std::uint8_t* row, int width, std::uint32_t value) {
+    if (value == 0) {
+        std::memset(row, 0, static_cast<std::size_t>(width) * 4);
+        return;
+    }
+    auto* pixels = reinterpret_cast<std::uint32_t*>(row);
+    std::fill(pixels, pixels + width, value);
+}
+
+std::uint32_t packed(float4 colour) {
+    std::uint8_t pixel[4];
+    packBGRA(colour, pixel);
+    std::uint32_t value;
+    std::memcpy(&value, pixel, 4);
+    return value;
+}
+
+// Rows per band so that a band is worth handing to another core: waking one costs about as
+// much as copying tens of thousands of pixels, or shading a few thousand.
+int rowsPerBand(int bandWidth, bool direct) {
+    const int pixels = direct ? 1 << 16 : 1 << 12;
+    return std::max(1, pixels / std::max(1, bandWidth));
+}
+
 }  // namespace
 
 void Rasterizer::draw(const Draw& d) {
-    if (d.vertexCount < 3) return;
     Texture& target = *d.target;
     const int width = target.width(), height = target.height();
     const int varyingCount = d.vertex->varyingCount();
+    const unsigned vertexCount = d.vertexCount < 3 ? 0 : d.vertexCount;
 
-    std::vector<VertexOut> outs(d.vertexCount);
-    std::vector<ScreenVertex> screen(d.vertexCount);
-    for (unsigned i = 0; i < d.vertexCount; ++i) {
+    std::vector<VertexOut> outs(vertexCount);
+    std::vector<ScreenVertex> screen(vertexCount);
+    for (unsigned i = 0; i < vertexCount; ++i) {
         d.vertex->run(*d.vertexInputs, d.vertexStart + i, outs[i]);
         const float4 p = outs[i].position;
         const double invW = p.w != 0 ? 1.0 / p.w : 0.0;
@@ -160,9 +189,12 @@ void Rasterizer::draw(const Draw& d) {
     }
 
     std::vector<Triangle> triangles;
-    const unsigned count = d.primitive == PrimitiveType::triangleStrip ? d.vertexCount - 2 : d.vertexCount / 3;
+    const unsigned count = vertexCount == 0 ? 0
+                           : d.primitive == PrimitiveType::triangleStrip ? vertexCount - 2
+                                                                        : vertexCount / 3;
     triangles.reserve(count);
-    int rowBegin = height, rowEnd = 0;
+    int rowBegin = height, rowEnd = 0, columnBegin = width, columnEnd = 0;
+    bool allDirect = true;
     for (unsigned i = 0; i < count; ++i) {
         const unsigned first = d.primitive == PrimitiveType::triangleStrip ? i : 3 * i;
         ScreenVertex v[3] = {screen[first], screen[first + 1], screen[first + 2]};
@@ -170,13 +202,25 @@ void Rasterizer::draw(const Draw& d) {
         if (!setup(v, varyingCount, width, height, d, t)) continue;
         rowBegin = std::min(rowBegin, t.rowBegin);
         rowEnd = std::max(rowEnd, t.rowEnd);
+        columnBegin = std::min(columnBegin, t.columnBegin);
+        columnEnd = std::max(columnEnd, t.columnEnd);
+        allDirect = allDirect && t.direct;
         triangles.push_back(t);
     }
-    if (triangles.empty()) return;
+    if (d.clearFirst) {
+        rowBegin = 0;
+        rowEnd = height;
+        columnBegin = 0;
+        columnEnd = width;
+    }
+    if (rowBegin >= rowEnd) return;
+    const std::uint32_t clearValue = d.clearFirst ? packed(*d.clearFirst) : 0;
 
     const FragmentBindings& bindings = *d.fragmentBindings;
-    core::parallelFor(rowBegin, rowEnd, 8, [&](int y0, int y1) {
+    const int grain = rowsPerBand(columnEnd - columnBegin, allDirect && !triangles.empty());
+    core::parallelFor(rowBegin, rowEnd, grain, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
+            if (d.clearFirst) fillRow(target.row(y), width, clearValue);
             for (const Triangle& t : triangles) {
                 int x0, x1;
                 if (y < t.rowBegin || y >= t.rowEnd || !span(t, y, width, x0, x1)) continue;
@@ -196,16 +240,9 @@ void Rasterizer::draw(const Draw& d) {
 }
 
 void Rasterizer::clear(Texture& target, float4 colour) {
-    std::uint8_t pixel[4];
-    packBGRA(colour, pixel);
-    std::uint32_t value;
-    std::memcpy(&value, pixel, 4);
-    core::parallelFor(0, target.height(), 64, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(target.row(y));
-            if (value == 0) std::memset(row, 0, target.bytesPerRow());
-            else std::fill(row, row + target.width(), value);
-        }
+    const std::uint32_t value = packed(colour);
+    core::parallelFor(0, target.height(), rowsPerBand(target.width(), true), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) fillRow(target.row(y), target.width(), value);
     });
 }
 

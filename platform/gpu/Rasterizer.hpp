@@ -84,6 +84,9 @@ public:
         const VertexInputs* vertexInputs;
         const FragmentBindings* fragmentBindings;
         Texture* target;
+        // The whole target is cleared to this colour first (a pass's clear with its first draw):
+        // each row just before it is drawn, while it is in the cache.
+        const float4* clearFirst = nullptr;
     };
 
     static void draw(const Draw& draw);

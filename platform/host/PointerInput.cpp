@@ -6,6 +6,7 @@ namespace pellix::host {
 namespace {
 constexpr int pointerFinger = 1;
 constexpr int firstOfTwo = 2, secondOfTwo = 3;
+constexpr int firstSurfaceFinger = 100;  // identifiers of a touch surface's fingers start here
 constexpr double startingSpread = 100;  // points between the two fingers when a gesture starts
 }  // namespace
 
@@ -56,6 +57,27 @@ void PointerInput::rotate(core::Point2D centre, double radians, double time) {
     startTwoFingers(centre, time);
     angle_ += radians;
     placeTwoFingers(ui::TouchPhase::moved, time);
+}
+
+void PointerInput::dragTwoFingers(core::Point2D centre, double time) {
+    if (!twoFingers_) return startTwoFingers(centre, time);
+    if (centre == centre_) return;
+    centre_ = centre;
+    placeTwoFingers(ui::TouchPhase::moved, time);
+}
+
+void PointerInput::touch(std::int64_t finger, ui::TouchPhase phase, core::Point2D p, double time) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    auto known = surfaceFingers_.find(finger);
+    if (phase == ui::TouchPhase::began) {
+        if (known != surfaceFingers_.end()) return;
+        known = surfaceFingers_.emplace(finger, firstSurfaceFinger + nextSurfaceIdentifier_++ % 100000).first;
+    } else if (known == surfaceFingers_.end()) {
+        return;
+    }
+    const int identifier = known->second;
+    if (phase == ui::TouchPhase::ended || phase == ui::TouchPhase::cancelled) surfaceFingers_.erase(known);
+    window_.sendTouches({{identifier, phase, p}}, time);
 }
 
 void PointerInput::endTwoFingers(double time) {

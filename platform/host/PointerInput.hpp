@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <map>
+
 #include "platform/core/Geometry.hpp"
 #include "platform/ui/Window.hpp"
 
@@ -6,7 +9,8 @@ namespace pellix::host {
 
 // Turns a pointer into touches: the pointer with its button down is one finger; pinching and
 // turning (from the wheel with a modifier) are two fingers placed either side of the pointer,
-// which move apart, together or round until the gesture ends.
+// which move apart, together or round until the gesture ends; a two-finger drag is the same pair
+// following the pointer. Fingers of a real touch surface are passed on as they are.
 class PointerInput {
 public:
     explicit PointerInput(ui::Window& window) : window_(window) {}
@@ -21,10 +25,17 @@ public:
     void pinch(core::Point2D centre, double factor, double time);
     // Turns the two fingers about the centre.
     void rotate(core::Point2D centre, double radians, double time);
+    // Puts the two fingers down about the point, or moves them together to it.
+    void dragTwoFingers(core::Point2D centre, double time);
     // Lifts the two fingers.
     void endTwoFingers(double time);
     bool twoFingersDown() const { return twoFingers_; }
     double lastTwoFingerTime() const { return lastTwoFingerTime_; }
+
+    // A finger of a touch surface, by the surface's own number for it; a position that is no
+    // number is not passed on, and a finger that lifts is forgotten.
+    void touch(std::int64_t finger, ui::TouchPhase phase, core::Point2D p, double time);
+    std::size_t surfaceFingersDown() const { return surfaceFingers_.size(); }
 
 private:
     void placeTwoFingers(ui::TouchPhase phase, double time);
@@ -36,6 +47,8 @@ private:
     bool twoFingers_ = false;
     core::Point2D centre_;
     double spread_ = 0, angle_ = 0, lastTwoFingerTime_ = 0;
+    std::map<std::int64_t, int> surfaceFingers_;  // the surface's numbers to touch identifiers
+    int nextSurfaceIdentifier_ = 0;
 };
 
 }  // namespace pellix::host

@@ -92,7 +92,7 @@ bool SdlHost::runOnce(double timeout) {
     }
     if (closed_) return false;
     core::RunLoop::runUntilIdle();
-    if (pointer_.twoFingersDown() && now() - pointer_.lastTwoFingerTime() > twoFingerIdle &&
+    if (pointer_.twoFingersDown() && !twoFingerDrag_ && now() - pointer_.lastTwoFingerTime() > twoFingerIdle &&
         !(SDL_GetModState() & KMOD_CTRL))
         pointer_.endTwoFingers(now());
     if (frameNeeded() && now() - lastFrameTime_ >= frameInterval * 0.9) drawFrame();
@@ -130,21 +130,54 @@ void SdlHost::handle(const SDL_Event& event) {
                     app.terminate();
                     closed_ = true;
                     break;
-                default: ui::Redraw::setNeeded(); break;
+                // Only these change what the window shows; the pointer entering or leaving does not.
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESIZED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED: ui::Redraw::setNeeded(); break;
+                default: break;
             }
             break;
+        // A touch surface's fingers come as they are; the pointer SDL makes of them is left out.
         case SDL_MOUSEBUTTONDOWN:
+            if (event.button.which == SDL_TOUCH_MOUSEID) break;
             if (event.button.button == SDL_BUTTON_LEFT) pointer_.press(toPoints(event.button.x, event.button.y), now());
+            if (event.button.button == SDL_BUTTON_RIGHT) {
+                twoFingerDrag_ = true;
+                pointer_.dragTwoFingers(toPoints(event.button.x, event.button.y), now());
+            }
             break;
         case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID) break;
             if (event.motion.state & SDL_BUTTON_LMASK) pointer_.drag(toPoints(event.motion.x, event.motion.y), now());
+            if (twoFingerDrag_ && (event.motion.state & SDL_BUTTON_RMASK))
+                pointer_.dragTwoFingers(toPoints(event.motion.x, event.motion.y), now());
             break;
         case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID) break;
             if (event.button.button == SDL_BUTTON_LEFT) pointer_.release(toPoints(event.button.x, event.button.y), now());
+            if (event.button.button == SDL_BUTTON_RIGHT && twoFingerDrag_) {
+                twoFingerDrag_ = false;
+                pointer_.endTwoFingers(now());
+            }
             break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const ui::TouchPhase phase = event.type == SDL_FINGERDOWN ? ui::TouchPhase::began
+                                         : event.type == SDL_FINGERUP ? ui::TouchPhase::ended
+                                                                      : ui::TouchPhase::moved;
+            // Positions come as shares of the window, which shows the whole screen.
+            const core::Size2D screen = profile_.screenSize;
+            pointer_.touch(event.tfinger.fingerId, phase, {event.tfinger.x * screen.width, event.tfinger.y * screen.height}, now());
+            break;
+        }
         case SDL_MOUSEWHEEL: {
             const SDL_Keymod mods = SDL_GetModState();
-            if (!(mods & KMOD_CTRL)) break;
+            // With Ctrl about the pointer, or the pair of a two-finger drag where it is.
+            if (event.wheel.which == SDL_TOUCH_MOUSEID || !(mods & KMOD_CTRL || twoFingerDrag_)) break;
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
             const double notches = event.wheel.preciseY;
@@ -155,7 +188,8 @@ void SdlHost::handle(const SDL_Event& event) {
             break;
         }
         case SDL_KEYUP:
-            if (event.key.keysym.sym == SDLK_LCTRL || event.key.keysym.sym == SDLK_RCTRL) pointer_.endTwoFingers(now());
+            if ((event.key.keysym.sym == SDLK_LCTRL || event.key.keysym.sym == SDLK_RCTRL) && !twoFingerDrag_)
+                pointer_.endTwoFingers(now());
             break;
         default: break;
     }

@@ -18,7 +18,9 @@ namespace pellix::host {
 
 // Shows the interface in one desktop window sized to the device profile (scaled down to fit the
 // display). The mouse is one finger; Ctrl with the wheel pinches and Ctrl+Shift with the wheel
-// turns, about the pointer. The window is drawn again only when something changed or an animation
+// turns, about the pointer; dragging with the right button held moves two fingers together, which
+// the wheel (with Shift, turning) spreads while the button is held. A touch surface's fingers are
+// touches of their own. The window is drawn again only when something changed or an animation
 // runs. Focus, minimising and closing become the application's active, background and terminate
 // events. Main thread only.
 class SdlHost {
@@ -65,6 +67,7 @@ private:
     bool closed_ = false;
     bool videoStarted_ = false;
     bool captures_ = false;
+    bool twoFingerDrag_ = false;  // the right button holds two fingers down
     img::Bitmap captured_;
     double lastFrameTime_ = -1;
     int framesDrawn_ = 0;

@@ -211,11 +211,23 @@ void Layer::addAnimation(std::shared_ptr<Animation> animation, const std::string
     });
 }
 
+namespace {
+bool touchesKey(const Animation& animation, const Layer& layer) {
+    if (auto basic = dynamic_cast<const BasicAnimation*>(&animation)) return layer.needsDisplayForKey(basic->keyPath);
+    if (auto group = dynamic_cast<const AnimationGroup*>(&animation))
+        return std::any_of(group->animations.begin(), group->animations.end(),
+                           [&](const auto& child) { return child && touchesKey(*child, layer); });
+    return false;
+}
+}  // namespace
+
 void Layer::finishAnimation(unsigned long long id) {
     auto it = std::find_if(animations_.begin(), animations_.end(), [&](const Attached& a) { return a.id == id; });
     if (it == animations_.end()) return;
     const auto animation = it->animation;
     if (animation->removedOnCompletion) animations_.erase(it);
+    // Drawn content shows the model's value again.
+    if (touchesKey(*animation, *this)) needsDisplay_ = true;
     changed();
     if (animation->didStop) animation->didStop(true);
 }
@@ -225,6 +237,7 @@ void Layer::removeAnimation(const std::string& key) {
     if (it == animations_.end()) return;
     const auto animation = it->animation;
     animations_.erase(it);
+    if (touchesKey(*animation, *this)) needsDisplay_ = true;
     changed();
     if (animation->didStop) animation->didStop(false);
 }
@@ -233,6 +246,8 @@ void Layer::removeAllAnimations() {
     // Handlers may add new animations; only those present now are removed.
     auto removed = std::move(animations_);
     animations_.clear();
+    if (std::any_of(removed.begin(), removed.end(), [&](const Attached& a) { return touchesKey(*a.animation, *this); }))
+        needsDisplay_ = true;
     changed();
     for (const auto& entry : removed)
         if (entry.animation->didStop) entry.animation->didStop(false);
@@ -250,15 +265,6 @@ std::vector<std::string> Layer::animationKeys() const {
     return keys;
 }
 
-namespace {
-bool touchesKey(const Animation& animation, const Layer& layer) {
-    if (auto basic = dynamic_cast<const BasicAnimation*>(&animation)) return layer.needsDisplayForKey(basic->keyPath);
-    if (auto group = dynamic_cast<const AnimationGroup*>(&animation))
-        return std::any_of(group->animations.begin(), group->animations.end(),
-                           [&](const auto& child) { return child && touchesKey(*child, layer); });
-    return false;
-}
-}  // namespace
 
 bool Layer::animatesDrawnContent() const {
     return std::any_of(animations_.begin(), animations_.end(),

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
+#include <vector>
 
 namespace pellix::ui::raster {
 namespace {
@@ -272,9 +274,9 @@ void blit(const Surface& target, const IRect& clip, const img::Bitmap& source, i
 void drawTransformed(const Surface& target, const IRect& clip, const img::Bitmap& source,
                      const core::Affine& sourceToDevice, int opacity) {
     if (source.empty() || opacity <= 0) return;
-    const Coverage area =
+    const Coverage cover =
         Coverage::make(Shape::rectangle({{0, 0}, {double(source.width()), double(source.height())}}), sourceToDevice);
-    const core::Affine& m = area.deviceToLocal;
+    const core::Affine& m = cover.deviceToLocal;
     const int w = source.width(), h = source.height();
     const float maxX = float(w - 1), maxY = float(h - 1);
     auto sample = [&](int x, int y, std::uint8_t* out) {
@@ -292,14 +294,14 @@ void drawTransformed(const Surface& target, const IRect& clip, const img::Bitmap
             out[k] = static_cast<std::uint8_t>((top * (256 - fy) + bottom * fy + (1 << 15)) >> 16);
         }
     };
-    walk(
-        area, clip.intersect(target.area),
-        [&](int x, int y, int c) {
-            std::uint8_t px[4];
-            sample(x, y, px);
-            overWeighted(target.at(x, y), px, div255(c * opacity));
-        },
-        [&](int y, int x0, int x1) {
+    const auto edge = [&](int x, int y, int c) {
+        std::uint8_t px[4];
+        sample(x, y, px);
+        overWeighted(target.at(x, y), px, div255(c * opacity));
+    };
+    const IRect area = clip.intersect(target.area);
+    if (m.b != 0 || m.c != 0 || area.empty()) {
+        walk(cover, area, edge, [&](int y, int x0, int x1) {
             std::uint8_t* d = target.at(x0, y);
             for (int x = x0; x < x1; ++x, d += 4) {
                 std::uint8_t px[4];
@@ -307,6 +309,65 @@ void drawTransformed(const Surface& target, const IRect& clip, const img::Bitmap
                 overWeighted(d, px, opacity);
             }
         });
+        return;
+    }
+    // A scale without a turn (a zoom): where each column samples is worked out once, each row's
+    // once per row, and a pixel's two source pairs are blended side by side, with the arithmetic of
+    // a single sample. A column clamped to the last source pixel samples it as the right one of the
+    // pair before it, at full weight.
+    if (w < 2) {
+        walk(cover, area, edge, [&](int y, int x0, int x1) {
+            for (int x = x0; x < x1; ++x) edge(x, y, 255);
+        });
+        return;
+    }
+    struct Column {
+        __m128i weights;  // 256 − fx for the left pixel's four channels, fx for the right one's
+        int offset;       // the left pixel's byte offset in a row
+    };
+    thread_local std::vector<Column> columns;
+    columns.resize(static_cast<std::size_t>(area.width()));
+    for (int x = area.x0; x < area.x1; ++x) {
+        const float sx = std::clamp(float(m.a * (x + 0.5) + m.tx - 0.5), 0.0f, maxX);
+        int left = int(sx), fx = int((sx - left) * 256);
+        if (left == w - 1) left = w - 2, fx = 256;
+        const auto l = static_cast<short>(256 - fx), r = static_cast<short>(fx);
+        columns[static_cast<std::size_t>(x - area.x0)] = {_mm_setr_epi16(l, l, l, l, r, r, r, r), left * 4};
+    }
+    walk(cover, area, edge, [&](int y, int x0, int x1) {
+        const float sy = std::clamp(float(m.d * (y + 0.5) + m.ty - 0.5), 0.0f, maxY);
+        const int y0 = int(sy), fy = int((sy - y0) * 256);
+        const std::uint8_t* r0 = source.row(y0);
+        const std::uint8_t* r1 = source.row(std::min(y0 + 1, h - 1));
+        const __m128i up = _mm_set1_epi16(static_cast<short>(256 - fy)), down = _mm_set1_epi16(static_cast<short>(fy));
+        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(1 << 15);
+        const Column* column = columns.data() + (x0 - area.x0);
+        std::uint8_t* d = target.at(x0, y);
+        for (int x = x0; x < x1; ++x, d += 4, ++column) {
+            // Each row's pair weighted by the column (at most 255 × 256 a channel: 16 bits suffice).
+            const __m128i a = _mm_mullo_epi16(
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + column->offset)), zero),
+                column->weights);
+            const __m128i b = _mm_mullo_epi16(
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + column->offset)), zero),
+                column->weights);
+            const __m128i top = _mm_add_epi16(a, _mm_srli_si128(a, 8));
+            const __m128i bottom = _mm_add_epi16(b, _mm_srli_si128(b, 8));
+            // Then the two rows weighted by the row, in 32 bits.
+            const __m128i upper = _mm_unpacklo_epi16(_mm_mullo_epi16(top, up), _mm_mulhi_epu16(top, up));
+            const __m128i lower = _mm_unpacklo_epi16(_mm_mullo_epi16(bottom, down), _mm_mulhi_epu16(bottom, down));
+            const __m128i sum = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(upper, lower), half), 16);
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sum, sum), zero);
+            const auto pixel = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+            if (opacity >= 255 && (pixel >> 24) == 255) {
+                std::memcpy(d, &pixel, 4);
+                continue;
+            }
+            std::uint8_t px[4];
+            std::memcpy(px, &pixel, 4);
+            overWeighted(d, px, opacity);
+        }
+    });
 }
 
 void fillGradient(const Surface& target, const IRect& clip, const Coverage& shape, const GradientRamp& ramp) {

@@ -1,20 +1,33 @@
 #include "platform/ui/ScrollView.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/GestureRecognizer.hpp"
 #include "platform/ui/PanGestureRecognizer.hpp"
 #include "platform/ui/PinchGestureRecognizer.hpp"
+#include "platform/ui/TapGestureRecognizer.hpp"
 
 namespace pellix::ui {
+namespace {
+bool isFinite(core::Point2D p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool isScale(double s) { return s > 0 && std::isfinite(s); }
+}  // namespace
 
-// Lets the pan begin only where it can move the content, so a view that cannot scroll leaves the
-// touches to its controls.
+// Lets the pan begin only where it can move the content along the drag, so a view that cannot
+// scroll that way leaves the touches to its controls, or to a scroll view around it that can.
 class ScrollView::PanGate : public GestureRecognizerDelegate {
 public:
     explicit PanGate(ScrollView& owner) : owner_(owner) {}
     bool gestureRecognizerShouldBegin(GestureRecognizer&) override {
+        const core::Point2D t = owner_.pan_->translationIn(nullptr);
+        if (std::abs(t.x) > std::abs(t.y)) return owner_.movesHorizontally();
+        if (std::abs(t.y) > std::abs(t.x)) return owner_.movesVertically();
         return owner_.movesHorizontally() || owner_.movesVertically();
+    }
+    // Two fingers both pinch and move the content.
+    bool shouldRecognizeSimultaneously(GestureRecognizer&, GestureRecognizer& other) override {
+        return &other == owner_.pinch_.get();
     }
 
 private:
@@ -32,6 +45,8 @@ ScrollView::ScrollView(core::Rect2D frame)
 ScrollView::~ScrollView() {
     pan_->removeTarget(this);
     pan_->delegate.reset();
+    if (pinch_) pinch_->removeTarget(this);
+    if (doubleTap_) doubleTap_->removeTarget(this);
 }
 
 core::Point2D ScrollView::minimumContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }
@@ -46,6 +61,13 @@ core::Point2D ScrollView::maximumContentOffset() const {
 core::Point2D ScrollView::clampedContentOffset(core::Point2D offset) const {
     const core::Point2D low = minimumContentOffset(), high = maximumContentOffset();
     return {std::clamp(offset.x, low.x, high.x), std::clamp(offset.y, low.y, high.y)};
+}
+
+EdgeInsets ScrollView::insetsCentering(core::Size2D content) const {
+    const core::Size2D size = bounds().size;
+    const double horizontal = size.width >= content.width ? (size.width - content.width) * 0.5 : 0;
+    const double vertical = size.height >= content.height ? (size.height - content.height) * 0.5 : 0;
+    return {vertical, horizontal, vertical, horizontal};
 }
 
 void ScrollView::applyOffset(core::Point2D offset) {
@@ -92,9 +114,157 @@ bool ScrollView::movesVertically() const {
 }
 
 void ScrollView::setPinchGestureRecognizer(std::shared_ptr<PinchGestureRecognizer> pinch) {
-    if (pinch_) removeGestureRecognizer(pinch_.get());
+    if (pinch_) {
+        pinch_->removeTarget(this);
+        removeGestureRecognizer(pinch_.get());
+    }
     pinch_ = std::move(pinch);
+    ownPinch_ = false;
     if (pinch_) addGestureRecognizer(pinch_);
+}
+
+// ---- Zooming ----
+
+View* ScrollView::zoomingView() const {
+    const auto d = delegate();
+    return d ? d->viewForZoomingInScrollView(const_cast<ScrollView&>(*this)) : nullptr;
+}
+
+double ScrollView::clampedZoom(double scale) const {
+    return std::clamp(scale, minimumZoomScale_, std::max(minimumZoomScale_, maximumZoomScale_));
+}
+
+double ScrollView::pinchedZoom(double wanted) const {
+    const double limited = clampedZoom(wanted);
+    if (!bouncesZoom || limited == wanted) return limited;
+    return limited * std::sqrt(wanted / limited);
+}
+
+void ScrollView::setMinimumZoomScale(double scale) {
+    if (!isScale(scale)) return;
+    minimumZoomScale_ = scale;
+    updatePinch();
+}
+
+void ScrollView::setMaximumZoomScale(double scale) {
+    if (!isScale(scale)) return;
+    maximumZoomScale_ = scale;
+    updatePinch();
+}
+
+void ScrollView::updatePinch() {
+    if (zoomingEnabled() && !pinch_) {
+        auto pinch = std::make_shared<PinchGestureRecognizer>();
+        pinch->addTarget(this, [this](GestureRecognizer&) { handlePinch(); });
+        setPinchGestureRecognizer(std::move(pinch));
+        ownPinch_ = true;
+    } else if (!zoomingEnabled() && ownPinch_) {
+        setPinchGestureRecognizer(nullptr);
+    }
+}
+
+void ScrollView::setZoomsOnDoubleTap(bool zooms) {
+    if (zooms == zoomsOnDoubleTap()) return;
+    if (!zooms) {
+        doubleTap_->removeTarget(this);
+        removeGestureRecognizer(doubleTap_.get());
+        doubleTap_.reset();
+        return;
+    }
+    doubleTap_ = std::make_shared<TapGestureRecognizer>();
+    doubleTap_->numberOfTapsRequired = 2;
+    doubleTap_->addTarget(this, [this](GestureRecognizer&) { handleDoubleTap(); });
+    addGestureRecognizer(doubleTap_);
+}
+
+void ScrollView::applyZoom(double scale) {
+    zoomScale_ = scale;
+    View* view = zoomingView();
+    if (!view) return;
+    const core::Size2D size = view->bounds().size;
+    view->setTransform(core::Affine::scale(scale, scale));
+    view->setCenter({size.width * scale / 2, size.height * scale / 2});
+    setContentSize({size.width * scale, size.height * scale});
+}
+
+void ScrollView::zoomAbout(double zoom, core::Point2D middle, bool animated, std::function<void(bool)> completion) {
+    const core::Size2D visible = bounds().size;
+    const auto change = [&] {
+        applyZoom(zoom);
+        setContentOffset(clampedContentOffset({middle.x * zoom - visible.width / 2, middle.y * zoom - visible.height / 2}));
+    };
+    if (animated) View::animate(zoomAnimationDuration, change, std::move(completion));
+    else {
+        change();
+        if (completion) completion(true);
+    }
+    if (auto d = delegate()) d->scrollViewDidZoom(*this);
+}
+
+void ScrollView::setZoomScale(double scale, bool animated) {
+    if (!isScale(scale)) return;
+    const core::Size2D visible = bounds().size;
+    const core::Point2D offset = contentOffset();
+    zoomAbout(clampedZoom(scale),
+              {(offset.x + visible.width / 2) / zoomScale_, (offset.y + visible.height / 2) / zoomScale_}, animated);
+}
+
+void ScrollView::zoomToRect(const core::Rect2D& rect, bool animated) {
+    const core::Size2D visible = bounds().size;
+    if (rect.isEmpty() || !isFinite(rect.origin) || !std::isfinite(rect.width()) || !std::isfinite(rect.height())) return;
+    const double fits = std::min(visible.width / rect.width(), visible.height / rect.height());
+    if (!isScale(fits)) return;
+    zoomAbout(clampedZoom(fits), {rect.midX(), rect.midY()}, animated);
+}
+
+void ScrollView::handlePinch() {
+    View* view = zoomingView();
+    const PinchGestureRecognizer& pinch = *pinch_;
+    const GestureState state = pinch.state();
+    if (state == GestureState::began) {
+        if (!view) return;
+        const core::Point2D anchor = pinch.locationIn(view);
+        if (!isFinite(anchor)) return;
+        zooming_ = true;
+        zoomAtPinchStart_ = zoomScale_;
+        pinchAnchor_ = anchor;
+        if (auto d = delegate()) d->scrollViewWillBeginZooming(*this, view);
+    }
+    if ((state == GestureState::began || state == GestureState::changed) && zooming_) {
+        const double wanted = zoomAtPinchStart_ * pinch.scale();
+        const core::Point2D fingers = pinch.locationIn(this);
+        if (!isScale(wanted) || !isFinite(fingers)) return;
+        const double zoom = pinchedZoom(wanted);
+        // The anchor stays under the fingers: where they are within the visible part.
+        const core::Point2D offset = contentOffset();
+        const core::Point2D within{fingers.x - offset.x, fingers.y - offset.y};
+        applyZoom(zoom);
+        setContentOffset(clampedContentOffset({pinchAnchor_.x * zoom - within.x, pinchAnchor_.y * zoom - within.y}));
+        if (auto d = delegate()) d->scrollViewDidZoom(*this);
+    } else if ((state == GestureState::ended || state == GestureState::cancelled) && zooming_) {
+        zooming_ = false;
+        const double rest = clampedZoom(zoomScale_);
+        if (rest != zoomScale_) setZoomScale(rest, true);
+        if (auto d = delegate()) d->scrollViewDidEndZooming(*this, view, zoomScale_);
+    }
+}
+
+void ScrollView::handleDoubleTap() {
+    View* view = zoomingView();
+    if (!view || !zoomingEnabled()) return;
+    const core::Point2D at = doubleTap_->locationIn(view);
+    if (!isFinite(at)) return;
+    if (auto d = delegate()) d->scrollViewWillBeginZooming(*this, view);
+    const bool zoomedIn = zoomScale_ > minimumZoomScale_;
+    const core::Rect2D whole = view->bounds();
+    const double zoom = zoomedIn ? minimumZoomScale_ : clampedZoom(zoomScale_ * doubleTapZoomFactor);
+    const core::Point2D middle = zoomedIn ? core::Point2D{whole.midX(), whole.midY()} : at;
+    std::weak_ptr<View> weak = weak_from_this();
+    zoomAbout(zoom, middle, true, [weak](bool) {
+        auto self = std::static_pointer_cast<ScrollView>(weak.lock());
+        if (!self) return;
+        if (auto d = self->delegate()) d->scrollViewDidEndZooming(*self, self->zoomingView(), self->zoomScale());
+    });
 }
 
 void ScrollView::stopScrollAnimation() {
@@ -103,6 +273,18 @@ void ScrollView::stopScrollAnimation() {
     for (const auto& key : layer().animationKeys())
         if (key.rfind("view.bounds", 0) == 0) layer().removeAnimation(key);
     applyOffset(shown.origin);
+}
+
+core::Point2D ScrollView::pageAfterDrag() const {
+    // A drag of a fifth of a page turns to the next page that way; a shorter one goes back.
+    const auto page = [](double start, double now, double size) {
+        if (!(size > 0)) return now;
+        const double from = std::round(start / size), moved = now - start;
+        const double to = moved > size / 5 ? from + 1 : moved < -size / 5 ? from - 1 : from;
+        return to * size;
+    };
+    const core::Point2D now = contentOffset();
+    return {page(dragStart_.x, now.x, bounds().width()), page(dragStart_.y, now.y, bounds().height())};
 }
 
 void ScrollView::handlePan() {
@@ -115,6 +297,12 @@ void ScrollView::handlePan() {
         return;
     }
     if (state == GestureState::changed) {
+        if (zooming_) {
+            // The pinch places the content under the fingers; the drag goes on from there.
+            dragStart_ = contentOffset();
+            pan_->setTranslation({0, 0}, this);
+            return;
+        }
         const core::Point2D moved = pan_->translationIn(this);
         const core::Point2D low = minimumContentOffset(), high = maximumContentOffset();
         auto follow = [&](double start, double delta, double lo, double hi, bool moves) {
@@ -131,7 +319,7 @@ void ScrollView::handlePan() {
     if (state == GestureState::ended || state == GestureState::cancelled) {
         dragging_ = false;
         if (auto d = delegate()) d->scrollViewDidEndDragging(*this);
-        const core::Point2D rest = clampedContentOffset(contentOffset());
+        const core::Point2D rest = clampedContentOffset(pagingEnabled ? pageAfterDrag() : contentOffset());
         if (rest != contentOffset()) setContentOffset(rest, true);
     }
 }

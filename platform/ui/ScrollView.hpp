@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "platform/ui/EdgeInsets.hpp"
@@ -8,6 +9,7 @@ namespace pellix::ui {
 
 class PanGestureRecognizer;
 class PinchGestureRecognizer;
+class TapGestureRecognizer;
 class ScrollView;
 
 // What a scroll view tells its owner; every call has an empty default.
@@ -18,6 +20,13 @@ public:
     virtual void scrollViewWillBeginDragging(ScrollView&) {}
     virtual void scrollViewDidEndDragging(ScrollView&) {}
     virtual void scrollViewDidEndScrollingAnimation(ScrollView&) {}
+    // The subview shown at the zoom scale; none: the content does not zoom.
+    virtual View* viewForZoomingInScrollView(ScrollView&) { return nullptr; }
+    // A zoom by the fingers begins and ends (a pinch, or a double tap once its animation ended).
+    virtual void scrollViewWillBeginZooming(ScrollView&, View* view) {}
+    virtual void scrollViewDidEndZooming(ScrollView&, View* view, double scale) {}
+    // The zoom scale changed, by the fingers or in code.
+    virtual void scrollViewDidZoom(ScrollView&) {}
 };
 
 // A view that shows part of a larger content: its bounds' origin is the content offset, moved by a
@@ -26,8 +35,14 @@ public:
 // edges plus the insets). Dragging past them follows the finger at half the rate when the view
 // bounces, and springs back on release.
 //
-// The pan recogniser always exists; the pinch recogniser exists only once zooming installs one.
-// Either can be switched off alone. Main thread only.
+// Zooming: the delegate's zooming view is shown at the zoom scale (its transform scales it about
+// the content's top left) and the content size follows it. The view zooms while its maximum scale
+// is above its minimum: a pinch zooms about the fingers' centre (past the limits at a damped rate
+// when `bouncesZoom`, springing back when the fingers lift) and, when asked for, a double tap zooms
+// in about the tap or back out to the minimum. The offset stays within the scrolling limits.
+//
+// The pan recogniser always exists; the pinch recogniser exists while the view zooms (or once a
+// subclass installs one). Either can be switched off alone. Main thread only.
 class ScrollView : public View {
 public:
     explicit ScrollView(core::Rect2D frame = {});
@@ -45,16 +60,48 @@ public:
     core::Point2D maximumContentOffset() const;
     // The offset brought within the limits.
     core::Point2D clampedContentOffset(core::Point2D offset) const;
+    // The insets that centre content of that size on each axis where it is smaller than the view.
+    EdgeInsets insetsCentering(core::Size2D content) const;
 
     // Dragging beyond the limits is allowed (at half the rate) and springs back.
     bool bounces = true;
     // A drag moves the content along the axis even when the content fits.
     bool alwaysBounceHorizontal = false;
     bool alwaysBounceVertical = false;
+    // A drag ends on a whole page: a multiple of the view's size from the origin.
+    bool pagingEnabled = false;
     bool isDragging() const { return dragging_; }
 
     const std::shared_ptr<PanGestureRecognizer>& panGestureRecognizer() const { return pan_; }
     const std::shared_ptr<PinchGestureRecognizer>& pinchGestureRecognizer() const { return pinch_; }
+
+    double zoomScale() const { return zoomScale_; }
+    // Kept within the limits, keeping the content point at the middle of the view where it was; a
+    // scale that is not a positive number changes nothing. The delegate hears that it zoomed.
+    void setZoomScale(double scale, bool animated = false);
+    // The largest zoom at which the rectangle (in the zooming view's own points) fits the view,
+    // within the limits, with the rectangle's centre brought to the view's middle as far as the
+    // scrolling limits allow. A rectangle of no area or not of numbers changes nothing.
+    void zoomToRect(const core::Rect2D& rect, bool animated);
+    double minimumZoomScale() const { return minimumZoomScale_; }
+    double maximumZoomScale() const { return maximumZoomScale_; }
+    // A limit that is not a positive number is refused; a maximum below the minimum counts as the
+    // minimum. The zoom scale itself stays until it is next set.
+    void setMinimumZoomScale(double scale);
+    void setMaximumZoomScale(double scale);
+    bool zoomingEnabled() const { return maximumZoomScale_ > minimumZoomScale_; }
+    // A pinch past the limits follows the fingers at a damped rate and springs back on release.
+    bool bouncesZoom = true;
+    bool isZooming() const { return zooming_; }
+
+    // A double tap zooms in by `doubleTapZoomFactor` about the tap, or back out to the minimum
+    // (the whole zooming view centred) when zoomed in; animated.
+    bool zoomsOnDoubleTap() const { return doubleTap_ != nullptr; }
+    void setZoomsOnDoubleTap(bool zooms);
+    double doubleTapZoomFactor = 2;
+    const std::shared_ptr<TapGestureRecognizer>& doubleTapGestureRecognizer() const { return doubleTap_; }
+
+    static constexpr double zoomAnimationDuration = 0.3;
 
     std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -70,9 +117,21 @@ protected:
 
 private:
     class PanGate;
+    View* zoomingView() const;
+    double clampedZoom(double scale) const;
+    // Beyond a limit the zoom goes on at the square root of the fingers' ratio past it.
+    double pinchedZoom(double wanted) const;
+    // Shows the zooming view at the scale and sizes the content to it.
+    void applyZoom(double scale);
+    // Zooms with the content point `middle` (in the zooming view's own points) at the view's middle.
+    void zoomAbout(double zoom, core::Point2D middle, bool animated, std::function<void(bool)> completion = {});
+    void updatePinch();
+    void handlePinch();
+    void handleDoubleTap();
     bool movesHorizontally() const;
     bool movesVertically() const;
     void handlePan();
+    core::Point2D pageAfterDrag() const;
     void stopScrollAnimation();
     void applyOffset(core::Point2D offset);
 
@@ -81,9 +140,15 @@ private:
     std::shared_ptr<PanGestureRecognizer> pan_;
     std::shared_ptr<PanGate> panGate_;
     std::shared_ptr<PinchGestureRecognizer> pinch_;
+    bool ownPinch_ = false;  // installed by the zoom (not by a subclass)
+    std::shared_ptr<TapGestureRecognizer> doubleTap_;
     std::weak_ptr<ScrollViewDelegate> delegate_;
     core::Point2D dragStart_;
     bool dragging_ = false;
+    double zoomScale_ = 1, minimumZoomScale_ = 1, maximumZoomScale_ = 1;
+    double zoomAtPinchStart_ = 1;
+    core::Point2D pinchAnchor_;  // the content point under the fingers, in the zooming view's own points
+    bool zooming_ = false;
 };
 
 }  // namespace pellix::ui

@@ -371,7 +371,11 @@ struct Accessories {
         if (picture.width() >= 8192 || picture.height() >= 8192) a = z + 1;
         keepWithin(x, dx, 0, std::int64_t(picture.width() - 1) << 16, a, z);
         keepWithin(y16, dy, 0, std::int64_t(picture.height() - 1) << 16, a, z);
-        if (a > z) a = z = to - from + 1;
+        // No interior: every pixel of the run goes the edge way, and none is left for the interior.
+        if (a > z) {
+            a = to - from + 1;
+            z = a - 1;
+        }
         for (int k = 0; k < a; ++k) edgePixel(from + k, x + dx * k, y16 + dy * k);
         if (a <= z)
             draw({picture.data(), picture.bytesPerRow(), maskAt(from + a), static_cast<std::int32_t>(x + dx * a),

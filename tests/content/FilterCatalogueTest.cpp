@@ -6,9 +6,11 @@
 
 #include "content/Filter.hpp"
 #include "content/LightFX.hpp"
+#include "content/LookupThumbnail.hpp"
 #include "platform/core/Bundle.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/UserDefaults.hpp"
+#include "platform/filters/ColourLookup.hpp"
 #include "tests/support/Portrait.hpp"
 #include "tests/support/TestSupport.hpp"
 
@@ -123,6 +125,57 @@ TEST(FilterCatalogue, TheThumbnailIsThePictureThroughTheLookup) {
     const cv::Vec4b grey = bw.getFilteredThumImage()->pixels()->mat().at<cv::Vec4b>(32, 32);
     EXPECT_LE(std::abs(grey[0] - grey[2]), 2) << "a black-and-white filter makes grey";
     (void)bw.getFilteredThumImage()->writePNG(test::outputPath("content_thumb_bw_b1.png"));
+}
+
+TEST(FilterCatalogue, ThumbnailsTakeTheFrameworksColoursPixelForPixel) {
+    const auto lookupFile = core::Bundle::path("content/server/Filters/04.Vintage/lookup03.png");
+    ASSERT_TRUE(lookupFile);
+    const auto lookup = *img::Image::load(*lookupFile);
+    // A lookup that is not opaque everywhere is read as straight colours, as the framework reads it.
+    cv::Mat faded = lookup->pixels()->mat().clone();
+    faded(cv::Rect(0, 0, 512, 40)) *= 0.5;
+    const auto fadedLookup = img::Image::make(img::Bitmap(faded));
+
+    cv::Mat portrait;
+    cv::resize(test::portraitBitmap().mat(), portrait, {171, 128}, 0, 0, cv::INTER_AREA);
+    cv::Mat seeThrough = portrait.clone();  // premultiplied: every alpha, colours scaled with it
+    for (int y = 0; y < seeThrough.rows; ++y)
+        for (int x = 0; x < seeThrough.cols; ++x) {
+            auto& p = seeThrough.at<cv::Vec4b>(y, x);
+            const int alpha = (x * 7 + y * 3) % 256;
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(p[c] * alpha / 255);
+            p[3] = static_cast<std::uint8_t>(alpha);
+        }
+    cv::Mat large;
+    cv::resize(test::portraitBitmap().mat(), large, {700, 500}, 0, 0, cv::INTER_LINEAR);
+    struct Case {
+        const char* name;
+        cv::Mat picture;
+        img::ImagePtr lookup;
+    };
+    const Case cases[] = {{"an opaque thumbnail", portrait, lookup},
+                          {"every alpha", seeThrough, lookup},
+                          {"a picture shared out over the cores", large, lookup},
+                          {"a lookup partly see-through", portrait, fadedLookup}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto picture = img::Image::make(img::Bitmap(c.picture), 2, img::Orientation::right);
+        img::Bitmap expected(c.picture.cols, c.picture.rows);
+        filters::ColourLookup::fromPicture(*c.lookup->pixels())->apply(img::Bitmap(c.picture), expected);
+        // Straight, and prepared once for many lookups.
+        const PreparedThumbnail prepared(picture);
+        for (const auto& thumbnail : {lookupThumbnail(picture, c.lookup), prepared.through(c.lookup)}) {
+            ASSERT_TRUE(thumbnail);
+            EXPECT_EQ(thumbnail->scale(), 2);
+            EXPECT_EQ(thumbnail->orientation(), img::Orientation::right);
+            cv::Mat difference;
+            cv::absdiff(thumbnail->pixels()->mat(), expected.mat(), difference);
+            EXPECT_EQ(cv::countNonZero(difference.reshape(1)), 0);
+        }
+    }
+    EXPECT_FALSE(lookupThumbnail(test::portraitImage(), img::Image::make(img::Bitmap(64, 64)))) << "not a lookup";
+    EXPECT_FALSE(lookupThumbnail(nullptr, lookup));
+    EXPECT_FALSE(PreparedThumbnail(test::portraitImage()).through(img::Image::make(img::Bitmap(64, 64))));
 }
 
 TEST(LightFXCatalogue, FavoritesThenFortyFourEffectsWithTheirPaths) {

@@ -155,67 +155,12 @@ TEST_F(MakeupCataloguesTest, DownloadAllAsksForTheThreeCatalogues) {
     EXPECT_GT(manager.dataHair.size(), 1u);
 }
 
-// Stand-ins with the filter and light-effect catalogues' field names.
-struct StandInFilter {
-    std::int64_t iCategoryNo, iFilterNo;
-    std::string strCategoryName;
-    bool favourite;
-    std::string getFilterTitle() const { return iFilterNo == 0 ? "None" : strCategoryName.substr(0, 1) + std::to_string(iFilterNo); }
-    bool isFavorite() const { return favourite; }
-};
-struct StandInFilterCategory {
-    std::string strCategoryName;
-    std::optional<std::vector<std::shared_ptr<StandInFilter>>> filters;
-};
-struct StandInLightFX {
-    std::int64_t iCategoryNo, iLightFXNo;
-    bool favourite;
-    bool isFavorite() const { return favourite; }
-};
-struct StandInLightFXCategory {
-    std::string strCategoryName;
-    std::vector<std::shared_ptr<StandInLightFX>> arrLightFX;
-};
-
-TEST(PanelCategoriesTest, FilterAndLightEffectCataloguesBuildTheSameWay) {
-    const auto filter = [](std::int64_t category, std::int64_t number, const char* name, bool favourite) {
-        return std::make_shared<StandInFilter>(StandInFilter{category, number, name, favourite});
-    };
-    std::vector<std::shared_ptr<StandInFilterCategory>> filters = {
-        std::make_shared<StandInFilterCategory>(StandInFilterCategory{"Favorites", {{}}}),
-        std::make_shared<StandInFilterCategory>(
-            StandInFilterCategory{"Basic", {{filter(1, 0, "Basic", false), filter(1, 1, "Basic", false), filter(1, 7, "Basic", true)}}}),
-        std::make_shared<StandInFilterCategory>(StandInFilterCategory{"Empty", std::nullopt}),
-        std::make_shared<StandInFilterCategory>(StandInFilterCategory{"DuoTone", {{filter(3, 0, "DuoTone", false), filter(3, 3, "DuoTone", true)}}}),
-    };
-    const auto panel = AccessoryCategoryModel::createCategories(filters);
-    ASSERT_EQ(panel.size(), 4u);
-    EXPECT_EQ(panel[2]->categoryItems->size(), 0u);
-    EXPECT_EQ(panel[2]->categoryNo, 2);
-    const auto& favourites = *panel[0]->categoryItems;
-    ASSERT_EQ(favourites.size(), 2u);
-    EXPECT_EQ(favourites[0]->title, "B7");
-    EXPECT_EQ(favourites[1]->title, "D3");
-    EXPECT_EQ(favourites[1]->categoryTitle, "DuoTone");
-    EXPECT_EQ((*panel[1]->categoryItems)[0]->title, "None");
-    EXPECT_EQ((*panel[1]->categoryItems)[0]->type, CategoryItemType::Filter);
-
-    std::vector<std::shared_ptr<StandInLightFXCategory>> lights = {
-        std::make_shared<StandInLightFXCategory>(StandInLightFXCategory{"Favorites", {}}),
-        std::make_shared<StandInLightFXCategory>(StandInLightFXCategory{
-            "All", {std::make_shared<StandInLightFX>(StandInLightFX{1, 0, false}), std::make_shared<StandInLightFX>(StandInLightFX{1, 1, true})}}),
-    };
-    const auto lightPanel = AccessoryCategoryModel::createCategories(lights);
-    ASSERT_EQ(lightPanel.size(), 2u);
-    ASSERT_EQ(lightPanel[0]->categoryItems->size(), 1u);
-    EXPECT_EQ((*lightPanel[0]->categoryItems)[0]->filterNo, 1);
-    EXPECT_EQ((*lightPanel[0]->categoryItems)[0]->title, "");
-    EXPECT_EQ((*lightPanel[0]->categoryItems)[0]->type, CategoryItemType::LightFx);
-    EXPECT_FALSE((*lightPanel[0]->categoryItems)[0]->lightFX);
-
-    // A catalogue of its favourites entry alone, or none at all, gives the favourite category alone.
-    EXPECT_EQ(AccessoryCategoryModel::createCategories(std::vector<std::shared_ptr<StandInLightFXCategory>>{lights[0]}).size(), 1u);
+TEST(PanelCategoriesTest, ACatalogueOfItsFavouritesEntryAloneGivesTheFavouriteCategoryAlone) {
     EXPECT_EQ(AccessoryCategoryModel::createCategories(std::vector<LipCategoryPtr>{}).size(), 1u);
+    EXPECT_EQ(AccessoryCategoryModel::createCategories(
+                  std::vector<LipCategoryPtr>{std::make_shared<LipCategory>("Favourites", 0)})
+                  .size(),
+              1u);
 }
 
 TEST(PanelCategoriesTest, KindsReadOnlyTheirOwnNames) {

@@ -111,6 +111,8 @@ TEST_F(MakeupDownloadsTest, BadPictureAnswersLeaveTheRecordIncompleteWithALine) 
         EXPECT_FALSE(model->isDownloaded());
         EXPECT_FALSE(model->image_white());
         EXPECT_EQ(delegate->calls, 0);
+        ASSERT_EQ(delegate->failures.size(), 1u) << "the delegate hears why";
+        EXPECT_NE(delegate->failures[0].find(c.reason), std::string::npos) << delegate->failures[0];
         const auto lines = console.lines();
         const bool reported = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
             return line.starts_with("downloder error " + *model->image_path_white + " :: ") &&
@@ -130,6 +132,7 @@ TEST_F(MakeupDownloadsTest, AServerThatWasDownServesTheNextRequestOnceItIsBack) 
     settle(model);
     EXPECT_FALSE(model->isDownloaded());
     EXPECT_TRUE(console.contains("downloder error " + *model->image_path_white + " :: "));
+    EXPECT_EQ(delegate->failures.size(), 1u);
 
     contentServer.start();
     model->downloadImages();
@@ -138,6 +141,7 @@ TEST_F(MakeupDownloadsTest, AServerThatWasDownServesTheNextRequestOnceItIsBack) 
     EXPECT_EQ(model->getWhiteImage()->pixelWidth(), 512);
     EXPECT_NE(model->getDarkImage(), model->getWhiteImage());
     EXPECT_EQ(delegate->calls, 2);
+    EXPECT_EQ(delegate->failures.size(), 1u);
     // Complete: nothing more is fetched, the delegate is told once.
     model->downloadImages();
     EXPECT_EQ(delegate->calls, 3);
@@ -164,9 +168,14 @@ TEST_F(MakeupDownloadsTest, AnEyelashPictureLoadsOnceAtATimeAndIsAskedForAgainWh
     EXPECT_EQ(delegate->calls, 3);
 
     const auto missing = EyelashModel::create(Json{{"id", 77}, {"apexHeight", 80}, {"baseWidth", 480}}, "Natural", 1, 1, locations);
+    auto waiting = std::make_shared<CountingDelegate>();
+    missing->setDownloadDelegate(waiting);
     missing->downloadImage();
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return !missing->isDownloading; }));
     EXPECT_FALSE(missing->isDownloaded());
+    EXPECT_EQ(waiting->calls, 0);
+    ASSERT_EQ(waiting->failures.size(), 1u);
+    EXPECT_NE(waiting->failures[0].find("HTTP 404"), std::string::npos) << waiting->failures[0];
     EXPECT_TRUE(console.contains("downloader :: error " + *missing->eyeLashURL + " :: "));
 }
 

@@ -60,10 +60,13 @@ protected:
     }
 };
 
-// Counts the calls a record makes on the object waiting for its pictures.
+// Counts the calls a record makes on the object waiting for its pictures, and keeps the reasons
+// of the downloads that ended without them.
 struct CountingDelegate : ImagesDownloadDelegate {
     int calls = 0;
+    std::vector<std::string> failures;
     void imagesDidDownload() override { ++calls; }
+    void imagesDidFailToDownload(const std::string& reason) override { failures.push_back(reason); }
 };
 
 }  // namespace pellix::test

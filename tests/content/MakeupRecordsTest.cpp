@@ -145,7 +145,7 @@ TEST_F(MakeupRecordsTest, HairItemsAreReadOrRefusedWithALine) {
     EXPECT_EQ(gradient->colorCodeUp, gradient->colorCodeDown);
 }
 
-TEST_F(MakeupRecordsTest, HairMethodsAndFavouritesFollowTheCategoryNumber) {
+TEST_F(MakeupRecordsTest, HairMethodsAndFavouritesFollowTheCategoryName) {
     EXPECT_EQ(static_cast<int>(hairMetalMethod("ombre")), 1);
     EXPECT_EQ(static_cast<int>(hairMetalMethod("hsvupdown")), 6);
     EXPECT_EQ(static_cast<int>(hairMetalMethod("")), -1);
@@ -156,10 +156,12 @@ TEST_F(MakeupRecordsTest, HairMethodsAndFavouritesFollowTheCategoryNumber) {
 
     const Json item{{"id", 4}, {"method", "hsv"}, {"imagecount", 0}, {"parent_path", "x"}, {"color", "7A3FA0"}};
     const auto model = HairRecolorModel::create(item, "Fashion", 2, 0, locations);
-    EXPECT_EQ(model->favoriteKey(), "Makeup+Hair+2+4");
+    EXPECT_EQ(model->favoriteKey(), "Makeup+Hair+Fashion+4");
     model->setIsFavorite(true);
-    EXPECT_TRUE(HairRecolorModel::create(item, "Renamed", 2, 3, locations)->isFavorite());
-    EXPECT_FALSE(HairRecolorModel::create(item, "Fashion", 3, 0, locations)->isFavorite());
+    EXPECT_TRUE(HairRecolorModel::create(item, "Fashion", 3, 0, locations)->isFavorite())
+        << "the category moved to another place in the catalogue";
+    EXPECT_FALSE(HairRecolorModel::create(item, "Ombre", 2, 0, locations)->isFavorite())
+        << "another category now at the old place";
 
     const auto lut = HairRecolorModel::create(
         Json{{"id", 5}, {"method", "lut"}, {"imagecount", 1}, {"parent_path", "x"}}, "Natural", 1, 0, locations);

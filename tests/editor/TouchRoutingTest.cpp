@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "editor/MenuTopBarView.hpp"
-#include "editor/TouchControllableScrollView.hpp"
+#include "canvas/TouchControllableScrollView.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/PanGestureRecognizer.hpp"
 #include "platform/ui/PinchGestureRecognizer.hpp"

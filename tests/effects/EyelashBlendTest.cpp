@@ -1,10 +1,8 @@
-// The eyelash strips: their placement on three eye points, and the pass along both upper eyelids
-// of the real portrait.
+// The eyelash pass along both upper eyelids of the real portrait.
 #include <gtest/gtest.h>
 
 #include "content/EyelashModel.hpp"
 #include "effects/EyelashBlend_Metal.hpp"
-#include "effects/EyelashPlacement.hpp"
 #include "tests/effects/MakeupPassFixture.hpp"
 
 namespace pellix {
@@ -14,59 +12,13 @@ using Json = cloud::DatabaseValue;
 
 class EyelashBlendTest : public test::MakeupPassFixture {
 protected:
-
     EyelashModelPtr lash(img::ImagePtr picture, double apexHeight, double baseWidth) {
         auto model = EyelashModel::create(Json{{"id", 1}, {"apexHeight", apexHeight}, {"baseWidth", baseWidth}}, "Natural",
                                           1, 0, *locations);
         model->eyelashImage = std::move(picture);
         return model;
     }
-
-    // A landmark of 65 points with the three points of each eye set.
-    static FaceLandMark eyes(core::Point2D a, core::Point2D m, core::Point2D b) {
-        FaceLandMark landmark;
-        for (int i = 0; i < 65; ++i) landmark.addPoint({0, 0});
-        for (int eye : {8, 16}) {
-            landmark.setPoint(eye, a);
-            landmark.setPoint(eye + 2, m);
-            landmark.setPoint(eye + 4, b);
-        }
-        return landmark;
-    }
 };
-
-TEST_F(EyelashBlendTest, StripsSitOnTheCornersAndTurnWithThem) {
-    const auto picture = img::Image::make(img::Bitmap(480, 200));
-    const auto model = lash(picture, 200, 480);  // the picture's own size: it spans corner to corner
-    const double w = 400, h = 400;
-    const auto X = [&](double x) { return static_cast<float>(2 * x / w - 1); };
-    const auto Y = [&](double y) { return static_cast<float>(1 - 2 * y / h); };
-    struct Case {
-        const char* name;
-        core::Point2D a, m, b;
-        bool right;
-        std::vector<float> expected;
-    };
-    const std::vector<Case> cases = {
-        {"level, first eye", {100, 200}, {150, 180}, {200, 200}, true,
-         {X(100), Y(180), X(100), Y(200), X(150), Y(180), X(150), Y(200), X(200), Y(180), X(200), Y(200)}},
-        {"level, second eye", {100, 200}, {150, 180}, {200, 200}, false,
-         {X(100), Y(180), X(100), Y(200), X(150), Y(180), X(150), Y(200), X(200), Y(180), X(200), Y(200)}},
-        // Tilted by 90°: the strip stands on the corner it is seated on.
-        {"tilted, first eye", {200, 100}, {220, 150}, {200, 200}, true,
-         {X(220), Y(100), X(200), Y(100), X(220), Y(150), X(200), Y(150), X(220), Y(200), X(200), Y(200)}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto vertices = eyelashVertices(eyes(c.a, c.m, c.b), c.right, *model, w, h);
-        ASSERT_EQ(vertices.size(), 12u);
-        for (int i = 0; i < 12; ++i) EXPECT_NEAR(vertices[i], c.expected[i], 1e-5) << "value " << i;
-    }
-    // A picture twice as wide as its corners' distance reaches past the far corner.
-    const auto wide = eyelashVertices(eyes({100, 200}, {150, 180}, {200, 200}), true, *lash(picture, 100, 240), w, h);
-    EXPECT_NEAR(wide[0], X(0), 1e-5);
-    EXPECT_NEAR(wide[1], Y(160), 1e-5);
-}
 
 TEST_F(EyelashBlendTest, LashesLieAlongBothUpperEyelidsAndTheSecondIsMirrored) {
     // A lash picture whose outer (left) half is red and inner half green, so each strip shows

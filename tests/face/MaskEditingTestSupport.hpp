@@ -15,6 +15,7 @@
 namespace pellix::test {
 
 using ui::test::Finger;
+using ui::test::pinch;
 
 // A picture whose colour tells where each pixel lies: red grows to the right, green downwards.
 inline img::ImagePtr positionPicture(int width, int height) {
@@ -55,17 +56,6 @@ inline int differingPixels(const img::Bitmap& a, const img::Bitmap& b, int toler
     cv::Mat worst = difference.reshape(1, difference.rows * difference.cols);
     cv::reduce(worst, worst, 1, cv::REDUCE_MAX);
     return cv::countNonZero(worst > tolerance);
-}
-
-// Two fingers about a centre, moved from one distance apart to another in steps, then lifted.
-inline void pinch(ui::Window& window, core::Point2D centre, double fromSpread, double toSpread, int steps = 4) {
-    const auto send = [&](ui::TouchPhase phase, double spread) {
-        window.sendTouches({{1, phase, {centre.x - spread / 2, centre.y}}, {2, phase, {centre.x + spread / 2, centre.y}}},
-                           core::Clock::current().now());
-    };
-    send(ui::TouchPhase::began, fromSpread);
-    for (int i = 1; i <= steps; ++i) send(ui::TouchPhase::moved, fromSpread + (toSpread - fromSpread) * i / steps);
-    send(ui::TouchPhase::ended, toSpread);
 }
 
 // A mask as the editor holds it: redrawn at 1024 × 1024.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "render/LineBrush_Metal.hpp"
+#include "render/TileRegion.hpp"
 #include "tests/render/BrushTestSupport.hpp"
 
 using namespace pellix;
@@ -102,3 +103,46 @@ TEST(LineBrushDeathTest, AMissingStampFunctionStopsTheBrushAtCreation) {
 }
 
 }  // namespace
+
+TEST_F(LineBrushMasks, ApplyingOnlyWhereASegmentWentGivesTheWholeMask) {
+    // Segments here and there, a change of intensity, a few direct dabs and back: after each,
+    // the mask is what applying the whole gathering would give.
+    brush->lineBlendMode = LineBlendModeIntensity;
+    const auto wholeApplied = [&] {
+        const Pixels now(brush->brushDrawnTexture);
+        brush->applyAlpha();
+        const Pixels whole(brush->brushDrawnTexture);
+        return std::equal(now.at(0, 0), now.at(0, 0) + 32 * 32 * 4, whole.at(0, 0));
+    };
+    brush->renderLineFromPoint({4, 4}, {12, 6});
+    EXPECT_TRUE(wholeApplied());
+    brush->renderLineFromPoint({20, 25}, {28, 30});
+    EXPECT_TRUE(wholeApplied());
+    brush->setBrushDrawnTextureIntensity(0.3f);
+    brush->renderLineFromPoint({6, 20}, {6, 28});
+    EXPECT_TRUE(wholeApplied());
+    brush->lineBlendMode = LineBlendModeDirect;
+    brush->renderLineFromPoint({26, 4}, {26, 4});
+    brush->lineBlendMode = LineBlendModeIntensity;
+    brush->renderLineFromPoint({4, 4}, {4, 4});
+    const Pixels afterDirect(brush->brushDrawnTexture);
+    EXPECT_EQ(afterDirect.blue(26, 32 - 4), 0) << "the whole mask was applied again after direct dabs";
+    EXPECT_TRUE(wholeApplied());
+}
+
+TEST_F(LineBrushMasks, TheBrushAppliesWhereverItsTexturesWereWritten) {
+    brush->lineBlendMode = LineBlendModeIntensity;
+    brush->clearTextures();
+    // Written behind the brush's back, then announced: the next application covers it.
+    std::vector<std::uint8_t> white(8 * 8 * 4, 255);
+    brush->brushDrawnTexTemp->replaceRegion({20, 2, 8, 8}, white.data(), 8 * 4);
+    TileRegion written(32, 32);
+    written.add({{20, 2}, {8, 8}});
+    brush->texturesWritten(written);
+    brush->setBrushDrawnTextureIntensity(0.5f);
+    EXPECT_NEAR(Pixels(brush->brushDrawnTexture).blue(24, 6), 128, 1);
+    EXPECT_EQ(Pixels(brush->brushDrawnTexture).blue(4, 28), 0);
+    brush->clearTextures();
+    brush->setBrushDrawnTextureIntensity(1);
+    EXPECT_EQ(Pixels(brush->brushDrawnTexture).blue(24, 6), 0);
+}

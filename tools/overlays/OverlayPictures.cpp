@@ -1,6 +1,8 @@
-// Draws the pictures of the alerts and the movable container: the 45 frames "100" to "144" of
-// the save-success check mark (a ring drawing itself, then the tick), and the container's close
-// cross "resize-cross" and resize handle "resize-adjust", each at 1×, 2× and 3×.
+// Draws the pictures of the alerts, the movable container and the canvas: the 45 frames "100" to
+// "144" of the save-success check mark (a ring drawing itself, then the tick), the container's
+// close cross "resize-cross" and resize handle "resize-adjust", the progress burst's "star" and
+// the application's icon "AppIcon", each at 1×, 2× and 3×; and the canvas's stand-in photo
+// "acneface.jpg", the bundled sample portrait as a JPEG.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -87,11 +89,49 @@ void resizeHandle(ui::GraphicsContext& context) {
     }
 }
 
+// A twinkle: a warm glow, four long rays and four short ones, a bright middle.
+void star(ui::GraphicsContext& context) {
+    const Point2D c{12.5, 12.5};
+    context.fillEllipse({{c.x - 8, c.y - 8}, {16, 16}}, ui::Color{1, 0.93, 0.6, 0.35});
+    for (const auto& [dx, dy, length, width] : {std::tuple{1.0, 0.0, 10.5, 2.6}, std::tuple{0.0, 1.0, 10.5, 2.6},
+                                                std::tuple{0.7071, 0.7071, 6.0, 1.8}, std::tuple{0.7071, -0.7071, 6.0, 1.8}})
+        context.strokeLine({c.x - dx * length, c.y - dy * length}, {c.x + dx * length, c.y + dy * length}, width,
+                           ui::Color::white(), ui::LineCap::round);
+    context.fillEllipse({{c.x - 3, c.y - 3}, {6, 6}}, ui::Color::white());
+}
+
+// A rounded square in the editor's violet with a white portrait outline and a sparkle.
+void appIcon(ui::GraphicsContext& context) {
+    context.fillLinearGradient({{0, 0}, {60, 60}}, 13, {ui::Color{0.55, 0.35, 0.95, 1}, ui::Color{0.91, 0.25, 0.48, 1}},
+                               {}, {0, 0}, {60, 60});
+    context.strokeEllipse({{20, 12}, {20, 24}}, 3, ui::Color::white());
+    context.strokeLine({14, 50}, {30, 38}, 3, ui::Color::white(), ui::LineCap::round);
+    context.strokeLine({30, 38}, {46, 50}, 3, ui::Color::white(), ui::LineCap::round);
+    context.fillEllipse({{43, 9}, {7, 7}}, ui::Color::white());
+}
+
+// The sample portrait, re-encoded as the canvas's stand-in photo.
+bool standInPhoto(const fs::path& portrait, const fs::path& folder) {
+    const auto picture = img::Image::load(portrait);
+    if (!picture) {
+        std::fprintf(stderr, "cannot read %s: %s\n", portrait.c_str(), picture.error().c_str());
+        return false;
+    }
+    const auto bytes = (*picture)->encodeJPEG(0.9);
+    if (!bytes) {
+        std::fprintf(stderr, "cannot encode the stand-in photo: %s\n", bytes.error().c_str());
+        return false;
+    }
+    std::ofstream out(folder / "acneface.jpg", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    return static_cast<bool>(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <resources folder> <sample portrait>\n", argv[0]);
         return 2;
     }
     const fs::path folder(argv[1]);
@@ -100,6 +140,8 @@ int main(int argc, char** argv) {
     for (int frame = 0; frame < frameCount; ++frame)
         if (!write(folder, std::to_string(100 + frame), 48, [frame](auto& c) { checkFrame(c, frame); })) return 1;
     if (!write(folder, "resize-cross", 28, cross) || !write(folder, "resize-adjust", 28, resizeHandle)) return 1;
+    if (!write(folder, "star", 25, star) || !write(folder, "AppIcon", 60, appIcon)) return 1;
+    if (!standInPhoto(argv[2], folder)) return 1;
     std::ofstream(folder / "overlay_pictures.txt") << "generated\n";
     return 0;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 #include "platform/gpu/Device.hpp"
@@ -92,24 +93,61 @@ TEST_F(Gpu, TrianglesSharingAnEdgeDrawEachPixelExactlyOnce) {
     }
 }
 
-TEST_F(Gpu, PartialCoverageKeepsTheClearedRest) {
-    auto target = texture(8, 8);
-    const std::vector<float> leftHalf = {-1, -1, 0, -1, -1, 1, 0, 1};
+TEST_F(Gpu, AClearedPassShowsTheClearColourWhereverItsDrawDoesNotReach) {
+    // A target tall enough to be drawn in many bands, filled with stale bytes first.
+    struct Case {
+        const char* what;
+        std::vector<float> quad;
+        unsigned vertices;
+        int columnsFrom, columnsTo, rowsFrom, rowsTo;  // drawn red, in eighths of the target, rows upwards
+    };
+    const Case cases[] = {
+        {"left half", {-1, -1, 0, -1, -1, 1, 0, 1}, 4, 0, 4, 0, 8},
+        {"middle quarter", {-0.5f, -0.5f, 0, -0.5f, -0.5f, 0, 0, 0}, 4, 2, 4, 2, 4},
+        {"the whole target", fullQuad, 4, 0, 8, 0, 8},
+        {"off the target", {2, 2, 3, 2, 2, 3, 3, 3}, 4, 0, 0, 0, 0},
+        {"too few vertices for a triangle", fullQuad, 2, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        auto target = texture(320, 800);
+        std::memset(target->data(), 0x5a, target->bytesPerRow() * target->height());
+        auto buffer = queue->commandBuffer();
+        auto e = buffer->renderCommandEncoder({target, LoadAction::clear, {0, 0, 1, 1}});
+        e->setRenderPipelineState(pipeline("quad", "red"));
+        e->setVertexBytes(c.quad.data(), 32, 0);
+        e->setVertexBytes(quadCoordinates.data(), 32, 1);
+        e->drawPrimitives(PrimitiveType::triangleStrip, 0, c.vertices);
+        e->endEncoding();
+        buffer->commit();
+        for (int y = 0; y < 800; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const int column = x * 8 / 320, row = (799 - y) * 8 / 800;
+                const bool drawn = column >= c.columnsFrom && column < c.columnsTo && row >= c.rowsFrom && row < c.rowsTo;
+                const std::uint8_t* p = target->row(y) + 4 * x;
+                ASSERT_EQ(p[0], drawn ? 0 : 255) << c.what << " at " << x << "," << y;  // cleared blue
+                ASSERT_EQ(p[3], 255) << c.what << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(Gpu, ADrawThatReadsItsClearedTargetSeesItClearedEverywhere) {
+    // The top half samples the bottom half, which it never draws: all of it must be clear before
+    // the draw starts.
+    auto target = texture(64, 512);
+    std::memset(target->data(), 0x5a, target->bytesPerRow() * target->height());
+    const std::vector<float> topHalf = {-1, 0, 1, 0, -1, 1, 1, 1};
+    const std::vector<float> bottomHalfCoordinates = {0, 1, 1, 1, 0, 0.5f, 1, 0.5f};
     auto buffer = queue->commandBuffer();
-    auto e = buffer->renderCommandEncoder({target, LoadAction::clear, {0, 0, 1, 1}});
-    e->setRenderPipelineState(pipeline("quad", "red"));
-    e->setVertexBytes(leftHalf.data(), 32, 0);
-    e->setVertexBytes(quadCoordinates.data(), 32, 1);
+    auto e = buffer->renderCommandEncoder({target, LoadAction::clear, {0, 1, 0, 1}});
+    e->setRenderPipelineState(pipeline("quad", "sample"));
+    e->setVertexBytes(topHalf.data(), 32, 0);
+    e->setVertexBytes(bottomHalfCoordinates.data(), 32, 1);
+    e->setFragmentTexture(target, 0);
     e->drawPrimitives(PrimitiveType::triangleStrip, 0, 4);
     e->endEncoding();
     buffer->commit();
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            const std::uint8_t* p = target->row(y) + 4 * x;
-            if (x < 4) EXPECT_EQ(p[0], 0) << x;   // drawn: no blue
-            else EXPECT_EQ(p[0], 255) << x;      // cleared blue
-            EXPECT_EQ(p[3], 255);
-        }
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 64; ++x) ASSERT_EQ(target->row(y)[4 * x + 1], 255) << x << "," << y;  // green
 }
 
 TEST_F(Gpu, VaryingsInterpolatePerspectiveCorrectly) {

@@ -42,7 +42,16 @@ protected:
     core::ScopedManualClock clock;
     host::HeadlessHost host{ui::DeviceProfile::phone()};
     TestScreen screen;
-    void SetUp() override { host.window().setRootViewController(screen.controller); }
+    void SetUp() override {
+        host.window().setRootViewController(screen.controller);
+        // Whatever an earlier test left animating comes to rest before this one counts frames.
+        host.renderFrame();
+        for (int i = 0; i < 600 && host::frameNeeded(); ++i) {
+            host.advance(1.0 / 60);
+            host.renderFrame();
+        }
+        ASSERT_FALSE(host::frameNeeded()) << "the screen never came to rest";
+    }
 };
 
 }  // namespace

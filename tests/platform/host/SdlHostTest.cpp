@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include "platform/core/Clock.hpp"
 #include "platform/core/NotificationCenter.hpp"
+#include "platform/host/HostWindow.hpp"
 #include "platform/host/HeadlessHost.hpp"
 #include "platform/host/SdlHost.hpp"
 #include "platform/ui/Application.hpp"
@@ -20,8 +22,12 @@ using host::test::TestScreen;
 
 namespace {
 
+// Runs the SDL host on a manual clock: each turn is one frame interval later and never waits for
+// input, so what is drawn depends on what happened, not on how fast the machine turns.
 class SdlWindow : public ::testing::Test {
 protected:
+    static constexpr double frameInterval = 1.0 / 60;
+
     void SetUp() override {
         if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
         // Plain software drawing: comparable pixels, and no GPU driver in the test process.
@@ -32,6 +38,7 @@ protected:
         if (!opened) GTEST_SKIP() << "skipped: " << opened.error();
         sdl->window().setRootViewController(screen.controller);
         sdl->setCapturesFrames(true);
+        settle();
     }
     void TearDown() override { sdl.reset(); }
 
@@ -62,10 +69,22 @@ protected:
         e.window.event = what;
         push(e);
     }
+    bool turn() {
+        clock.clock().advance(frameInterval);
+        return sdl->runOnce(0);
+    }
     void turns(int n) {
-        for (int i = 0; i < n; ++i) sdl->runOnce(0.02);
+        for (int i = 0; i < n; ++i) turn();
+    }
+    // Handles the input already queued, then turns until the screen is drawn as it stands and no
+    // animation runs.
+    void settle() {
+        turn();
+        for (int i = 0; i < 600 && host::frameNeeded(); ++i) turn();
+        ASSERT_FALSE(host::frameNeeded()) << "the screen never came to rest";
     }
 
+    core::ScopedManualClock clock;
     host::test::VirtualDisplay display;
     TestScreen screen;
     std::unique_ptr<host::SdlHost> sdl;
@@ -74,15 +93,16 @@ protected:
 }  // namespace
 
 TEST_F(SdlWindow, TakesAClickAsATouchAndShowsTheSameScreen) {
-    turns(3);
     ASSERT_GT(sdl->framesDrawn(), 0);
     const core::Point2D centre{TestScreen::buttonFrame.midX(), TestScreen::buttonFrame.midY()};
     mouse(SDL_MOUSEBUTTONDOWN, centre);
     mouse(SDL_MOUSEBUTTONUP, centre);
-    turns(3);
+    const int before = sdl->framesDrawn();
+    settle();
     EXPECT_EQ(screen.taps, 1);
+    EXPECT_GT(sdl->framesDrawn(), before) << "the tap changed the counter";
     const int frames = sdl->framesDrawn();
-    turns(3);
+    turns(30);
     EXPECT_EQ(sdl->framesDrawn(), frames) << "nothing changed, nothing drawn";
 
     // The headless host draws the same screen, in the same state, to the same pixels.
@@ -129,14 +149,13 @@ TEST_F(SdlWindow, WindowEventsDriveTheApplicationLifeCycle) {
                              ui::applicationWillEnterForegroundNotification, ui::applicationDidBecomeActiveNotification,
                              ui::applicationWillTerminateNotification})
         tokens.push_back(centre.addObserver(name, [&seen](const core::Notification& n) { seen.push_back(n.name); }));
-    turns(1);
     seen.clear();
     windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     windowEvent(SDL_WINDOWEVENT_MINIMIZED);
     windowEvent(SDL_WINDOWEVENT_RESTORED);
     turns(1);
     windowEvent(SDL_WINDOWEVENT_CLOSE);
-    EXPECT_FALSE(sdl->runOnce(0.02)) << "closing ends the loop";
+    EXPECT_FALSE(turn()) << "closing ends the loop";
     EXPECT_EQ(seen, (std::vector<std::string>{ui::applicationWillResignActiveNotification,
                                               ui::applicationDidEnterBackgroundNotification,
                                               ui::applicationWillEnterForegroundNotification,

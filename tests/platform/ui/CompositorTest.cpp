@@ -231,3 +231,43 @@ TEST(Compositor, LabelsDrawTheirTextCentredInQuicksand) {
     EXPECT_NEAR(inkWidth, font->width("Pellix"), 4);
     EXPECT_TRUE(img::Image::make(std::move(b))->writePNG(test::outputPath("label-quicksand.png")));
 }
+
+TEST(Compositor, AZoomedPictureIsSampledExactlyAsUnderAnyOtherTransform) {
+    // A picture of every kind of pixel, premultiplied, translucent ones included.
+    img::Bitmap source(37, 23);
+    cv::RNG random(7);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            std::uint8_t* p = source.row(y) + 4 * x;
+            p[3] = (x + y) % 5 == 0 ? static_cast<std::uint8_t>(random.uniform(0, 256)) : 255;
+            for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(random.uniform(0, p[3] + 1));
+        }
+    struct Case {
+        const char* name;
+        core::Affine zoom;
+        int opacity;
+    };
+    const Case cases[] = {
+        {"shrunk", core::Affine::scale(0.57, 0.61).concat(core::Affine::translation(3.3, 5.7)), 255},
+        {"enlarged, its last column clamped", core::Affine::scale(2.3, 2.3).concat(core::Affine::translation(5.25, 1.5)), 255},
+        {"flipped, translucent", core::Affine::scale(-1.7, 1.2).concat(core::Affine::translation(70, 2)), 140},
+        {"one to one, half a pixel off", core::Affine::translation(10.5, 8.5), 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The same map with a shear too small to move any sample takes the general way.
+        core::Affine sheared = c.zoom;
+        sheared.c = 1e-300;
+        img::Bitmap zoomed(100, 80), general(100, 80);
+        for (img::Bitmap* target : {&zoomed, &general}) {
+            target->mat().setTo(cv::Scalar(30, 60, 90, 255));
+            raster::drawTransformed(raster::Surface::of(*target), {0, 0, 100, 80}, source,
+                                    target == &zoomed ? c.zoom : sheared, c.opacity);
+        }
+        cv::Mat difference, drawn;
+        cv::absdiff(zoomed.mat(), general.mat(), difference);
+        EXPECT_EQ(cv::countNonZero(difference.reshape(1)), 0);
+        cv::absdiff(zoomed.mat(), cv::Scalar(30, 60, 90, 255), drawn);
+        EXPECT_GT(cv::countNonZero(drawn.reshape(1)), 500) << "the picture landed";
+    }
+}

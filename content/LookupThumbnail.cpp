@@ -1,0 +1,394 @@
+#include "content/LookupThumbnail.hpp"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/core/Parallel.hpp"
+
+namespace pellix {
+namespace {
+
+constexpr int side = 512, tile = 64;
+constexpr long smallPicturePixels = 256 * 256;
+
+// Where a byte value falls among the 64 levels of a channel: the lower level and the weight of
+// the upper one out of 256 (the last level leans fully on the one below it).
+struct Axis {
+    std::array<std::uint8_t, 256> index;
+    std::array<std::uint16_t, 256> weight;
+    Axis() {
+        for (int v = 0; v < 256; ++v) {
+            const int fixed = (v * 63 * 256 + 127) / 255;
+            int i = fixed >> 8, w = fixed & 255;
+            if (i >= 63) i = 62, w = 256;
+            index[v] = static_cast<std::uint8_t>(i);
+            weight[v] = static_cast<std::uint16_t>(w);
+        }
+    }
+};
+
+const Axis& axis() {
+    static const Axis a;
+    return a;
+}
+
+// a × (256 − w) + b × w, back to bytes' scale, in 16-bit lanes.
+inline __m128i lerp16(__m128i a, __m128i b, __m128i w) {
+    const __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(256), w);
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, inverse), _mm_mullo_epi16(b, w));
+    return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
+}
+
+// The lookup picture's pixels: where the rows start and how far apart they are.
+struct Table {
+    const std::uint8_t* base;
+    std::ptrdiff_t stride;
+    const std::uint8_t* at(int blueLevel, int green, int red) const {
+        return base + ((blueLevel / 8) * tile + green) * stride + ((blueLevel % 8) * tile + red) * 4;
+    }
+};
+
+// The straight colour of a premultiplied lookup pixel (its alpha byte left as it is).
+inline std::uint32_t straightTexel(std::uint32_t texel) {
+    const std::uint32_t alpha = texel >> 24;
+    if (alpha == 255) return texel;
+    const auto straight = [&](std::uint32_t v) { return alpha ? std::min(255u, (v * 255 + alpha / 2) / alpha) : 0u; };
+    return straight(texel & 255) | straight(texel >> 8 & 255) << 8 | straight(texel >> 16 & 255) << 16 | alpha << 24;
+}
+
+inline __m128i straightTexels(__m128i texels) {
+    alignas(16) std::uint32_t t[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(t), texels);
+    for (auto& texel : t) texel = straightTexel(texel);
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+}
+
+// Rows green and green + 1 of one blue tile, each the pair (red, red + 1).
+inline __m128i neighbours(const Table& table, const std::uint8_t* p) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + table.stride)));
+}
+
+// The lookup's colour (alpha byte 0) for a straight colour: the two blue tiles' neighbouring rows
+// and columns mixed along blue, then green, then red.
+inline std::uint32_t lookUp(const Table& table, int red, int green, int blue) {
+    const Axis& a = axis();
+    const int b = a.index[blue], g = a.index[green], r = a.index[red];
+    __m128i low = neighbours(table, table.at(b, g, r));
+    __m128i high = neighbours(table, table.at(b + 1, g, r));
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_and_si128(low, high), alpha), alpha)) != 0xffff) {
+        low = straightTexels(low);
+        high = straightTexels(high);
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wb = _mm_set1_epi16(static_cast<short>(a.weight[blue]));
+    const __m128i rows0 = lerp16(_mm_unpacklo_epi8(low, zero), _mm_unpacklo_epi8(high, zero), wb);
+    const __m128i rows1 = lerp16(_mm_unpackhi_epi8(low, zero), _mm_unpackhi_epi8(high, zero), wb);
+    const __m128i pair = lerp16(rows0, rows1, _mm_set1_epi16(static_cast<short>(a.weight[green])));
+    const __m128i colour = lerp16(pair, _mm_srli_si128(pair, 8), _mm_set1_epi16(static_cast<short>(a.weight[red])));
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(colour, colour))) & 0x00ffffffu;
+}
+
+void mapRow(const Table& lookup, const std::uint8_t* in, std::uint8_t* out, int count) {
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t* p = in + 4 * i;
+        std::uint8_t* q = out + 4 * i;
+        const int alpha = p[3];
+        if (alpha == 255) {
+            const std::uint32_t c = lookUp(lookup, p[2], p[1], p[0]) | 0xff000000u;
+            std::memcpy(q, &c, 4);
+        } else if (alpha == 0) {
+            std::memset(q, 0, 4);
+        } else {
+            const auto straight = [&](int v) { return std::min(255, (v * 255 + alpha / 2) / alpha); };
+            const std::uint32_t c = lookUp(lookup, straight(p[2]), straight(p[1]), straight(p[0]));
+            q[0] = static_cast<std::uint8_t>(((c & 0xff) * alpha + 127) / 255);
+            q[1] = static_cast<std::uint8_t>((((c >> 8) & 0xff) * alpha + 127) / 255);
+            q[2] = static_cast<std::uint8_t>((((c >> 16) & 0xff) * alpha + 127) / 255);
+            q[3] = static_cast<std::uint8_t>(alpha);
+        }
+    }
+}
+
+// Index (high 16 bits) and weight (low 16 bits) of each byte value, for gathers.
+const std::array<std::int32_t, 256>& packedAxis() {
+    static const std::array<std::int32_t, 256> packed = [] {
+        std::array<std::int32_t, 256> p{};
+        for (int v = 0; v < 256; ++v) p[v] = axis().index[v] << 16 | axis().weight[v];
+        return p;
+    }();
+    return packed;
+}
+
+__attribute__((target("avx2"))) inline __m256i lerp256(__m256i a, __m256i b, __m256i w) {
+    const __m256i sum =
+        _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(_mm256_set1_epi16(256), w)), _mm256_mullo_epi16(b, w));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+}
+
+// Byte offsets in the lookup of the pair (red, red + 1) at row green of the tile of blue level b.
+__attribute__((target("avx2"))) inline __m256i tileOffsets(__m256i b, __m256i green, __m256i red, __m256i stride) {
+    const __m256i row = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(b, 3), 6), green);
+    const __m256i column = _mm256_add_epi32(_mm256_slli_epi32(_mm256_and_si256(b, _mm256_set1_epi32(7)), 6), red);
+    return _mm256_add_epi32(_mm256_mullo_epi32(row, stride), _mm256_slli_epi32(column, 2));
+}
+
+// Each pixel's weight in both 16-bit halves of its lane.
+__attribute__((target("avx2"))) inline __m256i inBothHalves(__m256i w) { return _mm256_or_si256(w, _mm256_slli_epi32(w, 16)); }
+
+__attribute__((target("avx2"))) inline __m128i half128(__m256i v, int upper) {
+    return upper ? _mm256_extracti128_si256(v, 1) : _mm256_castsi256_si128(v);
+}
+
+// Two of four gathered pixels (k and k + 2 from the low bytes of each lane, or k + 1 and k + 3 from
+// the high ones) mixed along blue, green and red; their colour sits in the low half of each lane.
+template <bool upperBytes>
+__attribute__((target("avx2"))) inline __m256i mixPixels(__m256i lowA, __m256i lowB, __m256i highA, __m256i highB,
+                                                         __m256i blueWeights, __m256i greenWeights, __m256i redWeights,
+                                                         __m256i select) {
+    const __m256i zero = _mm256_setzero_si256();
+    const auto widen = [](__m256i a, __m256i z) __attribute__((target("avx2"))) {
+        return upperBytes ? _mm256_unpackhi_epi8(a, z) : _mm256_unpacklo_epi8(a, z);
+    };
+    const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3,  //
+                                            0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3);
+    const __m256i wb = _mm256_permutevar8x32_epi32(blueWeights, select);
+    const __m256i rowA = lerp256(widen(lowA, zero), widen(highA, zero), wb);
+    const __m256i rowB = lerp256(widen(lowB, zero), widen(highB, zero), wb);
+    __m256i pair = lerp256(rowA, rowB, _mm256_permutevar8x32_epi32(greenWeights, select));
+    pair = _mm256_mullo_epi16(pair, _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(redWeights, select), spread));
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(pair, _mm256_srli_si256(pair, 8)), _mm256_set1_epi16(128)), 8);
+}
+
+// The lookup's colours of eight pixels (bytes blue, green, red, 255) from where each reads the
+// lookup (the pair at `low` in its lower blue tile, at `high` in the upper one, and the pairs a row
+// further on) and how it mixes them: per pixel, blue, then green, then red, with `lookUp`'s
+// rounding. False, with nothing written, when one of the lookup's pixels read is not opaque.
+__attribute__((target("avx2"))) inline bool mixEight(const std::uint8_t* lookup, std::ptrdiff_t stride, __m256i low,
+                                                     __m256i high, __m256i blueWeights, __m256i greenWeights,
+                                                     __m256i redWeights, __m256i& colours) {
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m128i next = _mm_set1_epi32(static_cast<int>(stride));
+    const auto* base = reinterpret_cast<const long long*>(lookup);
+    __m128i results[2];
+    for (int half4 = 0; half4 < 2; ++half4) {
+        const __m128i lowAt = half128(low, half4), highAt = half128(high, half4);
+        const __m256i lowA = _mm256_i32gather_epi64(base, lowAt, 1);
+        const __m256i lowB = _mm256_i32gather_epi64(base, _mm_add_epi32(lowAt, next), 1);
+        const __m256i highA = _mm256_i32gather_epi64(base, highAt, 1);
+        const __m256i highB = _mm256_i32gather_epi64(base, _mm_add_epi32(highAt, next), 1);
+        const __m256i all = _mm256_and_si256(_mm256_and_si256(lowA, lowB), _mm256_and_si256(highA, highB));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(all, opaque), opaque)) != -1) return false;
+        const int k = 4 * half4;
+        // unpacklo holds pixels k and k + 2, unpackhi pixels k + 1 and k + 3.
+        const __m256i evenSel = _mm256_setr_epi32(k, k, k, k, k + 2, k + 2, k + 2, k + 2);
+        const __m256i oddSel = _mm256_setr_epi32(k + 1, k + 1, k + 1, k + 1, k + 3, k + 3, k + 3, k + 3);
+        const __m256i even = mixPixels<false>(lowA, lowB, highA, highB, blueWeights, greenWeights, redWeights, evenSel);
+        const __m256i odd = mixPixels<true>(lowA, lowB, highA, highB, blueWeights, greenWeights, redWeights, oddSel);
+        // Bytes per lane: [k or k+2, ·, k+1 or k+3, ·] → pixels k … k + 3 in order.
+        const __m256i packed = _mm256_packus_epi16(even, odd);
+        results[half4] =
+            _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
+    }
+    colours = _mm256_or_si256(_mm256_set_m128i(results[1], results[0]), opaque);
+    return true;
+}
+
+// A red weight as the mix takes it: (256 − w, w) in the two halves.
+__attribute__((target("avx2"))) inline __m256i redPair(__m256i w) {
+    return _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), w), _mm256_slli_epi32(w, 16));
+}
+
+// Eight opaque pixels at a time, as `lookUp` reads them. Stops before a group holding a pixel that
+// is not opaque or a lookup pixel that is not; answers how far it got.
+__attribute__((target("avx2"))) int mapOpaqueRun(const Table& table, const std::uint8_t* in, std::uint8_t* out,
+                                                 int count) {
+    const __m256i byte = _mm256_set1_epi32(255), low16 = _mm256_set1_epi32(0xffff);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i stride = _mm256_set1_epi32(static_cast<int>(table.stride));
+    const int* axisTable = packedAxis().data();
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(px, opaque), opaque)) != -1) break;
+        const __m256i blue = _mm256_i32gather_epi32(axisTable, _mm256_and_si256(px, byte), 4);
+        const __m256i green = _mm256_i32gather_epi32(axisTable, _mm256_and_si256(_mm256_srli_epi32(px, 8), byte), 4);
+        const __m256i red = _mm256_i32gather_epi32(axisTable, _mm256_and_si256(_mm256_srli_epi32(px, 16), byte), 4);
+        const __m256i b = _mm256_srli_epi32(blue, 16), g = _mm256_srli_epi32(green, 16), r = _mm256_srli_epi32(red, 16);
+        __m256i colours;
+        if (!mixEight(table.base, table.stride, tileOffsets(b, g, r, stride),
+                      tileOffsets(_mm256_add_epi32(b, _mm256_set1_epi32(1)), g, r, stride),
+                      inBothHalves(_mm256_and_si256(blue, low16)), inBothHalves(_mm256_and_si256(green, low16)),
+                      redPair(_mm256_and_si256(red, low16)), colours))
+            break;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), colours);
+    }
+    return i;
+}
+
+bool hasAVX2() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+void mapPixels(const Table& lookup, const std::uint8_t* in, std::uint8_t* out, int count) {
+    int x = 0;
+    while (hasAVX2() && x < count) {
+        x += mapOpaqueRun(lookup, in + 4 * x, out + 4 * x, count - x);
+        // A run stops at a group it cannot take (or the last few pixels): that group the plain way.
+        const int n = std::min(8, count - x);
+        mapRow(lookup, in + 4 * x, out + 4 * x, n);
+        x += n;
+    }
+    if (!hasAVX2()) mapRow(lookup, in, out, count);
+}
+
+// A lookup picture's rows as the prepared form reads them: one after another, without gaps.
+constexpr std::ptrdiff_t packedStride = side * 4;
+
+}  // namespace
+
+// The opaque pixels of a prepared picture, by the row of the lookup they read first: where they
+// read (byte offsets in a packed lookup), how they mix, and where their colour goes.
+struct PreparedThumbnail::Plan {
+    std::vector<std::int32_t> low, high, at;
+    std::vector<std::uint32_t> blue, green, red;
+    std::vector<std::int32_t> seeThrough;  // the pixels that are not opaque, done the plain way
+    int width = 0;
+};
+
+namespace {
+
+// The plain way for one pixel, read from and written to its place in the pictures.
+void mapOne(const Table& table, const img::Bitmap& source, img::Bitmap& result, int width, std::int32_t at) {
+    const int y = at / width, x = at % width;
+    mapRow(table, source.row(y) + 4 * x, result.row(y) + 4 * x, 1);
+}
+
+template <class Value>
+__attribute__((target("avx2"))) inline __m256i loadEight(const Value* values) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
+}
+
+__attribute__((target("avx2"))) void mapPlanned(const PreparedThumbnail::Plan& plan, const Table& table,
+                                                 const img::Bitmap& source, img::Bitmap& result) {
+    auto* out = reinterpret_cast<std::uint32_t*>(result.row(0));
+    const std::size_t count = plan.at.size();
+    std::size_t i = 0;
+    alignas(32) std::uint32_t colours[8];
+    // The lookup is read well ahead of its use: the pixels' order makes the reads predictable,
+    // and a lookup met for the first time would otherwise stall every gather.
+    constexpr std::size_t ahead = 128;
+    for (; i + 8 <= count; i += 8) {
+        if (i + ahead + 8 <= count)
+            for (std::size_t j = i + ahead; j < i + ahead + 8; j += 2) {
+                _mm_prefetch(reinterpret_cast<const char*>(table.base + plan.low[j]), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(table.base + plan.low[j] + packedStride), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(table.base + plan.high[j]), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(table.base + plan.high[j] + packedStride), _MM_HINT_T0);
+            }
+        __m256i mixed;
+        if (mixEight(table.base, packedStride, loadEight(plan.low.data() + i), loadEight(plan.high.data() + i),
+                     loadEight(plan.blue.data() + i), loadEight(plan.green.data() + i), loadEight(plan.red.data() + i),
+                     mixed)) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(colours), mixed);
+            for (int j = 0; j < 8; ++j) out[plan.at[i + j]] = colours[j];
+        } else {
+            for (int j = 0; j < 8; ++j) mapOne(table, source, result, plan.width, plan.at[i + j]);
+        }
+    }
+    for (; i < count; ++i) mapOne(table, source, result, plan.width, plan.at[i]);
+}
+
+}  // namespace
+
+img::ImagePtr lookupThumbnail(const img::ImagePtr& picture, const img::ImagePtr& lookup) {
+    if (!picture || !lookup || !picture->pixels() || !lookup->pixels()) return nullptr;
+    const img::Bitmap uprightLookup = lookup->orientation() == img::Orientation::up ? img::Bitmap() : lookup->uprightBitmap();
+    const img::Bitmap& table = lookup->orientation() == img::Orientation::up ? *lookup->pixels() : uprightLookup;
+    if (table.width() != side || table.height() != side) return nullptr;
+    const img::Bitmap& source = *picture->pixels();
+    img::Bitmap result(source.width(), source.height());
+    const int width = source.width(), height = source.height();
+    const Table lookupTable{table.row(0), table.row(1) - table.row(0)};
+    const auto rows = [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) mapPixels(lookupTable, source.row(y), result.row(y), width);
+    };
+    // A thumbnail is over before the cores would have woken; larger pictures are shared out.
+    if (static_cast<long>(width) * height <= smallPicturePixels)
+        rows(0, height);
+    else
+        core::parallelFor(0, height, std::max(1, 8192 / std::max(1, width)), rows);
+    return img::Image::make(std::move(result), picture->scale(), picture->orientation());
+}
+
+}  // namespace pellix
+
+namespace pellix {
+
+PreparedThumbnail::PreparedThumbnail(img::ImagePtr picture) : picture_(std::move(picture)) {
+    auto plan = std::make_unique<Plan>();
+    if (picture_ && picture_->pixels()) {
+        const img::Bitmap& source = *picture_->pixels();
+        const int width = source.width(), height = source.height();
+        plan->width = width;
+        // Counted by the lookup row each pixel reads first, then laid out row after row.
+        std::vector<std::int32_t> firstRow(static_cast<std::size_t>(width) * height, -1);
+        std::vector<std::int32_t> starts(side + 1, 0);
+        const Axis& a = axis();
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* p = source.row(y);
+            for (int x = 0; x < width; ++x, p += 4) {
+                const std::int32_t at = y * width + x;
+                if (p[3] != 255) {
+                    plan->seeThrough.push_back(at);
+                    continue;
+                }
+                firstRow[at] = (a.index[p[0]] / 8) * tile + a.index[p[1]];
+                ++starts[firstRow[at] + 1];
+            }
+        }
+        for (int row = 0; row < side; ++row) starts[row + 1] += starts[row];
+        const std::size_t opaque = static_cast<std::size_t>(starts[side]);
+        for (auto* list : {&plan->low, &plan->high, &plan->at}) list->resize(opaque);
+        for (auto* list : {&plan->blue, &plan->green, &plan->red}) list->resize(opaque);
+        const auto offset = [](int blueLevel, int green, int red) {
+            return static_cast<std::int32_t>(((blueLevel / 8) * tile + green) * packedStride + ((blueLevel % 8) * tile + red) * 4);
+        };
+        for (std::int32_t at = 0; at < static_cast<std::int32_t>(firstRow.size()); ++at) {
+            if (firstRow[at] < 0) continue;
+            const std::uint8_t* p = source.row(at / width) + 4 * (at % width);
+            const int b = a.index[p[0]], g = a.index[p[1]], r = a.index[p[2]];
+            const std::size_t k = static_cast<std::size_t>(starts[firstRow[at]]++);
+            plan->low[k] = offset(b, g, r);
+            plan->high[k] = offset(b + 1, g, r);
+            plan->at[k] = at;
+            plan->blue[k] = a.weight[p[0]] | static_cast<std::uint32_t>(a.weight[p[0]]) << 16;
+            plan->green[k] = a.weight[p[1]] | static_cast<std::uint32_t>(a.weight[p[1]]) << 16;
+            plan->red[k] = (256u - a.weight[p[2]]) | static_cast<std::uint32_t>(a.weight[p[2]]) << 16;
+        }
+    }
+    plan_ = std::move(plan);
+}
+
+PreparedThumbnail::~PreparedThumbnail() = default;
+
+img::ImagePtr PreparedThumbnail::through(const img::ImagePtr& lookup) const {
+    if (!picture_ || !picture_->pixels() || !lookup || !lookup->pixels()) return nullptr;
+    const img::Bitmap& table = *lookup->pixels();
+    const bool packed = lookup->orientation() == img::Orientation::up && table.width() == side &&
+                        table.height() == side && table.row(1) - table.row(0) == packedStride;
+    if (!packed || !hasAVX2()) return lookupThumbnail(picture_, lookup);
+    const img::Bitmap& source = *picture_->pixels();
+    img::Bitmap result(source.width(), source.height());
+    const Table lookupTable{table.row(0), packedStride};
+    mapPlanned(*plan_, lookupTable, source, result);
+    for (const std::int32_t at : plan_->seeThrough) mapOne(lookupTable, source, result, plan_->width, at);
+    return img::Image::make(std::move(result), picture_->scale(), picture_->orientation());
+}
+
+}  // namespace pellix

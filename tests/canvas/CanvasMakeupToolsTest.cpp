@@ -1,0 +1,421 @@
+// The lip colour, hair colour and eyelash tools on the canvas, driven as the editor drives them
+// and by a finger: what they change, their undo, the masks going back to their faces and through
+// the mask editor, the eyelash handles, and one face of a two-face photo at a time.
+#include <opencv2/imgproc.hpp>
+
+#include "canvas/RecolorMaskEditing.hpp"
+#include "platform/core/Bundle.hpp"
+#include "platform/ui/Compositor.hpp"
+#include "tests/canvas/CanvasTestSupport.hpp"
+#include "tests/canvas/FacePhotos.hpp"
+
+using namespace pellix;
+using test::CanvasOnScreen;
+
+namespace {
+
+LipRecolorModelPtr lipColour() {
+    auto look = std::make_shared<LipRecolorModel>("Glossy", 1, 0);
+    look->color_code_lower_lip = "#C8124A";
+    look->color_code_lower_mid_lip = "#E03060";
+    look->color_code_upper_mid_lip = "#D02050";
+    look->color_code_upper_lip = "#B0103A";
+    look->createTunes();
+    return look;
+}
+
+HairRecolorModelPtr hairColour() {
+    auto look = std::make_shared<HairRecolorModel>("Natural", 1, 0);
+    look->method = HairMetalMethod::hsv;
+    look->methodString = "hsv";
+    look->colorCodeDown = look->colorCodeUp = "#C0392B";
+    look->createTunes();
+    return look;
+}
+
+EyelashModelPtr eyelashes() {
+    auto look = std::make_shared<EyelashModel>("Volume", 1, 0);
+    const auto file = core::Bundle::path("content/server/makeup/eye/Volume/image_5.png");
+    if (file)
+        if (auto picture = img::Image::load(*file)) look->eyelashImage = *picture;
+    look->apexHeight = 90;
+    look->baseWidth = 480;
+    look->createTune();
+    look->tune->sliderValue = 100;  // fully opaque: easy to see and to find
+    return look;
+}
+
+int width(const img::ImagePtr& photo) { return int(photo->size().width); }
+int height(const img::ImagePtr& photo) { return int(photo->size().height); }
+
+cv::Mat changed(const test::Bytes& a, const test::Bytes& b, const img::ImagePtr& photo) {
+    return test::changedBetween(a, b, width(photo), height(photo));
+}
+
+// Writes a part of a picture six times enlarged, for a person to look at small details.
+void writeZoomed(const test::Bytes& bytes, const img::ImagePtr& photo, cv::Rect part, const std::string& name) {
+    const cv::Mat picture(height(photo), width(photo), CV_8UC4, const_cast<std::uint8_t*>(bytes.data()));
+    cv::Mat zoomed;
+    cv::resize(picture(part & cv::Rect(0, 0, picture.cols, picture.rows)), zoomed, {}, 6, 6, cv::INTER_NEAREST);
+    img::Image::make(img::Bitmap(zoomed))->writePNG(test::outputPath(name));
+}
+
+cv::Rect boxOf(const cv::Mat& where) {
+    cv::Mat points;
+    cv::findNonZero(where, points);
+    return points.empty() ? cv::Rect() : cv::boundingRect(points);
+}
+
+// A tool with an item, where its item may draw on a face, and how many pixels it changes at least.
+struct Tool {
+    const char* name;
+    std::function<void(MetalCanvasView&)> apply;
+    std::function<cv::Mat(const FaceData&)> reach;
+    int least;
+};
+
+cv::Mat lipsOf(const FaceData& face) { return test::coveredBy(face.mask_lip_lower) | test::coveredBy(face.mask_lip_up); }
+cv::Mat hairOf(const FaceData& face) { return test::coveredBy(face.mask_hair); }
+// The box of the eye points, widened by a margin that holds the lashes.
+cv::Mat eyesOf(const FaceData& face, cv::Size size) {
+    std::vector<cv::Point> points;
+    for (int index : face.eyeLashLandMarkPointIndexs) {
+        const auto p = face.landmark->pointAtIndex(index);
+        points.emplace_back(cvRound(p.x), cvRound(p.y));
+    }
+    cv::Rect box = cv::boundingRect(points);
+    const int margin = std::max(12, box.width / 4);
+    box = cv::Rect(box.x - margin, box.y - 2 * margin, box.width + 2 * margin, box.height + 3 * margin);
+    cv::Mat where = cv::Mat::zeros(size, CV_8U);
+    where(box & cv::Rect({0, 0}, size)) = 255;
+    return where;
+}
+
+std::vector<Tool> tools(const img::ImagePtr& photo) {
+    const cv::Size size(width(photo), height(photo));
+    return {
+        {"lip", [](MetalCanvasView& c) { c.activateLipRecolor(lipColour()); }, lipsOf, 100},
+        {"hair", [](MetalCanvasView& c) { c.activateHairRecolor(hairColour()); }, hairOf, 1000},
+        {"eyelash", [](MetalCanvasView& c) { c.activateEyelash(eyelashes()); },
+         [size](const FaceData& face) { return eyesOf(face, size); }, 30},
+    };
+}
+
+}  // namespace
+
+TEST(CanvasMakeupTools, EachToolChangesOnlyWhereItsItemGoesAndItsUndoBringsThePictureBack) {
+    const auto& photo = test::portraitImage();
+    test::analyseWithMasks(photo);
+    for (const Tool& tool : tools(photo)) {
+        SCOPED_TRACE(tool.name);
+        CanvasOnScreen s(photo);
+        const auto before = s.screen();
+        tool.apply(*s.canvas);
+        core::RunLoop::runUntilIdle();
+        const auto shown = s.screen();
+        test::writePng(shown, width(photo), height(photo), std::string("canvas_makeup_") + tool.name + ".png");
+        const cv::Mat moved = changed(shown, before, photo);
+        const cv::Rect where = boxOf(moved);
+        writeZoomed(shown, photo, {where.x - 10, where.y - 10, where.width + 20, where.height + 20},
+                    std::string("canvas_makeup_") + tool.name + "_zoomed.png");
+        EXPECT_GT(cv::countNonZero(moved), tool.least);
+        EXPECT_EQ(cv::countNonZero(moved & ~tool.reach(*MaskManager::shared().faceData(0))), 0);
+        ASSERT_TRUE(s.canvas->hasChanges());
+
+        s.canvas->undo();
+        EXPECT_EQ(s.screen(), before);
+        s.canvas->redo();
+        EXPECT_EQ(s.screen(), shown);
+        s.canvas->applyChanges();
+        EXPECT_EQ(s.edited(), shown);
+        EXPECT_FALSE(s.canvas->hasActiveTool());
+    }
+}
+
+TEST(CanvasMakeupTools, AfterAnUndoTheItemIsDrawnAgainOnThePictureAndNotOverTheStep) {
+    const auto& photo = test::portraitImage();
+    test::analyseWithMasks(photo);
+    const auto lip = lipColour();
+    const auto hair = hairColour();
+    const auto lash = eyelashes();
+    struct Case {
+        const char* name;
+        std::function<void(MetalCanvasView&)> apply;
+        TunePtr weaker;  // the tune the editor's slider moves
+    };
+    const Case cases[] = {
+        {"lip", [&](MetalCanvasView& c) { c.activateLipRecolor(lip); }, lip->opacityTune},
+        {"hair", [&](MetalCanvasView& c) { c.activateHairRecolor(hair); }, hair->opacityTune},
+        {"eyelash", [&](MetalCanvasView& c) { c.activateEyelash(lash); }, lash->tune},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CanvasOnScreen s(photo);
+        c.apply(*s.canvas);
+        core::RunLoop::runUntilIdle();
+        const auto full = s.screen();
+        const float strong = c.weaker->value, strongSlider = c.weaker->sliderValue;
+        c.weaker->value = strong / 3;
+        c.weaker->sliderValue = strongSlider / 3;
+        test::slide(*s.canvas, 0.3);
+        const auto faded = s.screen();
+        ASSERT_NE(faded, full);
+
+        s.canvas->undo();
+        EXPECT_EQ(s.screen(), full);
+        c.weaker->value = strong;
+        c.weaker->sliderValue = strongSlider;
+        s.canvas->refreshRecolor();
+        s.canvas->setSliderValue(0.9);
+        EXPECT_EQ(s.screen(), full) << "drawn once, over the picture";
+        s.canvas->applyChanges();
+        EXPECT_EQ(s.edited(), full);
+    }
+}
+
+TEST(CanvasMakeupTools, WithoutAnItemAToolIsOnlyMadeCurrent) {
+    const auto& photo = test::portraitImage();
+    test::analyseWithMasks(photo);
+    CanvasOnScreen s(photo);
+    const auto before = s.screen();
+    s.canvas->activateLipRecolor(nullptr);
+    core::RunLoop::runUntilIdle();
+    EXPECT_EQ(s.canvas->currentBlend, s.canvas->lipRecolorBlend());
+    EXPECT_FALSE(s.canvas->hasChanges()) << "no undo step";
+    s.canvas->activateHairRecolor(nullptr);
+    s.canvas->activateEyelash(nullptr);
+    core::RunLoop::runUntilIdle();
+    EXPECT_EQ(s.canvas->currentBlend, s.canvas->eyelashBlend());
+    EXPECT_FALSE(s.canvas->hasChanges());
+    EXPECT_EQ(MaskManager::shared().faceData(0)->storedEyelashPoints.size(), 6u) << "kept for a cancel";
+    s.canvas->applyChanges();
+    EXPECT_EQ(s.edited(), before);
+}
+
+TEST(CanvasMakeupTools, EditedMasksStayWithTheFaceTheyWereMadeFor) {
+    const auto photo = test::facePhoto("2008_001009.jpg");
+    ASSERT_NE(photo, nullptr);
+    test::analyseWithMasks(photo);
+    auto& manager = MaskManager::shared();
+    ASSERT_EQ(manager.faceCount(), 2);
+    const auto first = manager.faceData(0), second = manager.faceData(1);
+    const auto secondHair = second->mask_hair;
+    // As the mask editor hands masks back: 1024 × 1024, white over a square.
+    const auto square = [](int x0) {
+        img::Bitmap mask(1024, 1024);
+        mask.mat().setTo(cv::Scalar(0, 0, 0, 255));
+        mask.mat()(cv::Rect(x0, 100, 200, 200)).setTo(cv::Scalar::all(255));
+        return img::Image::make(std::move(mask));
+    };
+    const auto whiteAt = [&](const img::ImagePtr& mask, double fx, double fy) {
+        if (!mask || mask->size() != photo->size()) return false;
+        return mask->pixels()->row(int(fy * height(photo)))[4 * int(fx * width(photo)) + 2] == 255;
+    };
+
+    CanvasOnScreen s(photo);
+    s.canvas->activateHairRecolor(hairColour());
+    s.canvas->setRecolorMasks(square(0), nullptr);
+    s.canvas->selectFace(1, false);
+    EXPECT_TRUE(whiteAt(first->mask_hair, 100.0 / 1024, 200.0 / 1024)) << "the first face's hair is the edited mask";
+    EXPECT_EQ(second->mask_hair, secondHair) << "and the second face's is its own";
+
+    s.canvas->activateLipRecolor(lipColour());
+    s.canvas->setRecolorMasks(square(600), square(800));
+    s.canvas->deactivateTools();
+    EXPECT_TRUE(whiteAt(second->mask_lip_lower, 700.0 / 1024, 200.0 / 1024));
+    EXPECT_TRUE(whiteAt(second->mask_lip_up, 900.0 / 1024, 200.0 / 1024));
+    EXPECT_FALSE(whiteAt(first->mask_lip_lower, 700.0 / 1024, 200.0 / 1024));
+}
+
+TEST(CanvasMakeupTools, TheMaskEditorGetsTheToolsMasksAndItsStrokesBecomeTheTools) {
+    const auto& photo = test::portraitImage();
+    test::analyseWithMasks(photo);
+    CanvasOnScreen s(photo);
+
+    // Other tools have no masks to edit.
+    s.canvas->applyLookupFilter(photo, Tune::createTuneHair(0.5f, 0, 1));
+    const auto none = s.canvas->recolorMasks();
+    EXPECT_FALSE(none.picture || none.first || none.second);
+    s.canvas->discardChanges();
+    s.canvas->activateLipRecolor(lipColour());
+    const auto lips = s.canvas->recolorMasks();
+    EXPECT_TRUE(lips.picture && lips.first && lips.second);
+
+    s.canvas->activateHairRecolor(hairColour());
+    core::RunLoop::runUntilIdle();
+    const auto coloured = s.screen();
+    auto screen = MaskEditingVC::instantiate();
+    const auto link = RecolorMaskEditing::connect(*screen, s.canvas);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(screen->mask2, nullptr) << "the hair tool has one mask";
+    EXPECT_EQ(test::bytesOf(*screen->image->pixels()), s.edited());
+
+    // A stroke across the bottom of the photo, where there is no hair, then Done.
+    auto window = ui::test::makeWindow(390, 844);
+    auto editor = std::make_shared<ui::ViewController>();
+    window->setRootViewController(editor);
+    window->makeKeyAndVisible();
+    editor->present(screen, false);
+    window->layoutIfNeeded();
+    auto& surface = *screen->containerView->drawingView;
+    const auto finger = [&](core::Point2D onPhoto) {
+        return surface.convertPointTo({onPhoto.x, onPhoto.y + *surface.offsetDistanceInPixel}, nullptr);
+    };
+    ui::test::Finger(*window).drag(finger({60, 480}), finger({450, 480}), 8);
+    const core::Rect2D done = screen->doneButton->bounds();
+    ui::test::Finger(*window).tap(screen->doneButton->convertPointTo({done.midX(), done.midY()}, nullptr));
+    core::RunLoop::runUntilIdle();
+
+    const auto recoloured = s.screen();
+    test::writePng(recoloured, width(photo), height(photo), "canvas_makeup_hair_edited_mask.png");
+    const cv::Mat band = changed(recoloured, coloured, photo)(cv::Rect(100, 470, 300, 20));
+    EXPECT_GT(cv::countNonZero(band), 300 * 20 / 2) << "the stroke is coloured now";
+    EXPECT_EQ(s.canvas->hairRecolorBlend()->maskTexture->width(), width(photo)) << "masks stay the photo's size";
+}
+
+TEST(CanvasMakeupTools, OnATwoFacePhotoEachToolActsOnTheChosenFaceOnly) {
+    const auto photo = test::facePhoto("2008_001009.jpg");
+    ASSERT_NE(photo, nullptr);
+    test::analyseWithMasks(photo);
+    ASSERT_EQ(MaskManager::shared().faceCount(), 2);
+    for (const int chosen : {0, 1}) {
+        for (const Tool& tool : tools(photo)) {
+            SCOPED_TRACE(std::string(tool.name) + " on face " + std::to_string(chosen));
+            CanvasOnScreen s(photo);
+            const auto before = s.screen();
+            s.canvas->selectFace(chosen, false);
+            tool.apply(*s.canvas);
+            core::RunLoop::runUntilIdle();
+            const auto shown = s.screen();
+            test::writePng(shown, width(photo), height(photo),
+                           "canvas_makeup_two_faces_" + std::string(tool.name) + "_" + std::to_string(chosen) + ".png");
+            const cv::Mat moved = changed(shown, before, photo);
+            EXPECT_GT(cv::countNonZero(moved), tool.least / 3);
+            EXPECT_EQ(cv::countNonZero(moved & ~tool.reach(*MaskManager::shared().faceData(chosen))), 0);
+        }
+    }
+}
+
+TEST(CanvasMakeupTools, DraggingAnEyelashHandleMovesTheLashAndCancellingPutsItBack) {
+    const auto& photo = test::portraitImage();
+    test::analyseWithMasks(photo);
+    CanvasOnScreen s(photo);
+    const auto face = MaskManager::shared().faceData(0);
+    s.canvas->activateEyelash(nullptr);  // the tool starts: the points are kept
+    s.canvas->activateEyelash(eyelashes());
+    core::RunLoop::runUntilIdle();
+    const auto drawn = s.screen();
+    const auto undoable = s.canvas->hasChanges();
+
+    s.canvas->toggleEyelashEditing();
+    ASSERT_FALSE(s.canvas->eyelashViewMode);
+    ASSERT_EQ(s.canvas->subviews().size(), 6u);
+    const auto corner = face->landmark->pointAtIndex(8);  // the first eye's outer corner
+    const core::Point2D to{corner.x - 18, corner.y + 6};
+    s.stroke(corner, to, 6);
+    EXPECT_EQ(face->landmark->pointAtIndex(8), to);
+    EXPECT_EQ(face->eyeLashEditingControlView->front()->center(), to);
+    const auto dragged = s.screen();
+    const auto window = ui::Compositor::render(*s.window, 2, true);
+    ASSERT_TRUE(window);
+    img::Image::make(img::Bitmap(window->mat().clone()))->writePNG(test::outputPath("canvas_eyelash_handles.png"));
+    test::writePng(dragged, width(photo), height(photo), "canvas_eyelash_dragged.png");
+
+    // The lash of that eye followed the corner out and down; the other eye's stayed.
+    const cv::Mat was = changed(drawn, s.edited(), photo), now = changed(dragged, s.edited(), photo);
+    const double middle = (face->landmark->pointAtIndex(12).x + face->landmark->pointAtIndex(16).x) / 2;
+    const cv::Rect firstEye(0, 0, int(middle), height(photo)), secondEye(int(middle), 0, width(photo) - int(middle), height(photo));
+    writeZoomed(dragged, photo, boxOf(now | was) + cv::Size(20, 20) - cv::Point(10, 10), "canvas_eyelash_dragged_zoomed.png");
+    EXPECT_LT(boxOf(now(firstEye)).x, boxOf(was(firstEye)).x - 10);
+    EXPECT_EQ(cv::countNonZero(changed(dragged, drawn, photo)(secondEye)), 0);
+    EXPECT_EQ(s.canvas->hasChanges(), undoable) << "moving handles paints nothing and adds no step";
+
+    // Dragged off the picture, the corner stops at its edge and the lash is still drawn.
+    s.stroke(to, {-300, to.y}, 4);
+    EXPECT_EQ(face->landmark->pointAtIndex(8).x, 0);
+    EXPECT_GT(cv::countNonZero(changed(s.screen(), s.edited(), photo)(firstEye)), 50);
+
+    s.canvas->endEyelashEditing(false);
+    EXPECT_TRUE(s.canvas->eyelashViewMode);
+    EXPECT_TRUE(s.canvas->subviews().empty());
+    EXPECT_EQ(face->landmark->pointAtIndex(8), corner);
+    EXPECT_EQ(s.screen(), drawn) << "the lash is back where it was";
+
+    // Kept edits stay; toggling twice shows and removes the handles.
+    s.canvas->toggleEyelashEditing();
+    s.stroke(corner, to, 3);
+    s.canvas->endEyelashEditing(true);
+    EXPECT_EQ(face->landmark->pointAtIndex(8), to);
+    EXPECT_TRUE(face->storedEyelashPoints.empty());
+    s.canvas->toggleEyelashEditing();
+    s.canvas->toggleEyelashEditing();
+    EXPECT_TRUE(s.canvas->eyelashViewMode);
+    EXPECT_TRUE(s.canvas->subviews().empty());
+}
+
+TEST(CanvasMakeupTools, HandlesKeepTheirSizeOnTheScreenAndGoWithTheTool) {
+    const auto& photo = test::portraitImage();
+    test::analyseWithMasks(photo);
+    CanvasOnScreen s(photo);
+    s.canvas->activateEyelash(eyelashes());
+    s.canvas->toggleEyelashEditing();
+    s.canvas->updateEyelashHandles(4);
+    for (const auto& handle : s.canvas->subviews()) EXPECT_DOUBLE_EQ(handle->frame().width(), 2.5);
+    // Leaving the tool, or the face, leaves handle editing.
+    s.canvas->selectFace(0, false);
+    EXPECT_TRUE(s.canvas->eyelashViewMode);
+    EXPECT_TRUE(s.canvas->subviews().empty());
+    s.canvas->activateEyelash(eyelashes());
+    s.canvas->toggleEyelashEditing();
+    s.canvas->discardChanges();
+    EXPECT_TRUE(s.canvas->eyelashViewMode);
+    EXPECT_TRUE(s.canvas->subviews().empty());
+}
+
+TEST(CanvasMakeupTools, WithoutAFaceOrMasksNothingIsDrawnAndNothingBreaks) {
+    // A photo without people, and the portrait before its masks are built.
+    const auto dogs = test::facePhoto("no-people-dogs.jpg");
+    ASSERT_NE(dogs, nullptr);
+    {
+        test::analyseWithMasks(dogs);
+        ASSERT_EQ(MaskManager::shared().faceCount(), 0);
+        CanvasOnScreen s(dogs);
+        const auto before = s.screen();
+        for (const Tool& tool : tools(dogs)) {
+            SCOPED_TRACE(tool.name);
+            tool.apply(*s.canvas);
+            s.stroke({40, 40}, {120, 90});
+            EXPECT_EQ(s.screen(), before);
+        }
+        s.canvas->toggleEyelashEditing();
+        EXPECT_TRUE(s.canvas->subviews().empty());
+        s.stroke({40, 40}, {120, 90});
+        s.canvas->endEyelashEditing(false);
+        EXPECT_TRUE(s.canvas->eyelashViewMode);
+        EXPECT_EQ(s.screen(), before);
+        s.canvas->setRecolorMasks(nullptr, nullptr);
+        EXPECT_FALSE(s.canvas->recolorMasks().picture);
+    }
+    const auto& photo = test::portraitImage();
+    auto& manager = MaskManager::shared();
+    manager.image = photo;
+    manager.processImageWithCallback([] {});
+    CanvasOnScreen s(photo);
+    const auto before = s.screen();
+    s.canvas->activateLipRecolor(lipColour());
+    s.canvas->activateHairRecolor(hairColour());
+    core::RunLoop::runUntilIdle();
+    EXPECT_EQ(s.screen(), before);
+    EXPECT_FALSE(s.canvas->hasChanges()) << "no step for what was not drawn";
+
+    // The masks built while the tool was up are taken at the next item.
+    int pending = 1;
+    manager.faceData(0)->processLipMask(photo, [&] { --pending; });
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return pending == 0; }, 300));
+    s.canvas->activateLipRecolor(lipColour());
+    core::RunLoop::runUntilIdle();
+    EXPECT_GT(cv::countNonZero(changed(s.screen(), before, photo)), 300);
+    s.canvas->deactivateTools();
+    EXPECT_TRUE(manager.faceData(0)->mask_lip_lower) << "kept by the face";
+    EXPECT_FALSE(manager.faceData(0)->mask_hair) << "no mask made up for the hair";
+}

@@ -1,0 +1,315 @@
+// The artwork browser against a content server and a database served over HTTP by the test: pages
+// and tabs per pack, which grid loads, swipes and tab presses, choosing a picture, no connection,
+// pictures that fail, and pack folders that would lead elsewhere.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "content/AccessoryFirebaseDatamanager.hpp"
+#include "foundation/LoadingHud.hpp"
+#include "panels/ArtWorkCollectionViewCell.hpp"
+#include "panels/ZVRArtWorkViewController.hpp"
+#include "platform/core/Bundle.hpp"
+#include "platform/core/Console.hpp"
+#include "platform/ui/Compositor.hpp"
+#include "platform/ui/NavigationController.hpp"
+#include "tests/platform/cloud/JsonDocumentServer.hpp"
+#include "tests/platform/net/PictureServer.hpp"
+#include "tests/editor/EditorTestSupport.hpp"
+#include "tests/support/TestSupport.hpp"
+
+namespace pellix::test {
+namespace {
+
+using accessories::ArtWorkCollectionViewCell;
+using accessories::ZVRArtWorkCollectionView;
+using accessories::ZVRArtWorkViewController;
+using cloud::DatabaseValue;
+
+std::filesystem::path serverTree() {
+    const auto file = core::Bundle::path("content/database.json");
+    return file ? file->parent_path() / "server" : std::filesystem::path();
+}
+
+DatabaseValue pack(const char* folder, const char* title, int index, int items) {
+    return {{"folder", folder}, {"title", title}, {"index", index}, {"items", items}};
+}
+
+struct Chosen : accessories::ZVRArtWorkViewControllerDelegate {
+    std::vector<img::ImagePtr> pictures;
+    int closes = 0;
+    std::function<bool()> screenStillShown;
+    std::vector<bool> shownWhenCalled;
+    void selectedArtworkWithImage(img::ImagePtr image) override {
+        pictures.push_back(image);
+        if (screenStillShown) shownWhenCalled.push_back(screenStillShown());
+    }
+    void actionBeforeDismiss() override { ++closes; }
+};
+
+class ArtWorkBrowser : public ::testing::Test {
+protected:
+    core::ScopedManualClock clock;
+    TempRoot root;
+    core::ConsoleCapture console;
+    PictureServer contentServer{serverTree()};
+    JsonDocumentServer databaseServer{DatabaseValue{
+        {"Accessories", DatabaseValue::array({pack("crowns", "Crowns", 1, 6), pack("hearts", "Hearts", 2, 8),
+                                              pack("sunglasses", "Sunglasses", 0, 6), pack("party", "Party", 3, 6)})}}};
+    cloud::Database database = cloud::Database::forURL(databaseServer.url()).value();
+    AccessoryFirebaseDatamanager locations{
+        database, ContentServer{contentServer.baseURL(), cloud::LocationAllowList({contentServer.baseURL()})}};
+    net::ImageDownloader downloader{[this] {
+        net::ImageDownloaderSettings settings;
+        settings.diskFolder = [folder = root.path() / "images"] { return folder; };
+        return settings;
+    }()};
+    bool online = true;
+    net::ZVRInternetConnection connection{[this] { return online; }};
+    std::vector<std::pair<std::string, int>> alerts;
+    std::shared_ptr<ui::Window> window = ui::test::makeWindow(390, 844);
+    std::shared_ptr<ui::ViewController> editor = std::make_shared<ui::ViewController>();
+    std::shared_ptr<Chosen> chosen = std::make_shared<Chosen>();
+    std::shared_ptr<ZVRArtWorkViewController> browser;
+
+    void SetUp() override {
+        ASSERT_FALSE(serverTree().empty()) << "the generated content tree is missing";
+        database.setRefreshInterval(0);
+        connection.setAlertPresenter([this](const std::string& text, int type) { alerts.emplace_back(text, type); });
+        window->setRootViewController(editor);
+        window->makeKeyAndVisible();
+        // The locations' reads answer before the browser asks for any.
+        bool answered = false;
+        database.reference().child("accessoriesDirURL").getData([&](auto, auto) { answered = true; });
+        ASSERT_TRUE(core::RunLoop::runUntil([&] { return answered; }));
+    }
+    void TearDown() override { LoadingHud::sharedEXT()->hideEXTWithAnimated(false); }
+
+    // Presents the browser over the editor, as the editing screen does.
+    void open(std::optional<std::string> promo = std::nullopt) {
+        browser = ZVRArtWorkViewController::artWorkController({database, &downloader, &connection, &locations});
+        browser->customDelegate = chosen;
+        browser->categoryPromo = std::move(promo);
+        editor->present(browser, false);
+        settleUntil([&] { return !browser->arrPacks.empty(); });
+    }
+    // Runs the main queue and the clock until the condition holds (worker threads answer in
+    // their own time); false when it never does.
+    bool settleUntil(const std::function<bool()>& done, double seconds = 20) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (true) {
+            core::RunLoop::runFor(0.05);
+            window->layoutIfNeeded();
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    void settle() { settleUntil([] { return false; }, 0.2); }
+
+    ZVRArtWorkCollectionView& grid(std::size_t pack) { return *browser->arrViews.at(pack); }
+    std::vector<std::shared_ptr<ArtWorkCollectionViewCell>> cells(std::size_t pack) {
+        std::vector<std::shared_ptr<ArtWorkCollectionViewCell>> out;
+        for (const auto& cell : grid(pack).visibleCells()) out.push_back(std::static_pointer_cast<ArtWorkCollectionViewCell>(cell));
+        return out;
+    }
+    bool allLoaded(std::size_t pack) {
+        const auto shown = cells(pack);
+        return !shown.empty() && std::all_of(shown.begin(), shown.end(), [](const auto& c) { return c->imgView->image() != nullptr; });
+    }
+    std::vector<std::string> tabTitles() const {
+        std::vector<std::string> out;
+        for (const ui::Button* tab : browser->tabToolBar->tabs()) out.push_back(*tab->title(ui::controlStateNormal));
+        return out;
+    }
+    int selectedTab() const { return browser->tabToolBar->currentToolIndex; }
+    img::Bitmap serverPicture(const std::string& pack, int n) {
+        return img::Image::load(serverTree() / "Accessories" / pack / (std::to_string(n) + ".png")).value()->uprightBitmap();
+    }
+    void writeScreen(const std::string& name) {
+        window->layoutIfNeeded();
+        if (auto frame = ui::Compositor::render(*window, 2))
+            (void)img::Image::make(std::move(*frame), 2)->writePNG(outputPath(name));
+    }
+};
+
+TEST_F(ArtWorkBrowser, PagesAndTabsFollowThePacksIndexAndOnlyTheSelectedPackLoads) {
+    open();
+    EXPECT_EQ(tabTitles(), (std::vector<std::string>{"Sunglasses", "Crowns", "Hearts", "Party"}));
+    ASSERT_EQ(browser->arrViews.size(), 4u);
+    EXPECT_EQ(selectedTab(), 0);
+    EXPECT_TRUE(grid(0).startDownloading);
+    for (std::size_t i = 1; i < 4; ++i) EXPECT_FALSE(grid(i).startDownloading) << i;
+    const double page = browser->scViewArtworksContainer->frame().width();
+    EXPECT_EQ(grid(2).frame().minX(), 2 * page);
+    EXPECT_EQ(browser->scViewArtworksContainer->contentSize().width, 4 * page);
+
+    ASSERT_TRUE(settleUntil([&] { return allLoaded(0); })) << "the first pack's pictures";
+    const auto first = cells(0).front();
+    EXPECT_FALSE(first->indicator().isAnimating());
+    EXPECT_EQ(contentServer.requests("Accessories/crowns/0.png"), 0) << "other packs wait for their turn";
+    writeScreen("panels_artwork_browser.png");
+
+    // A swipe to the next page moves the tab and lets that page's grid load.
+    ui::test::Finger(*window).drag({300, 400}, {60, 410}, 6);
+    ASSERT_TRUE(settleUntil([&] { return allLoaded(1); }));
+    EXPECT_EQ(browser->scViewArtworksContainer->contentOffset().x, page);
+    EXPECT_EQ(selectedTab(), 1);
+    EXPECT_EQ(browser->iSelectedCategory, 1);
+    EXPECT_FALSE(grid(0).startDownloading);
+    EXPECT_TRUE(grid(1).startDownloading);
+
+    // A tab press scrolls to its page without the scroll moving the selection on the way.
+    ui::test::Finger(*window).tap(centreInWindow(*browser->tabToolBar->tab(3)));
+    ASSERT_TRUE(settleUntil([&] { return allLoaded(3); }));
+    EXPECT_EQ(browser->scViewArtworksContainer->contentOffset().x, 3 * page);
+    EXPECT_EQ(selectedTab(), 3);
+    EXPECT_EQ(browser->iSelectedCategory, 3);
+    EXPECT_FALSE(grid(1).startDownloading);
+}
+
+TEST_F(ArtWorkBrowser, ChoosingAPictureHandsTheFullPictureOverOnceTheScreenHasGone) {
+    open();
+    ASSERT_TRUE(settleUntil([&] { return allLoaded(0); }));
+    chosen->screenStillShown = [this] { return editor->presentedViewController() != nullptr; };
+    ui::test::Finger(*window).tap(centreInWindow(*grid(0).cellForItem({0, 3})));
+    ASSERT_TRUE(settleUntil([&] { return !chosen->pictures.empty(); }));
+    EXPECT_EQ(chosen->shownWhenCalled, std::vector<bool>{false});
+    const img::Bitmap expected = serverPicture("sunglasses", 3);
+    EXPECT_EQ(cv::norm(chosen->pictures[0]->uprightBitmap().mat(), expected.mat(), cv::NORM_INF), 0);
+    EXPECT_FALSE(LoadingHud::sharedEXT()->isShown()) << "already in the cache: no progress shown";
+}
+
+TEST_F(ArtWorkBrowser, InsideANavigationStackTheDelegateHearsAtOnceAndTheScreenStays) {
+    browser = ZVRArtWorkViewController::artWorkController({database, &downloader, &connection, &locations});
+    browser->customDelegate = chosen;
+    auto navigation = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+    window->setRootViewController(navigation);
+    navigation->pushViewController(browser, false);
+    ASSERT_TRUE(settleUntil([&] { return !browser->arrPacks.empty(); }));
+    EXPECT_TRUE(browser->btnClose->transform().angle() > 1.5) << "the close button turned a quarter";
+    // Picture 5 of the first pack, not in any cache yet: the progress shows until it arrives.
+    browser->artworkSelected(5, 0);
+    EXPECT_TRUE(LoadingHud::sharedEXT()->isShown());
+    EXPECT_EQ(LoadingHud::sharedEXT()->label().text(), "Downloading...");
+    ASSERT_TRUE(settleUntil([&] { return !chosen->pictures.empty(); }));
+    EXPECT_EQ(navigation->topViewController(), browser.get());
+    settle();
+    EXPECT_FALSE(LoadingHud::sharedEXT()->isShown());
+}
+
+TEST_F(ArtWorkBrowser, ThePromotedPackOpensWithoutAnimationAndAnUnknownTitleOpensTheFirst) {
+    open("Hearts");
+    EXPECT_EQ(selectedTab(), 2);
+    EXPECT_EQ(browser->scViewArtworksContainer->contentOffset().x, 2 * browser->scViewArtworksContainer->frame().width());
+    EXPECT_TRUE(grid(2).startDownloading);
+    editor->dismiss(false);
+    settle();
+    open("No such pack");
+    EXPECT_EQ(selectedTab(), 0);
+    EXPECT_EQ(browser->scViewArtworksContainer->contentOffset().x, 0);
+}
+
+TEST_F(ArtWorkBrowser, WithoutPacksItSaysNoInternetUntilTheyArrive) {
+    // A database whose document is not there yet, read again every second.
+    const auto document = root.path() / "database.json";
+    cloud::Database later(std::make_shared<cloud::DocumentFileSource>(document));
+    later.setRefreshInterval(1);
+    browser = ZVRArtWorkViewController::artWorkController({later, &downloader, &connection, &locations});
+    editor->present(browser, false);
+    settle();
+    ASSERT_TRUE(browser->arrViews.empty());
+    std::vector<std::string> texts;
+    for (const auto& page : browser->scViewArtworksContainer->subviews())
+        for (const auto& view : page->subviews())
+            if (auto* label = dynamic_cast<ui::Label*>(view.get())) texts.push_back(label->text());
+    EXPECT_EQ(texts, (std::vector<std::string>{"No Internet.", "Please check your network connection."}));
+    EXPECT_TRUE(tabTitles().empty());
+    writeScreen("panels_artwork_browser_offline.png");
+
+    std::ofstream(document) << DatabaseValue{{"Accessories", DatabaseValue::array({pack("hearts", "Hearts", 0, 8),
+                                                                                  pack("empty", "Nothing yet", 1, 0)})}}
+                                   .dump();
+    ASSERT_TRUE(settleUntil([&] { return browser->arrViews.size() == 2; }));
+    EXPECT_EQ(tabTitles(), (std::vector<std::string>{"Hearts", "Nothing yet"}));
+    EXPECT_EQ(grid(1).numberOfItems(0), 0) << "an empty pack has an empty page and its tab";
+    EXPECT_TRUE(settleUntil([&] { return allLoaded(0); }));
+}
+
+TEST_F(ArtWorkBrowser, AFailedPictureSaysSoAndLoadsWhenTheNetworkComesBack) {
+    contentServer.setFault("Accessories/sunglasses/1.png", PictureServer::Fault::notFound);
+    open();
+    const auto failed = [&] { return grid(0).cellForItem({0, 1}); };
+    ASSERT_TRUE(settleUntil([&] {
+        auto cell = std::static_pointer_cast<ArtWorkCollectionViewCell>(failed());
+        return cell && cell->isShowingLoadFailure();
+    }));
+    EXPECT_FALSE(std::static_pointer_cast<ArtWorkCollectionViewCell>(failed())->indicator().isAnimating()) << "no endless spinner";
+
+    // Choosing it fails too: the browser says so and stays.
+    browser->artworkSelected(1, 0);
+    ASSERT_TRUE(settleUntil([&] { return !alerts.empty(); }));
+    EXPECT_EQ(alerts.front(), (std::pair<std::string, int>{"No Internet Connection", 0}));
+    EXPECT_EQ(editor->presentedViewController(), browser);
+    EXPECT_TRUE(chosen->pictures.empty());
+
+    // The connection goes and comes back: the first pack's grid loads again.
+    contentServer.setFault("Accessories/sunglasses/1.png", PictureServer::Fault::none);
+    online = false;
+    connection.recheck();
+    online = true;
+    connection.recheck();
+    ASSERT_TRUE(settleUntil([&] {
+        auto cell = std::static_pointer_cast<ArtWorkCollectionViewCell>(failed());
+        return cell && cell->imgView->image() != nullptr;
+    }));
+    // The content locations are read again with every change of the connection; let them finish.
+    bool answered = false;
+    database.reference().child("accessoriesDirURL").getData([&](auto, auto) { answered = true; });
+    ASSERT_TRUE(settleUntil([&] { return answered; }));
+}
+
+TEST_F(ArtWorkBrowser, SwitchingPacksStopsOnlyTheBrowsersOwnLoads) {
+    // A load of the editor's own, held back by the server, while the user switches packs.
+    contentServer.setFault("Accessories/party/5.png", PictureServer::Fault::stall);
+    img::ImagePtr editorsPicture;
+    auto operation = downloader.loadImage(contentServer.baseURL() + "Accessories/party/5.png", {}, nullptr,
+                                          [&](const net::ImageDownloadResult& r) { editorsPicture = r.image; });
+    open();
+    browser->tabToolBar->selectDefaultTool(1);
+    browser->tabToolBar->selectDefaultTool(2);
+    contentServer.setFault("Accessories/party/5.png", PictureServer::Fault::none);
+    contentServer.releaseStalled();
+    ASSERT_TRUE(settleUntil([&] { return editorsPicture != nullptr; }));
+    EXPECT_FALSE(operation->isCancelled());
+}
+
+TEST_F(ArtWorkBrowser, PackFoldersThatWouldLeadElsewhereLoadNothing) {
+    databaseServer.setDocument(DatabaseValue{{"Accessories", DatabaseValue::array({pack("../../etc", "Escape", 0, 4),
+                                                                                   pack("/etc", "Absolute", 1, 2)})}});
+    open();
+    ASSERT_TRUE(settleUntil([&] {
+        const auto shown = cells(0);
+        return !shown.empty() && std::all_of(shown.begin(), shown.end(), [](const auto& c) { return c->isShowingLoadFailure(); });
+    }));
+    browser->artworkSelected(0, 0);
+    browser->artworkSelected(0, 1);
+    settle();
+    EXPECT_TRUE(chosen->pictures.empty());
+    EXPECT_FALSE(LoadingHud::sharedEXT()->isShown());
+    EXPECT_EQ(downloader.runningTransfers(), 0) << "nothing was asked of any server";
+}
+
+TEST_F(ArtWorkBrowser, TheCloseButtonTellsTheDelegateAndEndsWithoutAPicture) {
+    open();
+    ui::test::Finger(*window).tap(centreInWindow(*browser->btnClose));
+    settle();
+    EXPECT_EQ(chosen->closes, 1);
+    EXPECT_TRUE(chosen->pictures.empty());
+    EXPECT_EQ(editor->presentedViewController(), nullptr);
+}
+
+}  // namespace
+}  // namespace pellix::test

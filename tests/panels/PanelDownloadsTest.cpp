@@ -1,0 +1,227 @@
+// The downloads behind the item cells: a network that goes down and comes back, a tap on an item
+// whose content is still on its way, and content that cannot be had (missing, cut short, not a
+// picture, a server that stalls past the time-out).
+#include "tests/panels/PanelFixture.hpp"
+
+namespace pellix {
+namespace {
+
+using test::PanelFixture;
+using test::PictureServer;
+
+// A category of each catalogue whose items all need downloads (the first lip category has colours
+// only).
+int downloadingCategory(Tool tool) { return tool == Tool::Lip ? 2 : 1; }
+
+class PanelDownloads : public PanelFixture {
+protected:
+    // The panel with its downloading category shown.
+    std::shared_ptr<CataloguePanel> showDownloading(Tool tool) {
+        auto panel = showPanel(tool);
+        EXPECT_TRUE(waitFor([&] { return categoryOneShown(*panel); }));
+        if (downloadingCategory(tool) != 1) {
+            tapCategory(*panel, downloadingCategory(tool));
+            settle();
+        }
+        return panel;
+    }
+
+    // The server paths of the content a choice of item `row` in the downloading category needs.
+    std::vector<std::string> contentPaths(Tool tool, int row) {
+        const auto base = contentServer.baseURL();
+        const auto path = [&](const std::optional<std::string>& url) { return url->substr(base.size()); };
+        const int category = downloadingCategory(tool);
+        switch (tool) {
+        case Tool::Filters:
+            return {"Filters/01.Basic/lookup0" + std::to_string(row + 1) + ".png"};
+        case Tool::LightFX:
+            return {"lightFX/All/overlay0" + std::to_string(row + 1) + "/content.png"};
+        default:
+            break;
+        }
+        // The makeup records as the panel will get them.
+        std::vector<std::string> paths;
+        bool answered = false;
+        if (tool == Tool::Lip)
+            makeup->getLipCategoryAfterDownload([&](const auto& list) {
+                const auto& r = (*list[category]->arrLip)[row];
+                paths = {path(r->upper_lip_url), path(r->lower_lip_url)};
+                answered = true;
+            });
+        if (tool == Tool::Hair)
+            makeup->getHairCategoryAfterDownload([&](const auto& list) {
+                const auto& r = (*list[category]->arrHairRecolorModel)[row];
+                paths = {path(r->image_path_white), path(r->image_path_dark)};
+                answered = true;
+            });
+        if (tool == Tool::Eye)
+            makeup->getEyeCategoryAfterDownload([&](const auto& list) {
+                paths = {path((*list[category]->arrEye)[row]->eyeLashURL)};
+                answered = true;
+            });
+        EXPECT_TRUE(core::RunLoop::runUntil([&] { return answered; }));
+        return paths;
+    }
+
+    std::shared_ptr<AccessoriesCategoryItemCell> cellAt(const CataloguePanel& panel, int row) {
+        return std::dynamic_pointer_cast<AccessoriesCategoryItemCell>(items(panel).cellForItem({0, row}));
+    }
+    // The spinner over the placeholder (or over a light effect's thumbnail, which comes apart).
+    static bool spinning(const AccessoriesCategoryItemCell& cell) {
+        return !cell.activityView()->isHidden() && cell.activityView()->isAnimating() && !cell.failure();
+    }
+};
+
+class EveryPanelDownload : public PanelDownloads, public ::testing::WithParamInterface<Tool::Case> {};
+
+TEST_P(EveryPanelDownload, TheNetworkGoingDownAndComingBackStartsTheDownloadsAgain) {
+    const Tool tool = GetParam();
+    givePortraitProject();
+    contentServer.stop();
+    const auto panel = showDownloading(tool);
+    ASSERT_TRUE(waitFor([&] { return cellsFailed(*panel); })) << "every cell in sight gave up";
+    render(*panel, "panel_offline_" + test::name(tool) + ".png");
+
+    setOnline(false);
+    ASSERT_TRUE(waitFor([&] { return cellsFailed(*panel); }));
+    contentServer.start();
+    setOnline(true);
+    ASSERT_TRUE(waitFor([&] { return cellsComplete(*panel); })) << "the cells fetched again by themselves";
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST_P(EveryPanelDownload, ATapOnAnItemStillDownloadingShowsItAndCompletesTheChoiceOnceItIsIn) {
+    const Tool tool = GetParam();
+    givePortraitProject();
+    const int row = 1;
+    for (const auto& path : contentPaths(tool, row)) contentServer.setFault(path, PictureServer::Fault::stall);
+    const auto panel = showDownloading(tool);
+    const auto waiting = (*items(*panel).models())[row];
+    ASSERT_TRUE(waitFor([&] {
+        const auto shown = cells(*panel);
+        return std::all_of(shown.begin(), shown.end(), [&](const auto& cell) {
+            return cell->model() == waiting || AccessoryCategoryItemView::isReady(*cell->model());
+        });
+    }));
+    ASSERT_TRUE(spinning(*cellAt(*panel, row))) << "the item shows its content coming";
+    const auto eventsBefore = events().size();
+
+    tapItem(*panel, row);
+    settle();
+    EXPECT_TRUE(owner->chosen.empty());
+    EXPECT_FALSE(waiting->isSelected);
+    EXPECT_EQ(items(*panel).pendingItem(), waiting);
+    EXPECT_TRUE(spinning(*cellAt(*panel, row)));
+    EXPECT_TRUE(alerts.empty()) << "online, nothing to warn of";
+    render(*panel, "panel_waiting_" + test::name(tool) + ".png");
+
+    contentServer.releaseStalled();
+    ASSERT_TRUE(waitFor([&] { return !owner->chosen.empty(); })) << "the choice completes by itself";
+    EXPECT_EQ(owner->lastRecord(), test::recordOf(*waiting));
+    EXPECT_TRUE(waiting->isSelected);
+    EXPECT_FALSE(items(*panel).pendingItem());
+    EXPECT_FALSE(cellAt(*panel, row)->activityView()->isHidden() && !AccessoryCategoryItemView::isReady(*waiting));
+    ASSERT_EQ(events().size(), eventsBefore + 1);
+    EXPECT_EQ(events().back(), clicked(test::panelButtons(tool) + " change"));
+}
+
+TEST_P(EveryPanelDownload, AChoiceWhoseContentCannotBeHadSaysWhyAndATapTriesAgain) {
+    const Tool tool = GetParam();
+    givePortraitProject();
+    const int row = 1;
+    const auto paths = contentPaths(tool, row);
+    for (const auto& path : paths) contentServer.setFault(path, PictureServer::Fault::notFound);
+    const auto panel = showDownloading(tool);
+    const auto missing = (*items(*panel).models())[row];
+    ASSERT_TRUE(waitFor([&] { return cellAt(*panel, row)->failure().has_value(); }));
+    EXPECT_FALSE(spinning(*cellAt(*panel, row))) << "the placeholder alone: nothing is coming";
+
+    tapItem(*panel, row);
+    ASSERT_TRUE(waitFor([&] { return !alerts.empty(); }));
+    EXPECT_EQ(alerts, (std::vector<std::string>{AccessoryCategoryItemView::failureMessage(*cellAt(*panel, row)->failure())}));
+    EXPECT_NE(alerts[0].find("404"), std::string::npos) << alerts[0];
+    EXPECT_TRUE(owner->chosen.empty());
+    EXPECT_FALSE(missing->isSelected);
+
+    for (const auto& path : paths) contentServer.setFault(path, PictureServer::Fault::none);
+    tapItem(*panel, row);
+    ASSERT_TRUE(waitFor([&] { return !owner->chosen.empty(); })) << "the tap fetched it again";
+    EXPECT_EQ(owner->lastRecord(), test::recordOf(*missing));
+    EXPECT_EQ(alerts.size(), 1u);
+}
+
+TEST_P(EveryPanelDownload, OfflineATapOnAMissingItemShowsTheNoInternetAlertAndChoosesNothing) {
+    const Tool tool = GetParam();
+    givePortraitProject();
+    contentServer.stop();
+    const auto panel = showDownloading(tool);
+    ASSERT_TRUE(waitFor([&] { return cellsFailed(*panel); }));
+    setOnline(false);
+    tapItem(*panel, 0);
+    settle();
+    EXPECT_EQ(alerts, (std::vector<std::string>{net::ZVRInternetConnection::noInternetMessage}));
+    EXPECT_TRUE(owner->chosen.empty());
+    EXPECT_FALSE(items(*panel).pendingItem()) << "nothing waits while offline";
+    EXPECT_FALSE(items(*panel).selectedCategoryItem);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPanel, EveryPanelDownload,
+                         test::everyPanel,
+                         [](const auto& info) { return test::testName(info.param); });
+
+TEST_F(PanelDownloads, BadContentLeavesThePlaceholderAndSaysWhy) {
+    givePortraitProject();
+    const std::string tinyPng = [] {
+        const auto bytes = img::Image::make(img::Bitmap(64, 32))->encodePNG().value();
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    struct Case {
+        const char* name;
+        Tool tool;
+        int row;
+        std::function<void(const std::string& path)> serve;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a missing overlay", Tool::LightFX, 3, [&](const auto& p) { contentServer.setFault(p, PictureServer::Fault::notFound); }, "404"},
+        {"a lookup cut short", Tool::Filters, 3, [&](const auto& p) {
+             contentServer.setBody(p, tinyPng + tinyPng);
+             contentServer.setFault(p, PictureServer::Fault::truncated);
+         }, "failed"},
+        {"an eyelash that is no picture", Tool::Eye, 1, [&](const auto& p) { contentServer.setBody(p, "<html>busy</html>"); }, "not a picture"},
+        {"a lookup of the wrong size", Tool::Filters, 4, [&](const auto& p) { contentServer.setBody(p, tinyPng); }, "512"},
+        {"a hair lookup of the wrong size", Tool::Hair, 2, [&](const auto& p) { contentServer.setBody(p, tinyPng); }, "512"},
+        // Last: once released, the server stalls no more.
+        {"a lip picture from a server that stalls", Tool::Lip, 3,
+         [&](const auto& p) { contentServer.setFault(p, PictureServer::Fault::stall); }, "Timeout"},
+    };
+    const double timeout = net::ImageDownloader::shared().downloadTimeout();
+    net::ImageDownloader::shared().setDownloadTimeout(1);
+    // All served wrong before any panel shows, so none comes from a cache.
+    for (const auto& c : cases)
+        for (const auto& path : contentPaths(c.tool, c.row)) c.serve(path);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto panel = showDownloading(c.tool);
+        items(*panel).scrollToItem({0, c.row}, ui::scrollPositionCenteredHorizontally, false);
+        // A light effect's thumbnail comes apart from its overlay, and may come after the failure.
+        const bool keepsThumbnail = c.tool == Tool::LightFX;
+        ASSERT_TRUE(waitFor([&] {
+            const auto cell = cellAt(*panel, c.row);
+            return cell && cell->failure() &&
+                   (!keepsThumbnail || cell->imageView()->image() != AccessoriesCategoryItemCell::placeholder());
+        }));
+        const auto cell = cellAt(*panel, c.row);
+        EXPECT_NE(cell->failure()->find(c.reason), std::string::npos) << *cell->failure();
+        EXPECT_EQ(cell->imageView()->image() == AccessoriesCategoryItemCell::placeholder(), !keepsThumbnail);
+        EXPECT_TRUE(cell->activityView()->isHidden()) << "nothing is coming";
+        EXPECT_FALSE(AccessoryCategoryItemView::isReady(*cell->model()));
+        panel->removeFromSuperview();
+    }
+    contentServer.releaseStalled();
+    net::ImageDownloader::shared().setDownloadTimeout(timeout);
+    EXPECT_TRUE(owner->chosen.empty());
+}
+
+}  // namespace
+}  // namespace pellix

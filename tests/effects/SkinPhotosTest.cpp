@@ -159,20 +159,23 @@ cv::Mat corner(cv::Size size, bool right, bool bottom) {
     return mask;
 }
 
-// A photo, whether its top corners are background, and a region of it marked as hair (in its
-// pixels), where one is marked.
+// A photo, whether its top corners are background, whether its bottom corners hold no skin (people
+// sit in them on some), and a region of it marked as hair (in its pixels), where one is marked.
 struct Photo {
     const char* name;
-    bool topCornersBackground;
+    bool topCornersBackground, bottomCornersSkinless;
     std::vector<cv::Point> hair;
 };
 
 const std::vector<Photo>& photos() {
     static const std::vector<Photo> all = {
-        {"portrait.png", true, {{185, 25}, {265, 25}, {265, 55}, {185, 55}}},
-        {"closeup-hair.jpg", true, {{230, 40}, {380, 40}, {380, 120}, {230, 120}}},
-        {"2008_001322.jpg", true, {}},
-        {"2007_007763.jpg", true, {}},
+        {"portrait.png", true, true, {{185, 25}, {265, 25}, {265, 55}, {185, 55}}},
+        {"closeup-hair.jpg", true, true, {{230, 40}, {380, 40}, {380, 120}, {230, 120}}},
+        {"2008_001322.jpg", true, true, {}},
+        {"2007_007763.jpg", true, true, {}},
+        {"2008_001009.jpg", true, true, {}},
+        {"2008_002079.jpg", true, false, {}},
+        {"bald-collage.jpg", false, false, {}},
     };
     return all;
 }
@@ -229,7 +232,9 @@ void expectSkinWithin(bool withNetwork, const std::vector<Photo>& chosen) {
             EXPECT_LE(shareOn(a.skin, hair), withNetwork ? 0.05 : 0.15) << "hair";
         }
         for (bool right : {false, true})
-            for (bool bottom : {false, true}) EXPECT_LE(shareOn(a.skin, corner(size, right, bottom)), 0.02) << right << bottom;
+            for (bool bottom : {false, true})
+                if (bottom ? photo.bottomCornersSkinless : photo.topCornersBackground)
+                    EXPECT_LE(shareOn(a.skin, corner(size, right, bottom)), 0.02) << right << bottom;
     }
 }
 
@@ -248,6 +253,15 @@ TEST(SkinPhotos, WithoutTheNetworkTheBuiltInBackendsStillFindThePersonAndTheFace
         const Analysis& a = analysed(photo.name, false);
         for (const auto& face : a.faces) EXPECT_GE(shareOn(a.foreground, Regions(*face).outline()), 0.97) << photo.name;
     }
+}
+
+// Without faces the skin is found by the fixed skin-colour window within whatever the person model
+// takes for foreground (on the dogs: their fur, and brown muzzles as skin).
+TEST(SkinPhotos, APhotoWithoutPeopleHasNoFacesAndSkinOnlyInItsForeground) {
+    const Analysis& a = analysed("no-people-dogs.jpg", true);
+    EXPECT_TRUE(a.faces.empty());
+    EXPECT_EQ(a.skin.size(), a.foreground.size());
+    EXPECT_EQ(cv::countNonZero((a.skin >= 128) & (a.foreground < 128)), 0);
 }
 
 // ---- The automatic retouch ---------------------------------------------------------------------

@@ -138,6 +138,22 @@ TEST(SkinSmoothing, AmountZeroGivesThePictureBackAndAFlatPictureIsLiftedByTheCur
     filters::test::writeResult(whole, "skin_smoothing_portrait.png");
 }
 
+TEST(SkinSmoothing, OnePixelWideTinyAndTransparentPicturesSmoothToPicturesOfTheirSize) {
+    struct Case {
+        const char* what;
+        img::ImagePtr picture;
+    };
+    const Case cases[] = {{"one pixel wide", solid(1, 40, {90, 120, 200, 255})},
+                          {"one pixel", solid(1, 1, {90, 120, 200, 255})},
+                          {"fully transparent", solid(48, 32, {0, 0, 0, 0})}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto result = smoothed(c.picture, AutoRetouchBlend_Metal::kAmount);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->size(), c.picture->size());
+    }
+}
+
 TEST(AutoRetouchBlend, TheSmoothedPictureIsBlendedByTheIntensity) {
     const core::Size2D size = test::portraitImage()->size();
     auto pass = MetalShader::make<AutoRetouchBlend_Metal>(size);
@@ -176,9 +192,12 @@ TEST(ModifiedRetouchDrawer, TheProcessedPictureShowsInProportionToTheMask) {
         const cv::Vec4b got = pixel(test::pixelsOf(target), 4, 4);
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.expected[i], 1) << c.mask;
     }
+    // Without a mask (no skin mask made) the picture stays as it was.
+    drawer->applyModifiedRetouchFrom(source, nullptr, processed, target);
+    EXPECT_EQ(pixel(test::pixelsOf(target), 4, 4), (cv::Vec4b{40, 40, 40, 255}));
     // A plain copy through this drawer draws nothing.
     drawer->drawWithTexture(processed, target);
-    EXPECT_NEAR(pixel(test::pixelsOf(target), 4, 4)[0], 140, 1);
+    EXPECT_EQ(pixel(test::pixelsOf(target), 4, 4)[0], 40);
 }
 
 }  // namespace

@@ -178,26 +178,43 @@ ChannelSteps::ChannelSteps(ColourStages stages) : stages_(std::move(stages)) {
     const ColourRow ramp{planes[0], planes[1], planes[2], 256};
     for (const auto& stage : stages_) stage->apply(ramp);
     const auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
-    for (int i = 0; i < 256; ++i) red_[i] = byte(planes[0][i]), green_[i] = byte(planes[1][i]), blue_[i] = byte(planes[2][i]);
+    for (int i = 0; i < 256; ++i) {
+        red_[i] = std::uint32_t(byte(planes[0][i])) << 16;
+        green_[i] = std::uint32_t(byte(planes[1][i])) << 8;
+        blue_[i] = byte(planes[2][i]) | 0xff000000u;
+    }
 }
 
 void ChannelSteps::applyRow(const std::uint8_t* in, std::uint8_t* out, int count) const {
-    for (int i = 0; i < count; ++i) {
-        std::uint32_t pixel;
-        std::memcpy(&pixel, in + 4 * i, 4);
-        if (pixel >= 0xff000000u) {
-            pixel = blue_[pixel & 0xff] | std::uint32_t(green_[(pixel >> 8) & 0xff]) << 8 |
-                    std::uint32_t(red_[(pixel >> 16) & 0xff]) << 16 | 0xff000000u;
-            std::memcpy(out + 4 * i, &pixel, 4);
-            continue;
+    const auto opaque = [&](std::uint32_t p) { return blue_[p & 0xff] | green_[(p >> 8) & 0xff] | red_[(p >> 16) & 0xff]; };
+    int i = 0;
+    while (i < count) {
+        // Four opaque pixels at a time, read before any is written (`in` may be `out`).
+        for (; i + 4 <= count; i += 4) {
+            std::uint32_t p[4];
+            std::memcpy(p, in + 4 * i, 16);
+            if ((p[0] & p[1] & p[2] & p[3]) < 0xff000000u) break;
+            const std::uint32_t q[4] = {opaque(p[0]), opaque(p[1]), opaque(p[2]), opaque(p[3])};
+            std::memcpy(out + 4 * i, q, 16);
         }
-        float r, g, b;
-        const ColourRow one{&r, &g, &b, 1};
-        unpackRow(in + 4 * i, one);
-        for (const auto& stage : stages_) stage->apply(one);
-        const std::uint8_t alpha[4] = {0, 0, 0, static_cast<std::uint8_t>(pixel >> 24)};
-        packRow(one, alpha, out + 4 * i);
+        if (i < count) applyPixel(in + 4 * i, out + 4 * i), ++i;
     }
+}
+
+void ChannelSteps::applyPixel(const std::uint8_t* in, std::uint8_t* out) const {
+    std::uint32_t pixel;
+    std::memcpy(&pixel, in, 4);
+    if (pixel >= 0xff000000u) {
+        pixel = blue_[pixel & 0xff] | green_[(pixel >> 8) & 0xff] | red_[(pixel >> 16) & 0xff];
+        std::memcpy(out, &pixel, 4);
+        return;
+    }
+    float r, g, b;
+    const ColourRow one{&r, &g, &b, 1};
+    unpackRow(in, one);
+    for (const auto& stage : stages_) stage->apply(one);
+    const std::uint8_t alpha[4] = {0, 0, 0, static_cast<std::uint8_t>(pixel >> 24)};
+    packRow(one, alpha, out);
 }
 
 void applyColourStages(const img::Bitmap& source, img::Bitmap& destination, const ColourStages& stages) {

@@ -87,8 +87,10 @@ public:
 
 private:
     explicit ChannelSteps(ColourStages stages);
+    void applyPixel(const std::uint8_t* in, std::uint8_t* out) const;
     ColourStages stages_;
-    std::uint8_t blue_[256], green_[256], red_[256];
+    // Each channel's table placed at its byte of a BGRA word, alpha set: a pixel is three lookups ORed.
+    std::uint32_t blue_[256], green_[256], red_[256];
 };
 
 }  // namespace pellix::filters

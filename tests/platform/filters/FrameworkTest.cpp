@@ -128,6 +128,8 @@ TEST(Framework, PicturesWithoutPixelsMakeNoSourceAndFilterToNothing) {
 }
 
 TEST(FrameworkDeathTest, FilteringThroughAnExitTheEntryDoesNotFeedIsFatal) {
+    // The processing queue's thread may already run: the child starts afresh.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto entry = std::make_shared<BrightnessFilter>();
     RGBFilter unfed;
     EXPECT_DEATH(PictureSource::filtered(solid(3, 3, {100, 100, 100, 255}), entry, unfed), "not fed from the entry");

@@ -9,8 +9,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bench/BenchSupport.hpp"
+#include "bench/ByteCopy.hpp"
 #include "bench/PortraitPhoto.hpp"
-#include "bench/WindowBytes.hpp"
 #include "panels/AccessoriesContainerView.hpp"
 #include "panels/AccessoriesFlattening.hpp"
 #include "platform/ui/Window.hpp"
@@ -106,13 +106,7 @@ Flatten& flattening() {
     return instance;
 }
 
-// The reference: a copy of the photo's bytes.
-bench::WindowBytes& photoBytes() {
-    static bench::WindowBytes bytes({"photo", {kWidth, kHeight}, 1, {}, ui::UserInterfaceIdiom::phone});
-    return bytes;
-}
-
-const bench::Registrar drag{{"accessory_drag_frame", 3.0, [] { dragFrame().frame(); }, [] { benchmark::DoNotOptimize(photoBytes().copy()); }}};
-const bench::Registrar flatten{{"accessories_flatten", 8.0, [] { flattening().flatten(); }, [] { benchmark::DoNotOptimize(photoBytes().copy()); }}};
+const bench::Registrar drag{{"accessory_drag_frame", 3.0, [] { dragFrame().frame(); }, bench::copying(bench::kPictureBytes)}};
+const bench::Registrar flatten{{"accessories_flatten", 8.0, [] { flattening().flatten(); }, bench::copying(bench::kPictureBytes)}};
 
 }  // namespace

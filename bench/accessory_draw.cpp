@@ -1,14 +1,10 @@
 // One draw of a placed accessory: a 1024 × 1024 picture (held stretched over the pass, as the
 // accessories layer holds it) into a 1024-pixel square in the middle of a 2048 × 1536 drawable,
 // through an erase mask, against a memcpy of the drawable's bytes.
-#include <benchmark/benchmark.h>
-
-#include <cstring>
-#include <vector>
-
 #include <opencv2/imgproc.hpp>
 
 #include "bench/BenchSupport.hpp"
+#include "bench/ByteCopy.hpp"
 #include "bench/PortraitPhoto.hpp"
 #include "effects/AccessoriesBlend_Metal.hpp"
 
@@ -48,21 +44,6 @@ AccessoryDraw& accessoryDraw() {
     return instance;
 }
 
-struct DrawableCopy {
-    std::vector<std::uint8_t> source = std::vector<std::uint8_t>(std::size_t(kWidth) * kHeight * 4, 7);
-    std::vector<std::uint8_t> destination = std::vector<std::uint8_t>(source.size());
-    void copy() {
-        std::memcpy(destination.data(), source.data(), source.size());
-        benchmark::DoNotOptimize(destination.data());
-        benchmark::ClobberMemory();
-    }
-};
-
-DrawableCopy& drawableCopy() {
-    static DrawableCopy instance;
-    return instance;
-}
-
-const bench::Registrar registrar{{"accessory_draw", 2.0, [] { accessoryDraw().draw(); }, [] { drawableCopy().copy(); }}};
+const bench::Registrar registrar{{"accessory_draw", 2.0, [] { accessoryDraw().draw(); }, bench::copying(bench::kPictureBytes)}};
 
 }  // namespace

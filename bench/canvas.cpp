@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "bench/BenchSupport.hpp"
-#include "bench/PictureCopy.hpp"
+#include "bench/ByteCopy.hpp"
 #include "bench/PortraitPhoto.hpp"
 #include "canvas/MetalCanvasView.hpp"
 #include "platform/core/Bundle.hpp"
@@ -113,11 +113,12 @@ void undoAndRedo() {
     steps.c.canvas->redo();
 }
 
-const bench::Registrar stroke{{"canvas_stroke", 4.0, strokeSegment, bench::copyPicture}};
-const bench::Registrar slider{{"canvas_slider", 3.0, sliderEvent, bench::copyPicture}};
-const bench::Registrar undo{{"canvas_undo", 6.0, undoAndRedo, [] {
-                                 bench::copyPicture();  // an undo and a redo against two copies
-                                 bench::copyPicture();
+const bench::Registrar stroke{{"canvas_stroke", 4.0, strokeSegment, bench::copying(kPictureBytes)}};
+const bench::Registrar slider{{"canvas_slider", 3.0, sliderEvent, bench::copying(kPictureBytes)}};
+// An undo and a redo against two copies.
+const bench::Registrar undo{{"canvas_undo", 6.0, undoAndRedo, [copy = bench::copying(kPictureBytes)] {
+                                 copy();
+                                 copy();
                              }}};
 
 }  // namespace

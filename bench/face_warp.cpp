@@ -1,13 +1,11 @@
 // The face passes on a 2048 × 1536 photo, against a memcpy of one canvas texture:
 // face_warp, one frame of the face-shape slider (the width moving, smile and jaw set); and
 // reshape_frame, one frame of a drag whose touch list is full (75 points across the face).
-#include <benchmark/benchmark.h>
-
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "bench/BenchSupport.hpp"
+#include "bench/ByteCopy.hpp"
 #include "bench/PortraitPhoto.hpp"
 #include "effects/FaceBlend_Metal.hpp"
 #include "effects/ReshapeBlend_Metal.hpp"
@@ -88,16 +86,6 @@ struct ReshapeFrame {
     std::vector<core::Point2D> path;
 };
 
-struct CanvasCopy {
-    std::vector<std::uint8_t> source = std::vector<std::uint8_t>(std::size_t(kCanvas.width) * kCanvas.height * 4, 7);
-    std::vector<std::uint8_t> destination = std::vector<std::uint8_t>(source.size());
-    void copy() {
-        std::memcpy(destination.data(), source.data(), source.size());
-        benchmark::DoNotOptimize(destination.data());
-        benchmark::ClobberMemory();
-    }
-};
-
 FaceFrame& faceFrame() {
     static FaceFrame instance;
     return instance;
@@ -106,12 +94,8 @@ ReshapeFrame& reshapeFrame() {
     static ReshapeFrame instance;
     return instance;
 }
-CanvasCopy& canvasCopy() {
-    static CanvasCopy instance;
-    return instance;
-}
 
-const bench::Registrar faceWarp{{"face_warp", 4.0, [] { faceFrame().frame(); }, [] { canvasCopy().copy(); }}};
-const bench::Registrar reshape{{"reshape_frame", 4.0, [] { reshapeFrame().frame(); }, [] { canvasCopy().copy(); }}};
+const bench::Registrar faceWarp{{"face_warp", 4.0, [] { faceFrame().frame(); }, bench::copying(bench::kPictureBytes)}};
+const bench::Registrar reshape{{"reshape_frame", 4.0, [] { reshapeFrame().frame(); }, bench::copying(bench::kPictureBytes)}};
 
 }  // namespace

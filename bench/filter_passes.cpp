@@ -1,12 +1,8 @@
 // The filter tool's and the adjust tool's work on a 2048 × 1536 photo, each against a memcpy of
 // the photo's bytes: a lookup filter run and its blend into the canvas picture, and the whole
 // seven-adjustment chain at full resolution with every adjustment away from its neutral value.
-#include <benchmark/benchmark.h>
-
-#include <cstring>
-#include <vector>
-
 #include "bench/BenchSupport.hpp"
+#include "bench/ByteCopy.hpp"
 #include "bench/PortraitPhoto.hpp"
 #include "effects/HSBCBlend_Metal.hpp"
 #include "effects/LookupBlend_Metal.hpp"
@@ -58,16 +54,6 @@ struct AdjustRun {
     std::shared_ptr<HSBCBlend_Metal> pass;
 };
 
-struct PhotoCopy {
-    std::vector<std::uint8_t> source = std::vector<std::uint8_t>(std::size_t(kCanvas.width) * kCanvas.height * 4, 7);
-    std::vector<std::uint8_t> destination = std::vector<std::uint8_t>(source.size());
-    void copy() {
-        std::memcpy(destination.data(), source.data(), source.size());
-        benchmark::DoNotOptimize(destination.data());
-        benchmark::ClobberMemory();
-    }
-};
-
 template <class T>
 T& instance() {
     static T t;
@@ -75,8 +61,8 @@ T& instance() {
 }
 
 const bench::Registrar lookup{{"lookup_filter", 3.0, [] { instance<LookupRun>().run(); },
-                               [] { instance<PhotoCopy>().copy(); }}};
+                               bench::copying(bench::kPictureBytes)}};
 const bench::Registrar adjust{{"adjust_apply", 10.0, [] { instance<AdjustRun>().run(); },
-                               [] { instance<PhotoCopy>().copy(); }}};
+                               bench::copying(bench::kPictureBytes)}};
 
 }  // namespace

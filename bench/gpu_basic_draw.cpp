@@ -1,9 +1,7 @@
 // Drawing a 2048 × 1536 texture over another with "basic_fragment", against a memcpy of the
 // same bytes.
-#include <cstring>
-#include <vector>
-
 #include "bench/BenchSupport.hpp"
+#include "bench/ByteCopy.hpp"
 #include "render/RenderingResources.hpp"
 #include "render/TextureDrawShader_Metal.hpp"
 
@@ -18,12 +16,9 @@ struct Fixture {
         for (int y = 0; y < source->height(); ++y)
             for (std::size_t i = 0; i < source->bytesPerRow(); ++i) source->row(y)[i] = static_cast<std::uint8_t>(i * 7 + y);
         drawer = MetalShader::make<TextureDrawShader_Metal>();
-        from.assign(source->data(), source->data() + source->bytesPerRow() * source->height());
-        to.resize(from.size());
     }
     gpu::TexturePtr source, target;
     std::shared_ptr<TextureDrawShader_Metal> drawer;
-    std::vector<std::uint8_t> from, to;
 };
 
 Fixture& fixture() {
@@ -37,8 +32,5 @@ bench::Registrar basicDraw{{"gpu_basic_draw", 2.0,
                                 f.drawer->drawWithTexture(f.source, f.target);
                                 RenderingResources::shared().flushCommandQueue();
                             },
-                            [] {
-                                auto& f = fixture();
-                                std::memcpy(f.to.data(), f.from.data(), f.from.size());
-                            }}};
+                            bench::copying(bench::kPictureBytes)}};
 }  // namespace

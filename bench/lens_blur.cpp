@@ -2,14 +2,10 @@
 // shows it (the picture fitted to a 390-point-wide view at 3 pixels per point, a 70-pixel blur and
 // half the darkening), against a memcpy of the photo's bytes. Applied: a live frame, then the same
 // chain at full resolution, against OpenCV's Gaussian blur of the photo with the same sigma.
-#include <benchmark/benchmark.h>
-
-#include <cstring>
-#include <vector>
-
 #include <opencv2/imgproc.hpp>
 
 #include "bench/BenchSupport.hpp"
+#include "bench/ByteCopy.hpp"
 #include "bench/PortraitPhoto.hpp"
 #include "effects/Lensblur_Metal.hpp"
 #include "effects/ZVRFxlaneView.hpp"
@@ -56,27 +52,12 @@ LensBlur& lensBlur() {
     return instance;
 }
 
-struct PhotoCopy {
-    std::vector<std::uint8_t> source = std::vector<std::uint8_t>(std::size_t(kPhoto.width) * kPhoto.height * 4, 7);
-    std::vector<std::uint8_t> destination = std::vector<std::uint8_t>(source.size());
-    void copy() {
-        std::memcpy(destination.data(), source.data(), source.size());
-        benchmark::DoNotOptimize(destination.data());
-        benchmark::ClobberMemory();
-    }
-};
-
-PhotoCopy& photoCopy() {
-    static PhotoCopy instance;
-    return instance;
-}
-
 void opencvBlur() {
     static cv::Mat out;
     cv::GaussianBlur(bench::portraitPhoto().mat(), out, cv::Size(0, 0), 70, 70, cv::BORDER_REPLICATE);
 }
 
-const bench::Registrar live{{"lens_blur_live", 2.0, [] { lensBlur().live(); }, [] { photoCopy().copy(); }}};
+const bench::Registrar live{{"lens_blur_live", 2.0, [] { lensBlur().live(); }, bench::copying(bench::kPictureBytes)}};
 const bench::Registrar apply{{"lens_blur_apply", 1.5, [] { lensBlur().apply(); }, opencvBlur}};
 
 }  // namespace

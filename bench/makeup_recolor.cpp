@@ -1,12 +1,8 @@
 // The lip and hair colour passes redrawing one look on a 2048 × 1536 photo (the portrait with its
 // face masks), as the canvas redraws them while a slider moves; against a memcpy of the bytes of
 // one picture of that size.
-#include <benchmark/benchmark.h>
-
-#include <cstring>
-#include <vector>
-
 #include "bench/BenchSupport.hpp"
+#include "bench/ByteCopy.hpp"
 #include "bench/PortraitPhoto.hpp"
 #include "content/ContentServer.hpp"
 #include "effects/HairRecolorBlend_Metal.hpp"
@@ -83,22 +79,7 @@ MakeupScene& scene() {
     return instance;
 }
 
-struct PictureCopy {
-    std::vector<std::uint8_t> source = std::vector<std::uint8_t>(std::size_t(2048) * 1536 * 4, 7);
-    std::vector<std::uint8_t> destination = std::vector<std::uint8_t>(source.size());
-    void copy() {
-        std::memcpy(destination.data(), source.data(), source.size());
-        benchmark::DoNotOptimize(destination.data());
-        benchmark::ClobberMemory();
-    }
-};
-
-PictureCopy& pictureCopy() {
-    static PictureCopy instance;
-    return instance;
-}
-
-const bench::Registrar lipRecolor{{"lip_recolor", 1.5, [] { scene().redrawLips(); }, [] { pictureCopy().copy(); }}};
-const bench::Registrar hairRecolor{{"hair_recolor", 3.0, [] { scene().redrawHair(); }, [] { pictureCopy().copy(); }}};
+const bench::Registrar lipRecolor{{"lip_recolor", 1.5, [] { scene().redrawLips(); }, bench::copying(bench::kPictureBytes)}};
+const bench::Registrar hairRecolor{{"hair_recolor", 3.0, [] { scene().redrawHair(); }, bench::copying(bench::kPictureBytes)}};
 
 }  // namespace

@@ -2,12 +2,8 @@
 // the sliders where the screen starts: the brush segment's dabs in the active mask, the tinted
 // photo redrawn and shown, the circles moved and the loupe drawn; against a memcpy of the photo's
 // bytes.
-#include <benchmark/benchmark.h>
-
-#include <cstring>
-#include <vector>
-
 #include "bench/BenchSupport.hpp"
+#include "bench/ByteCopy.hpp"
 #include "bench/PortraitPhoto.hpp"
 #include "face/EraseCanvasView.hpp"
 #include "platform/core/Clock.hpp"
@@ -59,22 +55,7 @@ BrushFrame& brushFrame() {
     return instance;
 }
 
-struct PhotoCopy {
-    std::vector<std::uint8_t> source = std::vector<std::uint8_t>(std::size_t(kPhoto.width) * kPhoto.height * 4, 7);
-    std::vector<std::uint8_t> destination = std::vector<std::uint8_t>(source.size());
-    void copy() {
-        std::memcpy(destination.data(), source.data(), source.size());
-        benchmark::DoNotOptimize(destination.data());
-        benchmark::ClobberMemory();
-    }
-};
-
-PhotoCopy& photoCopy() {
-    static PhotoCopy instance;
-    return instance;
-}
-
-const pellix::bench::Registrar registrar{
-    {"mask_brush_frame", 3.0, [] { brushFrame().frame(); }, [] { photoCopy().copy(); }}};
+const bench::Registrar registrar{
+    {"mask_brush_frame", 3.0, [] { brushFrame().frame(); }, bench::copying(bench::kPictureBytes)}};
 
 }  // namespace

@@ -2,17 +2,14 @@
 // enlarged) read as a picked photo is (decoded, turned upright, fitted to 2048) against OpenCV
 // reading the same file. video_frame: one frame of a looping 720p clip decoded and drawn by the
 // compositor into a 1280 × 720 player view, against copying the frame's bytes.
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "bench/BenchSupport.hpp"
+#include "bench/ByteCopy.hpp"
 #include "foundation/ImageHelpers.hpp"
 #include "platform/core/Bundle.hpp"
 #include "platform/core/Clock.hpp"
@@ -66,14 +63,11 @@ struct Movie {
         layer->setPlayer(player);
         layer->setVideoGravity(ui::ContentsGravity::resizeAspectFill);
         player->play();
-        source.assign(1280 * 720 * 4, 7);
-        target.resize(source.size());
     }
     core::ScopedManualClock clock;
     std::shared_ptr<media::Player> player;
     std::shared_ptr<media::PlayerLayer> layer;
     std::shared_ptr<ui::View> view;
-    std::vector<unsigned char> source, target;
 };
 
 Movie& movie() {
@@ -88,14 +82,7 @@ void showNextFrame() {
     if (!ui::Compositor::render(*m.view, 1, true)) core::fatal("nothing drawn");
 }
 
-void copyFrameBytes() {
-    auto& m = movie();
-    std::memcpy(m.target.data(), m.source.data(), m.source.size());
-    benchmark::DoNotOptimize(m.target.data());
-    benchmark::ClobberMemory();
-}
-
 bench::Registrar pick{{"pick_photo", 1.5, pickPhoto, readWithOpenCV}};
-bench::Registrar frame{{"video_frame", 20.0, showNextFrame, copyFrameBytes}};
+bench::Registrar frame{{"video_frame", 20.0, showNextFrame, bench::copying(std::size_t(1280) * 720 * 4)}};
 
 }  // namespace

@@ -2,14 +2,9 @@
 // window, the menu switching to the feature's strip, and one frame of the window composited while
 // the strip grows in, against a copy of the same framebuffer's bytes. Analytics are off.
 #include "bench/BenchSupport.hpp"
-#include "bench/WindowBytes.hpp"
-#include "editor/MenuBar.hpp"
-#include "platform/core/Clock.hpp"
+#include "bench/MenuOnScreen.hpp"
+#include "bench/WindowFrame.hpp"
 #include "platform/core/DispatchQueue.hpp"
-#include "platform/ui/Compositor.hpp"
-#include "platform/ui/Screen.hpp"
-#include "platform/ui/Window.hpp"
-#include "services/AnalyticConfig.hpp"
 
 namespace {
 using namespace pellix;
@@ -51,19 +46,10 @@ struct Screen {
     int finger = 0;
 
     Screen() {
-        // A development build: the presses record no analytics in the user's folder.
-        AnalyticBuildSettings build = AnalyticConfig::buildSettings();
-        build.simulatorBuild = true;
-        AnalyticConfig::setBuildSettings(build);
-        core::Clock::setCurrent(clock);
-        ui::Device::current().applyProfile(profile);
-        window = std::make_shared<ui::Window>(core::Rect2D{{0, 0}, profile.screenSize});
-        window->setBackgroundColor(ui::Color{0.16, 0.17, 0.2, 1});
-        menu = MenuBar::loadFromNib({{0, 0}, {profile.screenSize.width, 0}});
-        const double bottom = profile.safeAreaInsets.bottom;
-        menu->setFrame({{0, profile.screenSize.height - bottom - menu->bounds().height()}, menu->bounds().size});
+        bench::recordNoAnalytics();
+        window = bench::screenWindow(profile, clock);
+        menu = bench::addMenuAtBottom(*window, profile);
         menu->menuBarDelegate = delegate;
-        window->addSubview(menu);
         menu->selectFeature(FeatureIndex::Face);
         settle();
         ui::Compositor::render(*window, profile.scale);  // pictures are prepared once, as on screen
@@ -88,11 +74,8 @@ struct Screen {
         core::RunLoop::runUntilIdle();
         // The frame half way through the new strip growing in.
         clock->advance(ui::CollectionView::updateAnimationDuration / 2);
-        window->layoutIfNeeded();
-        auto pixels = ui::Compositor::render(*window, profile.scale);
-        benchmarkSink = pixels ? pixels->row(0)[0] : 0;
+        bench::drawFrame(*window, profile.scale);
     }
-    static inline volatile int benchmarkSink = 0;
 };
 
 Screen& screen() {
@@ -100,11 +83,6 @@ Screen& screen() {
     return s;
 }
 
-void copyFramebuffer() {
-    static bench::WindowBytes frame(profile);
-    Screen::benchmarkSink = frame.copy();
-}
-
-const bench::Registrar registrar{{"menu_switch", 6, [] { screen().switchTab(); }, copyFramebuffer}};
+const bench::Registrar registrar{{"menu_switch", 6, [] { screen().switchTab(); }, bench::copyingFramebuffer(profile)}};
 
 }  // namespace

@@ -5,18 +5,14 @@
 #include <filesystem>
 
 #include "bench/BenchSupport.hpp"
-#include "bench/WindowBytes.hpp"
+#include "bench/MenuOnScreen.hpp"
+#include "bench/WindowFrame.hpp"
 #include "panels/CataloguePanels.hpp"
 #include "panels/CataloguePanel.hpp"
 #include "platform/cloud/RealtimeDatabaseSource.hpp"
 #include "platform/core/Bundle.hpp"
-#include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Paths.hpp"
-#include "platform/ui/Compositor.hpp"
-#include "platform/ui/Screen.hpp"
-#include "platform/ui/Window.hpp"
-#include "services/AnalyticConfig.hpp"
 
 namespace {
 using namespace pellix;
@@ -39,11 +35,8 @@ struct Screen {
         const fs::path folder = fs::temp_directory_path() / "pellix-bench-panel-scroll";
         fs::create_directories(folder);
         core::Paths::overrideRoot(folder);
-        AnalyticBuildSettings build = AnalyticConfig::buildSettings();
-        build.simulatorBuild = true;
-        AnalyticConfig::setBuildSettings(build);
-        core::Clock::setCurrent(clock);
-        ui::Device::current().applyProfile(profile);
+        bench::recordNoAnalytics();
+        window = bench::screenWindow(profile, clock);
 
         const auto document = *core::Bundle::path("content/database.json");
         locations = std::make_unique<AccessoryFirebaseDatamanager>(
@@ -54,12 +47,7 @@ struct Screen {
         services.connection = &connection;
         services.lightEffects = lights.get();
 
-        window = std::make_shared<ui::Window>(core::Rect2D{{0, 0}, profile.screenSize});
-        window->setBackgroundColor(ui::Color{0.16, 0.17, 0.2, 1});
-        menu = MenuBar::loadFromNib({{0, 0}, {profile.screenSize.width, 0}}, cataloguePanelMaker(services));
-        const double bottom = profile.safeAreaInsets.bottom;
-        menu->setFrame({{0, profile.screenSize.height - bottom - menu->bounds().height()}, menu->bounds().size});
-        window->addSubview(menu);
+        menu = bench::addMenuAtBottom(*window, profile, cataloguePanelMaker(services));
         menu->selectFeature(FeatureIndex::Adjust);
         menu->openLightFXTool();
         panel = std::static_pointer_cast<CataloguePanel>(menu->panel(Tool::LightFX));
@@ -95,11 +83,8 @@ struct Screen {
         if (offset > strip.maximumContentOffset().x) offset = strip.minimumContentOffset().x;
         strip.setContentOffset({offset, 0});
         core::RunLoop::runUntilIdle();
-        window->layoutIfNeeded();
-        auto pixels = ui::Compositor::render(*window, profile.scale);
-        benchmarkSink = pixels ? pixels->row(0)[0] : 0;
+        bench::drawFrame(*window, profile.scale);
     }
-    static inline volatile int benchmarkSink = 0;
 };
 
 Screen& screen() {
@@ -107,11 +92,7 @@ Screen& screen() {
     return s;
 }
 
-void copyFramebuffer() {
-    static bench::WindowBytes frame(profile);
-    Screen::benchmarkSink = frame.copy();
-}
-
-const bench::Registrar registrar{{"panel_scroll_frame", 4, [] { screen().scrollFrame(); }, copyFramebuffer}};
+const bench::Registrar registrar{
+    {"panel_scroll_frame", 4, [] { screen().scrollFrame(); }, bench::copyingFramebuffer(profile)}};
 
 }  // namespace

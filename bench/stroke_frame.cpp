@@ -1,12 +1,8 @@
 // One frame of a stroke on a 2048 × 1536 canvas, as the canvas paints it: a 100 px segment of a
 // 60 px brush gathered in the canvas brush and applied to its mask with the drawn intensity, then
 // a tool pass over the whole canvas through that mask; against a memcpy of one canvas texture.
-#include <benchmark/benchmark.h>
-
-#include <cstring>
-#include <vector>
-
 #include "bench/BenchSupport.hpp"
+#include "bench/ByteCopy.hpp"
 #include "platform/gpu/Device.hpp"
 #include "render/BaseBlend_Metal.hpp"
 #include "render/LineBrush_Metal.hpp"
@@ -56,22 +52,6 @@ StrokeFrame& strokeFrame() {
     return instance;
 }
 
-struct CanvasCopy {
-    std::vector<std::uint8_t> source = std::vector<std::uint8_t>(std::size_t(kCanvas.width) * kCanvas.height * 4, 7);
-    std::vector<std::uint8_t> destination = std::vector<std::uint8_t>(source.size());
-    void copy() {
-        std::memcpy(destination.data(), source.data(), source.size());
-        benchmark::DoNotOptimize(destination.data());
-        benchmark::ClobberMemory();
-    }
-};
-
-CanvasCopy& canvasCopy() {
-    static CanvasCopy instance;
-    return instance;
-}
-
-const pellix::bench::Registrar registrar{{"stroke_frame", 4.0, [] { strokeFrame().frame(); },
-                                          [] { canvasCopy().copy(); }}};
+const bench::Registrar registrar{{"stroke_frame", 4.0, [] { strokeFrame().frame(); }, bench::copying(bench::kPictureBytes)}};
 
 }  // namespace

@@ -1,15 +1,11 @@
 // One frame of the feature strip's cells growing in, composited on a phone-sized window as the
 // window redraws it, against a copy of the same framebuffer's bytes.
-#include <cstring>
 #include <vector>
 
 #include "bench/BenchSupport.hpp"
+#include "bench/WindowFrame.hpp"
 #include "editor/FeatureToolBarCollectionView.hpp"
 #include "editor/ToolBarCollectionFlowLayout.hpp"
-#include "platform/core/Clock.hpp"
-#include "platform/ui/Compositor.hpp"
-#include "platform/ui/Screen.hpp"
-#include "platform/ui/Window.hpp"
 
 namespace {
 using namespace pellix;
@@ -24,9 +20,7 @@ struct Screen {
     int frame = 0;
 
     Screen() {
-        core::Clock::setCurrent(clock);
-        ui::Device::current().applyProfile(profile);
-        window = std::make_shared<ui::Window>(core::Rect2D{{0, 0}, profile.screenSize});
+        window = bench::screenWindow(profile, clock);
         window->setBackgroundColor(ui::Color{0.16, 0.17, 0.2, 1});
         auto layout = std::make_shared<ToolBarCollectionFlowLayout>();
         layout->setScrollDirection(ui::ScrollDirection::horizontal);
@@ -53,11 +47,8 @@ struct Screen {
     void draw() {
         // A frame at one of twenty moments of the growth.
         clock->set(start + ui::CollectionView::updateAnimationDuration * (++frame % 20) / 20);
-        window->layoutIfNeeded();
-        auto pixels = ui::Compositor::render(*window, profile.scale);
-        benchmarkSink = pixels ? pixels->row(0)[0] : 0;
+        bench::drawFrame(*window, profile.scale);
     }
-    static inline volatile int benchmarkSink = 0;
 };
 
 Screen& screen() {
@@ -65,15 +56,6 @@ Screen& screen() {
     return s;
 }
 
-void copyFramebuffer() {
-    static std::vector<std::uint8_t> from(static_cast<std::size_t>(profile.screenSize.width * profile.scale) *
-                                              static_cast<std::size_t>(profile.screenSize.height * profile.scale) * 4,
-                                          1);
-    static std::vector<std::uint8_t> to(from.size());
-    std::memcpy(to.data(), from.data(), from.size());
-    Screen::benchmarkSink = to[to.size() / 2];
-}
-
-const bench::Registrar registrar{{"toolbar_frame", 4, [] { screen().draw(); }, copyFramebuffer}};
+const bench::Registrar registrar{{"toolbar_frame", 4, [] { screen().draw(); }, bench::copyingFramebuffer(profile)}};
 
 }  // namespace

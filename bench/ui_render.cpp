@@ -1,14 +1,9 @@
 // A phone-sized screen of 50 views with text and pictures, drawn as the window redraws it, against
 // a copy of the same framebuffer's bytes.
-#include <cstring>
-#include <vector>
-
 #include "bench/BenchSupport.hpp"
-#include "platform/ui/Compositor.hpp"
-#include "platform/ui/DeviceProfile.hpp"
+#include "bench/WindowFrame.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Label.hpp"
-#include "platform/ui/Window.hpp"
 
 namespace {
 using namespace pellix;
@@ -64,11 +59,8 @@ struct Screen {
     void draw() {
         // One view moves each frame, as during an animation.
         moving->setCenter({moving->center().x + (++frame % 2 ? 1 : -1), moving->center().y});
-        window->layoutIfNeeded();
-        auto pixels = ui::Compositor::render(*window, scale);
-        benchmarkSink = pixels ? pixels->row(0)[0] : 0;
+        bench::drawFrame(*window, scale);
     }
-    static inline volatile int benchmarkSink = 0;
 };
 
 Screen& screen() {
@@ -76,14 +68,7 @@ Screen& screen() {
     return s;
 }
 
-void copyFramebuffer() {
-    static std::vector<std::uint8_t> from(static_cast<std::size_t>(profile.screenSize.width * scale) *
-                                          static_cast<std::size_t>(profile.screenSize.height * scale) * 4, 1);
-    static std::vector<std::uint8_t> to(from.size());
-    std::memcpy(to.data(), from.data(), from.size());
-    Screen::benchmarkSink = to[to.size() / 2];
-}
-
-const bench::Registrar registrar{{"ui_render", 20, [] { screen().draw(); }, copyFramebuffer}};
+const bench::Registrar registrar{
+    {"ui_render", 20, [] { screen().draw(); }, bench::copying(bench::framebufferBytes(profile.screenSize, scale))}};
 
 }  // namespace

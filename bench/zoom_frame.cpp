@@ -6,14 +6,10 @@
 
 #include "bench/BenchSupport.hpp"
 #include "bench/PortraitPhoto.hpp"
-#include "bench/WindowBytes.hpp"
+#include "bench/WindowFrame.hpp"
 #include "canvas/GLCanvasContainerView.hpp"
-#include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/host/HostWindow.hpp"
-#include "platform/ui/Screen.hpp"
-#include "platform/ui/Window.hpp"
-#include "services/AnalyticConfig.hpp"
 
 namespace {
 using namespace pellix;
@@ -28,13 +24,8 @@ struct PinchOnCanvas {
     double spread = 120, step = 6;
 
     PinchOnCanvas() {
-        // A development build: the zoom records no analytics in the user's folder.
-        AnalyticBuildSettings build = AnalyticConfig::buildSettings();
-        build.simulatorBuild = true;
-        AnalyticConfig::setBuildSettings(build);
-        core::Clock::setCurrent(clock);
-        ui::Device::current().applyProfile(profile);
-        window = std::make_shared<ui::Window>(core::Rect2D{{0, 0}, profile.screenSize});
+        bench::recordNoAnalytics();
+        window = bench::screenWindow(profile, clock);
         const double top = profile.safeAreaInsets.top + 44;
         const core::Rect2D frame{{0, top}, {profile.screenSize.width, profile.screenSize.height - top - 184}};
         host = GLCanvasContainerView::loadFromNib(frame);
@@ -67,9 +58,6 @@ PinchOnCanvas& pinch() {
     return instance;
 }
 
-const bench::Registrar registrar{{"zoom_frame", 8, [] { pinch().frame(); }, [] {
-                                      static bench::WindowBytes frame(profile);
-                                      benchmark::DoNotOptimize(frame.copy());
-                                  }}};
+const bench::Registrar registrar{{"zoom_frame", 8, [] { pinch().frame(); }, bench::copyingFramebuffer(profile)}};
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "canvas/SliderNotifications.hpp"
 #include "editor/AccessoriesPanel.hpp"
 #include "editor/ActionToolBarCollectionView.hpp"
 #include "editor/EditingToolView.hpp"
@@ -45,8 +46,8 @@ public:
 
     // Posted with "intensity" (the converted value of the slider's tune, a float) when a drag of
     // the tool slider starts and ends.
-    static constexpr const char* SlidingDidBegin = "kMenuBarSliderDidBeginSliding";
-    static constexpr const char* SlidingDidEnd = "kMenuBarSliderDidEndSliding";
+    static constexpr const char* SlidingDidBegin = kMenuBarSliderDidBeginSliding;
+    static constexpr const char* SlidingDidEnd = kMenuBarSliderDidEndSliding;
     // Posted with the undo/redo record's entries whenever the undo and redo buttons are updated.
     static constexpr const char* projectUndoRedoStackChanged = "projectUndoRedoStackChanged";
 

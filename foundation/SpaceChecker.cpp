@@ -16,9 +16,6 @@
 namespace pellix {
 namespace {
 
-// 200 MiB and 1048575 bytes: more than this means more than 200 whole MiB.
-constexpr std::uint64_t savingThreshold = 0xC8FFFFF;
-
 std::mutex readerMutex;
 SpaceChecker::SpaceReader& installedReader() {
     static SpaceChecker::SpaceReader reader;
@@ -71,7 +68,7 @@ bool SpaceChecker::spaceAvailableToSavePhoto() {
                   static_cast<unsigned long long>(sizes.totalBytes >> 20),
                   static_cast<unsigned long long>(sizes.freeBytes >> 20));
     core::log(line);
-    return sizes.freeBytes > savingThreshold;
+    return enoughFreeSpaceToSave(sizes.freeBytes);
 }
 
 bool SpaceChecker::hasNotch() { return safeAreaTopInset() > 20; }

@@ -19,6 +19,10 @@ struct FileSystemError {
     long code = 0;
 };
 
+// The room-to-save rule of photos and projects: more than 200 whole MiB free (the byte count
+// shifted right by 20), so 210,763,776 bytes are enough and one byte fewer is not.
+constexpr bool enoughFreeSpaceToSave(std::uint64_t freeBytes) { return (freeBytes >> 20) > 200; }
+
 // What screens ask about the device they run on: room to save a picture, the notch and the
 // window's safe-area insets, the kind of device, and its hardware model and readable name.
 class SpaceChecker {

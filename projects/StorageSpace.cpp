@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "foundation/SpaceChecker.hpp"
 #include "platform/core/Paths.hpp"
 #include "projects/ProjectManager.hpp"
 
@@ -29,7 +30,9 @@ void StorageSpace::setReader(Reader reader) {
     installedReader() = std::move(reader);
 }
 
-bool minimumFreeSpaceToSave(std::optional<std::uint64_t> freeBytes) { return freeBytes && (*freeBytes >> 20) > 200; }
+bool minimumFreeSpaceToSave(std::optional<std::uint64_t> freeBytes) {
+    return freeBytes && enoughFreeSpaceToSave(*freeBytes);
+}
 
 std::optional<StorageAlert> storageAlertForNewProject(StorageCheckPoint point) {
     if (ProjectManager::spaceAvailableToSaveProject()) return std::nullopt;

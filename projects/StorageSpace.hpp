@@ -19,7 +19,7 @@ public:
     static void setReader(Reader reader);
 };
 
-// `minimumFreeSpaceToSave`: more than 200 whole MiB free (the bytes shifted right by 20); an
+// `minimumFreeSpaceToSave`: the photos' room-to-save rule (foundation/SpaceChecker.hpp); an
 // unknown amount is not enough.
 bool minimumFreeSpaceToSave(std::optional<std::uint64_t> freeBytes);
 

@@ -20,25 +20,13 @@ Layer::~Layer() {
 
 void Layer::changed() const { Redraw::setNeeded(); }
 
-void Layer::setPosition(core::Point2D position) {
-    model_.position = position;
-    changed();
-}
+void Layer::setPosition(core::Point2D position) { assign(model_.position, position); }
 
-void Layer::setBounds(core::Rect2D bounds) {
-    model_.bounds = bounds;
-    changed();
-}
+void Layer::setBounds(core::Rect2D bounds) { assign(model_.bounds, bounds); }
 
-void Layer::setAnchorPoint(core::Point2D anchorPoint) {
-    model_.anchorPoint = anchorPoint;
-    changed();
-}
+void Layer::setAnchorPoint(core::Point2D anchorPoint) { assign(model_.anchorPoint, anchorPoint); }
 
-void Layer::setTransform(const core::Affine& transform) {
-    model_.transform = transform;
-    changed();
-}
+void Layer::setTransform(const core::Affine& transform) { assign(model_.transform, transform); }
 
 void Layer::setFrame(core::Rect2D frame) {
     frame = frame.standardized();
@@ -48,20 +36,11 @@ void Layer::setFrame(core::Rect2D frame) {
     changed();
 }
 
-void Layer::setOpacity(double opacity) {
-    model_.opacity = opacity;
-    changed();
-}
+void Layer::setOpacity(double opacity) { assign(model_.opacity, opacity); }
 
-void Layer::setHidden(bool hidden) {
-    hidden_ = hidden;
-    changed();
-}
+void Layer::setHidden(bool hidden) { assign(hidden_, hidden); }
 
-void Layer::setMasksToBounds(bool masks) {
-    masksToBounds_ = masks;
-    changed();
-}
+void Layer::setMasksToBounds(bool masks) { assign(masksToBounds_, masks); }
 
 std::optional<Color> Layer::backgroundColor() const {
     if (!hasBackground_) return std::nullopt;
@@ -74,55 +53,25 @@ void Layer::setBackgroundColor(std::optional<Color> color) {
     changed();
 }
 
-void Layer::setCornerRadius(double radius) {
-    model_.cornerRadius = radius;
-    changed();
-}
+void Layer::setCornerRadius(double radius) { assign(model_.cornerRadius, radius); }
 
-void Layer::setBorderWidth(double width) {
-    model_.borderWidth = width;
-    changed();
-}
+void Layer::setBorderWidth(double width) { assign(model_.borderWidth, width); }
 
-void Layer::setBorderColor(Color color) {
-    model_.borderColor = color;
-    changed();
-}
+void Layer::setBorderColor(Color color) { assign(model_.borderColor, color); }
 
-void Layer::setShadowColor(Color color) {
-    model_.shadowColor = color;
-    changed();
-}
+void Layer::setShadowColor(Color color) { assign(model_.shadowColor, color); }
 
-void Layer::setShadowOpacity(double opacity) {
-    model_.shadowOpacity = opacity;
-    changed();
-}
+void Layer::setShadowOpacity(double opacity) { assign(model_.shadowOpacity, opacity); }
 
-void Layer::setShadowRadius(double radius) {
-    model_.shadowRadius = radius;
-    changed();
-}
+void Layer::setShadowRadius(double radius) { assign(model_.shadowRadius, radius); }
 
-void Layer::setShadowOffset(core::Size2D offset) {
-    model_.shadowOffset = offset;
-    changed();
-}
+void Layer::setShadowOffset(core::Size2D offset) { assign(model_.shadowOffset, offset); }
 
-void Layer::setShadowPath(std::optional<ShadowPath> path) {
-    shadowPath_ = path;
-    changed();
-}
+void Layer::setShadowPath(std::optional<ShadowPath> path) { assign(shadowPath_, path); }
 
-void Layer::setContents(img::ImagePtr image) {
-    contents_ = std::move(image);
-    changed();
-}
+void Layer::setContents(img::ImagePtr image) { assign(contents_, std::move(image)); }
 
-void Layer::setContentsGravity(ContentsGravity gravity) {
-    contentsGravity_ = gravity;
-    changed();
-}
+void Layer::setContentsGravity(ContentsGravity gravity) { assign(contentsGravity_, gravity); }
 
 void Layer::setDrawableLayer(std::shared_ptr<gpu::DrawableLayer> drawable) {
     if (drawable_) drawable_->onPresent = nullptr;
@@ -184,10 +133,7 @@ void Layer::removeFromSuperlayer() {
     superlayer_->detachSublayer(this);
 }
 
-void Layer::setNeedsDisplay() {
-    needsDisplay_ = true;
-    changed();
-}
+void Layer::setNeedsDisplay() { assign(needsDisplay_, true); }
 
 bool Layer::drawsContent() const { return delegate_ && delegate_->drawsContent(); }
 

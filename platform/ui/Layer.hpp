@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Geometry.hpp"
@@ -153,6 +154,12 @@ private:
     };
     void finishAnimation(unsigned long long id);
     void detachSublayer(Layer* layer);
+    // Stores a property and asks for a redraw.
+    template <class T, class V>
+    void assign(T& property, V&& value) {
+        property = std::forward<V>(value);
+        changed();
+    }
 
     LayerState model_;
     bool hidden_ = false;

@@ -1,6 +1,5 @@
 #include "platform/ui/PinchGestureRecognizer.hpp"
 
-#include <algorithm>
 #include <cmath>
 
 namespace pellix::ui {
@@ -9,9 +8,8 @@ constexpr double pinchThreshold = 5;
 }
 
 double PinchGestureRecognizer::spread() const {
-    const auto& t = touches();
-    if (t.size() < 2) return 0;
-    const core::Point2D a = t[0]->locationInWindow(), b = t[1]->locationInWindow();
+    if (touches().size() < 2) return 0;
+    const auto [a, b] = fingers();
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
@@ -42,15 +40,6 @@ void PinchGestureRecognizer::touchesMoved(const TouchSet& touches, const TouchEv
     } else if (isRunning(state())) {
         scale_ = scale;
         setState(GestureState::changed);
-    }
-}
-
-void PinchGestureRecognizer::touchesEnded(const TouchSet& touches, const TouchEvent&) {
-    const std::size_t left = this->touches().size() - std::min(touches.size(), this->touches().size());
-    if (isRunning(state()) && left < 2) {
-        setState(GestureState::ended);
-    } else if (state() == GestureState::possible && left == 0) {
-        setState(GestureState::failed);
     }
 }
 

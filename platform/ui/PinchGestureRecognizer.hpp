@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/ui/GestureRecognizer.hpp"
+#include "platform/ui/TwoFingerGestureRecognizer.hpp"
 
 namespace pellix::ui {
 
 // Recognises two fingers moving apart or together: the scale is their distance over the distance
 // when they came down (writable, to read changes step by step).
-class PinchGestureRecognizer : public GestureRecognizer {
+class PinchGestureRecognizer : public TwoFingerGestureRecognizer {
 public:
     double scale() const { return scale_; }
     void setScale(double scale);
@@ -15,7 +15,6 @@ public:
 protected:
     void touchesBegan(const TouchSet& touches, const TouchEvent& event) override;
     void touchesMoved(const TouchSet& touches, const TouchEvent& event) override;
-    void touchesEnded(const TouchSet& touches, const TouchEvent& event) override;
     void reset() override;
 
 private:

@@ -1,6 +1,5 @@
 #include "platform/ui/RotationGestureRecognizer.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -10,8 +9,7 @@ constexpr double rotationThreshold = 0.05;
 }
 
 double RotationGestureRecognizer::angle() const {
-    const auto& t = touches();
-    const core::Point2D a = t[0]->locationInWindow(), b = t[1]->locationInWindow();
+    const auto [a, b] = fingers();
     return std::atan2(b.y - a.y, b.x - a.x);
 }
 
@@ -41,15 +39,6 @@ void RotationGestureRecognizer::touchesMoved(const TouchSet& touches, const Touc
         if (std::abs(rotation_) >= rotationThreshold) setState(GestureState::began);
     } else if (isRunning(state())) {
         setState(GestureState::changed);
-    }
-}
-
-void RotationGestureRecognizer::touchesEnded(const TouchSet& touches, const TouchEvent&) {
-    const std::size_t left = this->touches().size() - std::min(touches.size(), this->touches().size());
-    if (isRunning(state()) && left < 2) {
-        setState(GestureState::ended);
-    } else if (state() == GestureState::possible && left == 0) {
-        setState(GestureState::failed);
     }
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/ui/GestureRecognizer.hpp"
+#include "platform/ui/TwoFingerGestureRecognizer.hpp"
 
 namespace pellix::ui {
 
 // Recognises two fingers turning: the rotation in radians (clockwise on screen is positive) since
 // they came down (writable).
-class RotationGestureRecognizer : public GestureRecognizer {
+class RotationGestureRecognizer : public TwoFingerGestureRecognizer {
 public:
     double rotation() const { return rotation_; }
     void setRotation(double radians);
@@ -15,7 +15,6 @@ public:
 protected:
     void touchesBegan(const TouchSet& touches, const TouchEvent& event) override;
     void touchesMoved(const TouchSet& touches, const TouchEvent& event) override;
-    void touchesEnded(const TouchSet& touches, const TouchEvent& event) override;
     void reset() override;
 
 private:

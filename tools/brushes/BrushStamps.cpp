@@ -2,10 +2,8 @@
 // border, so a dab has no visible edge and sampling at the stamp's rim adds nothing.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 
-#include "platform/image/Image.hpp"
+#include "tools/support/Generator.hpp"
 
 namespace {
 
@@ -46,23 +44,9 @@ pellix::img::Bitmap softDisc(const Stamp& stamp) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path folder(argv[1]);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        std::fprintf(stderr, "cannot create %s: %s\n", folder.c_str(), error.message().c_str());
-        return 1;
-    }
-    for (const Stamp& stamp : kStamps) {
-        const auto written = pellix::img::Image::make(softDisc(stamp))->writePNG(folder / stamp.file);
-        if (!written) {
-            std::fprintf(stderr, "cannot write %s: %s\n", stamp.file, written.error().c_str());
-            return 1;
-        }
-    }
-    return 0;
+    return pellix::tools::runGenerator(argc, argv, [](const std::filesystem::path& folder) {
+        for (const Stamp& stamp : kStamps)
+            if (!pellix::tools::writePicture(folder, stamp.file, softDisc(stamp))) return false;
+        return true;
+    });
 }

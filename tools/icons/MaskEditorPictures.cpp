@@ -1,14 +1,13 @@
 // Draws the pictures of the mask editing screen: its draw and erase buttons, each in a selected
 // (accent) and an unselected (grey) look at 1×, 2× and 3×, and "transparentshow", the checkerboard
 // that shows through where the picture is transparent or ends.
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <numbers>
 #include <string>
 
-#include "platform/ui/GraphicsContext.hpp"
 #include "tools/icons/Glyphs.hpp"
+#include "tools/support/Generator.hpp"
 
 namespace {
 using namespace pellix;
@@ -29,20 +28,11 @@ void brush(icons::Pen& pen) {
 
 bool writeIcon(const std::filesystem::path& folder, const std::string& name, ui::Color colour,
                const std::function<void(icons::Pen&)>& glyph) {
-    const char* const suffixes[] = {".png", "@2x.png", "@3x.png"};
-    for (int scale = 1; scale <= 3; ++scale) {
-        const int side = static_cast<int>(iconPoints * scale);
-        img::Bitmap pixels(side, side);
-        auto context = ui::GraphicsContext::forBitmap(pixels, scale * iconPoints / icons::Pen::grid);
+    return tools::writeScaledPictures(folder, name, iconPoints, icons::Pen::grid, [&](ui::GraphicsContext& context) {
         icons::Pen pen(context, colour);
         glyph(pen);
-        const auto written = img::Image::make(std::move(pixels), scale)->writePNG(folder / (name + suffixes[scale - 1]));
-        if (!written) {
-            std::fprintf(stderr, "cannot write %s: %s\n", name.c_str(), written.error().c_str());
-            return false;
-        }
-    }
-    return true;
+        return true;
+    });
 }
 
 bool writeCheckerboard(const std::filesystem::path& folder) {
@@ -55,29 +45,17 @@ bool writeCheckerboard(const std::filesystem::path& folder) {
             p[0] = p[1] = p[2] = grey;
             p[3] = 255;
         }
-    const auto written = img::Image::make(std::move(pixels))->writePNG(folder / "transparentshow.png");
-    if (!written) std::fprintf(stderr, "cannot write transparentshow.png: %s\n", written.error().c_str());
-    return static_cast<bool>(written);
+    return tools::writePicture(folder, "transparentshow.png", std::move(pixels));
+}
+
+bool writeAll(const std::filesystem::path& folder) {
+    const auto eraser = [](icons::Pen& pen) { icons::drawGlyph(Tool::Eraser, pen); };
+    return writeIcon(folder, "draw_select", selectedColour, brush) &&
+           writeIcon(folder, "draw_deselect", unselectedColour, brush) &&
+           writeIcon(folder, "erase_select", selectedColour, eraser) &&
+           writeIcon(folder, "erase_deselect", unselectedColour, eraser) && writeCheckerboard(folder);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path folder(argv[1]);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        std::fprintf(stderr, "cannot create %s: %s\n", folder.c_str(), error.message().c_str());
-        return 1;
-    }
-    const auto eraser = [](icons::Pen& pen) { icons::drawGlyph(Tool::Eraser, pen); };
-    const bool ok = writeIcon(folder, "draw_select", selectedColour, brush) &&
-                    writeIcon(folder, "draw_deselect", unselectedColour, brush) &&
-                    writeIcon(folder, "erase_select", selectedColour, eraser) &&
-                    writeIcon(folder, "erase_deselect", unselectedColour, eraser) && writeCheckerboard(folder);
-    return ok ? 0 : 1;
-}
+int main(int argc, char** argv) { return tools::runGenerator(argc, argv, writeAll); }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/ToolItem.hpp"
+#include "tools/support/Generator.hpp"
 
 namespace {
 using namespace pellix;
@@ -60,27 +61,20 @@ bool write(const std::filesystem::path& file, const ordered_json& value) {
     return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path folder(argv[1]);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+bool writeAll(const std::filesystem::path& folder) {
     const auto fileOrder = [](std::size_t i, std::size_t) { return static_cast<int>(i) + 1; };
     // Listed in the file from the last tool to the first; the face-tune bar sorts them back.
     ToolItem::List faceTune = ToolItem::glimoraTools();
     std::reverse(faceTune.begin(), faceTune.end());
     const auto menuOrder = [](std::size_t i, std::size_t n) { return static_cast<int>(n - i); };
-    const bool written =
-        write(folder / "ZVToolBarAllToolInfo.json", toolList(ToolItem::faceTools(), fileOrder)) &&
-        write(folder / "ZVToolBarSettingInfo.json",
-              layout({375, 64, 1, 5, 12, 0, 16, 56}, {768, 84, 1, 8, 24, 0, 24, 72})) &&
-        write(folder / "GlimoraToolBarAllToolsInfo.json", toolList(faceTune, menuOrder)) &&
-        write(folder / "GlimoraToolBarSettingsInfo.json",
-              layout({375, 64, 1, 4, 16, 0, 24, 56}, {768, 84, 1, 6, 32, 0, 32, 72}));
-    return written ? 0 : 1;
+    return write(folder / "ZVToolBarAllToolInfo.json", toolList(ToolItem::faceTools(), fileOrder)) &&
+           write(folder / "ZVToolBarSettingInfo.json",
+                 layout({375, 64, 1, 5, 12, 0, 16, 56}, {768, 84, 1, 8, 24, 0, 24, 72})) &&
+           write(folder / "GlimoraToolBarAllToolsInfo.json", toolList(faceTune, menuOrder)) &&
+           write(folder / "GlimoraToolBarSettingsInfo.json",
+                 layout({375, 64, 1, 4, 16, 0, 24, 56}, {768, 84, 1, 6, 32, 0, 32, 72}));
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return tools::runGenerator(argc, argv, writeAll); }

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "foundation/ToolItem.hpp"
-#include "platform/ui/GraphicsContext.hpp"
 #include "tools/icons/Glyphs.hpp"
+#include "tools/support/Generator.hpp"
 
 namespace {
 using namespace pellix;
@@ -48,56 +48,35 @@ bool add(std::map<std::string, Picture>& pictures, const std::string& name, Pict
 }
 
 bool write(const std::filesystem::path& folder, const std::string& name, const Picture& picture) {
-    const char* const suffixes[] = {".png", "@2x.png", "@3x.png"};
-    for (int scale = 1; scale <= 3; ++scale) {
-        const int side = static_cast<int>(iconPoints * scale);
-        img::Bitmap pixels(side, side);
-        auto context = ui::GraphicsContext::forBitmap(pixels, scale * iconPoints / icons::Pen::grid);
+    return tools::writeScaledPictures(folder, name, iconPoints, icons::Pen::grid, [&](ui::GraphicsContext& context) {
         icons::Pen pen(context, picture.selected ? selectedColour : normalColour);
-        if (!icons::drawGlyph(picture.tool, pen)) {
-            std::fprintf(stderr, "no picture for the tool of \"%s\"\n", name.c_str());
-            return false;
-        }
-        const std::string file = name + suffixes[scale - 1];
-        const auto written = img::Image::make(std::move(pixels), scale)->writePNG(folder / file);
-        if (!written) {
-            std::fprintf(stderr, "cannot write %s: %s\n", file.c_str(), written.error().c_str());
-            return false;
-        }
-    }
-    return true;
+        if (icons::drawGlyph(picture.tool, pen)) return true;
+        std::fprintf(stderr, "no picture for the tool of \"%s\"\n", name.c_str());
+        return false;
+    });
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path folder(argv[1]);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        std::fprintf(stderr, "cannot create %s: %s\n", folder.c_str(), error.message().c_str());
-        return 1;
-    }
+bool writeAll(const std::filesystem::path& folder) {
     std::map<std::string, Picture> pictures;
     for (const auto& entry : everyEntry()) {
         if (!entry->type || !entry->iconName || !entry->selectedIcon) {
             std::fprintf(stderr, "a menu entry lacks its tool or a picture name\n");
-            return 1;
+            return false;
         }
         if (!add(pictures, *entry->iconName, {*entry->type, false}) ||
             !add(pictures, *entry->selectedIcon, {*entry->type, true})) {
             std::fprintf(stderr, "the picture name of \"%s\" is taken by another tool\n", entry->iconName->c_str());
-            return 1;
+            return false;
         }
     }
     std::ofstream list(folder / "tool_icons.txt");
     for (const auto& [name, picture] : pictures) {
-        if (!write(folder, name, picture)) return 1;
+        if (!write(folder, name, picture)) return false;
         list << name << '\n';
     }
-    return list ? 0 : 1;
+    return static_cast<bool>(list);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return tools::runGenerator(argc, argv, writeAll); }

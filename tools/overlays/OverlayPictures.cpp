@@ -16,6 +16,7 @@
 
 #include "platform/image/Image.hpp"
 #include "platform/ui/GraphicsContext.hpp"
+#include "tools/support/Generator.hpp"
 
 namespace {
 using namespace pellix;
@@ -25,22 +26,13 @@ namespace fs = std::filesystem;
 constexpr int frameCount = 45;
 const ui::Color tick{0.30, 0.85, 0.45, 1};
 
-// Draws at 1×, 2× and 3× into "<name>.png", "<name>@2x.png", "<name>@3x.png".
+// Draws in points at 1×, 2× and 3× into "<name>.png", "<name>@2x.png", "<name>@3x.png".
 bool write(const fs::path& folder, const std::string& name, double points,
            const std::function<void(ui::GraphicsContext&)>& draw) {
-    const char* const suffixes[] = {".png", "@2x.png", "@3x.png"};
-    for (int scale = 1; scale <= 3; ++scale) {
-        const int side = static_cast<int>(points * scale);
-        img::Bitmap pixels(side, side);
-        auto context = ui::GraphicsContext::forBitmap(pixels, scale);
+    return tools::writeScaledPictures(folder, name, points, points, [&](ui::GraphicsContext& context) {
         draw(context);
-        const auto written = img::Image::make(std::move(pixels), scale)->writePNG(folder / (name + suffixes[scale - 1]));
-        if (!written) {
-            std::fprintf(stderr, "cannot write %s: %s\n", name.c_str(), written.error().c_str());
-            return false;
-        }
-    }
-    return true;
+        return true;
+    });
 }
 
 // A stroke along the path of points up to a fraction of its length.
@@ -130,18 +122,14 @@ bool standInPhoto(const fs::path& portrait, const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <resources folder> <sample portrait>\n", argv[0]);
-        return 2;
-    }
-    const fs::path folder(argv[1]);
-    std::error_code error;
-    fs::create_directories(folder, error);
-    for (int frame = 0; frame < frameCount; ++frame)
-        if (!write(folder, std::to_string(100 + frame), 48, [frame](auto& c) { checkFrame(c, frame); })) return 1;
-    if (!write(folder, "resize-cross", 28, cross) || !write(folder, "resize-adjust", 28, resizeHandle)) return 1;
-    if (!write(folder, "star", 25, star) || !write(folder, "AppIcon", 60, appIcon)) return 1;
-    if (!standInPhoto(argv[2], folder)) return 1;
-    std::ofstream(folder / "overlay_pictures.txt") << "generated\n";
-    return 0;
+    const auto writeAll = [&](const fs::path& folder) {
+        for (int frame = 0; frame < frameCount; ++frame)
+            if (!write(folder, std::to_string(100 + frame), 48, [frame](auto& c) { checkFrame(c, frame); })) return false;
+        if (!write(folder, "resize-cross", 28, cross) || !write(folder, "resize-adjust", 28, resizeHandle)) return false;
+        if (!write(folder, "star", 25, star) || !write(folder, "AppIcon", 60, appIcon)) return false;
+        if (!standInPhoto(argv[2], folder)) return false;
+        std::ofstream(folder / "overlay_pictures.txt") << "generated\n";
+        return true;
+    };
+    return tools::runGenerator(argc, argv, writeAll, {"<sample portrait>"});
 }

@@ -25,10 +25,7 @@ using namespace pellix;
 
 constexpr core::Size2D kCanvas{2048, 1536};
 
-img::ImagePtr photo() {
-    static const img::ImagePtr picture = img::Image::make(bench::portraitPhoto());
-    return picture;
-}
+const img::ImagePtr& photo() { return bench::portraitPicture(); }
 
 const std::vector<FaceLandMarkPtr>& faces() {
     static const std::vector<FaceLandMarkPtr> found = [] {

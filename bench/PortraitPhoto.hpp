@@ -24,6 +24,12 @@ inline const img::Bitmap& portraitPhoto() {
     return picture;
 }
 
+// The same photo as one shared picture.
+inline const img::ImagePtr& portraitPicture() {
+    static const img::ImagePtr picture = img::Image::make(portraitPhoto());
+    return picture;
+}
+
 inline void detectWithDlibAtFullSize() {
     static dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
     cv::Mat grey;

@@ -14,10 +14,7 @@ using namespace pellix;
 
 constexpr core::Size2D kCanvas{2048, 1536};
 
-img::ImagePtr photo() {
-    static const img::ImagePtr picture = img::Image::make(bench::portraitPhoto());
-    return picture;
-}
+const img::ImagePtr& photo() { return bench::portraitPicture(); }
 
 struct LookupRun {
     LookupRun() {

@@ -11,6 +11,9 @@ public:
     void setMix(float value);
 
 protected:
+    // Input 0 mixed with itself seen through colour steps that act per channel is itself such a
+    // step: it is left pending, costing no pass of its own.
+    FramebufferPtr render(const std::vector<FramebufferPtr>& inputs) override;
     void renderInto(const std::vector<FramebufferPtr>& inputs, Framebuffer& output) override;
 
 private:

@@ -10,6 +10,7 @@
 #include "platform/core/Fatal.hpp"
 #include "platform/core/Parallel.hpp"
 #include "platform/filters/ColourLookup.hpp"
+#include "platform/filters/FrameMemory.hpp"
 
 namespace pellix::filters {
 
@@ -19,7 +20,7 @@ FramebufferPtr Framebuffer::make(int width, int height, double scale) {
     frame->height_ = height;
     frame->scale_ = scale;
     frame->owns_ = true;
-    frame->pixels_ = img::Bitmap(cv::Mat(height, width, CV_8UC4));
+    frame->pixels_ = img::Bitmap(newFrameMatrix(height, width));
     return frame;
 }
 
@@ -53,7 +54,7 @@ FramebufferPtr Framebuffer::deferred(const FramebufferPtr& base, ColourStages st
 
 const img::Bitmap& Framebuffer::pixels() {
     if (base_) {
-        img::Bitmap out(cv::Mat(height_, width_, CV_8UC4));
+        img::Bitmap out(newFrameMatrix(height_, width_));
         applyColourStages(base_->pixels(), out, stages_);
         pixels_ = std::move(out);
         owns_ = true;
@@ -162,8 +163,62 @@ void applyByTables(const img::Bitmap& source, img::Bitmap& destination, const Co
 
 }  // namespace
 
+bool actsPerChannel(const ColourStages& stages) {
+    return std::all_of(stages.begin(), stages.end(), [](const auto& s) { return s->isPerChannel(); });
+}
+
+std::optional<ChannelSteps> ChannelSteps::of(const ColourStages& stages) {
+    if (!actsPerChannel(stages)) return std::nullopt;
+    return ChannelSteps(stages);
+}
+
+ChannelSteps::ChannelSteps(ColourStages stages) : stages_(std::move(stages)) {
+    float planes[3][256];
+    for (int i = 0; i < 256; ++i) planes[0][i] = planes[1][i] = planes[2][i] = i / 255.0f;
+    const ColourRow ramp{planes[0], planes[1], planes[2], 256};
+    for (const auto& stage : stages_) stage->apply(ramp);
+    const auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+    for (int i = 0; i < 256; ++i) {
+        red_[i] = std::uint32_t(byte(planes[0][i])) << 16;
+        green_[i] = std::uint32_t(byte(planes[1][i])) << 8;
+        blue_[i] = byte(planes[2][i]) | 0xff000000u;
+    }
+}
+
+void ChannelSteps::applyRow(const std::uint8_t* in, std::uint8_t* out, int count) const {
+    const auto opaque = [&](std::uint32_t p) { return blue_[p & 0xff] | green_[(p >> 8) & 0xff] | red_[(p >> 16) & 0xff]; };
+    int i = 0;
+    while (i < count) {
+        // Four opaque pixels at a time, read before any is written (`in` may be `out`).
+        for (; i + 4 <= count; i += 4) {
+            std::uint32_t p[4];
+            std::memcpy(p, in + 4 * i, 16);
+            if ((p[0] & p[1] & p[2] & p[3]) < 0xff000000u) break;
+            const std::uint32_t q[4] = {opaque(p[0]), opaque(p[1]), opaque(p[2]), opaque(p[3])};
+            std::memcpy(out + 4 * i, q, 16);
+        }
+        if (i < count) applyPixel(in + 4 * i, out + 4 * i), ++i;
+    }
+}
+
+void ChannelSteps::applyPixel(const std::uint8_t* in, std::uint8_t* out) const {
+    std::uint32_t pixel;
+    std::memcpy(&pixel, in, 4);
+    if (pixel >= 0xff000000u) {
+        pixel = blue_[pixel & 0xff] | green_[(pixel >> 8) & 0xff] | red_[(pixel >> 16) & 0xff];
+        std::memcpy(out, &pixel, 4);
+        return;
+    }
+    float r, g, b;
+    const ColourRow one{&r, &g, &b, 1};
+    unpackRow(in, one);
+    for (const auto& stage : stages_) stage->apply(one);
+    const std::uint8_t alpha[4] = {0, 0, 0, static_cast<std::uint8_t>(pixel >> 24)};
+    packRow(one, alpha, out);
+}
+
 void applyColourStages(const img::Bitmap& source, img::Bitmap& destination, const ColourStages& stages) {
-    if (std::all_of(stages.begin(), stages.end(), [](const auto& s) { return s->isPerChannel(); })) {
+    if (actsPerChannel(stages)) {
         applyByTables(source, destination, stages);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/core/Geometry.hpp"
 #include "platform/filters/ColourStage.hpp"
@@ -42,6 +43,11 @@ public:
     // A picture sharing these pixels (no copy); it keeps the frame alive.
     img::ImagePtr image(img::Orientation orientation = img::Orientation::up);
 
+    // While the colour steps are pending: the frame they read and the steps; none once computed
+    // (or for a frame that never had any).
+    const FramebufferPtr& pendingBase() const { return base_; }
+    const ColourStages& pendingStages() const { return stages_; }
+
 private:
     Framebuffer() = default;
 
@@ -65,5 +71,26 @@ img::Bitmap pixelsAtSize(const FramebufferPtr& frame, int width, int height);
 
 // Runs colour steps over a whole bitmap, on all cores; `source` and `destination` may be one.
 void applyColourStages(const img::Bitmap& source, img::Bitmap& destination, const ColourStages& stages);
+
+// Whether every step acts on each channel alone.
+bool actsPerChannel(const ColourStages& stages);
+
+// Steps that each act on one channel alone, made ready to run over single rows, as a reader that
+// takes a pending frame row by row does: one table per channel for opaque pixels, the steps
+// themselves for translucent ones.
+class ChannelSteps {
+public:
+    // None when some step mixes channels.
+    static std::optional<ChannelSteps> of(const ColourStages& stages);
+    // `count` premultiplied BGRA pixels through the steps; `in` and `out` may be one.
+    void applyRow(const std::uint8_t* in, std::uint8_t* out, int count) const;
+
+private:
+    explicit ChannelSteps(ColourStages stages);
+    void applyPixel(const std::uint8_t* in, std::uint8_t* out) const;
+    ColourStages stages_;
+    // Each channel's table placed at its byte of a BGRA word, alpha set: a pixel is three lookups ORed.
+    std::uint32_t blue_[256], green_[256], red_[256];
+};
 
 }  // namespace pellix::filters

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/core/Fatal.hpp"
 #include "platform/filters/ProcessingQueue.hpp"
 
 namespace pellix::filters {
@@ -34,6 +35,17 @@ FramebufferPtr PictureSource::frameFor(const FrameDemand& demand) {
 
 void PictureSource::processImage() {
     ProcessingQueue::runSynchronously([this] { deliver(frameFor(outputDemand())); });
+}
+
+img::ImagePtr PictureSource::filtered(const img::ImagePtr& picture, const std::shared_ptr<Input>& entry, Output& exit) {
+    auto source = make(picture);
+    if (!source) return nullptr;
+    source->addTarget(entry);
+    exit.useNextFrameForImageCapture();
+    source->processImage();
+    img::ImagePtr result = exit.imageFromCurrentFramebuffer(img::Orientation::up);
+    if (!result) core::fatal("PictureSource::filtered: the exit gave no picture; it is not fed from the entry");
+    return result;
 }
 
 }  // namespace pellix::filters

@@ -18,6 +18,15 @@ public:
     // Sends the picture through the targets, on the processing queue, and returns when done.
     void processImage();
 
+    // The picture through a filter or group whose input is `entry` and output `exit` (the same
+    // object for one filter), at full resolution and upright; none without a picture. An exit not fed
+    // from the entry is a caller's fault (fatal).
+    static img::ImagePtr filtered(const img::ImagePtr& picture, const std::shared_ptr<Input>& entry, Output& exit);
+    template <class F>
+    static img::ImagePtr filtered(const img::ImagePtr& picture, const std::shared_ptr<F>& filter) {
+        return filtered(picture, filter, *filter);
+    }
+
 private:
     PictureSource() = default;
     FramebufferPtr frameFor(const FrameDemand& demand);

@@ -64,6 +64,11 @@ public:
     const Uniforms& uniforms() const { return uniforms_; }
     void setInputSizeCallback(InputSizeCallback callback) { inputSizeCallback_ = std::move(callback); }
 
+    // A program that reads only the row it computes (never `ProgramRow::pictures`) may say so: an
+    // input still pending colour steps that act per channel is then run through them row by row as
+    // the program reads it, instead of over a whole new frame first.
+    void setReadsOwnRowOnly(bool own) { readsOwnRowOnly_ = own; }
+
 protected:
     void renderInto(const std::vector<FramebufferPtr>& inputs, Framebuffer& output) override;
     void inputSizeChanged(core::Size2D size, int index) override;
@@ -72,6 +77,7 @@ private:
     Program program_;
     Uniforms uniforms_;
     InputSizeCallback inputSizeCallback_;
+    bool readsOwnRowOnly_ = false;
 };
 
 }  // namespace pellix::filters

@@ -23,7 +23,7 @@ std::unique_ptr<SegmentationBackend> learnedBackend(OutputMeaning meaning,
         case OutputMeaning::hairMatte:
             return std::make_unique<HairMatteBackend>(std::move(network));
         case OutputMeaning::person:
-            return nullptr;
+            return std::make_unique<LearnedPersonSegmentation>(std::move(network));
     }
     return nullptr;
 }

@@ -42,9 +42,21 @@ public:
     core::Result<cv::Mat> segment(const ModelInput& input) const override;
 };
 
+// Person or background by the network: where skin, clothes or hair is likely (run on the whole
+// picture and up close on faces too small for it there), joined to a face when faces are known;
+// every face and the neck under it are person.
+class LearnedPersonSegmentation final : public SegmentationBackend {
+public:
+    explicit LearnedPersonSegmentation(std::shared_ptr<const SkinHairNetwork> network) : network_(std::move(network)) {}
+    core::Result<cv::Mat> segment(const ModelInput& input) const override;
+
+private:
+    std::shared_ptr<const SkinHairNetwork> network_;
+};
+
 // The built-in backend of a model, finding hair by colour.
 std::unique_ptr<SegmentationBackend> classicalBackend(OutputMeaning meaning);
-// The backend of a model that finds hair with the network; none for a model it has no part in.
+// The backend of a model that runs the network.
 std::unique_ptr<SegmentationBackend> learnedBackend(OutputMeaning meaning,
                                                     std::shared_ptr<const SkinHairNetwork> network);
 

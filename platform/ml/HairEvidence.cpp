@@ -4,6 +4,7 @@
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/ml/NetworkWindow.hpp"
 #include "platform/ml/OwnHead.hpp"
 #include "platform/ml/PictureMemo.hpp"
 
@@ -26,28 +27,6 @@ cv::Rect networkWindow(const FaceRegions& face, cv::Size picture) {
     return cv::Rect(topLeft, bottomRight) & cv::Rect(cv::Point(), picture);
 }
 
-// The network's planes over the window of the input, colours of taken-out pixels filled in from
-// their neighbours (as black they would pass for hair).
-core::Result<SkinHairPlanes> runOn(const ModelInput& input, const cv::Rect& window, const SkinHairNetwork& network) {
-    const ModelInput part{input.premultiplied(window), {}, nullptr};
-    const int side = std::min(SkinHairNetwork::kSide, std::max(window.width, window.height));
-    return network.planes(WorkingFrame::fit(part, side).colour);
-}
-
-// A plane over the input's window laid onto the frame, zero outside the window.
-cv::Mat onFrame(const cv::Mat& plane, const cv::Rect& window, cv::Size input, cv::Size frame) {
-    const double sx = double(frame.width) / input.width, sy = double(frame.height) / input.height;
-    const cv::Rect placed = cv::Rect(cv::Point(int(std::lround(window.x * sx)), int(std::lround(window.y * sy))),
-                                     cv::Point(int(std::lround(window.br().x * sx)), int(std::lround(window.br().y * sy)))) &
-                            cv::Rect(cv::Point(), frame);
-    cv::Mat out = cv::Mat::zeros(frame, CV_32F);
-    if (!placed.empty()) {
-        cv::Mat into = out(placed);
-        cv::resize(plane, into, placed.size(), 0, 0, cv::INTER_LINEAR);
-    }
-    return out;
-}
-
 // The hair of the face's own head; a beard is the facial-hair detector's business, so nothing
 // inside the lower face is head hair.
 cv::Mat headHairOf(const cv::Mat& hair, const FaceScene& scene, const cv::Mat& skin) {
@@ -62,12 +41,11 @@ core::Result<HairEvidence> learned(const ModelInput& input, const FaceScene& sce
     if (!face) return HairEvidence{cv::Mat::zeros(scene.frame.alpha.size(), CV_32F), cv::Mat()};
     const cv::Rect window = networkWindow(*face, inputSize);
     if (window.empty()) return HairEvidence{cv::Mat::zeros(scene.frame.alpha.size(), CV_32F), cv::Mat()};
-    const auto run = [&] { return runOn(input, window, network); };
-    auto planes = input.memo ? input.memo->networkPlanes(input.premultiplied, window, run) : run();
+    auto planes = networkPlanesOver(input, window, network);
     if (!planes) return core::Error{planes.error()};
     const cv::Size frame = scene.frame.alpha.size();
-    cv::Mat hair = onFrame(planes->hair, window, inputSize, frame);
-    cv::Mat skin = onFrame(planes->skin, window, inputSize, frame);
+    cv::Mat hair = planeOnFrame(planes->hair, window, inputSize, frame);
+    cv::Mat skin = planeOnFrame(planes->skin, window, inputSize, frame);
     // What was taken out (the head hair, for the beard pass) leaves its soft rim: not hair either.
     cv::Mat removed = scene.frame.alpha == 0;
     if (cv::countNonZero(removed)) {

@@ -15,9 +15,9 @@
 namespace pellix::ml {
 
 // A segmentation model found by name. It runs the user's ONNX network when the model folder
-// holds <name>.onnx with its sidecar <name>.json; else the face-parsing and hair models find hair
-// with the shipped skin and hair network when it is installed; else, and whenever the one before
-// fails, the built-in classical backend. Outputs follow the model's contract whichever backend
+// holds <name>.onnx with its sidecar <name>.json; else the face-parsing and hair models find hair,
+// and the person model people, with the shipped skin and hair network when it is installed; else,
+// and whenever the one before fails, the built-in classical backend. Outputs follow the model's contract whichever backend
 // made them.
 class Model {
 public:

@@ -15,6 +15,7 @@ gpu::ShaderLibraryPtr makeDefaultLibrary() {
     registerFaceWarpShaders(*library);
     registerMakeupShaders(*library);
     registerAccessoryAndColorShaders(*library);
+    registerSkinShaders(*library);
     return library;
 }
 

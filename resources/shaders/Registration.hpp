@@ -12,5 +12,6 @@ void registerFilterBlendShaders(gpu::ShaderLibrary& library);
 void registerFaceWarpShaders(gpu::ShaderLibrary& library);
 void registerMakeupShaders(gpu::ShaderLibrary& library);
 void registerAccessoryAndColorShaders(gpu::ShaderLibrary& library);
+void registerSkinShaders(gpu::ShaderLibrary& library);
 
 }  // namespace pellix::shaders

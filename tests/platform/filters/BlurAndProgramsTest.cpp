@@ -44,6 +44,17 @@ TEST(GaussianBlur, BlursInPlaceAndKeepsAFlatPictureFlat) {
     }
 }
 
+TEST(GaussianBlur, OnePixelWideAndEmptyPicturesBlurWithoutReadingBeyondThem) {
+    for (double sigma : {1.5, 70.0}) {
+        img::Bitmap column(cv::Mat(40, 1, CV_8UC4, cv::Scalar(17, 99, 201, 255)));
+        gaussianBlur(column, column, sigma);
+        EXPECT_EQ(pixel(column, 0, 39), (cv::Vec4b{17, 99, 201, 255})) << sigma;
+        img::Bitmap none;
+        gaussianBlur(none, none, sigma);
+        EXPECT_TRUE(none.mat().empty());
+    }
+}
+
 TEST(GaussianBlurFilter, APreviewIsBlurredByTheRadiusScaledToIt) {
     GaussianBlurFilter filter;
     filter.setBlurRadiusInPixels(std::nan(""));

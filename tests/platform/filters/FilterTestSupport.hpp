@@ -64,11 +64,7 @@ inline img::ImagePtr solid(int width, int height, cv::Vec4b bgra) {
 // The picture through a filter (as its only input), captured.
 inline img::ImagePtr through(const std::shared_ptr<Output>& head, const std::shared_ptr<Input>& entry,
                              const img::ImagePtr& picture) {
-    auto source = PictureSource::make(picture);
-    source->addTarget(entry);
-    head->useNextFrameForImageCapture();
-    source->processImage();
-    return head->imageFromCurrentFramebuffer();
+    return PictureSource::filtered(picture, entry, *head);
 }
 
 inline img::ImagePtr through(const std::shared_ptr<Filter>& filter, const img::ImagePtr& picture) {

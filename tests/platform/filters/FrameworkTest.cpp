@@ -120,9 +120,19 @@ TEST(Framework, ATextureSourceSendsTheTexturesPixels) {
     EXPECT_EQ(TextureSource::make(nullptr), nullptr);
 }
 
-TEST(Framework, PicturesWithoutPixelsMakeNoSource) {
+TEST(Framework, PicturesWithoutPixelsMakeNoSourceAndFilterToNothing) {
     EXPECT_EQ(PictureSource::make(nullptr), nullptr);
     EXPECT_EQ(PictureSource::make(img::Image::make(img::Bitmap())), nullptr);
+    EXPECT_EQ(PictureSource::filtered(nullptr, std::make_shared<BrightnessFilter>()), nullptr);
+    EXPECT_EQ(PictureSource::filtered(img::Image::make(img::Bitmap()), std::make_shared<BrightnessFilter>()), nullptr);
+}
+
+TEST(FrameworkDeathTest, FilteringThroughAnExitTheEntryDoesNotFeedIsFatal) {
+    // The processing queue's thread may already run: the child starts afresh.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto entry = std::make_shared<BrightnessFilter>();
+    RGBFilter unfed;
+    EXPECT_DEATH(PictureSource::filtered(solid(3, 3, {100, 100, 100, 255}), entry, unfed), "not fed from the entry");
 }
 
 TEST(Framework, ATurnedPictureIsSentUpright) {

@@ -84,7 +84,10 @@ TEST(ModelTest, WithoutFacesTheOutputsAreSensible) {
     const auto hair = matte->elements<float>().subspan(512 * 512);
     EXPECT_EQ(*std::max_element(hair.begin(), hair.end()), 0.0f) << "no face, no hair";
 
+    // The network sees no person in a painted figure; the classical backend starts from the centre.
+    SkinHairNetwork::chooseFile(pellix::test::outputPath("none.onnx"));
     const auto person = builtIn("DeepLabV3")->predict(picture);
+    SkinHairNetwork::chooseFile(std::nullopt);
     ASSERT_TRUE(person) << person.error();
     const cv::Mat map(513, 513, CV_32S, const_cast<std::int32_t*>(person->elements<std::int32_t>().data()));
     EXPECT_EQ(map.at<std::int32_t>(256, 256), 15) << "the figure";
@@ -212,7 +215,7 @@ TEST(ModelTest, WithoutTheSkinAndHairNetworkTheModelsFindHairByColourAndSaySo) {
     const auto shipped = Model::named("faceParsing");
     ASSERT_TRUE(shipped) << shipped.error();
     EXPECT_TRUE((*shipped)->runsSkinHairNetwork()) << "the network ships in resources/models";
-    EXPECT_FALSE(Model::named("DeepLabV3").value()->runsSkinHairNetwork()) << "it finds no people";
+    EXPECT_TRUE(Model::named("DeepLabV3").value()->runsSkinHairNetwork()) << "it finds people too";
 }
 
 }  // namespace

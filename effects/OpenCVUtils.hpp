@@ -1,0 +1,43 @@
+#pragma once
+#include <opencv2/core.hpp>
+#include <optional>
+
+#include "platform/core/Geometry.hpp"
+#include "platform/image/Image.hpp"
+
+namespace pellix {
+
+// The heal tool's bridge to OpenCV's inpainting (Navier–Stokes, radius 15). Only the painted
+// area's bounding box grown by what the inpainting reads is worked on; the rest of the picture is
+// never converted.
+class OpenCVUtils {
+public:
+    static constexpr double kInpaintRadius = 15;
+
+    // The picture with the painted area (the mask's non-black pixels) filled in from its
+    // surroundings; opaque (the result has no alpha). An empty mask gives the picture back. None,
+    // said on the console, when the two differ in size.
+    static img::ImagePtr applyInPaintAfterMaskUpdateOn(const img::ImagePtr& picture, const img::ImagePtr& mask);
+
+    // The healed pixels around a painted area as the heal brush shows them: filled in and then
+    // blurred by `blurRadius` pixels, over the area's bounding box grown by what the filling and
+    // the blur read. `within`, where the caller knows the paint lies (a stroke's bounds, in the
+    // picture's pixels), spares a scan of the whole mask. Since the blur takes away detail finer
+    // than itself, the filling works on the box reduced by a step of about the blur's size. None
+    // for an empty mask or pictures of different sizes.
+    struct HealPatch {
+        cv::Point origin;     // in the picture's pixels
+        img::Bitmap pixels;   // opaque
+    };
+    static std::optional<HealPatch> healedPatch(const img::Image& picture, const img::Image& mask,
+                                                std::optional<core::Rect2D> within = std::nullopt,
+                                                double blurRadius = 5);
+
+    // A picture of the matrix's pixels (CV_8UC1 grey, CV_8UC3 BGR or CV_8UC4 BGRA, opaque), at the
+    // reference picture's scale.
+    static img::ImagePtr UIImageFromCVMat(const cv::Mat& matrix, const img::ImagePtr& reference);
+    // The picture's colour as four channels, alpha not kept (set opaque).
+    static cv::Mat cvMatFromUIImage(const img::ImagePtr& picture);
+};
+
+}  // namespace pellix

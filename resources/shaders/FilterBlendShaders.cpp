@@ -44,6 +44,7 @@ void mixRow(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std
 // Texture 0 the picture, texture 1 the filtered picture, buffer 0 the intensity: picture +
 // (filtered − picture) × intensity. Without a filtered picture the picture stays as it is.
 struct FxlaneBlend {
+    static constexpr bool overwrites = true;
     static float4 shade(const FragmentContext& c) {
         const float2 uv = c.uv();
         if (!c.hasTexture(1)) return c.sample(0, uv);
@@ -63,6 +64,7 @@ struct FxlaneBlend {
 
 // The colour of texture 0.
 struct LightFX {
+    static constexpr bool overwrites = true;
     static float4 shade(const FragmentContext& c) { return c.sample(0, c.uv()); }
     static void direct(const DirectSpan& s) {
         if (s.sources[0]) std::memcpy(s.destination, s.sources[0], static_cast<std::size_t>(s.count) * 4);

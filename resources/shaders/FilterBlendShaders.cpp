@@ -1,6 +1,6 @@
 // The filter passes' blend: the picture moved towards its filtered version by an intensity, and
 // the light effect's plain copy of its composed picture.
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,11 +22,40 @@ inline int weightOf(const FragmentBindings& b) {
     return t >= 1 ? 256 : static_cast<int>(std::lround(t * 256));
 }
 
-// out = (a × (256 − w) + b × w + 128) / 256 byte by byte, sixteen bytes at a time.
+// mixRow's arithmetic on thirty-two bytes at a time; returns the bytes done.
+__attribute__((target("avx2"))) std::size_t mixRowAVX2(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b,
+                                                       std::size_t bytes, int w) {
+    const __m256i wb = _mm256_set1_epi16(static_cast<short>(w)), wa = _mm256_set1_epi16(static_cast<short>(256 - w));
+    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(128);
+    std::size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i low = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), wa),
+                                              _mm256_mullo_epi16(_mm256_unpacklo_epi8(y, zero), wb)),
+                             half),
+            8);
+        const __m256i high = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), wa),
+                                              _mm256_mullo_epi16(_mm256_unpackhi_epi8(y, zero), wb)),
+                             half),
+            8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
+    }
+    return i;
+}
+
+bool hasAVX2() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+// out = (a × (256 − w) + b × w + 128) / 256 byte by byte, thirty-two or sixteen bytes at a time.
 void mixRow(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t bytes, int w) {
+    std::size_t i = hasAVX2() ? mixRowAVX2(out, a, b, bytes, w) : 0;
     const __m128i wb = _mm_set1_epi16(static_cast<short>(w)), wa = _mm_set1_epi16(static_cast<short>(256 - w));
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
-    std::size_t i = 0;
     for (; i + 16 <= bytes; i += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));

@@ -127,9 +127,14 @@ void applyByPlanes(const img::Bitmap& source, img::Bitmap& destination, const Co
 }
 
 bool rowIsOpaque(const std::uint8_t* bgra, int count) {
-    for (int i = 0; i < count; ++i)
-        if (bgra[4 * i + 3] != 255) return false;
-    return true;
+    // All pixels' bits together, in a loop the compiler runs many pixels wide.
+    std::uint32_t all = ~0u;
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, bgra + 4 * i, 4);
+        all &= pixel;
+    }
+    return all >> 24 == 255;
 }
 
 // One 256-byte table per channel, blue, green, red, for a byte lookup in registers.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/core/Parallel.hpp"
@@ -82,8 +83,9 @@ void mapRow(const std::uint32_t* grid, const std::uint8_t* in, std::uint8_t* out
 
 // The table with blue already interpolated for every byte value: entry [blue byte][green][red].
 // Reading a colour then takes two pairs of neighbours instead of four.
-std::vector<std::uint32_t> blueExpanded(const std::vector<std::uint32_t>& grid) {
-    std::vector<std::uint32_t> table(256 * 64 * 64);
+std::unique_ptr<std::uint32_t[]> blueExpanded(const std::vector<std::uint32_t>& grid) {
+    // Not initialised: every entry is written below.
+    std::unique_ptr<std::uint32_t[]> table(new std::uint32_t[256 * 64 * 64]);
     const Axis& a = axis();
     core::parallelFor(0, 256, 16, [&](int b0, int b1) {
         for (int blue = b0; blue < b1; ++blue) {
@@ -345,15 +347,15 @@ void ColourLookup::apply(const img::Bitmap& source, img::Bitmap& destination) co
     // Large pictures pay for the blue-interpolated table many times over.
     const bool gathers = hasAVX2() && static_cast<long>(width) * source.height() >= 65536;
     const bool wide = gathers && hasByteShuffles();
-    const std::vector<std::uint32_t> expanded = gathers ? blueExpanded(grid_) : std::vector<std::uint32_t>{};
+    const std::unique_ptr<std::uint32_t[]> expanded = gathers ? blueExpanded(grid_) : nullptr;
     core::parallelFor(0, source.height(), std::max(1, 8192 / std::max(1, width)), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const std::uint8_t* in = source.row(y);
             std::uint8_t* out = destination.row(y);
             int x = 0;
             while (gathers && x < width) {
-                if (wide) x += mapOpaqueRunWide(expanded.data(), in + 4 * x, out + 4 * x, width - x);
-                x += mapOpaqueRun(expanded.data(), in + 4 * x, out + 4 * x, width - x);
+                if (wide) x += mapOpaqueRunWide(expanded.get(), in + 4 * x, out + 4 * x, width - x);
+                x += mapOpaqueRun(expanded.get(), in + 4 * x, out + 4 * x, width - x);
                 // A run stops at a pixel that is not opaque (or the last few): one group the plain way.
                 const int n = std::min(8, width - x);
                 mapRow(grid, in + 4 * x, out + 4 * x, n);

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/core/Console.hpp"
 #include "platform/core/Fatal.hpp"
-#include "platform/core/Parallel.hpp"
 
 namespace pellix {
 namespace {
@@ -23,10 +21,7 @@ gpu::TexturePtr textureOf(const img::ImagePtr& image, gpu::TexturePtr reusable, 
     gpu::TexturePtr texture = std::move(reusable);
     if (!(texture && texture.use_count() == 1 && texture->width() == width && texture->height() == height))
         texture = resources.getTextureOf({double(width), double(height)});
-    const std::size_t bytes = texture->bytesPerRow();
-    core::parallelFor(0, height, std::max(1, 65536 / int(bytes)), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) std::memcpy(texture->row(y), pixels.row(y), bytes);
-    });
+    RenderingResources::copyPixels(pixels, *texture);
     return texture;
 }
 

@@ -1,9 +1,11 @@
 #include "render/RenderingResources.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "platform/core/Console.hpp"
+#include "platform/core/Parallel.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "render/ViewRendering.hpp"
 #include "resources/shaders/DefaultLibrary.hpp"
@@ -33,17 +35,33 @@ RenderingResources::RenderingResources() {
 
 gpu::TexturePtr RenderingResources::getTextureFrom(const std::shared_ptr<img::Image>& image) const {
     if (!image) return nullptr;
+    if (image->scale() == 1) {
+        // At scale 1 a point is a pixel: the upright pixels are the texture, no redraw needed.
+        if (!image->pixels() || image->pixels()->empty()) return nullptr;
+        if (image->orientation() == img::Orientation::up) return textureWithPixels(*image->pixels());
+        return textureWithPixels(image->uprightBitmap());
+    }
     // Redraw at scale 1 through an image view: bakes the orientation in and sizes by points.
     ui::ImageView view(image);
     view.setFrame({{0, 0}, image->size()});
     const auto redrawn = renderedImage(view);
-    if (!redrawn) return nullptr;
-    const img::Bitmap& pixels = *redrawn->pixels();
-    gpu::PixelBuffer buffer{pixels.width(), pixels.height(), {}};
-    buffer.bytes.resize(buffer.bytesPerRow() * buffer.height);
-    for (int y = 0; y < buffer.height; ++y)
-        std::memcpy(buffer.bytes.data() + y * buffer.bytesPerRow(), pixels.row(y), buffer.bytesPerRow());
-    return getTextureFrom(&buffer, *metalTextureCacheRef);
+    if (!redrawn || !redrawn->pixels() || redrawn->pixels()->empty()) return nullptr;
+    return textureWithPixels(*redrawn->pixels());
+}
+
+gpu::TexturePtr RenderingResources::textureWithPixels(const img::Bitmap& pixels) const {
+    auto texture = device->newTexture({pixels.width(), pixels.height(), gpu::PixelFormat::bgra8Unorm,
+                                       gpu::usageShaderRead | gpu::usageShaderWrite | gpu::usageRenderTarget});
+    if (texture) copyPixels(pixels, *texture);
+    return texture;
+}
+
+void RenderingResources::copyPixels(const img::Bitmap& pixels, gpu::Texture& texture) {
+    const std::size_t bytes = std::size_t(std::min(pixels.width(), texture.width())) * 4;
+    const int rows = std::min(pixels.height(), texture.height());
+    core::parallelFor(0, rows, std::max(1, int(65536 / std::max<std::size_t>(1, bytes))), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) std::memcpy(texture.row(y), pixels.row(y), bytes);
+    });
 }
 
 gpu::TexturePtr RenderingResources::getTextureFrom(const gpu::PixelBuffer* pixelBuffer,

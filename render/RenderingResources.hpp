@@ -29,6 +29,8 @@ public:
     // The picture upright at scale 1 and its floored point size; null when it has no pixels.
     gpu::TexturePtr getTextureFrom(const std::shared_ptr<img::Image>& image) const;
     gpu::TexturePtr getTextureFrom(const gpu::PixelBuffer* pixelBuffer, const gpu::TextureCache& cache) const;
+    // The pixels copied into the top-left of the texture, rows on all cores.
+    static void copyPixels(const img::Bitmap& pixels, gpu::Texture& texture);
     // A new texture of the size (truncated); a size that is not finite or is refused is fatal.
     gpu::TexturePtr getTextureOf(core::Size2D size) const;
 
@@ -53,6 +55,7 @@ public:
 
 private:
     RenderingResources();
+    gpu::TexturePtr textureWithPixels(const img::Bitmap& pixels) const;
 };
 
 }  // namespace pellix

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/core/Parallel.hpp"
@@ -82,8 +83,9 @@ void mapRow(const std::uint32_t* grid, const std::uint8_t* in, std::uint8_t* out
 
 // The table with blue already interpolated for every byte value: entry [blue byte][green][red].
 // Reading a colour then takes two pairs of neighbours instead of four.
-std::vector<std::uint32_t> blueExpanded(const std::vector<std::uint32_t>& grid) {
-    std::vector<std::uint32_t> table(256 * 64 * 64);
+std::unique_ptr<std::uint32_t[]> blueExpanded(const std::vector<std::uint32_t>& grid) {
+    // Not initialised: every entry is written below.
+    std::unique_ptr<std::uint32_t[]> table(new std::uint32_t[256 * 64 * 64]);
     const Axis& a = axis();
     core::parallelFor(0, 256, 16, [&](int b0, int b1) {
         for (int blue = b0; blue < b1; ++blue) {
@@ -183,6 +185,114 @@ bool hasAVX2() {
     return available;
 }
 
+bool hasByteShuffles() {
+    static const bool available = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    return available;
+}
+
+// The axis as two byte tables for in-register lookups of all channels at once: the level with
+// the weight's bit 8 in bit 7, and the weight's low byte.
+struct ByteAxis {
+    alignas(64) std::uint8_t level[256];
+    alignas(64) std::uint8_t weight[256];
+    ByteAxis() {
+        for (int v = 0; v < 256; ++v) {
+            level[v] = static_cast<std::uint8_t>(axis().index[v] | (axis().weight[v] >> 8) << 7);
+            weight[v] = static_cast<std::uint8_t>(axis().weight[v] & 255);
+        }
+    }
+};
+
+const ByteAxis& byteAxis() {
+    static const ByteAxis a;
+    return a;
+}
+
+#define PELLIX_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// Every byte through a 256-byte table held in four registers.
+PELLIX_WIDE inline __m512i lookUpBytes(const __m512i table[4], __m512i v) {
+    const __m512i low = _mm512_permutex2var_epi8(table[0], v, table[1]);
+    const __m512i high = _mm512_permutex2var_epi8(table[2], v, table[3]);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+}
+
+PELLIX_WIDE inline __m512i lerp512(__m512i a, __m512i b, __m512i w) {
+    const __m512i sum = _mm512_add_epi16(_mm512_mullo_epi16(a, _mm512_sub_epi16(_mm512_set1_epi16(256), w)),
+                                         _mm512_mullo_epi16(b, w));
+    return _mm512_srli_epi16(_mm512_add_epi16(sum, _mm512_set1_epi16(128)), 8);
+}
+
+// Eight pixels' colours from their rows (green, green + 1) of pairs (red, red + 1) and their
+// weights (green's w in both 16-bit halves; red's (256 − w, w)), in order, as `mapOpaqueRun`.
+PELLIX_WIDE inline __m256i mixEight(__m512i rowA, __m512i rowB, __m512i greenWeights, __m512i redWeights) {
+    const __m512i zero = _mm512_setzero_si512(), half = _mm512_set1_epi16(128);
+    const __m512i spread = _mm512_set_epi64(0x0302030203020302ll, 0x0100010001000100ll, 0x0302030203020302ll,
+                                            0x0100010001000100ll, 0x0302030203020302ll, 0x0100010001000100ll,
+                                            0x0302030203020302ll, 0x0100010001000100ll);
+    // unpacklo holds pixels 0, 2, 4, 6 (one per 128-bit lane), unpackhi pixels 1, 3, 5, 7.
+    const __m512i evenSel = _mm512_set_epi32(6, 6, 6, 6, 4, 4, 4, 4, 2, 2, 2, 2, 0, 0, 0, 0);
+    const __m512i oddSel = _mm512_set_epi32(7, 7, 7, 7, 5, 5, 5, 5, 3, 3, 3, 3, 1, 1, 1, 1);
+    const __m512i gEven = _mm512_permutexvar_epi32(evenSel, greenWeights);
+    const __m512i gOdd = _mm512_permutexvar_epi32(oddSel, greenWeights);
+    const __m512i rEven = _mm512_shuffle_epi8(_mm512_permutexvar_epi32(evenSel, redWeights), spread);
+    const __m512i rOdd = _mm512_shuffle_epi8(_mm512_permutexvar_epi32(oddSel, redWeights), spread);
+    __m512i even = lerp512(_mm512_unpacklo_epi8(rowA, zero), _mm512_unpacklo_epi8(rowB, zero), gEven);
+    __m512i odd = lerp512(_mm512_unpackhi_epi8(rowA, zero), _mm512_unpackhi_epi8(rowB, zero), gOdd);
+    even = _mm512_mullo_epi16(even, rEven);
+    odd = _mm512_mullo_epi16(odd, rOdd);
+    even = _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(even, _mm512_bsrli_epi128(even, 8)), half), 8);
+    odd = _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(odd, _mm512_bsrli_epi128(odd, 8)), half), 8);
+    // Dwords per lane: [pixel 2j, ·, pixel 2j + 1, ·] → pixels 0 … 7 in order.
+    const __m512i packed = _mm512_packus_epi16(even, odd);
+    const __m512i order = _mm512_set_epi32(15, 13, 11, 9, 7, 5, 3, 1, 14, 12, 10, 8, 6, 4, 2, 0);
+    return _mm512_castsi512_si256(_mm512_permutexvar_epi32(order, packed));
+}
+
+// Sixteen opaque pixels at a time, with the same arithmetic as `mapOpaqueRun`: the axis of every
+// channel read from byte tables in registers, so that only the table's pairs are gathered.
+PELLIX_WIDE int mapOpaqueRunWide(const std::uint32_t* table, const std::uint8_t* in, std::uint8_t* out, int count) {
+    __m512i levels[4], weights[4];
+    for (int q = 0; q < 4; ++q) {
+        levels[q] = _mm512_load_si512(byteAxis().level + 64 * q);
+        weights[q] = _mm512_load_si512(byteAxis().weight + 64 * q);
+    }
+    const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xff000000u));
+    const __m512i byte = _mm512_set1_epi32(255), level = _mm512_set1_epi32(63), bit = _mm512_set1_epi32(256);
+    const auto* pairs = reinterpret_cast<const long long*>(table);
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512i px = _mm512_loadu_si512(in + 4 * i);
+        if (_mm512_cmpneq_epi32_mask(_mm512_and_si512(px, opaque), opaque)) break;
+        const __m512i levelBytes = lookUpBytes(levels, px), weightBytes = lookUpBytes(weights, px);
+        const __m512i green = _mm512_and_si512(_mm512_srli_epi32(levelBytes, 8), level);
+        const __m512i red = _mm512_and_si512(_mm512_srli_epi32(levelBytes, 16), level);
+        const __m512i index = _mm512_or_si512(
+            _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(px, byte), 12), _mm512_slli_epi32(green, 6)), red);
+        // Bit 7 of a level byte is bit 8 of its weight.
+        const __m512i wg = _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(weightBytes, 8), byte),
+                                           _mm512_and_si512(_mm512_srli_epi32(levelBytes, 7), bit));
+        const __m512i wr = _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(weightBytes, 16), byte),
+                                           _mm512_and_si512(_mm512_srli_epi32(levelBytes, 15), bit));
+        const __m512i greenWeights = _mm512_or_si512(wg, _mm512_slli_epi32(wg, 16));
+        const __m512i redWeights = _mm512_or_si512(_mm512_sub_epi32(bit, wr), _mm512_slli_epi32(wr, 16));
+        const __m512i below = _mm512_add_epi32(index, _mm512_set1_epi32(64));
+        const __m256i first = mixEight(_mm512_i32gather_epi64(_mm512_castsi512_si256(index), pairs, 4),
+                                       _mm512_i32gather_epi64(_mm512_castsi512_si256(below), pairs, 4),
+                                       greenWeights, redWeights);
+        const __m512i upperGreen = _mm512_shuffle_i64x2(greenWeights, greenWeights, 0xee);
+        const __m512i upperRed = _mm512_shuffle_i64x2(redWeights, redWeights, 0xee);
+        const __m256i second = mixEight(_mm512_i32gather_epi64(_mm512_extracti64x4_epi64(index, 1), pairs, 4),
+                                        _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(below, 1), pairs, 4),
+                                        upperGreen, upperRed);
+        const __m512i colours = _mm512_inserti64x4(_mm512_castsi256_si512(first), second, 1);
+        _mm512_storeu_si512(out + 4 * i, _mm512_or_si512(colours, opaque));
+    }
+    return i;
+}
+
+#undef PELLIX_WIDE
+
 }  // namespace
 
 core::Result<ColourLookup> ColourLookup::fromPicture(const img::Bitmap& picture) {
@@ -236,14 +346,16 @@ void ColourLookup::apply(const img::Bitmap& source, img::Bitmap& destination) co
     const std::uint32_t* grid = grid_.data();
     // Large pictures pay for the blue-interpolated table many times over.
     const bool gathers = hasAVX2() && static_cast<long>(width) * source.height() >= 65536;
-    const std::vector<std::uint32_t> expanded = gathers ? blueExpanded(grid_) : std::vector<std::uint32_t>{};
+    const bool wide = gathers && hasByteShuffles();
+    const std::unique_ptr<std::uint32_t[]> expanded = gathers ? blueExpanded(grid_) : nullptr;
     core::parallelFor(0, source.height(), std::max(1, 8192 / std::max(1, width)), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const std::uint8_t* in = source.row(y);
             std::uint8_t* out = destination.row(y);
             int x = 0;
             while (gathers && x < width) {
-                x += mapOpaqueRun(expanded.data(), in + 4 * x, out + 4 * x, width - x);
+                if (wide) x += mapOpaqueRunWide(expanded.get(), in + 4 * x, out + 4 * x, width - x);
+                x += mapOpaqueRun(expanded.get(), in + 4 * x, out + 4 * x, width - x);
                 // A run stops at a pixel that is not opaque (or the last few): one group the plain way.
                 const int n = std::min(8, width - x);
                 mapRow(grid, in + 4 * x, out + 4 * x, n);

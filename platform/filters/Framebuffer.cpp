@@ -1,5 +1,7 @@
 #include "platform/filters/Framebuffer.hpp"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -126,9 +128,48 @@ void applyByPlanes(const img::Bitmap& source, img::Bitmap& destination, const Co
 }
 
 bool rowIsOpaque(const std::uint8_t* bgra, int count) {
-    for (int i = 0; i < count; ++i)
-        if (bgra[4 * i + 3] != 255) return false;
-    return true;
+    // All pixels' bits together, in a loop the compiler runs many pixels wide.
+    std::uint32_t all = ~0u;
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, bgra + 4 * i, 4);
+        all &= pixel;
+    }
+    return all >> 24 == 255;
+}
+
+// One 256-byte table per channel, blue, green, red, for a byte lookup in registers.
+struct ChannelTables {
+    alignas(64) std::uint8_t bytes[3][256];
+};
+
+bool hasByteShuffles() {
+    static const bool available = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    return available;
+}
+
+// The bytes of a row through the tables, sixty-four at a time: each channel's table is four
+// registers, read by two 128-byte shuffles chosen by the byte's top bit; alpha is kept.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void lookUpRow(const ChannelTables& tables,
+                                                                      const std::uint8_t* in, std::uint8_t* out,
+                                                                      std::size_t bytes) {
+    __m512i table[3][4];
+    for (int c = 0; c < 3; ++c)
+        for (int q = 0; q < 4; ++q) table[c][q] = _mm512_load_si512(tables.bytes[c] + 64 * q);
+    constexpr std::uint64_t blue = 0x1111111111111111ull;
+    const __mmask64 channel[3] = {blue, blue << 1, blue << 2};
+    for (std::size_t i = 0; i < bytes; i += 64) {
+        const __mmask64 inRow = bytes - i >= 64 ? ~0ull : (1ull << (bytes - i)) - 1;
+        const __m512i v = _mm512_maskz_loadu_epi8(inRow, in + i);
+        const __mmask64 upper = _mm512_movepi8_mask(v);
+        __m512i result = v;
+        for (int c = 0; c < 3; ++c) {
+            const __m512i low = _mm512_permutex2var_epi8(table[c][0], v, table[c][1]);
+            const __m512i high = _mm512_permutex2var_epi8(table[c][2], v, table[c][3]);
+            result = _mm512_mask_blend_epi8(channel[c], result, _mm512_mask_blend_epi8(upper, low, high));
+        }
+        _mm512_mask_storeu_epi8(out + i, inRow, result);
+    }
 }
 
 // Steps that act on each channel alone, as one table of 256 bytes per channel (alpha kept), for
@@ -139,17 +180,25 @@ void applyByTables(const img::Bitmap& source, img::Bitmap& destination, const Co
     const ColourRow ramp{planes[0], planes[1], planes[2], 256};
     for (const auto& stage : stages) stage->apply(ramp);
     cv::Mat table(1, 256, CV_8UC4);
+    ChannelTables tables;
     const auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         table.at<cv::Vec4b>(0, i) = {byte(planes[2][i]), byte(planes[1][i]), byte(planes[0][i]), static_cast<std::uint8_t>(i)};
+        for (int c = 0; c < 3; ++c) tables.bytes[c][i] = table.at<cv::Vec4b>(0, i)[c];
+    }
     const int width = source.width();
+    const bool shuffles = hasByteShuffles();
     core::parallelFor(0, source.height(), std::max(1, 65536 / std::max(1, width)), [&](int y0, int y1) {
         int start = y0;
         const auto flush = [&](int end) {
-            if (end > start) {
-                cv::Mat band = destination.mat().rowRange(start, end);
-                cv::LUT(source.mat().rowRange(start, end), table, band);
+            if (end <= start) return;
+            if (shuffles) {
+                for (int y = start; y < end; ++y)
+                    lookUpRow(tables, source.row(y), destination.row(y), std::size_t(width) * 4);
+                return;
             }
+            cv::Mat band = destination.mat().rowRange(start, end);
+            cv::LUT(source.mat().rowRange(start, end), table, band);
         };
         for (int y = y0; y < y1; ++y)
             if (!rowIsOpaque(source.row(y), width)) {

@@ -1,6 +1,6 @@
 #include "platform/filters/SharpenFilter.hpp"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,17 +24,62 @@ inline void sharpenPixel(const std::uint8_t* left, const std::uint8_t* c, const 
     out[3] = static_cast<std::uint8_t>(alpha);
 }
 
-// The same for a row, four pixels at a time between its two edge pixels.
+// Pixels from x on, eight at a time, with the arithmetic of `sharpenRow`; answers where it stopped.
+__attribute__((target("avx2"))) int sharpenEights(const std::uint8_t* up, const std::uint8_t* row,
+                                                  const std::uint8_t* down, std::uint8_t* out, int x, int last, int k) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i weights = _mm256_set1_epi32((256 << 16) | (k & 0xffff));  // (k, 256) per pair
+    const __m256i round = _mm256_set1_epi32(128);
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const auto at = [](const std::uint8_t* p) __attribute__((target("avx2"))) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    };
+    for (; x + 8 <= last; x += 8) {
+        const __m256i c = at(row + 4 * x), l = at(row + 4 * x - 4), r = at(row + 4 * x + 4);
+        const __m256i u = at(up + 4 * x), d = at(down + 4 * x);
+        __m256i lowHigh[2];
+        for (int high = 0; high < 2; ++high) {
+            const auto unpack = [high](__m256i a, __m256i b) __attribute__((target("avx2"))) {
+                return high ? _mm256_unpackhi_epi8(a, b) : _mm256_unpacklo_epi8(a, b);
+            };
+            const __m256i cc = unpack(c, zero);
+            const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(unpack(l, zero), unpack(r, zero)),
+                                                 _mm256_add_epi16(unpack(u, zero), unpack(d, zero)));
+            const __m256i diff = _mm256_sub_epi16(_mm256_slli_epi16(cc, 2), sum);
+            const __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(diff, cc), weights);
+            const __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(diff, cc), weights);
+            lowHigh[high] = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(lo, round), 8),
+                                               _mm256_srai_epi32(_mm256_add_epi32(hi, round), 8));
+        }
+        __m256i v = _mm256_packus_epi16(lowHigh[0], lowHigh[1]);
+        v = _mm256_or_si256(_mm256_andnot_si256(alphaMask, v), _mm256_and_si256(c, alphaMask));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(c, alphaMask), alphaMask)) != -1) {
+            alignas(32) std::uint8_t bytes[32];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), v);
+            for (int i = 0; i < 32; ++i) bytes[i] = std::min(bytes[i], bytes[(i & ~3) + 3]);
+            v = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), v);
+    }
+    return x;
+}
+
+bool hasAVX2() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+// The same for a row, eight or four pixels at a time between its two edge pixels.
 void sharpenRow(const std::uint8_t* up, const std::uint8_t* row, const std::uint8_t* down, std::uint8_t* out,
                 int width, int k) {
     const int last = width - 1;
     sharpenPixel(row, row, row + 4 * std::min(1, last), up, down, out, k);
     if (last == 0) return;
+    int x = hasAVX2() ? sharpenEights(up, row, down, out, 1, last, k) : 1;
     const __m128i zero = _mm_setzero_si128();
     const __m128i weights = _mm_set1_epi32((256 << 16) | (k & 0xffff));  // (k, 256) per pair
     const __m128i round = _mm_set1_epi32(128);
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    int x = 1;
     for (; x + 4 <= last; x += 4) {
         const auto at = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
         const __m128i c = at(row + 4 * x), l = at(row + 4 * x - 4), r = at(row + 4 * x + 4);

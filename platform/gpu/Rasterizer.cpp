@@ -156,6 +156,27 @@ void fillRow(std::uint8_t* row, int width, std::uint32_t value) {
     std::fill(pixels, pixels + width, value);
 }
 
+// Draws with at most this many triangles clear only around their spans.
+constexpr std::size_t maxCoveringSpans = 8;
+
+// Fills the columns of the row that none of the triangles' spans covers.
+void clearUncovered(const std::vector<Triangle>& triangles, int y, std::uint8_t* row, int width, std::uint32_t value) {
+    std::pair<int, int> spans[maxCoveringSpans];
+    int count = 0;
+    for (const Triangle& t : triangles) {
+        int x0, x1;
+        if (y < t.rowBegin || y >= t.rowEnd || !span(t, y, width, x0, x1)) continue;
+        spans[count++] = {x0, x1};
+    }
+    std::sort(spans, spans + count);
+    int covered = 0;  // columns [0, covered) are written or cleared
+    for (int i = 0; i < count; ++i) {
+        if (spans[i].first > covered) fillRow(row + covered * 4, spans[i].first - covered, value);
+        covered = std::max(covered, spans[i].second);
+    }
+    if (covered < width) fillRow(row + covered * 4, width - covered, value);
+}
+
 std::uint32_t packed(float4 colour) {
     std::uint8_t pixel[4];
     packBGRA(colour, pixel);
@@ -218,9 +239,13 @@ void Rasterizer::draw(const Draw& d) {
 
     const FragmentBindings& bindings = *d.fragmentBindings;
     const int grain = rowsPerBand(columnEnd - columnBegin, allDirect && !triangles.empty());
+    // Pixels the draw writes outright need no clear first: only the rest of the row is cleared.
+    const bool clearsUncoveredOnly = d.clearFirst && !d.blending && d.fragment->overwritesSpans() &&
+                                     triangles.size() <= maxCoveringSpans;
     core::parallelFor(rowBegin, rowEnd, grain, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            if (d.clearFirst) fillRow(target.row(y), width, clearValue);
+            if (clearsUncoveredOnly) clearUncovered(triangles, y, target.row(y), width, clearValue);
+            else if (d.clearFirst) fillRow(target.row(y), width, clearValue);
             for (const Triangle& t : triangles) {
                 int x0, x1;
                 if (y < t.rowBegin || y >= t.rowEnd || !span(t, y, width, x0, x1)) continue;

@@ -63,6 +63,8 @@ public:
     void directSpan(const DirectSpan& span) const override {
         if constexpr (HasDirectPath<Kernel>) Kernel::direct(span);
     }
+
+    bool overwritesSpans() const override { return OverwritesTarget<Kernel>; }
 };
 
 struct ClipVertex {

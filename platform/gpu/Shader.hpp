@@ -157,6 +157,9 @@ public:
     // Whether the direct path serves a draw with these bindings (some kernels take it for one use only).
     virtual bool directPathServes(const FragmentBindings& bindings) const = 0;
     virtual void directSpan(const DirectSpan& span) const = 0;
+    // Whether every pixel of a span is written without the target's colour being read (a draw
+    // without blending then needs no clear under it).
+    virtual bool overwritesSpans() const = 0;
 };
 
 // A vertex function from a plain function pointer.
@@ -183,5 +186,10 @@ template <class Kernel>
 concept ChoosesDirectPath = requires(const FragmentBindings& b) {
     { Kernel::directServes(b) } -> std::same_as<bool>;
 };
+
+// A kernel that writes every pixel of its spans, on both paths, without reading the target,
+// says so with `static constexpr bool overwrites = true`.
+template <class Kernel>
+concept OverwritesTarget = requires { requires Kernel::overwrites; };
 
 }  // namespace pellix::gpu

@@ -36,6 +36,7 @@ void transformedQuadVertex(const VertexInputs& in, unsigned id, VertexOut& out) 
 namespace {
 // The colour of texture 0 at the coordinate: a copy of the source.
 struct BasicFragment {
+    static constexpr bool overwrites = true;
     static float4 shade(const FragmentContext& c) { return c.sample(0, c.uv()); }
     static void direct(const DirectSpan& s) {
         if (s.sources[0]) std::memcpy(s.destination, s.sources[0], static_cast<std::size_t>(s.count) * 4);

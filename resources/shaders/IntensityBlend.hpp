@@ -21,6 +21,7 @@ inline int weightOf(const gpu::FragmentBindings& b) {
 // Texture 0 the picture, texture 1 the filtered picture, buffer 0 the intensity: picture +
 // (filtered − picture) × intensity. Without a filtered picture the picture stays as it is.
 struct IntensityBlendFragment {
+    static constexpr bool overwrites = true;
     static gpu::float4 shade(const gpu::FragmentContext& c) {
         const gpu::float2 uv = c.uv();
         if (!c.hasTexture(1)) return c.sample(0, uv);

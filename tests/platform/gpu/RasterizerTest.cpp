@@ -22,6 +22,12 @@ struct VaryingAsRed {
     static float4 shade(const FragmentContext& c) { return {c.varying(0), 0, 0, 1}; }
 };
 
+// The same, declaring that it writes every pixel it covers without reading the target (the
+// rasteriser then clears only around it).
+struct VaryingAsRedOverwriting : VaryingAsRed {
+    static constexpr bool overwrites = true;
+};
+
 // Adds a tenth of red without alpha: with blending on, each covering draws adds once.
 struct AddRed {
     static float4 shade(const FragmentContext&) { return {0.1f, 0, 0, 0}; }
@@ -45,6 +51,7 @@ protected:
         library->addVertex<2>("pw", positionsAndCoordinates);
         library->addVertex<2>("quad", quadVertex);
         library->addFragment<VaryingAsRed>("red");
+        library->addFragment<VaryingAsRedOverwriting>("redOverwriting");
         library->addFragment<AddRed>("add");
         library->addFragment<SampleTexture>("sample");
     }
@@ -108,26 +115,27 @@ TEST_F(Gpu, AClearedPassShowsTheClearColourWhereverItsDrawDoesNotReach) {
         {"off the target", {2, 2, 3, 2, 2, 3, 3, 3}, 4, 0, 0, 0, 0},
         {"too few vertices for a triangle", fullQuad, 2, 0, 0, 0, 0},
     };
-    for (const auto& c : cases) {
-        auto target = texture(320, 800);
-        std::memset(target->data(), 0x5a, target->bytesPerRow() * target->height());
-        auto buffer = queue->commandBuffer();
-        auto e = buffer->renderCommandEncoder({target, LoadAction::clear, {0, 0, 1, 1}});
-        e->setRenderPipelineState(pipeline("quad", "red"));
-        e->setVertexBytes(c.quad.data(), 32, 0);
-        e->setVertexBytes(quadCoordinates.data(), 32, 1);
-        e->drawPrimitives(PrimitiveType::triangleStrip, 0, c.vertices);
-        e->endEncoding();
-        buffer->commit();
-        for (int y = 0; y < 800; ++y)
-            for (int x = 0; x < 320; ++x) {
-                const int column = x * 8 / 320, row = (799 - y) * 8 / 800;
-                const bool drawn = column >= c.columnsFrom && column < c.columnsTo && row >= c.rowsFrom && row < c.rowsTo;
-                const std::uint8_t* p = target->row(y) + 4 * x;
-                ASSERT_EQ(p[0], drawn ? 0 : 255) << c.what << " at " << x << "," << y;  // cleared blue
-                ASSERT_EQ(p[3], 255) << c.what << " at " << x << "," << y;
-            }
-    }
+    for (const char* fragment : {"red", "redOverwriting"})
+        for (const auto& c : cases) {
+            auto target = texture(320, 800);
+            std::memset(target->data(), 0x5a, target->bytesPerRow() * target->height());
+            auto buffer = queue->commandBuffer();
+            auto e = buffer->renderCommandEncoder({target, LoadAction::clear, {0, 0, 1, 1}});
+            e->setRenderPipelineState(pipeline("quad", fragment));
+            e->setVertexBytes(c.quad.data(), 32, 0);
+            e->setVertexBytes(quadCoordinates.data(), 32, 1);
+            e->drawPrimitives(PrimitiveType::triangleStrip, 0, c.vertices);
+            e->endEncoding();
+            buffer->commit();
+            for (int y = 0; y < 800; ++y)
+                for (int x = 0; x < 320; ++x) {
+                    const int column = x * 8 / 320, row = (799 - y) * 8 / 800;
+                    const bool drawn = column >= c.columnsFrom && column < c.columnsTo && row >= c.rowsFrom && row < c.rowsTo;
+                    const std::uint8_t* p = target->row(y) + 4 * x;
+                    ASSERT_EQ(p[0], drawn ? 0 : 255) << fragment << ", " << c.what << " at " << x << "," << y;  // cleared blue
+                    ASSERT_EQ(p[3], 255) << fragment << ", " << c.what << " at " << x << "," << y;
+                }
+        }
 }
 
 TEST_F(Gpu, ADrawThatReadsItsClearedTargetSeesItClearedEverywhere) {

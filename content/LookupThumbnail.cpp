@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/core/Parallel.hpp"
+#include "platform/core/CpuFeatures.hpp"
 
 namespace pellix {
 namespace {
@@ -230,21 +231,16 @@ __attribute__((target("avx2"))) int mapOpaqueRun(const Table& table, const std::
     return i;
 }
 
-bool hasAVX2() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
-
 void mapPixels(const Table& lookup, const std::uint8_t* in, std::uint8_t* out, int count) {
     int x = 0;
-    while (hasAVX2() && x < count) {
+    while (core::hasAVX2() && x < count) {
         x += mapOpaqueRun(lookup, in + 4 * x, out + 4 * x, count - x);
         // A run stops at a group it cannot take (or the last few pixels): that group the plain way.
         const int n = std::min(8, count - x);
         mapRow(lookup, in + 4 * x, out + 4 * x, n);
         x += n;
     }
-    if (!hasAVX2()) mapRow(lookup, in, out, count);
+    if (!core::hasAVX2()) mapRow(lookup, in, out, count);
 }
 
 // A lookup picture's rows as the prepared form reads them: one after another, without gaps.
@@ -382,7 +378,7 @@ img::ImagePtr PreparedThumbnail::through(const img::ImagePtr& lookup) const {
     const img::Bitmap& table = *lookup->pixels();
     const bool packed = lookup->orientation() == img::Orientation::up && table.width() == side &&
                         table.height() == side && table.row(1) - table.row(0) == packedStride;
-    if (!packed || !hasAVX2()) return lookupThumbnail(picture_, lookup);
+    if (!packed || !core::hasAVX2()) return lookupThumbnail(picture_, lookup);
     const img::Bitmap& source = *picture_->pixels();
     img::Bitmap result(source.width(), source.height());
     const Table lookupTable{table.row(0), packedStride};

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/Console.hpp"
+#include "platform/core/CpuFeatures.hpp"
 
 namespace pellix {
 namespace {
@@ -183,11 +184,6 @@ __attribute__((target("avx2,fma"))) int shiftRowAVX2(const RowGeometry& g, const
     return x;
 }
 
-bool hasAVX2() {
-    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return available;
-}
-
 }  // namespace
 
 void JQVignetteFilter::row(const filters::ProgramRow& row) const {
@@ -197,7 +193,7 @@ void JQVignetteFilter::row(const filters::ProgramRow& row) const {
                         dy * dy, static_cast<float>(p.scale), p.delta.data()};
     const std::uint8_t* in = row.inputs[0];
     std::uint8_t* out = row.output;
-    int x = hasAVX2() ? shiftRowAVX2(g, in, out, row.width) : 0;
+    int x = core::hasAVX2AndFMA() ? shiftRowAVX2(g, in, out, row.width) : 0;
     // Four at a time from there, a pixel with some transparency on its own.
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
     for (; x + 4 <= row.width; x += 4) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/core/Parallel.hpp"
+#include "platform/core/CpuFeatures.hpp"
 
 namespace pellix::accessories {
 namespace {
@@ -22,11 +23,6 @@ void overScalar(std::uint8_t* d, const std::uint8_t* s, int count) {
         if (inverse == 255 && (s[0] | s[1] | s[2]) == 0) continue;
         for (int k = 0; k < 4; ++k) d[k] = over(d[k], s[k], inverse);
     }
-}
-
-bool hasAVX2() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
 }
 
 // (dest × inverse + 128) ÷ 255, rounded as the scalar path does, in 16-bit lanes.
@@ -61,7 +57,7 @@ __attribute__((target("avx2"))) int overEight(std::uint8_t* d, const std::uint8_
 }
 
 void overRow(std::uint8_t* d, const std::uint8_t* s, int count) {
-    const int done = hasAVX2() ? overEight(d, s, count) : 0;
+    const int done = core::hasAVX2() ? overEight(d, s, count) : 0;
     overScalar(d + 4 * done, s + 4 * done, count - done);
 }
 

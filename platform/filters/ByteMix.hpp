@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/core/CpuFeatures.hpp"
+
 namespace pellix::filters {
 
 // (p × wa + q × wb + 128) / 256 on sixteen 16-bit lanes.
@@ -30,17 +32,12 @@ __attribute__((target("avx2"))) inline std::size_t mixBytesAVX2(std::uint8_t* ou
     return i;
 }
 
-inline bool hasAVX2() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
-
 // out = (a × (256 − w) + b × w + 128) / 256 byte by byte, w in 0 … 256, thirty-two bytes at a time
 // where the processor can, else sixteen.
 inline void mixBytes(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t bytes, int w) {
     const __m128i wb = _mm_set1_epi16(static_cast<short>(w)), wa = _mm_set1_epi16(static_cast<short>(256 - w));
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
-    std::size_t i = hasAVX2() ? mixBytesAVX2(out, a, b, bytes, w) : 0;
+    std::size_t i = core::hasAVX2() ? mixBytesAVX2(out, a, b, bytes, w) : 0;
     for (; i + 16 <= bytes; i += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));

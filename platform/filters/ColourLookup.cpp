@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/Parallel.hpp"
+#include "platform/core/CpuFeatures.hpp"
 
 namespace pellix::filters {
 namespace {
@@ -180,16 +181,6 @@ __attribute__((target("avx2"))) int mapOpaqueRun(const std::uint32_t* table, con
     return i;
 }
 
-bool hasAVX2() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
-
-bool hasByteShuffles() {
-    static const bool available = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-    return available;
-}
-
 // The axis as two byte tables for in-register lookups of all channels at once: the level with
 // the weight's bit 8 in bit 7, and the weight's low byte.
 struct ByteAxis {
@@ -345,8 +336,8 @@ void ColourLookup::apply(const img::Bitmap& source, img::Bitmap& destination) co
     const int width = source.width();
     const std::uint32_t* grid = grid_.data();
     // Large pictures pay for the blue-interpolated table many times over.
-    const bool gathers = hasAVX2() && static_cast<long>(width) * source.height() >= 65536;
-    const bool wide = gathers && hasByteShuffles();
+    const bool gathers = core::hasAVX2() && static_cast<long>(width) * source.height() >= 65536;
+    const bool wide = gathers && core::hasAVX512ByteShuffles();
     const std::unique_ptr<std::uint32_t[]> expanded = gathers ? blueExpanded(grid_) : nullptr;
     core::parallelFor(0, source.height(), std::max(1, 8192 / std::max(1, width)), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {

@@ -13,6 +13,7 @@
 #include "platform/core/Parallel.hpp"
 #include "platform/filters/ColourLookup.hpp"
 #include "platform/filters/FrameMemory.hpp"
+#include "platform/core/CpuFeatures.hpp"
 
 namespace pellix::filters {
 
@@ -143,11 +144,6 @@ struct ChannelTables {
     alignas(64) std::uint8_t bytes[3][256];
 };
 
-bool hasByteShuffles() {
-    static const bool available = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-    return available;
-}
-
 // The bytes of a row through the tables, sixty-four at a time: each channel's table is four
 // registers, read by two 128-byte shuffles chosen by the byte's top bit; alpha is kept.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void lookUpRow(const ChannelTables& tables,
@@ -187,7 +183,7 @@ void applyByTables(const img::Bitmap& source, img::Bitmap& destination, const Co
         for (int c = 0; c < 3; ++c) tables.bytes[c][i] = table.at<cv::Vec4b>(0, i)[c];
     }
     const int width = source.width();
-    const bool shuffles = hasByteShuffles();
+    const bool shuffles = core::hasAVX512ByteShuffles();
     core::parallelFor(0, source.height(), std::max(1, 65536 / std::max(1, width)), [&](int y0, int y1) {
         int start = y0;
         const auto flush = [&](int end) {

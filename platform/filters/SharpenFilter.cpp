@@ -7,6 +7,7 @@
 
 #include "platform/core/Parallel.hpp"
 #include "platform/filters/ColourFilter.hpp"
+#include "platform/core/CpuFeatures.hpp"
 
 namespace pellix::filters {
 namespace {
@@ -64,18 +65,13 @@ __attribute__((target("avx2"))) int sharpenEights(const std::uint8_t* up, const 
     return x;
 }
 
-bool hasAVX2() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
-
 // The same for a row, eight or four pixels at a time between its two edge pixels.
 void sharpenRow(const std::uint8_t* up, const std::uint8_t* row, const std::uint8_t* down, std::uint8_t* out,
                 int width, int k) {
     const int last = width - 1;
     sharpenPixel(row, row, row + 4 * std::min(1, last), up, down, out, k);
     if (last == 0) return;
-    int x = hasAVX2() ? sharpenEights(up, row, down, out, 1, last, k) : 1;
+    int x = core::hasAVX2() ? sharpenEights(up, row, down, out, 1, last, k) : 1;
     const __m128i zero = _mm_setzero_si128();
     const __m128i weights = _mm_set1_epi32((256 << 16) | (k & 0xffff));  // (k, 256) per pair
     const __m128i round = _mm_set1_epi32(128);

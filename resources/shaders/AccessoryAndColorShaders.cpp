@@ -9,6 +9,7 @@
 
 #include "resources/shaders/MaskBlend.hpp"
 #include "resources/shaders/Registration.hpp"
+#include "platform/core/CpuFeatures.hpp"
 
 namespace pellix::shaders {
 namespace {
@@ -197,11 +198,6 @@ inline std::uint32_t sampleAt(const Texture& t, std::int64_t x, std::int64_t y, 
                     static_cast<int>(y >> 8) & 255, weight);
 }
 
-bool hasAVX2() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
-
 // A run of pixels whose four neighbours all lie inside the texture: where the texels are, the
 // positions (x, y) and steps in 1/65536 texel units (within 32 bits for textures under 8192 texels
 // a side), the mask at the run's first pixel (or none). Everything the loops read is a value of
@@ -245,7 +241,7 @@ __attribute__((target("avx2"))) int drawPairs(const InteriorRun r, std::uint32_t
 }
 
 void draw(const InteriorRun r, std::uint32_t* __restrict out) {
-    int i = hasAVX2() ? drawPairs(r, out) : 0;
+    int i = core::hasAVX2() ? drawPairs(r, out) : 0;
     for (std::int32_t px = r.x + r.dx * i, py = r.y + r.dy * i; i < r.count; ++i, px += r.dx, py += r.dy) {
         const auto* top = reinterpret_cast<const std::uint32_t*>(r.texels + static_cast<std::size_t>(py >> 16) * r.stride) + (px >> 16);
         const auto* bottom = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(top) + r.stride);

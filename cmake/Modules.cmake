@@ -25,7 +25,7 @@ pellix_module(canvas           canvas           DEPS pellix_effects pellix_proje
 pellix_module(projects         projects         DEPS pellix_foundation pellix_platform_support pellix_platform_media)
 pellix_module(editor           editor           DEPS pellix_canvas pellix_projects pellix_services)
 pellix_module(panels           panels           DEPS pellix_editor)
-pellix_module(app              app              DEPS pellix_panels)
+pellix_module(app              app              DEPS pellix_panels pellix_platform_host)
 
 # Test support: temporary folders, fixture paths, output folder for rendered results.
 add_library(pellix_testsupport STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp)
@@ -48,3 +48,6 @@ target_link_libraries(test_face PRIVATE pellix_effects)
 # The canvas host's tests draw its screens through the hosts, and show it in a window under X.
 target_link_libraries(test_canvas PRIVATE pellix_platform_host)
 target_sources(test_canvas PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/host/VirtualDisplay.cpp)
+
+# The editing screen's tests also show it in a window under X.
+target_sources(test_app PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/host/VirtualDisplay.cpp)

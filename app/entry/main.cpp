@@ -2,6 +2,9 @@
 // hair masks, then shows the photo through the GPU with each mask tinted and writes what the GPU
 // shows as a PNG. Then it edits the photo through the editing canvas as a user would and writes
 // the result next to it. With --masks DIR it also writes every face's masks there as grey PNGs.
+// `pellix edit PHOTO` opens the editing screen on the photo in a window instead.
+#include <SDL.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <opencv2/imgcodecs.hpp>
@@ -10,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/EditorRouteInfo.hpp"
+#include "app/EditorWindow.hpp"
 #include "canvas/MetalCanvasView.hpp"
 #include "canvas/SliderNotifications.hpp"
 #include "face/MaskManager.hpp"
@@ -18,6 +23,7 @@
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Files.hpp"
+#include "platform/host/SdlHost.hpp"
 #include "platform/image/PictureFitting.hpp"
 #include "render/RenderingResources.hpp"
 #include "render/TextureDrawShader_Metal.hpp"
@@ -169,10 +175,44 @@ std::filesystem::path editedPath(const std::filesystem::path& output) {
     return output.parent_path() / (output.stem().string() + "-edited" + output.extension().string());
 }
 
+// The editing screen on the photo in a phone-sized window, with a new project in the store; the
+// mouse is the finger. Back (or closing the window) ends it.
+int editInWindow(const std::filesystem::path& file) {
+    auto photo = EditorWindow::loadPhoto(file);
+    if (!photo) {
+        std::fprintf(stderr, "pellix: %s\n", photo.error().c_str());
+        return 1;
+    }
+    host::SdlHost window(ui::DeviceProfile::phone());
+    if (auto opened = window.open("Pellix"); !opened) {
+        std::fprintf(stderr, "pellix: cannot open a window: %s\n", opened.error().c_str());
+        return 1;
+    }
+    auto screen = EditorWindow::open(window.window(), *photo);
+    if (!screen) {
+        std::fprintf(stderr, "pellix: %s\n", screen.error().c_str());
+        return 1;
+    }
+    BackRouter::setHomeHandler([] {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    window.run();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!arguments.empty() && arguments[0] == "edit") {
+        if (arguments.size() != 2) {
+            std::fprintf(stderr, "usage: pellix edit <photo.png|jpg>\n");
+            return 2;
+        }
+        return editInWindow(arguments[1]);
+    }
     std::optional<std::filesystem::path> maskFolder;
     for (auto it = arguments.begin(); it != arguments.end();) {
         if (*it != "--masks") {
@@ -187,7 +227,8 @@ int main(int argc, char** argv) {
         it = arguments.erase(it, std::next(it, 2));
     }
     if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: pellix [--masks DIR] <portrait.png|jpg> <output.png>\n");
+        std::fprintf(stderr, "usage: pellix [--masks DIR] <portrait.png|jpg> <output.png>\n"
+                             "       pellix edit <photo.png|jpg>\n");
         return 2;
     }
     const std::filesystem::path input = arguments[0], output = arguments[1];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ApplicationNotifications.hpp"
 #include "platform/core/NotificationCenter.hpp"
 #include "platform/ui/Window.hpp"
 
@@ -44,6 +45,8 @@ void Application::enterBackground() {
     state_ = ApplicationState::background;
     if (delegate_) delegate_->applicationDidEnterBackground(*this);
     post(applicationDidEnterBackgroundNotification, *this);
+    // The project store and the mask editor save on the core layer's name of the same moment.
+    post(core::applicationDidEnterBackgroundNotification, *this);
 }
 
 void Application::enterForeground() {

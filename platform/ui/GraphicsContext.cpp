@@ -65,6 +65,10 @@ void GraphicsContext::fillEllipse(const core::Rect2D& rect, const Color& color) 
     fillShape(raster::Shape::oval(rect), color);
 }
 
+void GraphicsContext::clearRoundedRect(const core::Rect2D& rect, double radius) {
+    raster::clearCoverage(target_, state_.clip, raster::Coverage::make(raster::Shape::rectangle(rect, radius), state_.ctm));
+}
+
 void GraphicsContext::strokeRoundedRect(const core::Rect2D& rect, double radius, double width, const Color& color) {
     fillShape(raster::Shape::rectangle(rect, radius).stroked(width / 2), color);
 }

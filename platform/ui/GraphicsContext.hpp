@@ -36,6 +36,8 @@ public:
     void fillRect(const core::Rect2D& rect, const Color& color);
     void fillRoundedRect(const core::Rect2D& rect, double radius, const Color& color);
     void fillEllipse(const core::Rect2D& rect, const Color& color);
+    // Clears what is drawn under the rounded rectangle, so what lies beneath the view shows there.
+    void clearRoundedRect(const core::Rect2D& rect, double radius);
     void strokeRoundedRect(const core::Rect2D& rect, double radius, double width, const Color& color);
     void strokeEllipse(const core::Rect2D& rect, double width, const Color& color);
     void strokeLine(core::Point2D from, core::Point2D to, double width, const Color& color, LineCap cap = LineCap::butt);

@@ -251,6 +251,16 @@ void fillColor(const Surface& target, const IRect& clip, const Coverage& shape, 
         [&](int y, int x0, int x1) { solidSpan(target.at(x0, y), x1 - x0, color); });
 }
 
+void clearCoverage(const Surface& target, const IRect& clip, const Coverage& shape) {
+    walk(
+        shape, clip.intersect(target.area),
+        [&](int x, int y, int c) {
+            std::uint8_t* d = target.at(x, y);
+            for (int i = 0; i < 4; ++i) d[i] = static_cast<std::uint8_t>(div255(d[i] * (255 - c)));
+        },
+        [&](int y, int x0, int x1) { std::memset(target.at(x0, y), 0, static_cast<std::size_t>(x1 - x0) * 4); });
+}
+
 void blit(const Surface& target, const IRect& clip, const img::Bitmap& source, int dx, int dy, int opacity,
           bool sourceOpaque) {
     const IRect r = IRect{dx, dy, dx + source.width(), dy + source.height()}.intersect(clip).intersect(target.area);

@@ -79,6 +79,8 @@ struct GradientRamp {
 };
 
 void fillColor(const Surface& target, const IRect& clip, const Coverage& shape, Premul color);
+// Clears what lies under the shape (destination-out): covered pixels become transparent.
+void clearCoverage(const Surface& target, const IRect& clip, const Coverage& shape);
 // Source pixel (i, j) lands on device pixel (dx + i, dy + j).
 void blit(const Surface& target, const IRect& clip, const img::Bitmap& source, int dx, int dy, int opacity,
           bool sourceOpaque);

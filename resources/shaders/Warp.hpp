@@ -91,9 +91,11 @@ inline void warpPixel(const gpu::DirectSpan& s, const gpu::Texture& source, int 
     }
     // Texel space: the pixel's own texel sits at (x, y).
     const float tx = static_cast<float>(x) + dx, ty = static_cast<float>(s.y) + dy;
+    // Tested in fixed point: rounding to 256ths may reach the last texel, which has no right or lower neighbour.
+    const std::int32_t px = in256ths(tx), py = in256ths(ty);
     std::uint32_t value;
-    if (tx >= 0 && ty >= 0 && tx < static_cast<float>(source.width() - 1) && ty < static_cast<float>(source.height() - 1))
-        value = sampleInside(source, in256ths(tx), in256ths(ty));
+    if (px >= 0 && py >= 0 && px < (source.width() - 1) * 256 && py < (source.height() - 1) * 256)
+        value = sampleInside(source, px, py);
     else
         value = sampleBilinear(source, tx + 0.5f, ty + 0.5f);
     std::memcpy(out, &value, 4);
@@ -104,16 +106,17 @@ inline void warpPixel(const gpu::DirectSpan& s, const gpu::Texture& source, int 
 inline void warpRun(const gpu::DirectSpan& s, const gpu::Texture& source, int x, int n, gpu::float2 d,
                     gpu::float2 step) {
     const float fx = static_cast<float>(x) + d.x, fy = static_cast<float>(s.y) + d.y;
-    const float lastX = fx + (1 + step.x) * static_cast<float>(n - 1), lastY = fy + step.y * static_cast<float>(n - 1);
-    const float right = static_cast<float>(source.width() - 1), bottom = static_cast<float>(source.height() - 1);
-    if (!(std::min(fx, lastX) >= 0 && std::max(fx, lastX) < right && std::min(fy, lastY) >= 0 &&
-          std::max(fy, lastY) < bottom)) {
+    std::int32_t px = in256ths(fx), py = in256ths(fy);
+    const std::int32_t sx = in256ths(1 + step.x), sy = in256ths(step.y);
+    // The run's ends as the fixed-point steps reach them, not as floats would.
+    const std::int64_t lastX = px + std::int64_t(sx) * (n - 1), lastY = py + std::int64_t(sy) * (n - 1);
+    const std::int64_t right = std::int64_t(source.width() - 1) * 256, bottom = std::int64_t(source.height() - 1) * 256;
+    if (!(std::min<std::int64_t>(px, lastX) >= 0 && std::max<std::int64_t>(px, lastX) < right &&
+          std::min<std::int64_t>(py, lastY) >= 0 && std::max<std::int64_t>(py, lastY) < bottom)) {
         for (int k = 0; k < n; ++k)
             warpPixel(s, source, x + k, d.x + step.x * static_cast<float>(k), d.y + step.y * static_cast<float>(k));
         return;
     }
-    std::int32_t px = in256ths(fx), py = in256ths(fy);
-    const std::int32_t sx = in256ths(1 + step.x), sy = in256ths(step.y);
     std::uint8_t* out = s.destination + (x - s.x) * 4;
     for (int k = 0; k < n; ++k, px += sx, py += sy, out += 4) {
         const std::uint32_t value = sampleInside(source, px, py);

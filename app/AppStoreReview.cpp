@@ -1,0 +1,70 @@
+#include "app/AppStoreReview.hpp"
+
+#include <atomic>
+
+#include "foundation/AppInfo.hpp"
+#include "platform/core/UserDefaults.hpp"
+#include "platform/media/SavedPhotosAlbum.hpp"
+#include "platform/media/URLOpener.hpp"
+#include "platform/ui/AlertController.hpp"
+
+namespace pellix {
+
+namespace {
+std::atomic<bool> reviewAskedThisProcess{false};
+}
+
+void AppStoreReview::checkReviewOption() {
+    auto& defaults = core::UserDefaults::standard();
+    const long long saved = defaults.integerForKey(savedImageCountKey);
+    if (saved > 0 && !reviewAskedThisProcess.exchange(true)) Rateus::sharedInstance().showRateUsAlertWithOption();
+    defaults.setValue(savedImageCountKey, saved + 1);
+}
+
+void AppStoreReview::resetOnceTokenForTesting() { reviewAskedThisProcess = false; }
+
+Rateus& Rateus::sharedInstance() {
+    static Rateus instance;
+    return instance;
+}
+
+void Rateus::showRateUsAlertWithOption() { media::ReviewRequest::requestReview(); }
+
+std::string Rateus::reviewPageURL() {
+    const auto& defaults = core::UserDefaults::standard();
+    const std::string host = defaults.stringForKey("StoreHost").value_or("itunes.apple.com");
+    const std::string identifier = defaults.stringForKey("AppStoreIdentifier").value_or("");
+    // Over TLS: the page needs nothing of a cleartext connection.
+    return "https://" + host + "/WebObjects/MZStore.woa/wa/viewContentsUserReviews?id=" + identifier +
+           "&pageNumber=0&sortOrdering=2&type=Purple+Software&mt=8";
+}
+
+void Rateus::openRateUsPage() {
+    media::URLOpener::shared().open(reviewPageURL(), [](bool opened) {
+        if (!opened) return;
+        auto& defaults = core::UserDefaults::standard();
+        defaults.setValue(isRatedKey, true);
+        defaults.setValue(visitReviewPageKey, true);
+    });
+}
+
+void Rateus::showRateUsAlertWithCompletion(std::function<void()> block, ui::ViewController* on) {
+    rateUsClickedBlock = std::move(block);
+    ui::ViewController* screen = on ? on : AppStoryboard::visibleViewController();
+    if (!screen) return;
+    auto alert = std::make_shared<ui::AlertController>("Do you \xF0\x9F\x92\x96 Sorvane ? \n Tell us with a review.", "",
+                                                       ui::AlertControllerStyle::alert);
+    alert->addAction({"Later", ui::AlertActionStyle::defaultStyle,
+                      [](const ui::AlertAction&) { sharedInstance().alertViewClickedButtonAtIndex(rateAlertTag, 0); }});
+    alert->addAction({"Rate Now", ui::AlertActionStyle::defaultStyle,
+                      [](const ui::AlertAction&) { sharedInstance().alertViewClickedButtonAtIndex(rateAlertTag, 1); }});
+    screen->present(alert, true);
+}
+
+void Rateus::alertViewClickedButtonAtIndex(int tag, int index) {
+    if (tag != rateAlertTag || index != 1) return;
+    openRateUsPage();
+    if (rateUsClickedBlock) rateUsClickedBlock();
+}
+
+}  // namespace pellix

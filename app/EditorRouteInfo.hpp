@@ -1,0 +1,49 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/Result.hpp"
+#include "platform/image/Image.hpp"
+
+namespace pellix {
+
+namespace ui {
+class NavigationController;
+class ViewController;
+}
+class MakeupEditingViewController;
+
+// The record with which routers open the editor.
+struct EditorRouteInfo {
+    static constexpr const char* startNewProject = "START_NEW_PROJECT";
+    static constexpr const char* createNew = "CREATE_NEW";
+    static constexpr const char* edit = "EDIT";
+
+    std::string type = startNewProject;          // "TYPE"
+    std::optional<std::string> primaryTool;      // "PrimaryTool"
+    std::optional<std::string> secondaryTool;    // "SecondaryTool"
+    img::ImagePtr media;                         // "media": the picked picture
+    std::string source;                          // "source"
+    img::ImagePtr artWorkPicked;                 // "ArtWorkPicked"
+    int routeCount = 0;                          // "RouteCountKey"
+};
+
+// Opens the editing screen on a picked picture: checks the free space, creates a makeup project
+// with the picture as its original, finds the faces, and pushes the screen.
+struct EditorRouter {
+    static core::Result<std::shared_ptr<MakeupEditingViewController>> routingViewController(
+        ui::NavigationController& navigation, const EditorRouteInfo& route);
+};
+
+// Back from the editor: the edited picture becomes the active project's thumbnail and project
+// picture, then the screen leaves (popped from its navigation; the handler runs when nothing is
+// beneath it, e.g. to close a window that shows only the editor).
+struct BackRouter {
+    static core::Result<bool> routingViewController(ui::ViewController& from, const img::ImagePtr& media);
+    // What leaving means when the editor is the first screen.
+    static void setHomeHandler(std::function<void()> handler);
+};
+
+}  // namespace pellix

@@ -1,0 +1,25 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+
+#include "platform/core/Result.hpp"
+#include "platform/image/Image.hpp"
+
+namespace pellix {
+
+namespace ui {
+class Window;
+}
+class MakeupEditingViewController;
+
+// The editor alone in a window, as `pellix edit PHOTO` shows it until the home screen and the
+// picker exist: the photo goes through the same route record the picker route fills.
+struct EditorWindow {
+    // The photo as the picker takes one: fitted into 2048 pixels on its longer side; a clear
+    // message for a file that is missing, not a picture, truncated or too large.
+    static core::Result<img::ImagePtr> loadPhoto(const std::filesystem::path& file);
+    // A navigation controller in the window with the editor pushed on the photo, in a new project.
+    static core::Result<std::shared_ptr<MakeupEditingViewController>> open(ui::Window& window, const img::ImagePtr& photo);
+};
+
+}  // namespace pellix

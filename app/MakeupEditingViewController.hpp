@@ -1,0 +1,189 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AdBannerView.hpp"
+#include "app/EditorToolTable.hpp"
+#include "app/ExportManager.hpp"
+#include "app/FaceSwapView.hpp"
+#include "canvas/GLCanvasContainerView.hpp"
+#include "editor/MenuBar.hpp"
+#include "face/MaskEditingVC.hpp"
+#include "panels/ZVRArtWorkViewController.hpp"
+#include "platform/core/NotificationCenter.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/ViewController.hpp"
+#include "projects/MakeupProject.hpp"
+#include "projects/ProjectManager.hpp"
+#include "render/ProjectUndoManager.hpp"
+
+namespace pellix {
+
+// The editing screen: the picture in the canvas container, the bottom menu bar with its slider
+// strip, a top bar with back, save and share, the mask and face buttons over the canvas, and the
+// banner. It turns every menu event into calls on the canvas container, the current face's masks,
+// the undo managers and the export. Made by the editor router (`instantiate`), which sets the
+// route's values before the view loads. Main thread only.
+class MakeupEditingViewController : public ui::ViewController,
+                                    public MenuBarDelegate,
+                                    public ProjectUndoManagerDelegate,
+                                    public ExportManagerDelegate,
+                                    public ProjectBackgroundSaveDelegate,
+                                    public MaskEditingVCDelegate,
+                                    public accessories::ZVRArtWorkViewControllerDelegate {
+public:
+    static constexpr double topBarHeight = 44;
+    static constexpr double retouchDelaySeconds = 0.5;
+    // A mask build that has not answered by then is given up, with a message.
+    static constexpr double maskBuildTimeoutSeconds = 60;
+    static constexpr const char* processingText = "Processing...";
+    static constexpr const char* noFaceDetectedTitle = "No Face Detected";
+
+    // The storyboard "Main_Editing", identifier "MakeupEditingViewController".
+    static std::shared_ptr<MakeupEditingViewController> instantiate();
+    MakeupEditingViewController();
+    ~MakeupEditingViewController() override;
+
+    // ---- Set by the router before the view loads.
+    img::ImagePtr promoAccessories;
+    std::optional<std::string> editType, selectedPrimaryTool, selectedSecondaryTool;
+
+    // ---- Outlets (made by the interface in `loadView`).
+    std::shared_ptr<ui::Button> btnShare, btnSave, btnBack, btnMaskEdit, btnSwapFaces;
+    std::shared_ptr<GLCanvasContainerView> canvasView;
+    std::shared_ptr<MenuBar> menuBar;
+    std::shared_ptr<ui::View> viewTopBar, viewTopBarContainer;
+    // The top bar's offset from its place (the constraint's constant); negative while hidden.
+    double viewTopBarTopConstant = 0;
+    std::shared_ptr<AdBannerView> adBannerView;
+    std::shared_ptr<ExportManager> exportManager;
+
+    // ---- State.
+    bool pendingTeethWhiteAction = false;
+    bool boolShouldHideAccessoriesPanel = false;
+    bool isGlimoraSelectedPreviously = false;
+    bool isRetouchSelectedPreviously = false;
+    int currentFaceIndex = 0;
+    ProjectUndoManager& projectUndoManager();
+    FaceSwapContainerView& faceSwapView();
+    bool isFacePickerShown() const;
+    // The canvas operations not yet on the canvas (see `CanvasToolGaps`).
+    CanvasToolGaps canvasToolGaps;
+
+    // ---- Life cycle.
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
+    // ---- Actions of the interface.
+    void btnSwapFacesPressed();
+    void btnMaskButtonPressed(ui::Button* sender) override;
+    void onBackButtonPressed();
+    void onSaveButtonPressed();
+    void shareButtonPressed(ui::Button* sender);
+
+    // ---- Notifications.
+    void appWillTerminateWithNotification(const core::Notification& notification);
+    void faceSelectedWithNotification(const core::Notification& notification);
+    void glCanvasViewUndoRedoHandlerWithNotification(const core::Notification& notification);
+
+    // ---- The menu's requirements.
+    bool menuBarShouldSelect(FeatureIndex feature) override;
+    void menuBarDidSelect(Tool tool) override;
+    void editingToolViewDidSelect(const ToolItem::Ptr& subTool, Tool tool) override;
+    void menuBarDidApply(Tool activeTool) override;
+    void menuBarDidCancel(Tool activeTool) override;
+    void menuBarDidUndo(Tool activeTool) override;
+    void menuBarDidRedo(Tool activeTool) override;
+    void menuBarDidBeginCompare() override;
+    void menuBarDidEndCompare() override;
+    void sliderValueChanged(float value) override;
+    void recolorValueChanged(float value) override;
+    void hairRecolorValueChanged(float value) override;
+    void menuBarDidSelectFilter(const std::shared_ptr<Filter>& filter) override;
+    void menuBarDidSelectLightFX(const std::shared_ptr<LightFX>& lightFX) override;
+    void menuBarDidSelectLip(const std::shared_ptr<LipRecolorModel>& lip) override;
+    void menuBarDidSelectEyelash(const std::shared_ptr<EyelashModel>& eyelash) override;
+    void menuBarDidSelectHair(const std::shared_ptr<HairRecolorModel>& hair) override;
+    void menuBarNeedsTeethMask() override;
+    void menuBarHideTopBar(bool hide) override;
+    void menuBarShowTutorialFor(Tool tool) override;
+    void menuBarDidTapFit() override;
+    void menuBarFinishEyelashEditing(bool keep) override;
+
+    // ---- Project undo.
+    void projectUndoManagerUndoAction(ProjectUndoManager& manager, const std::string& action,
+                                      const ProjectUndoStatePtr& state) override;
+    void projectUndoManagerRedoAction(ProjectUndoManager& manager, const std::string& action,
+                                      const ProjectUndoStatePtr& state) override;
+    void updateUIState(UndoManagerProtocol& manager) override;
+
+    // ---- Save, share, back and the background.
+    void exportDidFinish() override;
+    void beforeBackgroundSave() override;
+    // Hands the edited picture to the active project and leaves through the back router; false
+    // (and the screen stays) without a makeup project or when its picture cannot be written.
+    bool routeBack(const img::ImagePtr& picture);
+    // The picture save, share and back hand out: the committed one, else the rendered one.
+    img::ImagePtr exportedPicture();
+    // Where the share sheet's copy went, when the user chose to save one.
+    std::optional<std::filesystem::path> lastSharedFile;
+
+    // ---- Other screens.
+    void maskEditingDidFinish(img::ImagePtr mask1, img::ImagePtr mask2) override;
+    void selectedArtworkWithImage(img::ImagePtr image) override;
+    void actionBeforeDismiss() override;
+
+private:
+    std::shared_ptr<MakeupEditingViewController> self();
+    void buildTopBar();
+    void setUpMenu();
+    void setUpBanner();
+    void layoutSliderStrip();
+    void applyRoute();
+    double bottomInset() const;
+    double topInset() const;
+
+    // The face check of the Glimora and Makeup tabs.
+    bool checkFaces();
+    void showNoFaceAlert();
+    void selectSingleFace();
+    void showFacePicker();
+    void presentFacePicker();
+    void openPendingTeethWhitening();
+
+    void chooseTool(Tool tool);
+    void scheduleRetouchToggle();
+    void toggleRetouch();
+    void routeTouches(Tool tool);
+    void finishTool(bool apply, Tool tool);
+
+    // Builds a mask of the current face behind "Processing..." and opens its pass when it is found;
+    // a build that fails or hangs is said and given up.
+    enum class MaskKind { lip, hair, teeth };
+    void buildMask(MaskKind kind);
+    void maskBuilt(MaskKind kind, const std::shared_ptr<FaceData>& face);
+    void maskBuildFailed(const std::string& why);
+
+    // The undo and redo buttons follow the project undo manager.
+    void followProjectUndo();
+    bool pendingChangesBlockExport();
+    void presentArtworkBrowser();
+    void alert(const std::string& title, const std::string& message);
+
+    std::unique_ptr<ProjectUndoManager> projectUndoManager_;
+    std::shared_ptr<FaceSwapContainerView> faceSwapView_;
+    std::shared_ptr<ExtendedMenuBar> sliderStrip_;
+    std::shared_ptr<ui::View> homeIndicatorFill_;
+    std::vector<std::shared_ptr<core::ObserverToken>> observers_;
+    // Each mask build has a number; an answer for an older number (given up, or overtaken) is dropped.
+    std::uint64_t maskBuild_ = 0;
+    bool maskBuildRunning_ = false;
+};
+
+std::shared_ptr<MakeupProject> activeMakeupProject();
+
+}  // namespace pellix

@@ -1,0 +1,180 @@
+// The editing screen opening on a route: its parts, the first feature and tool of every route
+// mapping, and a rendered screen of each feature on real photos.
+#include "tests/app/EditorFixture.hpp"
+
+using namespace pellix;
+
+namespace {
+
+struct RouteCase {
+    const char* name;
+    std::optional<std::string> primary, secondary;
+    std::optional<FeatureIndex> feature;  // the feature selected afterwards (none: as loaded)
+    std::optional<Tool> toolView;          // the tool view open afterwards
+    bool topBarShown;  // a tool opened at start slides the top bar away
+};
+
+const RouteCase kRoutes[] = {
+    {"none", std::nullopt, std::nullopt, FeatureIndex::Face, std::nullopt, true},
+    {"filters", "Filters", "Nothing", FeatureIndex::Filters, std::nullopt, false},
+    {"face-nothing", "Face", "Nothing", FeatureIndex::Face, std::nullopt, true},
+    {"face-smoothen", "Face", "SmoothenSkin", FeatureIndex::Face, Tool::Smoother, false},
+    {"face-reshape", "Face", "ReshapeFaces", FeatureIndex::Face, Tool::Reshape, false},
+    {"face-without-tool", "Face", std::nullopt, std::nullopt, std::nullopt, true},
+    {"face-unknown-tool", "Face", "Sparkle", std::nullopt, std::nullopt, true},
+    {"glimora", "Glimora", "Nothing", FeatureIndex::Glimora, std::nullopt, true},
+    {"makeup", "Makeup", std::nullopt, FeatureIndex::Makeup, std::nullopt, true},
+    {"unknown", "Stickers", std::nullopt, std::nullopt, std::nullopt, true},
+};
+
+class EditingScreen : public test::EditorFixture {};
+
+}  // namespace
+
+TEST_F(EditingScreen, OpensWithCanvasMenuSliderStripBannerAndTopBar) {
+    open(test::portraitImage());
+    ASSERT_TRUE(screen->canvasView && screen->menuBar);
+    EXPECT_EQ(navigation->topViewController(), screen.get());
+    EXPECT_TRUE(canvas().hasPicture());
+    EXPECT_EQ(MaskManager::shared().faceCount(), 1);
+    ASSERT_TRUE(menu().extendedMenubar());
+    EXPECT_EQ(menu().extendedMenubar()->bounds().width(), 80);
+    EXPECT_EQ(menu().extendedMenubar()->bounds().height(), menu().bottomSlider().bounds().width() + 22);
+    // The scroll view fills the space between the top bar and the menu.
+    const ui::Window& window = host->window();
+    const double top = window.safeAreaInsets().top, bottom = window.safeAreaInsets().bottom;
+    EXPECT_DOUBLE_EQ(container().scrollView->frame().height(),
+                     window.bounds().height() - top - 44 - menu().contentHeight() - bottom);
+    EXPECT_DOUBLE_EQ(menu().frame().maxY(), window.bounds().height());
+    ASSERT_TRUE(screen->adBannerView);
+    EXPECT_EQ(screen->adBannerView->bounds().height(), 50);
+    EXPECT_EQ(screen->adBannerView->alpha(), 0) << "no ad arrives: the banner stays invisible";
+    EXPECT_EQ(screen->adBannerView->frame().minY(), screen->viewTopBarContainer->frame().maxY());
+    EXPECT_TRUE(screen->btnSwapFaces->isHidden());
+    EXPECT_EQ(ProjectManager::shared().backgroundSaveDelegate().get(),
+              static_cast<ProjectBackgroundSaveDelegate*>(screen.get()));
+    writeScreen("editor-open-portrait.png");
+}
+
+TEST_F(EditingScreen, EveryRouteOpensItsFeatureAndTool) {
+    for (const auto& c : kRoutes) {
+        SCOPED_TRACE(c.name);
+        EditorRouteInfo route;
+        route.primaryTool = c.primary;
+        route.secondaryTool = c.secondary;
+        open(test::portraitImage(), route);
+        EXPECT_EQ(menu().selectedFeature(), c.feature);
+        if (c.toolView) {
+            EXPECT_EQ(menu().activeEditingToolView(), menu().toolView(*c.toolView));
+        }
+        EXPECT_EQ(screen->viewTopBarContainer->frame().minY() == 0, c.topBarShown);
+        writeScreen(std::string("editor-route-") + c.name + ".png");
+        navigation->popToRootViewController(false);
+        screen.reset();
+        settle();
+    }
+}
+
+TEST_F(EditingScreen, EditTypeMovesTheTopBarToTheTopEdge) {
+    EditorRouteInfo route;
+    route.type = EditorRouteInfo::edit;
+    open(test::portraitImage(), route);
+    EXPECT_EQ(screen->viewTopBar->frame().minY(), 0);
+}
+
+TEST_F(EditingScreen, TeethRouteOpensWhiteningOnTheOnlyFaceAndWaitsForAPickWithTwo) {
+    EditorRouteInfo route;
+    route.primaryTool = "Glimora";
+    route.secondaryTool = "WhitenTeeth";
+    open(test::portraitImage(), route);
+    EXPECT_FALSE(screen->pendingTeethWhiteAction) << "one face: chosen at once";
+    EXPECT_EQ(menu().activeEditingToolView(), menu().toolView(Tool::Whiten));
+    ASSERT_TRUE(waitFor([] { return !LoadingHud::sharedEXT()->isShown(); }));
+    settle();
+    navigation->popToRootViewController(false);
+    screen.reset();
+
+    open(test::facePhoto(test::kTwoFacePhoto), route);
+    ASSERT_EQ(MaskManager::shared().faceCount(), 2);
+    settle();
+    EXPECT_TRUE(screen->pendingTeethWhiteAction) << "two faces: the user picks one first";
+    EXPECT_TRUE(screen->isFacePickerShown());
+    writeScreen("editor-face-picker-two-faces.png");
+}
+
+TEST_F(EditingScreen, FaceFeaturesOnAPhotoWithoutFacesSayNoFaceDetectedAndFallBackToFace) {
+    EditorRouteInfo route;
+    route.primaryTool = "Makeup";
+    open(test::facePhoto("no-people-dogs.jpg"), route);
+    EXPECT_EQ(MaskManager::shared().faceCount(), 0);
+    EXPECT_EQ(menu().selectedFeature(), std::optional<FeatureIndex>(FeatureIndex::Face));
+
+    tapTab(FeatureIndex::Glimora);
+    const auto alert = shownAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), "No Face Detected");
+    ASSERT_EQ(alert->actions().size(), 1u);
+    EXPECT_EQ(alert->actions()[0].title, "OK");
+    writeScreen("editor-no-face-alert.png");
+    alert->tapAction(0);
+    settle();
+    EXPECT_EQ(menu().selectedFeature(), std::optional<FeatureIndex>(FeatureIndex::Face));
+}
+
+TEST_F(EditingScreen, RendersEachFeatureOnThePortraitAndTheTwoFacePhoto) {
+    const std::pair<const char*, img::ImagePtr> photos[] = {{"portrait", test::portraitImage()},
+                                                             {"two-faces", test::facePhoto(test::kTwoFacePhoto)}};
+    for (const auto& [name, photo] : photos) {
+        openWithMasks(photo);
+        for (const FeatureIndex feature : {FeatureIndex::Face, FeatureIndex::Glimora, FeatureIndex::Makeup,
+                                           FeatureIndex::Filters, FeatureIndex::Adjust, FeatureIndex::Accessories}) {
+            tapTab(feature);
+            if (screen->isFacePickerShown()) {
+                writeScreen(std::string("editor-") + name + "-face-picker.png");
+                const auto faces = container().faceRectsInSuperview();
+                ASSERT_FALSE(faces.empty());
+                host->tap({faces.back().midX(), faces.back().midY()});
+                settle();
+                EXPECT_FALSE(screen->isFacePickerShown());
+                EXPECT_EQ(screen->currentFaceIndex, static_cast<int>(faces.size()) - 1);
+            }
+            static const char* const kFeatureNames[] = {"face", "glimora", "makeup", "filters", "adjust", "accessories"};
+            writeScreen(std::string("editor-") + name + "-feature-" + kFeatureNames[feature.rawValue()] + ".png");
+            if (navigation->presentedViewController()) {
+                navigation->dismiss(false);  // the artwork browser the accessories tool opens
+                settle();
+            }
+            if (menu().activeTool() != Tool::None) {
+                menu().btnCancel(nullptr);
+                settle();
+            }
+        }
+        navigation->popToRootViewController(false);
+        screen.reset();
+        settle();
+    }
+}
+
+TEST_F(EditingScreen, AOnePixelPhotoOpensAndItsFaceToolsSayNoFaceDetected) {
+    img::Bitmap pixel(1, 1);
+    pixel.mat().setTo(cv::Scalar(40, 80, 160, 255));
+    open(img::Image::make(std::move(pixel)));
+    EXPECT_TRUE(canvas().hasPicture());
+    tapTab(FeatureIndex::Makeup);
+    const auto alert = shownAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), "No Face Detected");
+    alert->tapAction(0);
+    settle();
+    tapSaveAndWait();
+    EXPECT_TRUE(screen->view().isUserInteractionEnabled());
+    ASSERT_TRUE(screen->exportManager->lastSavedFile);
+}
+
+TEST_F(EditingScreen, ThePickerRouteRefusesAPictureWithoutPixels) {
+    EditorRouteInfo route;
+    EXPECT_FALSE(EditorRouter::routingViewController(*navigation, route));
+    route.media = img::Image::make(img::Bitmap());
+    EXPECT_FALSE(EditorRouter::routingViewController(*navigation, route));
+    EXPECT_EQ(navigation->topViewController(), nullptr);
+}

@@ -1,0 +1,303 @@
+// The editing screen turning menu events into canvas calls: the tool table (pass, tunes, touch
+// routing), undo routing, the automatic retouch and its messages, masks on demand, done with
+// changes that leave no stroke, and a whole session against the same steps run on the canvas.
+#include <future>
+
+#include "effects/EyelashBlend_Metal.hpp"
+#include "effects/EyesBlend_Metal.hpp"
+#include "effects/HairRecolorBlend_Metal.hpp"
+#include "effects/LipRecolorBlend_Metal.hpp"
+#include "effects/ReshapeBlend_Metal.hpp"
+#include "tests/app/EditorFixture.hpp"
+
+using namespace pellix;
+using test::EditorFixture;
+
+namespace {
+
+class EditorDispatch : public EditorFixture {};
+
+template <class Pass>
+bool currentPassIs(EditorFixture& f) {
+    return dynamic_cast<Pass*>(f.canvas().currentBlend.get()) != nullptr;
+}
+
+struct ToolCase {
+    FeatureIndex feature;
+    Tool tool;
+    float value, minimum, maximum;     // the first tune the screen gives
+    std::optional<float> secondValue;  // the slider strip's tune
+    ToolTouchRouting routing;
+    std::function<bool(EditorFixture&)> canvasReady;  // what the tool opened on the canvas
+};
+
+const ToolCase kTools[] = {
+    {FeatureIndex::Face, Tool::Reshape, 0.5f, 0, 1, {}, ToolTouchRouting::canvasStrokes, currentPassIs<ReshapeBlend_Metal>},
+    {FeatureIndex::Glimora, Tool::Tavro_Eye, 0, -1, 1, {}, ToolTouchRouting::canvasStrokes, currentPassIs<EyesBlend_Metal>},
+    {FeatureIndex::Adjust, Tool::LensBlur, 0, 0, 1, {}, ToolTouchRouting::noStrokes,
+     [](EditorFixture& f) { return f.container().lensblurController && !f.canvas().isUserInteractionEnabled(); }},
+    {FeatureIndex::Adjust, Tool::HSBC, 0, -0.5f, 0.5f, {}, ToolTouchRouting::noStrokes,
+     [](EditorFixture& f) { return f.container().hsbcBlend() != nullptr; }},
+    {FeatureIndex::Adjust, Tool::LightFX, 0.5f, 0, 1, {}, ToolTouchRouting::noStrokes,
+     [](EditorFixture& f) { return !f.canvas().isUserInteractionEnabled(); }},
+    {FeatureIndex::Makeup, Tool::Lip, 1, 0, 1, 0.7f, ToolTouchRouting::noStrokes, currentPassIs<LipRecolorBlend_Metal>},
+    {FeatureIndex::Makeup, Tool::Hair, 0.7f, 0, 1, 0.1f, ToolTouchRouting::noStrokes, currentPassIs<HairRecolorBlend_Metal>},
+    {FeatureIndex::Makeup, Tool::Eye, 0.5f, 0, 1, {}, ToolTouchRouting::noStrokes, currentPassIs<EyelashBlend_Metal>},
+    // Not on the canvas yet: the screen reaches the gap and the canvas stays as it was.
+    {FeatureIndex::Face, Tool::Smooth, 0.5f, 0, 1, {}, ToolTouchRouting::canvasStrokes,
+     [](EditorFixture& f) { return f.canvas().currentBlend == nullptr; }},
+    {FeatureIndex::Face, Tool::Heal, 0.5f, 0, 1, {}, ToolTouchRouting::canvasStrokes,
+     [](EditorFixture& f) { return f.canvas().currentBlend == nullptr; }},
+};
+
+}  // namespace
+
+TEST_F(EditorDispatch, EachToolOpensItsPassWithItsTunesAndTouchRouting) {
+    openWithMasks(test::portraitImage());
+    for (const auto& c : kTools) {
+        SCOPED_TRACE(std::string(c.tool.rawValue()));
+        openTool(c.feature, c.tool);
+        waitForMasks();
+        ASSERT_TRUE(menu().activeToolItem());
+        const TuneList& tunes = menu().activeToolItem()->tunes;
+        ASSERT_GE(tunes.size(), 1u);
+        ASSERT_TRUE(tunes[0]);
+        EXPECT_FLOAT_EQ(tunes[0]->defaultValue, c.value);
+        EXPECT_FLOAT_EQ(tunes[0]->minValue, c.minimum);
+        EXPECT_FLOAT_EQ(tunes[0]->maxValue, c.maximum);
+        if (c.secondValue) {
+            ASSERT_GE(tunes.size(), 2u);
+            ASSERT_TRUE(tunes[1]);
+            EXPECT_FLOAT_EQ(tunes[1]->defaultValue, *c.secondValue);
+        }
+        const bool strokes = c.routing == ToolTouchRouting::canvasStrokes;
+        EXPECT_EQ(container().scrollView->shouldControlTouch, strokes);
+        EXPECT_EQ(menu().btnUndo().isHidden(), !strokes);
+        EXPECT_TRUE(c.canvasReady(*this));
+        writeScreen(std::string("editor-tool-") + std::string(c.tool.rawValue()) + ".png");
+        menu().btnCancel(nullptr);
+        settle();
+        EXPECT_TRUE(canvas().isUserInteractionEnabled()) << "cancel gives the canvas its touches back";
+    }
+}
+
+TEST_F(EditorDispatch, UndoGoesToTheProjectWithoutAToolAndToTheStrokesWithOne) {
+    openWithMasks(test::portraitImage());
+    const auto original = test::pixelBytes(canvas().currentImage());
+    openTool(FeatureIndex::Face, Tool::Reshape);
+    stroke({0.45, 0.35}, {0.55, 0.35});
+    ASSERT_TRUE(container().hasChanges());
+    const auto reshaped = test::pixelBytes(canvas().modifiedImage());
+    menu().btnUndoPressed(nullptr);  // the reshape tool is open: the stroke goes
+    settle();
+    EXPECT_FALSE(container().hasChanges());
+    menu().btnRedoPressed(nullptr);
+    settle();
+    menu().btnDone(nullptr);
+    settle();
+    ASSERT_TRUE(screen->projectUndoManager().canUndo());
+    EXPECT_NE(test::pixelBytes(container().compareImageRef), original);
+    menu().btnUndoPressed(nullptr);  // no tool: the project step goes
+    settle();
+    EXPECT_EQ(test::pixelBytes(canvas().currentImage()), original);
+    EXPECT_EQ(test::pixelBytes(container().compareImageRef), original);
+    EXPECT_TRUE(screen->projectUndoManager().canRedo());
+    (void)reshaped;
+}
+
+TEST_F(EditorDispatch, RetouchTwiceAppliesThenRemovesWithTwoStepsAndTheProjectFlagFollowsUndo) {
+    openWithMasks(test::portraitImage());
+    test::installStandInRetouch(*screen);
+    const auto project = activeMakeupProject();
+    ASSERT_TRUE(project);
+    tapItem(stripOf(FeatureIndex::Face), Tool::Retouch, false);
+    EXPECT_TRUE(LoadingHud::sharedEXT()->isShown()) << "the first retouch of the screen says it is working";
+    settle();
+    EXPECT_TRUE(project->hasRetouchApplied());
+    EXPECT_EQ(menu().labelMessage().text(), "Retouch Applied");
+    writeScreen("editor-retouch-applied.png");
+    tapItem(stripOf(FeatureIndex::Face), Tool::Retouch);
+    settle();
+    EXPECT_FALSE(project->hasRetouchApplied());
+    EXPECT_EQ(menu().labelMessage().text(), "Retouch Discarded");
+    menu().btnUndoPressed(nullptr);
+    settle();
+    EXPECT_TRUE(project->hasRetouchApplied()) << "undoing the removal brings the retouch back";
+    menu().btnUndoPressed(nullptr);
+    settle();
+    EXPECT_FALSE(project->hasRetouchApplied());
+    EXPECT_FALSE(screen->projectUndoManager().canUndo()) << "two toggles, two steps";
+}
+
+TEST_F(EditorDispatch, AFailedRetouchSaysSoAndNeverThatItWasAlreadyApplied) {
+    openWithMasks(test::portraitImage());  // no retouch on the canvas: every retouch fails
+    openTool(FeatureIndex::Face, Tool::Retouch);
+    settle();
+    EXPECT_EQ(menu().labelMessage().text(), "Retouch Failed");
+    EXPECT_FALSE(activeMakeupProject()->hasRetouchApplied());
+    EXPECT_FALSE(screen->projectUndoManager().canUndo());
+    EXPECT_FALSE(LoadingHud::sharedEXT()->isShown());
+    EXPECT_FALSE(ui::Application::shared().isIgnoringInteractionEvents());
+}
+
+// The focus circle's gestures and the blur controller change the picture without a stroke step.
+TEST_F(EditorDispatch, LensBlurChangedOnlyThroughItsControllerStillGivesAProjectStep) {
+    openWithMasks(test::portraitImage());
+    const auto original = test::pixelBytes(canvas().currentImage());
+    openTool(FeatureIndex::Adjust, Tool::LensBlur);
+    ASSERT_TRUE(container().lensblurController);
+    container().lensBlurSliderValueChanged(0.8f, Tool::Blur);
+    settle();
+    const auto& circle = container().lensblurController->circleView;
+    ASSERT_TRUE(circle && circle->window());
+    const auto centre = circle->convertPointTo({circle->bounds().midX(), circle->bounds().midY()}, nullptr);
+    host->drag(centre, {centre.x - 60, centre.y + 40}, 8, 0.3);  // the focus circle moved
+    settle();
+    EXPECT_FALSE(container().hasChanges()) << "no stroke was made";
+    menu().btnDone(nullptr);
+    settle();
+    writeScreen("editor-lens-blur-applied.png");
+    ASSERT_TRUE(screen->projectUndoManager().canUndo());
+    EXPECT_NE(test::pixelBytes(container().compareImageRef), original);
+    menu().btnUndoPressed(nullptr);
+    settle();
+    EXPECT_EQ(test::pixelBytes(canvas().currentImage()), original);
+}
+
+TEST_F(EditorDispatch, DoneWithoutChangesAddsNoStep) {
+    openWithMasks(test::portraitImage());
+    openTool(FeatureIndex::Face, Tool::Reshape);
+    menu().btnDone(nullptr);
+    settle();
+    EXPECT_FALSE(screen->projectUndoManager().canUndo());
+}
+
+TEST_F(EditorDispatch, MaskBuildsShowProcessingAndGiveUpWithAMessageWhenTheyHang) {
+    openWithMasks(test::portraitImage());
+    // Holds the mask-processing queue, as a build that never ends would.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    FaceData::maskProcessingQueue().async([released] { released.wait(); });
+    openTool(FeatureIndex::Makeup, Tool::Lip);
+    EXPECT_TRUE(LoadingHud::sharedEXT()->isShown());
+    EXPECT_EQ(LoadingHud::sharedEXT()->label().text(), "Processing...");
+    settle(MakeupEditingViewController::maskBuildTimeoutSeconds + 1);
+    EXPECT_FALSE(LoadingHud::sharedEXT()->isShown());
+    const auto alert = shownAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), "Processing Failed");
+    writeScreen("editor-mask-build-timed-out.png");
+    alert->tapAction(0);
+    release.set_value();
+    waitFor([] { return false; }, 0.5);  // the late answer arrives and is dropped
+    settle();
+    EXPECT_FALSE(currentPassIs<LipRecolorBlend_Metal>(*this));
+}
+
+TEST_F(EditorDispatch, ClosingTheScreenDuringAMaskBuildLosesNothingAndLeavesNoSpinner) {
+    openWithMasks(test::portraitImage());
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    FaceData::maskProcessingQueue().async([released] { released.wait(); });
+    openTool(FeatureIndex::Makeup, Tool::Hair);
+    ASSERT_TRUE(LoadingHud::sharedEXT()->isShown());
+    navigation->popViewController(false);
+    screen.reset();
+    settle();
+    release.set_value();
+    waitFor([] { return false; }, 0.5);
+    settle(MakeupEditingViewController::maskBuildTimeoutSeconds + 1);
+    EXPECT_FALSE(LoadingHud::sharedEXT()->isShown());
+}
+
+// Retouch, a lip colour and a hair colour on the first face, a filter at half strength and an eye
+// change on the second face; two undos, one redo, compare: the picture the editor shows is the
+// picture the same steps give straight on the canvas.
+TEST_F(EditorDispatch, AWholeSessionGivesThePictureOfTheSameStepsOnTheCanvas) {
+    const auto photo = test::facePhoto(test::kTwoFacePhoto);
+    ASSERT_TRUE(photo);
+
+    // The steps straight on a canvas, as far as the redo reaches.
+    img::ImagePtr expected;
+    {
+        test::analyseWithMasks(photo);
+        auto canvasHost = std::make_shared<test::CanvasHost>();
+        auto straight = MetalCanvasView::make({{0, 0}, photo->size()});
+        straight->image = photo;
+        straight->canvasViewDelegate = canvasHost;
+        straight->layoutIfNeeded();
+        const auto apply = [&] {
+            core::RunLoop::runUntilIdle();
+            straight->applyChanges();
+            straight->updateImage(straight->currentImage(), std::nullopt);
+        };
+        const auto retouched = test::standInRetouch(straight->currentImage());
+        straight->showImage(retouched);
+        straight->updateImage(retouched, std::nullopt);
+        const auto face = MaskManager::shared().faceData(0);
+        bool built = false;
+        face->processLipMask(straight->currentImage(), [&] { built = true; });
+        ASSERT_TRUE(waitFor([&] { return built; }));
+        straight->selectFace(0, false);
+        straight->activateLipRecolor(test::redLips());
+        apply();
+        built = false;
+        face->processHairMask(straight->currentImage(), [&] { built = true; });
+        ASSERT_TRUE(waitFor([&] { return built; }));
+        straight->selectFace(0, false);
+        straight->activateHairRecolor(test::auburnHair());
+        apply();
+        straight->applyLookupFilter(test::halfStrengthFilter()->lookupImage, Tune::createTune(0.5f, 0, 1));
+        apply();
+        expected = straight->currentImage();
+    }
+
+    openWithMasks(photo);
+    test::installStandInRetouch(*screen);
+    openTool(FeatureIndex::Face, Tool::Retouch);
+    settle();
+    openTool(FeatureIndex::Makeup, Tool::Lip, 0);
+    waitForMasks();
+    menu().didSelectItem(Tool::Lip, PanelRecord::of(test::redLips()));
+    settle();
+    menu().btnDone(nullptr);
+    settle();
+    openTool(FeatureIndex::Makeup, Tool::Hair, 0);
+    waitForMasks();
+    menu().didSelectItem(Tool::Hair, PanelRecord::of(test::auburnHair()));
+    settle();
+    menu().btnDone(nullptr);
+    settle();
+    tapTab(FeatureIndex::Filters);
+    menu().didSelectItem(Tool::Filters, PanelRecord::of(test::halfStrengthFilter()));
+    settle();
+    menu().btnDone(nullptr);
+    settle();
+    const auto filtered = test::pixelBytes(container().compareImageRef);
+    openTool(FeatureIndex::Glimora, Tool::Tavro_Eye, 1);
+    EXPECT_EQ(screen->currentFaceIndex, 1);
+    EXPECT_EQ(canvas().currentFaceIndex, 1) << "the face tools act on the face picked";
+    slideTo(90);
+    menu().btnDone(nullptr);
+    settle();
+    writeScreen("editor-session-all-steps.png");
+    EXPECT_NE(test::pixelBytes(container().compareImageRef), filtered) << "the eye change showed";
+
+    menu().btnUndoPressed(nullptr);
+    settle();
+    menu().btnUndoPressed(nullptr);
+    settle();
+    menu().btnRedoPressed(nullptr);
+    settle();
+    menu().btnCompareTouchedDown(nullptr);
+    settle();
+    writeScreen("editor-session-compare.png");
+    EXPECT_FALSE(container().imageView->isHidden());
+    menu().btnCompareTouchedUp(nullptr);
+    settle();
+    EXPECT_TRUE(container().imageView->isHidden());
+    writeScreen("editor-session-after-undo-redo.png");
+    EXPECT_EQ(test::pixelBytes(canvas().currentImage()), filtered);
+    EXPECT_EQ(test::pixelBytes(canvas().currentImage()), test::pixelBytes(expected));
+    expected->writePNG(test::outputPath("editor-session-straight-on-canvas.png"));
+}

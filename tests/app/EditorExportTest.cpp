@@ -1,0 +1,208 @@
+// Save, share, back and the saves before the background, through the screen's own buttons; the
+// export manager's outcomes and the review prompt.
+#include <fstream>
+
+#include "app/AppStoreReview.hpp"
+#include "foundation/SpaceChecker.hpp"
+#include "platform/core/Paths.hpp"
+#include "platform/core/UserDefaults.hpp"
+#include "platform/media/Authorization.hpp"
+#include "platform/media/PhotoLibrary.hpp"
+#include "platform/media/SavedPhotosAlbum.hpp"
+#include "tests/app/EditorFixture.hpp"
+
+using namespace pellix;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t MiB = 1024 * 1024;
+
+class EditorExport : public test::EditorFixture {
+public:
+    void SetUp() override {
+        EditorFixture::SetUp();
+        AppStoreReview::resetOnceTokenForTesting();
+        media::MediaAuthorization::setStatus(media::MediaService::photoLibrary, media::AuthorizationStatus::authorized);
+    }
+    void TearDown() override {
+        SpaceChecker::setSpaceReader(nullptr);
+        media::MediaAuthorization::setStatus(media::MediaService::photoLibrary, media::AuthorizationStatus::authorized);
+        EditorFixture::TearDown();
+    }
+    static std::vector<fs::path> savedPhotos() {
+        std::vector<fs::path> found;
+        std::error_code ec;
+        const fs::path album = core::Paths::pictures() / media::SavedPhotosAlbum::albumName;
+        for (fs::directory_iterator it(album, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".png") found.push_back(it->path());
+        return found;
+    }
+    static void freeSpace(std::uint64_t bytes) {
+        SpaceChecker::setSpaceReader([bytes](const fs::path&) { return FileSystemSpace{bytes * 4, bytes}; });
+    }
+    // Taps save and lets the write, the overlay and the review check run.
+    void save() { tapSaveAndWait(); }
+    bool savedPhotosChanged() { return savedPhotos().size() != before_; }
+    void noteSaved() { before_ = savedPhotos().size(); }
+
+private:
+    std::size_t before_ = 0;
+};
+
+}  // namespace
+
+TEST_F(EditorExport, SaveWritesTheAppliedPictureToThePhotoLibraryAndAsksForAReviewOnTheSecondSaveOnly) {
+    open(test::portraitImage());
+    const int reviews = media::ReviewRequest::requestsMade();
+    for (int save = 1; save <= 3; ++save) {
+        SCOPED_TRACE(save);
+        noteSaved();
+        this->save();
+        ASSERT_EQ(savedPhotos().size(), static_cast<std::size_t>(save));
+        EXPECT_TRUE(screen->view().isUserInteractionEnabled());
+        EXPECT_EQ(core::UserDefaults::standard().integerForKey(AppStoreReview::savedImageCountKey), save);
+        EXPECT_EQ(media::ReviewRequest::requestsMade() - reviews, save >= 2 ? 1 : 0);
+    }
+    ASSERT_TRUE(screen->exportManager->lastSavedFile);
+    auto written = img::Image::load(*screen->exportManager->lastSavedFile);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(test::pixelBytes(*written), test::pixelBytes(container().compareImageRef));
+}
+
+TEST_F(EditorExport, EverySaveOutcomeGivesTheScreenItsTouchesBack) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* alertTitle;  // none: the save succeeds
+    };
+    const Case cases[] = {
+        {"just enough room", [] { freeSpace(201 * MiB); }, nullptr},
+        {"full disk", [] { freeSpace(200 * MiB + 7); }, "Not enough storage"},
+        {"permission refused",
+         [] { media::MediaAuthorization::setStatus(media::MediaService::photoLibrary, media::AuthorizationStatus::denied); },
+         "Permission Denied!"},
+        {"album cannot be written",
+         [] {
+             // A file where the album's folder should be: the write fails as on a read-only disk.
+             const fs::path album = core::Paths::pictures() / media::SavedPhotosAlbum::albumName;
+             fs::remove_all(album);
+             std::ofstream(album) << "in the way";
+         },
+         "Could Not Save"},
+    };
+    open(test::portraitImage());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        noteSaved();
+        save();
+        EXPECT_TRUE(screen->view().isUserInteractionEnabled());
+        const auto alert = shownAlert();
+        if (!c.alertTitle) {
+            EXPECT_FALSE(alert);
+            EXPECT_TRUE(savedPhotosChanged());
+        } else {
+            ASSERT_TRUE(alert);
+            EXPECT_EQ(alert->alertTitle(), c.alertTitle);
+            writeScreen(std::string("editor-save-") + c.name + ".png");
+            alert->tapAction(0);
+            settle();
+        }
+        SpaceChecker::setSpaceReader(nullptr);
+        media::MediaAuthorization::setStatus(media::MediaService::photoLibrary, media::AuthorizationStatus::authorized);
+    }
+}
+
+TEST_F(EditorExport, SaveShareAndBackWaitWhileAToolHasPendingStrokes) {
+    open(test::portraitImage());
+    openTool(FeatureIndex::Face, Tool::Reshape);
+    stroke({0.45, 0.35}, {0.55, 0.35});
+    ASSERT_TRUE(container().hasChanges());
+    noteSaved();
+    screen->onSaveButtonPressed();
+    settle(3);
+    EXPECT_FALSE(savedPhotosChanged());
+    EXPECT_TRUE(screen->view().isUserInteractionEnabled());
+    screen->shareButtonPressed(screen->btnShare.get());
+    settle();
+    EXPECT_FALSE(shownAlert());
+    screen->onBackButtonPressed();
+    settle();
+    EXPECT_EQ(navigation->topViewController(), screen.get());
+}
+
+TEST_F(EditorExport, ShareSavesACopyWhenAskedAndOtherwiseNothing) {
+    open(test::portraitImage());
+    tap(*screen->btnShare);
+    settle();
+    auto sheet = shownAlert();
+    ASSERT_TRUE(sheet);
+    writeScreen("editor-share-sheet.png");
+    sheet->tapAction(0);  // Cancel
+    settle();
+    EXPECT_FALSE(screen->lastSharedFile);
+    tap(*screen->btnShare);
+    settle();
+    sheet = shownAlert();
+    ASSERT_TRUE(sheet);
+    sheet->tapAction(1);  // Save Copy
+    settle();
+    ASSERT_TRUE(screen->lastSharedFile);
+    EXPECT_TRUE(fs::exists(*screen->lastSharedFile));
+    const auto said = shownAlert();
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->alertTitle(), "Saved a Copy");
+}
+
+TEST_F(EditorExport, BackKeepsTheEditedPictureInTheProjectAndLeaves) {
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);  // the home screen beneath
+    open(test::portraitImage());
+    openTool(FeatureIndex::Face, Tool::Reshape);
+    stroke({0.45, 0.35}, {0.55, 0.35});
+    menu().btnDone(nullptr);
+    settle();
+    const auto edited = test::pixelBytes(container().compareImageRef);
+    const auto project = activeMakeupProject();
+    ASSERT_TRUE(project);
+    tap(*screen->btnBack);
+    settle();
+    test::settlePictureWrites();
+    EXPECT_NE(navigation->topViewController(), screen.get());
+    EXPECT_FALSE(screen->projectUndoManager().canUndo());
+    ASSERT_TRUE(project->editedImage()) << "the edit stays with the project";
+    EXPECT_EQ(test::pixelBytes(project->editedImage()), edited);
+    EXPECT_TRUE(fs::exists(project->editedImagePath()));
+    EXPECT_TRUE(project->projectImage());
+    EXPECT_TRUE(project->thumbImage());
+}
+
+TEST_F(EditorExport, BackWithoutAProjectStays) {
+    open(test::portraitImage());
+    ProjectManager::shared().setActiveProject(nullptr);
+    tap(*screen->btnBack);
+    settle();
+    EXPECT_EQ(navigation->topViewController(), screen.get());
+}
+
+TEST_F(EditorExport, GoingToTheBackgroundSavesTheAppliedPictureNotPendingStrokes) {
+    open(test::portraitImage());
+    openTool(FeatureIndex::Face, Tool::Reshape);
+    stroke({0.45, 0.35}, {0.55, 0.35});
+    menu().btnDone(nullptr);
+    settle();
+    const auto applied = test::pixelBytes(container().compareImageRef);
+    openTool(FeatureIndex::Face, Tool::Reshape);
+    stroke({0.3, 0.6}, {0.4, 0.7});
+    ASSERT_TRUE(container().hasChanges());
+    ui::Application::shared().enterBackground();
+    test::settlePictureWrites();
+    ui::Application::shared().becomeActive();
+    const auto project = activeMakeupProject();
+    ASSERT_TRUE(project);
+    auto stored = img::Image::load(project->editedImagePath());
+    ASSERT_TRUE(stored) << stored.error();
+    EXPECT_EQ(test::pixelBytes(*stored), applied);
+    EXPECT_TRUE(fs::exists(project->thumbImagePath()));
+    EXPECT_TRUE(fs::exists(project->projectImagePath()));
+}

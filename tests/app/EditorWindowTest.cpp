@@ -1,0 +1,153 @@
+// `pellix edit` in a desktop window (under Xvfb when there is no display): the editor shows the
+// sample portrait, clicks through the SDL host reach it, and the frame matches the headless one.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <fstream>
+#include <opencv2/core.hpp>
+
+#include "app/EditorWindow.hpp"
+#include "app/MakeupEditingViewController.hpp"
+#include "platform/core/Bundle.hpp"
+#include "platform/core/Clock.hpp"
+#include "platform/core/DispatchQueue.hpp"
+#include "platform/host/HeadlessHost.hpp"
+#include "platform/host/HostWindow.hpp"
+#include "platform/host/SdlHost.hpp"
+#include "platform/ui/Application.hpp"
+#include "platform/ui/Window.hpp"
+#include "tests/projects/ProjectTestSupport.hpp"
+#include "tests/platform/host/VirtualDisplay.hpp"
+#include "tests/services/AnalyticsFixture.hpp"
+
+// The X and SDL libraries keep some allocations for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libX11\nleak:libxcb\nleak:libdbus\nleak:libSDL2\n";
+}
+
+using namespace pellix;
+
+namespace {
+
+img::ImagePtr samplePortrait() {
+    const auto file = core::Bundle::path("sample-portrait.png");
+    if (!file) return nullptr;
+    auto loaded = EditorWindow::loadPhoto(*file);
+    return loaded ? *loaded : nullptr;
+}
+
+// Window points of the tabs the test clicks, in the menu as the editor lays it out.
+core::Point2D tabCentre(const MakeupEditingViewController& screen, FeatureIndex feature) {
+    const auto cell = screen.menuBar->featureCollection().cellForItem({0, feature.rawValue()});
+    if (!cell) {
+        ADD_FAILURE() << "the tab is not shown";
+        return {};
+    }
+    return cell->convertPointTo({cell->bounds().midX(), cell->bounds().midY()}, nullptr);
+}
+
+class EditorWindowTest : public test::AnalyticsFixture {
+protected:
+    void SetUp() override {
+        AnalyticsFixture::SetUp();
+        test::reopenStore();
+        ProjectManager::shared().setProjects({});
+        saved = ui::Device::current().profile();
+    }
+    void TearDown() override {
+        test::settlePictureWrites();
+        test::reopenStore();
+        ui::Device::current().applyProfile(saved);
+        AnalyticsFixture::TearDown();
+    }
+    ui::DeviceProfile saved;
+};
+
+}  // namespace
+
+TEST_F(EditorWindowTest, APhotoThatCannotBeLoadedIsRefusedWithAMessage) {
+    const auto missing = EditorWindow::loadPhoto(root.path() / "missing.png");
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find("missing.png"), std::string::npos);
+    std::ofstream(root.path() / "not-a-picture.png") << "hello";
+    EXPECT_FALSE(EditorWindow::loadPhoto(root.path() / "not-a-picture.png"));
+    EXPECT_FALSE(EditorWindow::loadPhoto(root.path()));
+}
+
+TEST_F(EditorWindowTest, ShowsThePortraitAndAnswersClicksAsTheHeadlessHostDoes) {
+    host::test::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    core::ScopedManualClock clock;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const auto portrait = samplePortrait();
+    ASSERT_TRUE(portrait);
+    const FeatureIndex clicked[] = {FeatureIndex::Adjust, FeatureIndex::Makeup};
+
+    img::Bitmap shown;
+    double scale = 1;
+    {
+        auto sdl = std::make_unique<host::SdlHost>(ui::DeviceProfile::phone());
+        auto opened = sdl->open("Pellix editor test");
+        if (!opened) GTEST_SKIP() << "skipped: " << opened.error();
+        sdl->setCapturesFrames(true);
+        auto screen = EditorWindow::open(sdl->window(), portrait);
+        ASSERT_TRUE(screen) << screen.error();
+        // Turns on the manual clock until the screen is drawn as it stands and no animation runs,
+        // so the frame does not depend on how fast this machine draws.
+        const auto settle = [&] {
+            for (int i = 0; i < 600; ++i) {
+                clock.clock().advance(1.0 / 60);
+                sdl->runOnce(0);
+                if (i > 0 && !host::frameNeeded()) return;
+            }
+            ADD_FAILURE() << "the screen never came to rest";
+        };
+        settle();
+        (*screen)->view().window()->layoutIfNeeded();
+        ASSERT_TRUE((*screen)->view().window());
+        for (const FeatureIndex feature : clicked) {
+            const auto [x, y] = sdl->toWindowCoordinates(tabCentre(**screen, feature));
+            for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
+                SDL_Event e{};
+                e.type = type;
+                e.button.windowID = sdl->windowId();
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                e.button.clicks = 1;
+                e.button.x = x;
+                e.button.y = y;
+                SDL_PushEvent(&e);
+            }
+            settle();
+            EXPECT_EQ((*screen)->menuBar->selectedFeature(), std::optional<FeatureIndex>(feature));
+        }
+        ASSERT_GT(sdl->framesDrawn(), 0);
+        shown = img::Bitmap(sdl->capturedFrame().mat().clone());
+        scale = sdl->renderScale();
+        img::Image::make(shown)->writePNG(test::outputPath("sdl-editor.png"));
+        sdl.reset();
+    }
+
+    host::HeadlessHost headless(ui::DeviceProfile::phone());
+    headless.launch();
+    auto twin = EditorWindow::open(headless.window(), portrait);
+    ASSERT_TRUE(twin) << twin.error();
+    const auto settle = [&] {
+        headless.advance(1);
+        headless.window().layoutIfNeeded();
+    };
+    settle();
+    for (const FeatureIndex feature : clicked) {
+        headless.tap(tabCentre(**twin, feature));
+        settle();
+    }
+    const img::Bitmap expected = headless.renderFrame(scale);
+    ASSERT_EQ(expected.width(), shown.width());
+    ASSERT_EQ(expected.height(), shown.height());
+    cv::Mat difference;
+    cv::absdiff(expected.mat(), shown.mat(), difference);
+    const cv::Scalar mean = cv::mean(difference);
+    EXPECT_LT(mean[0] + mean[1] + mean[2], 1.5);
+}

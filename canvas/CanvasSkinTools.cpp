@@ -156,8 +156,8 @@ void MetalCanvasView::activateTeethWhitening(const TunePtr& tune) {
 // ---- Automatic retouch ----
 
 double MetalCanvasView::skinMaskBlurRadius(const std::vector<FaceLandMarkPtr>& faces) {
-    if (faces.empty() || !faces.front()) return kMaxSkinBlur;
-    return std::min(kMaxSkinBlur, 0.04 * faces.front()->getBoundingBox().height());
+    if (faces.empty() || !faces.front() || !faces.front()->boundingBox()) return kMaxSkinBlur;
+    return std::min(kMaxSkinBlur, 0.04 * faces.front()->boundingBox()->height());
 }
 
 void MetalCanvasView::applyAutoRetouch(RetouchCompletion done) {

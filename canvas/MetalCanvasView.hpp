@@ -250,6 +250,9 @@ public:
     // The painted mask as a picture, every recorded stroke of the heal and smoothing passes
     // stamped again; none without painted strokes (unless teeth whitening is current).
     img::ImagePtr strokeMaskImage();
+    // The lift of a heal or smoothing stroke: the replacement into the pass, blended in through the
+    // mask at intensity 0.5, the mask cleared, the result kept as the pass's strokes so far.
+    void inpaintStrokeEnded(InpaintBlend_Metal& pass);
     // The automatic retouch: the skin of the whole picture smoothed through the automatic skin
     // mask, which is made once per picture off the main queue (the screen stays responsive) and
     // completes on it. `done` runs on the main queue with the picture as it was before, or with
@@ -364,9 +367,6 @@ private:
     void rebaseMakeupPass();
     // The heal or smoothing pass when it is current.
     InpaintBlend_Metal* currentInpaintPass() const { return dynamic_cast<InpaintBlend_Metal*>(currentBlend.get()); }
-    // The lift of a heal or smoothing stroke: the replacement into the pass, blended in through the
-    // mask at intensity 0.5, the mask cleared, the result kept as the pass's strokes so far.
-    void inpaintStrokeEnded(InpaintBlend_Metal& pass);
     // The skin mask made (none: the retouch is dropped) and the retouch drawn, on the main queue.
     void finishAutoRetouch(const img::ImagePtr& skinMask, const RetouchCompletion& done);
     img::ImagePtr renderAutoRetouch();

@@ -43,11 +43,10 @@ const ToolCase kTools[] = {
     {FeatureIndex::Makeup, Tool::Lip, 1, 0, 1, 0.7f, ToolTouchRouting::noStrokes, currentPassIs<LipRecolorBlend_Metal>},
     {FeatureIndex::Makeup, Tool::Hair, 0.7f, 0, 1, 0.1f, ToolTouchRouting::noStrokes, currentPassIs<HairRecolorBlend_Metal>},
     {FeatureIndex::Makeup, Tool::Eye, 0.5f, 0, 1, {}, ToolTouchRouting::noStrokes, currentPassIs<EyelashBlend_Metal>},
-    // Not on the canvas yet: the screen reaches the gap and the canvas stays as it was.
     {FeatureIndex::Face, Tool::Smooth, 0.5f, 0, 1, {}, ToolTouchRouting::canvasStrokes,
-     [](EditorFixture& f) { return f.canvas().currentBlend == nullptr; }},
+     [](EditorFixture& f) { return f.canvas().currentBlend == f.canvas().smoothBlend(); }},
     {FeatureIndex::Face, Tool::Heal, 0.5f, 0, 1, {}, ToolTouchRouting::canvasStrokes,
-     [](EditorFixture& f) { return f.canvas().currentBlend == nullptr; }},
+     [](EditorFixture& f) { return f.canvas().currentBlend == f.canvas().inpaintBlend(); }},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@ std::shared_ptr<Clock>& installed() {
     static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
     return clock;
 }
+std::atomic<unsigned> replacements{0};
 }  // namespace
 
 double SystemClock::now() const {
@@ -21,7 +22,10 @@ Clock& Clock::current() { return *std::atomic_load(&installed()); }
 void Clock::setCurrent(std::shared_ptr<Clock> clock) {
     if (!clock) clock = std::make_shared<SystemClock>();
     std::atomic_store(&installed(), std::move(clock));
+    replacements.fetch_add(1, std::memory_order_acq_rel);
 }
+
+unsigned Clock::generation() { return replacements.load(std::memory_order_acquire); }
 
 ScopedManualClock::ScopedManualClock() : clock_(std::make_shared<ManualClock>(1000.0)) {
     Clock::setCurrent(clock_);

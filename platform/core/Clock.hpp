@@ -14,6 +14,9 @@ public:
     static Clock& current();
     // Replaces the process clock; null goes back to the system clock.
     static void setCurrent(std::shared_ptr<Clock> clock);
+    // Changes each time the clock is replaced: times read from an earlier clock mean nothing on
+    // the current one.
+    static unsigned generation();
 };
 
 class SystemClock final : public Clock {

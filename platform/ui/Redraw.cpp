@@ -1,11 +1,17 @@
 #include "platform/ui/Redraw.hpp"
 
 #include <atomic>
+#include <mutex>
+
+#include "platform/core/Clock.hpp"
 
 namespace pellix::ui {
 namespace {
 std::atomic<bool> needed{true};
-std::atomic<double> animatingUntil{0};
+// The end of the latest animation, on the clock it was timed by.
+std::mutex animationMutex;
+double animatingUntil = 0;
+unsigned animationClock = 0;
 }  // namespace
 
 void Redraw::setNeeded() { needed.store(true, std::memory_order_release); }
@@ -13,12 +19,19 @@ bool Redraw::isNeeded() { return needed.load(std::memory_order_acquire); }
 bool Redraw::take() { return needed.exchange(false, std::memory_order_acq_rel); }
 
 void Redraw::animateUntil(double clockTime) {
-    double current = animatingUntil.load();
-    while (clockTime > current && !animatingUntil.compare_exchange_weak(current, clockTime)) {
+    {
+        const unsigned clock = core::Clock::generation();
+        std::lock_guard lock(animationMutex);
+        if (clock != animationClock || clockTime > animatingUntil) animatingUntil = clockTime;
+        animationClock = clock;
     }
     setNeeded();
 }
 
-bool Redraw::isAnimating(double clockTime) { return clockTime < animatingUntil.load(); }
+bool Redraw::isAnimating(double clockTime) {
+    const unsigned clock = core::Clock::generation();
+    std::lock_guard lock(animationMutex);
+    return clock == animationClock && clockTime < animatingUntil;
+}
 
 }  // namespace pellix::ui

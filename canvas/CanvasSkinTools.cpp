@@ -3,6 +3,8 @@
 // through the teeth mask.
 #include <algorithm>
 
+#include <opencv2/core.hpp>
+
 #include "canvas/MetalCanvasView.hpp"
 #include "face/FaceData.hpp"
 #include "face/ImageSegmentationMLModel.hpp"
@@ -27,6 +29,16 @@ std::optional<core::Rect2D> paintedBounds(const LineBrush_Metal& brush) {
     for (const core::Rect2D& span : brush.writtenRegion().rowSpans())
         bounds = bounds ? bounds->unionWith(span) : span;
     return bounds;
+}
+
+// What the inpainting and its 5-pixel blur read around the painted area, with a pixel to spare.
+constexpr int kHealReach = int(OpenCVUtils::kInpaintRadius) + 2 + 3 * int(kInpaintedBlurRadius);
+
+// A part of a texture as a picture (rows as the texture keeps them, as read-backs give them).
+img::ImagePtr partOf(const gpu::Texture& texture, const cv::Rect& part) {
+    img::Bitmap pixels(part.width, part.height);
+    texture.getBytes(pixels.row(0), pixels.bytesPerRow(), {part.x, part.y, part.width, part.height});
+    return img::Image::make(std::move(pixels));
 }
 }  // namespace
 
@@ -90,12 +102,21 @@ void MetalCanvasView::inpaintStrokeEnded(InpaintBlend_Metal& pass) {
     if (&pass == smoothBlend_.get()) {
         pass.generateSmoothTexture(editedPicture());
     } else if (zoomScale() >= healInpaintZoom) {
-        // Only the painted area's surroundings are healed: the rest of the replacement picture is
-        // never shown through the mask.
-        const img::ImagePtr painted = resources.imageFrom(brush->brushDrawnTexture);
-        if (const auto patch = OpenCVUtils::healedPatch(*editedPicture(), *painted, paintedBounds(*brush),
-                                                        kInpaintedBlurRadius))
-            pass.setInpaintPatch(*patch);
+        // Only the painted area's surroundings are read back and healed: the rest of the
+        // replacement picture is never shown through the mask.
+        if (const auto painted = paintedBounds(*brush)) {
+            const cv::Rect tiles(int(painted->minX()), int(painted->minY()), int(painted->width()), int(painted->height()));
+            const cv::Rect around = cv::Rect(tiles.x - kHealReach, tiles.y - kHealReach, tiles.width + 2 * kHealReach,
+                                             tiles.height + 2 * kHealReach) &
+                                    cv::Rect(0, 0, currentModifiedTexture->width(), currentModifiedTexture->height());
+            resources.flushCommandQueue();
+            if (auto patch = OpenCVUtils::healedPatch(*partOf(*currentModifiedTexture, around),
+                                                      *partOf(*brush->brushDrawnTexture, around), std::nullopt,
+                                                      kInpaintedBlurRadius)) {
+                patch->origin += around.tl();
+                pass.setInpaintPatch(*patch);
+            }
+        }
     } else {
         pass.setInpainTextureImage(inpaintedImage());
     }

@@ -17,7 +17,10 @@ namespace pellix {
 namespace {
 constexpr double kHealBlurRadius = 15;        // below the inpainting zoom
 constexpr double kInpaintedBlurRadius = 5;    // after inpainting
-constexpr float kStrokeEndIntensity = 0.5f;   // while a heal or smoothing stroke is blended in
+// While a stroke is blended in: smoothing by half, so that strokes build up gently; heal in full,
+// since a heal stroke is meant to take the blemish away, not to leave half of it.
+constexpr float kSmoothStrokeEndIntensity = 0.5f;
+constexpr float kHealStrokeEndIntensity = 1.0f;
 constexpr float kMaskPictureIntensity = 0.49f;
 constexpr float kHealIntensity = 0.2f;
 constexpr float kSmoothIntensity = 0.5f;
@@ -121,7 +124,7 @@ void MetalCanvasView::inpaintStrokeEnded(InpaintBlend_Metal& pass) {
         pass.setInpainTextureImage(inpaintedImage());
     }
     const float intensity = brush->getBrushDrawnTextureIntensity();
-    brush->setBrushDrawnTextureIntensity(kStrokeEndIntensity);
+    brush->setBrushDrawnTextureIntensity(&pass == smoothBlend_.get() ? kSmoothStrokeEndIntensity : kHealStrokeEndIntensity);
     if (!pass.getEraseModeEnabled()) {
         pass.drawWithTexture(currentModifiedTexture, brush->brushDrawnTexture, true);
         show(pass.blenedTexture());

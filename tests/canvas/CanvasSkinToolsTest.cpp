@@ -37,18 +37,25 @@ struct Blemish {
     cv::Rect box(int grow = 0) const {
         return {centre.x - radius - grow, centre.y - radius - grow, 2 * (radius + grow), 2 * (radius + grow)};
     }
-    // The mean brightness of the spot, against the skin in a ring around it.
+    // The mean brightness of a box of a picture.
     static double brightness(const cv::Mat& picture, cv::Rect where) {
         cv::Mat grey;
         cv::cvtColor(picture(where), grey, cv::COLOR_BGRA2GRAY);
         return cv::mean(grey)[0];
+    }
+    // The skin in a ring around the spot.
+    double skinAround(const cv::Mat& picture) const {
+        cv::Mat grey, ring = cv::Mat::zeros(picture.size(), CV_8U);
+        cv::cvtColor(picture, grey, cv::COLOR_BGRA2GRAY);
+        cv::circle(ring, centre, radius + 12, cv::Scalar(255), 6);
+        return cv::mean(grey, ring)[0];
     }
 };
 
 // A heal stroke across the spot, the brush wide enough to cover it in one pass.
 void strokeAcross(CanvasOnScreen<>& s, const Blemish& b, double zoom) {
     s.canvas->setZoomScale(zoom);
-    s.canvas->brushShader()->setBrushScale(130);
+    s.canvas->brushShader()->setBrushScale(100);
     s.stroke({b.centre.x - 8.0, double(b.centre.y)}, {b.centre.x + 8.0, double(b.centre.y)}, 6);
 }
 
@@ -88,15 +95,19 @@ TEST(CanvasSkinTools, AHealStrokeAtZoomFourInpaintsTheBlemishAndBelowItBlursByFi
         const auto healed = s.screen();
         test::writePng(healed, 512, 512, c.inpaints ? "canvas_heal_zoom4.png" : "canvas_heal_zoom3_9.png");
         const cv::Mat after = matOf(healed, b.photo), original = matOf(before, b.photo);
+        cv::Mat zoomed;
+        cv::resize(after(b.box(30)), zoomed, {}, 4, 4, cv::INTER_NEAREST);
+        img::Image::make(img::Bitmap(zoomed.clone()))
+            ->writePNG(test::outputPath(c.inpaints ? "canvas_heal_zoom4_zoomed.png" : "canvas_heal_zoom3_9_zoomed.png"));
         const double spot = Blemish::brightness(after, b.box(-6));
-        const double skin = Blemish::brightness(original, b.box(16));
+        const double skin = b.skinAround(original);
         if (c.inpaints) {
-            EXPECT_GT(spot, Blemish::brightness(original, b.box(-6)) + 40) << "the dark spot is filled in";
-            EXPECT_NEAR(spot, skin, 35) << "with the skin around it";
+            EXPECT_NEAR(spot, skin, 15) << "the dark spot is filled in with the skin around it";
         } else {
             // Below zoom 4 the replacement is the edited picture blurred by 15 pixels.
             const auto expected = MetalCanvasView::blurredImage(b.photo, 15);
             EXPECT_EQ(test::bytesOf(s.canvas->inpaintBlend()->inpaintTexture), test::bytesOf(expected->uprightBitmap()));
+            EXPECT_LT(spot, skin - 30) << "a 15-pixel blur keeps much of a 40-pixel spot";
         }
         // Only around the stroke.
         const auto d = test::difference(healed, before, 512, {b.box(40).x, b.box(40).y, b.box(40).br().x, b.box(40).br().y});

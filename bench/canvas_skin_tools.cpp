@@ -11,6 +11,7 @@
 #include <opencv2/photo.hpp>
 
 #include "bench/BenchSupport.hpp"
+#include "bench/CanvasHost.hpp"
 #include "bench/PortraitPhoto.hpp"
 #include "canvas/MetalCanvasView.hpp"
 #include "face/FaceDetector.hpp"
@@ -19,17 +20,6 @@
 
 namespace {
 using namespace pellix;
-
-struct NoHost : MetalCanvasViewDelegate {
-    bool isCanvasEditingEnabled() override { return true; }
-    bool isCanvasSlidingEnabled() override { return true; }
-    bool isAccessoriesLayerEnabled() override { return false; }
-    bool handleTouchesBegan(const ui::TouchSet&, const ui::TouchEvent&) override { return false; }
-    bool handleTouchesMoved(const ui::TouchSet&, const ui::TouchEvent&) override { return false; }
-    bool handleTouchesEnded(const ui::TouchSet&, const ui::TouchEvent&) override { return false; }
-    void showProgressAnimation() override {}
-    double currentZoomScale() override { return 1; }
-};
 
 // A canvas on the photo with its face found, as the editor has it.
 struct CanvasOnPhoto {
@@ -47,7 +37,7 @@ struct CanvasOnPhoto {
         const auto& points = manager.landmarkList.front()->landmarks68();
         cheek = {(points[2].x + points[31].x) / 2, (points[2].y + points[31].y) / 2};
     }
-    std::shared_ptr<NoHost> host = std::make_shared<NoHost>();
+    std::shared_ptr<bench::CanvasHost> host = std::make_shared<bench::CanvasHost>();
     std::shared_ptr<MetalCanvasView> canvas;
     core::Point2D cheek;
 };

@@ -123,17 +123,9 @@ void MakeupEditingViewController::chooseTool(Tool tool) {
             break;
         case Tool::Smooth:
         case Tool::Smoother:
-            if (canvasToolGaps.activateSmooth)
-                canvasToolGaps.activateSmooth(canvas, tool == Tool::Smooth ? 0 : 1);
-            else
-                CanvasToolGaps::reportMissing("smoothing brush (activateSmooth)");
+            canvas.activateSmooth(tool == Tool::Smooth ? 0 : 1);
             break;
-        case Tool::Heal:
-            if (canvasToolGaps.activateHeal)
-                canvasToolGaps.activateHeal(canvas);
-            else
-                CanvasToolGaps::reportMissing("healing brush (activateHeal)");
-            break;
+        case Tool::Heal: canvas.activateHeal(); break;
         case Tool::Reshape: canvas.activateReshape(); break;
         case Tool::Tavro_Eye:
         case Tool::Tavro_Nose:
@@ -190,31 +182,33 @@ void MakeupEditingViewController::scheduleRetouchToggle() {
 // Applies the automatic retouch, or removes it when the project has it; one project undo step
 // each, holding the picture as it was before. A retouch the canvas could not make is said as such.
 void MakeupEditingViewController::toggleRetouch() {
-    auto& application = ui::Application::shared();
-    application.beginIgnoringInteractionEvents();
-    bool nothingHappened = true;
+    ui::Application::shared().beginIgnoringInteractionEvents();
     const auto project = activeMakeupProject();
-    if (project) {
-        const bool removing = project->hasRetouchApplied();
-        const auto& operation = removing ? canvasToolGaps.removeAutoRetouch : canvasToolGaps.applyAutoRetouch;
-        const img::ImagePtr before = canvasView->currentImage();
-        img::ImagePtr retouched;
-        if (operation)
-            retouched = operation(*canvasView);
-        else
-            CanvasToolGaps::reportMissing(removing ? "automatic retouch removal (removeAutoRetouch)"
-                                                   : "automatic retouch (applyAutoRetouch)");
-        if (retouched) {
-            nothingHappened = false;
-            project->updateRetouchApplied(!removing);
-            projectUndoManager().registerUndoAction(ProjectUndoManager::actionName(toolName(Tool::Retouch)), before);
-            canvasView->compareImageRef = retouched;
-            canvasView->updateImage(retouched, std::nullopt);
-            menuBar->showMessage(removing ? "Retouch Discarded" : "Retouch Applied");
-            menuBar->markRetouchApplied(!removing);
-        }
+    if (!project) return retouchToggled(false, nullptr, nullptr);
+    const bool removing = project->hasRetouchApplied();
+    const img::ImagePtr before = canvasView->currentImage();
+    if (removing) return retouchToggled(true, before, canvasView->removeAutoRetouch());
+    // The skin mask is made off the main queue the first time: the answer comes later.
+    const std::weak_ptr<MakeupEditingViewController> weak = self();
+    canvasView->applyAutoRetouch([weak, before](const img::ImagePtr& retouched) {
+        if (const auto screen = weak.lock()) screen->retouchToggled(false, before, retouched);
+        else ui::Application::shared().endIgnoringInteractionEvents();
+    });
+}
+
+void MakeupEditingViewController::retouchToggled(bool removing, const img::ImagePtr& before,
+                                                 const img::ImagePtr& retouched) {
+    const auto project = activeMakeupProject();
+    const bool nothingHappened = !project || !retouched;
+    if (!nothingHappened) {
+        project->updateRetouchApplied(!removing);
+        projectUndoManager().registerUndoAction(ProjectUndoManager::actionName(toolName(Tool::Retouch)), before);
+        canvasView->compareImageRef = retouched;
+        canvasView->updateImage(retouched, std::nullopt);
+        menuBar->showMessage(removing ? "Retouch Discarded" : "Retouch Applied");
+        menuBar->markRetouchApplied(!removing);
     }
-    application.endIgnoringInteractionEvents();
+    ui::Application::shared().endIgnoringInteractionEvents();
     canvasView->setBounces(true);
     canvasView->setPanEnabled(true);
     if (nothingHappened) {
@@ -296,10 +290,7 @@ void MakeupEditingViewController::editingToolViewDidSelect(const ToolItem::Ptr& 
             return;
         default:
             canvas.setEraseMode(sub == Tool::Eraser);
-            if (canvasToolGaps.showRecordedStrokes)
-                canvasToolGaps.showRecordedStrokes(canvas);
-            else
-                CanvasToolGaps::reportMissing("replay of recorded strokes (showRecordedStrokes)");
+            canvas.showRecordedStrokes();
             return;
     }
 }
@@ -462,10 +453,7 @@ void MakeupEditingViewController::maskBuilt(MaskKind kind, const std::shared_ptr
         case MaskKind::lip: canvasView->canvas().activateLipRecolor(nullptr); break;
         case MaskKind::hair: canvasView->canvas().activateHairRecolor(nullptr); break;
         case MaskKind::teeth:
-            if (canvasToolGaps.activateTeethWhitening)
-                canvasToolGaps.activateTeethWhitening(*canvasView, Tune::createTune(0.5f, 0, 1));
-            else
-                CanvasToolGaps::reportMissing("teeth whitening (activateTeethWhitening)");
+            canvasView->activateTeethWhitening(Tune::createTune(0.5f, 0, 1));
             break;
     }
 }

@@ -44,8 +44,4 @@ ToolTouchRouting touchRoutingFor(Tool tool) {
     }
 }
 
-void CanvasToolGaps::reportMissing(const std::string& operation) {
-    core::log("Pellix: the canvas has no " + operation + " yet; the tool changes nothing");
-}
-
 }  // namespace pellix

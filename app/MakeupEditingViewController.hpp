@@ -69,8 +69,6 @@ public:
     ProjectUndoManager& projectUndoManager();
     FaceSwapContainerView& faceSwapView();
     bool isFacePickerShown() const;
-    // The canvas operations not yet on the canvas (see `CanvasToolGaps`).
-    CanvasToolGaps canvasToolGaps;
 
     // ---- Life cycle.
     void loadView() override;
@@ -158,6 +156,8 @@ private:
     void chooseTool(Tool tool);
     void scheduleRetouchToggle();
     void toggleRetouch();
+    // The end of a retouch toggle, once the canvas has answered (none: nothing was done).
+    void retouchToggled(bool removing, const img::ImagePtr& before, const img::ImagePtr& result);
     void routeTouches(Tool tool);
     void finishTool(bool apply, Tool tool);
 

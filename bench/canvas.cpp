@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "bench/BenchSupport.hpp"
+#include "bench/CanvasHost.hpp"
 #include "bench/ByteCopy.hpp"
 #include "bench/PortraitPhoto.hpp"
 #include "canvas/MetalCanvasView.hpp"
@@ -38,17 +39,6 @@ void startLookup(MetalCanvasView& canvas) {
     core::RunLoop::runUntilIdle();
 }
 
-struct Host : MetalCanvasViewDelegate {
-    bool isCanvasEditingEnabled() override { return true; }
-    bool isCanvasSlidingEnabled() override { return true; }
-    bool isAccessoriesLayerEnabled() override { return false; }
-    bool handleTouchesBegan(const ui::TouchSet&, const ui::TouchEvent&) override { return false; }
-    bool handleTouchesMoved(const ui::TouchSet&, const ui::TouchEvent&) override { return false; }
-    bool handleTouchesEnded(const ui::TouchSet&, const ui::TouchEvent&) override { return false; }
-    void showProgressAnimation() override {}
-    double currentZoomScale() override { return 1; }
-};
-
 // The canvas of the enlarged portrait in a window, at the zoom that fits a phone's screen.
 struct Canvas {
     Canvas() {
@@ -69,7 +59,7 @@ struct Canvas {
         core::RunLoop::runUntilIdle();
     }
 
-    std::shared_ptr<Host> host = std::make_shared<Host>();
+    std::shared_ptr<bench::CanvasHost> host = std::make_shared<bench::CanvasHost>();
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(core::Rect2D{{0, 0}, {kWidth, kHeight}});
     std::shared_ptr<MetalCanvasView> canvas;
 };

@@ -74,10 +74,19 @@ void MetalCanvasView::renderCurrentBlend() {
 }
 
 void MetalCanvasView::setEraseMode(bool on) {
-    if (const auto brush = brushShader()) brush->setBrushingMode(on ? BrushingModeErasing : BrushingModeBrushing);
+    const auto brush = brushShader();
+    if (!brush) return;
+    if (auto* inpaint = currentInpaintPass()) {
+        // These passes erase by blending the tool's starting picture back in, painting the mask.
+        inpaint->setEraseModeEnabled(on);
+        brush->setBrushDrawnTextureIntensity(inpaint->getEraseModeEnabled() ? 0.5f : 0.2f);
+        return;
+    }
+    brush->setBrushingMode(on ? BrushingModeErasing : BrushingModeBrushing);
 }
 
 int MetalCanvasView::drawingMode() {
+    if (const auto* inpaint = currentInpaintPass()) return inpaint->getEraseModeEnabled() ? 1 : 0;
     const auto brush = brushShader();
     return brush ? brush->brushingMode() : BrushingModeBrushing;
 }

@@ -69,6 +69,9 @@ void MetalCanvasView::touchesEnded(const ui::TouchSet& touches, const ui::TouchE
         renderCurrentBlend();
         reshape->reshapeDrawTouchesEnded();
         registerUndoState();
+    } else if (auto* inpaint = currentInpaintPass()) {
+        inpaintStrokeEnded(*inpaint);
+        registerUndoState();
     } else if (!currentFacePass()) {
         if (location && previousLocation) {
             strokeSegment(*previousLocation, *location);

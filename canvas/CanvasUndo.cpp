@@ -102,6 +102,8 @@ StrokeUndoRestore MetalCanvasView::restoreStyle(const BaseBlend_Metal& pass) con
     // Filter-fed passes blend by their own intensity, not through the brush's mask: only the
     // picture of the step shows (and applies) what it was.
     if (dynamic_cast<const FxlaneBlend_Metal*>(&pass)) return StrokeUndoRestore::picture;
+    // Heal and smoothing clear their mask after each stroke: their strokes are stamped again.
+    if (dynamic_cast<const InpaintBlend_Metal*>(&pass)) return StrokeUndoRestore::strokes;
     // So do the makeup passes, which draw their item and not through the mask.
     if (dynamic_cast<const ReshapeBlend_Metal*>(&pass) || dynamic_cast<const GlimoraBlendBase*>(&pass) || isMakeupPass(pass))
         return StrokeUndoRestore::picture;

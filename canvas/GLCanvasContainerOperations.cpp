@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "canvas/GLCanvasContainerView.hpp"
+#include "platform/ui/Application.hpp"
+#include "platform/ui/ImageView.hpp"
 #include "platform/ui/PinchGestureRecognizer.hpp"
 #include "platform/ui/TapGestureRecognizer.hpp"
 
@@ -171,6 +173,48 @@ void GLCanvasContainerView::updateImage(const img::ImagePtr& picture, const std:
 }
 
 img::ImagePtr GLCanvasContainerView::currentImage() { return metalView->currentImage(); }
+
+// ---- Skin tools ----
+
+void GLCanvasContainerView::activateSmooth(int variation) {
+    metalView->activateSmooth(variation == 0 ? SmoothVeriation::smooth : SmoothVeriation::smoother);
+}
+
+void GLCanvasContainerView::activateHeal() { metalView->activateHeal(); }
+
+void GLCanvasContainerView::activateTeethWhitening(const TunePtr& tune) { metalView->activateTeethWhitening(tune); }
+
+void GLCanvasContainerView::applyAutoRetouch(std::function<void(const img::ImagePtr&)> done) {
+    const std::weak_ptr<MetalCanvasView> canvas = metalView;
+    metalView->applyAutoRetouch([canvas, done = std::move(done)](const img::ImagePtr& before) {
+        const auto view = canvas.lock();
+        if (done) done(before && view ? view->currentImage() : nullptr);
+    });
+}
+
+img::ImagePtr GLCanvasContainerView::removeAutoRetouch() {
+    return metalView->removeAutoRetouch() ? metalView->currentImage() : nullptr;
+}
+
+void GLCanvasContainerView::showRecordedStrokes() {
+    const img::ImagePtr strokes = metalView->strokeMaskImage();
+    if (!strokes) return;
+    auto flash = std::make_shared<ui::ImageView>(imageView->frame(), strokes);
+    flash->setTag(strokeMaskFlashTag);
+    flash->setAlpha(0);
+    subViewsContainerView->addSubview(flash);
+    auto& application = ui::Application::shared();
+    application.beginIgnoringInteractionEvents();
+    const std::weak_ptr<ui::ImageView> weak = flash;
+    ui::View::animate(strokeFlashInSeconds, [flash] { flash->setAlpha(1); }, [weak](bool) {
+        ui::Application::shared().endIgnoringInteractionEvents();
+        ui::View::animate(strokeFlashOutSeconds, strokeFlashDelaySeconds, 0, [weak] {
+            if (const auto view = weak.lock()) view->setAlpha(0);
+        }, [weak](bool) {
+            if (const auto view = weak.lock()) view->removeFromSuperview();
+        });
+    });
+}
 
 // ---- Filter-fed tools ----
 

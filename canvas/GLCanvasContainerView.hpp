@@ -124,6 +124,19 @@ public:
     void removeLightFXController();
     void deactivateLightFX(bool apply = false);
     void setLightFXOpacity(float value);
+    // The skin tools (smoothing variation 0 is Smooth, any other Smoother).
+    void activateSmooth(int variation);
+    void activateHeal();
+    void activateTeethWhitening(const TunePtr& tune);
+    // Applies the automatic retouch; `done` gets the retouched picture, or none when nothing was
+    // retouched. It runs on the main queue, later when the skin mask has to be made first.
+    void applyAutoRetouch(std::function<void(const img::ImagePtr& retouched)> done);
+    // Takes the retouch back: the picture without it, or none when none was applied.
+    img::ImagePtr removeAutoRetouch();
+    // The painted strokes shown briefly over the canvas (faded in, then out and removed); nothing
+    // without painted strokes. Touches are ignored while it fades in.
+    void showRecordedStrokes();
+    static constexpr double strokeFlashInSeconds = 0.2, strokeFlashDelaySeconds = 0.1, strokeFlashOutSeconds = 0.15;
     // The accessories layer comes in front of the canvas and takes the canvas's touches.
     void attachAccessories();
     // It goes back behind the canvas; pinching zooms again.

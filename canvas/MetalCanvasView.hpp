@@ -21,6 +21,10 @@
 #include "effects/EyelashBlend_Metal.hpp"
 #include "effects/HairRecolorBlend_Metal.hpp"
 #include "effects/LipRecolorBlend_Metal.hpp"
+#include "effects/AutoRetouchBlend_Metal.hpp"
+#include "effects/InpaintBlend_Metal.hpp"
+#include "effects/ModifiedRetouchDrawer_Metal.hpp"
+#include "effects/TeethWhiteningBlend_Metal.hpp"
 #include "face/MaskManager.hpp"
 #include "foundation/Tune.hpp"
 #include "platform/core/NotificationCenter.hpp"
@@ -226,6 +230,50 @@ public:
     void endEyelashEditing(bool keep);
     void updateEyelashHandles(double zoomScale);
 
+    // ---- Heal, smoothing, automatic retouch and teeth whitening ----
+    // Heal and smoothing paint a mask; the lift of the finger computes the stroke (healed or
+    // smoothed) and blends it in through the mask, one undo step, the mask then cleared.
+    std::shared_ptr<InpaintBlend_Metal> inpaintBlend();  // the heal pass
+    std::shared_ptr<InpaintBlend_Metal> smoothBlend();
+    std::shared_ptr<AutoRetouchBlend_Metal> autoRetouchBlend();
+    std::shared_ptr<TeethWhiteningBlend_Metal> teethWhiteBlend();
+    void activateSmooth(SmoothVeriation variation);
+    void activateHeal();
+    // The current face's teeth mask becomes the tool's first stroke, one undo step; strokes add to
+    // it or erase from it. Without the face's teeth mask nothing happens and the console says so.
+    void activateTeethWhitening(const TunePtr& tune);
+    // The heal stroke's replacement picture: below zoom 4 the edited picture blurred by 15 pixels;
+    // from zoom 4 on, the painted area inpainted and blurred by 5 pixels (only the area's
+    // surroundings are worked on; the rest of the picture is never read back).
+    static constexpr double healInpaintZoom = 4;
+    img::ImagePtr inpaintedImage();
+    // The painted mask as a picture, every recorded stroke of the heal and smoothing passes
+    // stamped again; none without painted strokes (unless teeth whitening is current).
+    img::ImagePtr strokeMaskImage();
+    // The lift of a heal or smoothing stroke: the replacement into the pass, blended in through the
+    // mask at intensity 0.5, the mask cleared, the result kept as the pass's strokes so far.
+    void inpaintStrokeEnded(InpaintBlend_Metal& pass);
+    // The automatic retouch: the skin of the whole picture smoothed through the automatic skin
+    // mask, which is made once per picture off the main queue (the screen stays responsive) and
+    // completes on it. `done` runs on the main queue with the picture as it was before, or with
+    // none when a retouch is applied or under way already, or there is no picture. The host's
+    // progress animation is asked for once per retouch.
+    using RetouchCompletion = std::function<void(const img::ImagePtr& before)>;
+    void applyAutoRetouch(RetouchCompletion done);
+    // Takes the retouch back: the retouched picture, or none when no retouch is applied.
+    img::ImagePtr removeAutoRetouch();
+    bool isRetouchUnderWay() const { return retouchUnderWay_; }
+    // The automatic skin mask, blurred, white on skin; made once per picture.
+    img::ImagePtr skinMaskedImage;
+    // The picture before the automatic retouch, while it can be removed.
+    img::ImagePtr lastImageRetouch;
+    static constexpr float autoRetouchStrength = 0.79f;
+    // The skin mask's blur: 0.04 of the first face box's height, at most 20; 20 without faces.
+    static double skinMaskBlurRadius(const std::vector<FaceLandMarkPtr>& faces);
+    // A Gaussian blur of the picture by `radius` pixels, at its size; edge pixels repeat outwards
+    // so that the picture's border keeps its colour and opacity.
+    static img::ImagePtr blurredImage(const img::ImagePtr& picture, double radius);
+
     // ---- Strokes ----
     void touchesBegan(const ui::TouchSet& touches, const ui::TouchEvent& event) override;
     void touchesMoved(const ui::TouchSet& touches, const ui::TouchEvent& event) override;
@@ -317,6 +365,13 @@ private:
     // After an undo or redo has put a step's picture into the current makeup pass, the pass works
     // again from the edited picture while it shows the step.
     void rebaseMakeupPass();
+    // The heal or smoothing pass when it is current.
+    InpaintBlend_Metal* currentInpaintPass() const { return dynamic_cast<InpaintBlend_Metal*>(currentBlend.get()); }
+    // The skin mask made (none: the retouch is dropped) and the retouch drawn, on the main queue.
+    void finishAutoRetouch(const img::ImagePtr& skinMask, const RetouchCompletion& done);
+    img::ImagePtr renderAutoRetouch();
+    // Starts a heal or smoothing pass: no undo steps, an empty mask, the brush painting by intensity.
+    void startInpaintPass(const std::shared_ptr<InpaintBlend_Metal>& pass, float intensity);
     // While the eyelash handles are shown they take the touches; false when they do not.
     bool eyelashHandlesTakeTouch(const ui::TouchSet& touches, ui::TouchPhase phase);
     // A mask picture as a texture of the picture's size (a mask editor's copy is smaller).
@@ -341,6 +396,12 @@ private:
     std::shared_ptr<HSBCBlend_Metal> hsbcBlend_;
     std::shared_ptr<ColorBlend_Metal> colorBlend_;
     std::shared_ptr<Lensblur_Metal> lensblurBlend_;
+    std::shared_ptr<InpaintBlend_Metal> inpaintBlend_;
+    std::shared_ptr<InpaintBlend_Metal> smoothBlend_;
+    std::shared_ptr<AutoRetouchBlend_Metal> autoRetouchBlend_;
+    std::shared_ptr<ModifiedRetouchDrawer_Metal> modifiedRetouchDrawer_;
+    std::shared_ptr<TeethWhiteningBlend_Metal> teethWhiteBlend_;
+    bool retouchUnderWay_ = false;
     std::shared_ptr<PBUndoManager> pbUndoManager_;
     std::vector<std::function<void()>> pendingUndoStates_;
     std::vector<std::shared_ptr<core::ObserverToken>> observers_;  // last: they go first

@@ -113,8 +113,8 @@ struct ScriptedHost : MetalCanvasViewDelegate {
     double currentZoomScale() override { return 1; }
 };
 
-// A short edit of the photo through the canvas, each tool applied as the editor applies it: a
-// lip colour and a hair colour on every face, a lookup filter at half intensity and one step of
+// A short edit of the photo through the canvas, each tool applied as the editor applies it: the
+// automatic retouch, a lip colour and a hair colour on every face, a lookup filter at half intensity and one step of
 // the eye size on the first face. Says on the console what it did; none without a picture.
 img::ImagePtr scriptedEdit(const img::ImagePtr& photo, const std::shared_ptr<MetalCanvasView>& canvas) {
     auto host = std::make_shared<ScriptedHost>();
@@ -128,6 +128,13 @@ img::ImagePtr scriptedEdit(const img::ImagePtr& photo, const std::shared_ptr<Met
         canvas->updateImage(canvas->currentImage(), std::nullopt);
         core::log("Pellix applied " + what);
     };
+
+    // The skin mask is made off the main queue; the retouch is drawn once it is back.
+    std::optional<bool> retouched;
+    canvas->applyAutoRetouch([&](const img::ImagePtr& before) { retouched = before != nullptr; });
+    core::RunLoop::runUntil([&] { return retouched.has_value(); }, 600);
+    if (retouched.value_or(false)) apply("the automatic retouch");
+    else core::log("Pellix could not retouch the skin of this photo");
 
     auto lip = std::make_shared<LipRecolorModel>("Glossy", 1, 0);
     lip->color_code_lower_lip = "#C8124A";

@@ -43,11 +43,10 @@ const ToolCase kTools[] = {
     {FeatureIndex::Makeup, Tool::Lip, 1, 0, 1, 0.7f, ToolTouchRouting::noStrokes, currentPassIs<LipRecolorBlend_Metal>},
     {FeatureIndex::Makeup, Tool::Hair, 0.7f, 0, 1, 0.1f, ToolTouchRouting::noStrokes, currentPassIs<HairRecolorBlend_Metal>},
     {FeatureIndex::Makeup, Tool::Eye, 0.5f, 0, 1, {}, ToolTouchRouting::noStrokes, currentPassIs<EyelashBlend_Metal>},
-    // Not on the canvas yet: the screen reaches the gap and the canvas stays as it was.
     {FeatureIndex::Face, Tool::Smooth, 0.5f, 0, 1, {}, ToolTouchRouting::canvasStrokes,
-     [](EditorFixture& f) { return f.canvas().currentBlend == nullptr; }},
+     [](EditorFixture& f) { return f.canvas().currentBlend == f.canvas().smoothBlend(); }},
     {FeatureIndex::Face, Tool::Heal, 0.5f, 0, 1, {}, ToolTouchRouting::canvasStrokes,
-     [](EditorFixture& f) { return f.canvas().currentBlend == nullptr; }},
+     [](EditorFixture& f) { return f.canvas().currentBlend == f.canvas().inpaintBlend(); }},
 };
 
 }  // namespace
@@ -107,19 +106,21 @@ TEST_F(EditorDispatch, UndoGoesToTheProjectWithoutAToolAndToTheStrokesWithOne) {
 
 TEST_F(EditorDispatch, RetouchTwiceAppliesThenRemovesWithTwoStepsAndTheProjectFlagFollowsUndo) {
     openWithMasks(test::portraitImage());
-    test::installStandInRetouch(*screen);
     const auto project = activeMakeupProject();
     ASSERT_TRUE(project);
+    const auto original = test::pixelBytes(canvas().currentImage());
     tapItem(stripOf(FeatureIndex::Face), Tool::Retouch, false);
     EXPECT_TRUE(LoadingHud::sharedEXT()->isShown()) << "the first retouch of the screen says it is working";
     settle();
-    EXPECT_TRUE(project->hasRetouchApplied());
+    ASSERT_TRUE(waitFor([&] { return project->hasRetouchApplied(); })) << "the skin mask is made off the main queue";
+    EXPECT_NE(test::pixelBytes(container().compareImageRef), original);
     EXPECT_EQ(menu().labelMessage().text(), "Retouch Applied");
     writeScreen("editor-retouch-applied.png");
     tapItem(stripOf(FeatureIndex::Face), Tool::Retouch);
     settle();
     EXPECT_FALSE(project->hasRetouchApplied());
     EXPECT_EQ(menu().labelMessage().text(), "Retouch Discarded");
+    EXPECT_EQ(test::pixelBytes(canvas().currentImage()), original) << "the removal gives the picture back exactly";
     menu().btnUndoPressed(nullptr);
     settle();
     EXPECT_TRUE(project->hasRetouchApplied()) << "undoing the removal brings the retouch back";
@@ -130,7 +131,11 @@ TEST_F(EditorDispatch, RetouchTwiceAppliesThenRemovesWithTwoStepsAndTheProjectFl
 }
 
 TEST_F(EditorDispatch, AFailedRetouchSaysSoAndNeverThatItWasAlreadyApplied) {
-    openWithMasks(test::portraitImage());  // no retouch on the canvas: every retouch fails
+    openWithMasks(test::portraitImage());
+    // A retouch the project does not know of is on the canvas already: the canvas retouches no more.
+    bool retouched = false;
+    container().applyAutoRetouch([&](const img::ImagePtr& picture) { retouched = picture != nullptr; });
+    ASSERT_TRUE(waitFor([&] { return retouched; }));
     openTool(FeatureIndex::Face, Tool::Retouch);
     settle();
     EXPECT_EQ(menu().labelMessage().text(), "Retouch Failed");
@@ -231,9 +236,10 @@ TEST_F(EditorDispatch, AWholeSessionGivesThePictureOfTheSameStepsOnTheCanvas) {
             straight->applyChanges();
             straight->updateImage(straight->currentImage(), std::nullopt);
         };
-        const auto retouched = test::standInRetouch(straight->currentImage());
-        straight->showImage(retouched);
-        straight->updateImage(retouched, std::nullopt);
+        bool retouched = false;
+        straight->applyAutoRetouch([&](const img::ImagePtr& before) { retouched = before != nullptr; });
+        ASSERT_TRUE(waitFor([&] { return retouched; }));
+        straight->updateImage(straight->currentImage(), std::nullopt);
         const auto face = MaskManager::shared().faceData(0);
         bool built = false;
         face->processLipMask(straight->currentImage(), [&] { built = true; });
@@ -253,8 +259,9 @@ TEST_F(EditorDispatch, AWholeSessionGivesThePictureOfTheSameStepsOnTheCanvas) {
     }
 
     openWithMasks(photo);
-    test::installStandInRetouch(*screen);
     openTool(FeatureIndex::Face, Tool::Retouch);
+    settle();
+    ASSERT_TRUE(waitFor([&] { return activeMakeupProject()->hasRetouchApplied(); }));
     settle();
     openTool(FeatureIndex::Makeup, Tool::Lip, 0);
     waitForMasks();

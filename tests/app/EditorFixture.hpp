@@ -226,29 +226,6 @@ inline std::shared_ptr<HairRecolorModel> auburnHair() {
 
 namespace pellix::test {
 
-// A retouch standing in for the canvas's automatic retouch until the canvas has one: a light
-// blur of the edited picture, shown on the canvas.
-inline img::ImagePtr standInRetouch(const img::ImagePtr& picture) {
-    if (!picture) return nullptr;
-    cv::Mat blurred;
-    cv::GaussianBlur(picture->uprightBitmap().mat(), blurred, {5, 5}, 0);
-    return img::Image::make(img::Bitmap(std::move(blurred)));
-}
-
-inline void installStandInRetouch(MakeupEditingViewController& screen) {
-    const auto retouch = [](GLCanvasContainerView& canvas) {
-        auto picture = standInRetouch(canvas.currentImage());
-        canvas.canvas().showImage(picture);
-        return picture;
-    };
-    screen.canvasToolGaps.applyAutoRetouch = retouch;
-    screen.canvasToolGaps.removeAutoRetouch = [](GLCanvasContainerView& canvas) {
-        auto original = canvas.canvas().image;  // the picture as loaded
-        canvas.canvas().showImage(original);
-        return original;
-    };
-}
-
 // The half-strength lookup filter the tests apply: the bundle's third basic lookup.
 inline std::shared_ptr<Filter> halfStrengthFilter() {
     auto filter = std::make_shared<Filter>();

@@ -1,0 +1,261 @@
+// The skin tools of the canvas: heal and smoothing (painted, computed at the finger's lift), the
+// automatic retouch of the whole face through the automatic skin mask, and teeth whitening
+// through the teeth mask.
+#include <algorithm>
+
+#include <opencv2/core.hpp>
+
+#include "canvas/MetalCanvasView.hpp"
+#include "face/FaceData.hpp"
+#include "face/ImageSegmentationMLModel.hpp"
+#include "face/MaskGenerator.hpp"
+#include "platform/core/Console.hpp"
+#include "platform/core/DispatchQueue.hpp"
+#include "platform/filters/GaussianBlur.hpp"
+
+namespace pellix {
+namespace {
+constexpr double kHealBlurRadius = 15;        // below the inpainting zoom
+constexpr double kInpaintedBlurRadius = 5;    // after inpainting
+// While a stroke is blended in: smoothing by half, so that strokes build up gently; heal in full,
+// since a heal stroke is meant to take the blemish away, not to leave half of it.
+constexpr float kSmoothStrokeEndIntensity = 0.5f;
+constexpr float kHealStrokeEndIntensity = 1.0f;
+constexpr float kMaskPictureIntensity = 0.49f;
+constexpr float kHealIntensity = 0.2f;
+constexpr float kSmoothIntensity = 0.5f;
+constexpr double kMaxSkinBlur = 20;
+
+// The painted pixels' bounds (top-left origin), from the tiles the brush wrote; none when empty.
+std::optional<core::Rect2D> paintedBounds(const LineBrush_Metal& brush) {
+    std::optional<core::Rect2D> bounds;
+    for (const core::Rect2D& span : brush.writtenRegion().rowSpans())
+        bounds = bounds ? bounds->unionWith(span) : span;
+    return bounds;
+}
+
+// What the inpainting and its 5-pixel blur read around the painted area, with a pixel to spare.
+constexpr int kHealReach = int(OpenCVUtils::kInpaintRadius) + 2 + 3 * int(kInpaintedBlurRadius);
+
+// A part of a texture as a picture (rows as the texture keeps them, as read-backs give them).
+img::ImagePtr partOf(const gpu::Texture& texture, const cv::Rect& part) {
+    img::Bitmap pixels(part.width, part.height);
+    texture.getBytes(pixels.row(0), pixels.bytesPerRow(), {part.x, part.y, part.width, part.height});
+    return img::Image::make(std::move(pixels));
+}
+}  // namespace
+
+std::shared_ptr<InpaintBlend_Metal> MetalCanvasView::inpaintBlend() { return madePass(inpaintBlend_, bounds().size); }
+
+std::shared_ptr<InpaintBlend_Metal> MetalCanvasView::smoothBlend() { return madePass(smoothBlend_, bounds().size); }
+
+std::shared_ptr<AutoRetouchBlend_Metal> MetalCanvasView::autoRetouchBlend() {
+    return madePass(autoRetouchBlend_, bounds().size);
+}
+
+std::shared_ptr<TeethWhiteningBlend_Metal> MetalCanvasView::teethWhiteBlend() {
+    return madePass(teethWhiteBlend_, bounds().size);
+}
+
+// ---- Heal and smoothing ----
+
+void MetalCanvasView::startInpaintPass(const std::shared_ptr<InpaintBlend_Metal>& pass, float intensity) {
+    clearUndoHistory();
+    startPass(pass);
+    primePass(pass);
+    linkPass(pass);
+    pass->setEraseModeEnabled(false);
+    const auto brush = brushShader();
+    brush->lineBlendMode = LineBlendModeIntensity;
+    clearStroke();
+    brush->setBrushDrawnTextureIntensity(intensity);
+    brush->setBrushingMode(BrushingModeBrushing);
+}
+
+void MetalCanvasView::activateSmooth(SmoothVeriation variation) {
+    if (!hasPicture()) return;
+    const auto pass = smoothBlend();
+    pass->setSmoothFactor(1.0f);
+    pass->setSmoothVariation(variation);
+    startInpaintPass(pass, kSmoothIntensity);
+}
+
+void MetalCanvasView::activateHeal() {
+    if (!hasPicture()) return;
+    startInpaintPass(inpaintBlend(), kHealIntensity);
+}
+
+img::ImagePtr MetalCanvasView::blurredImage(const img::ImagePtr& picture, double radius) {
+    if (!picture) return nullptr;
+    img::Bitmap blurred(picture->uprightBitmap());
+    filters::gaussianBlur(blurred, blurred, radius);
+    return img::Image::make(std::move(blurred));
+}
+
+img::ImagePtr MetalCanvasView::inpaintedImage() {
+    if (!hasPicture()) return nullptr;
+    const img::ImagePtr edited = editedPicture();
+    if (zoomScale() < healInpaintZoom) return blurredImage(edited, kHealBlurRadius);
+    const img::ImagePtr painted = resources.imageFrom(brushShader()->brushDrawnTexture);
+    return blurredImage(OpenCVUtils::applyInPaintAfterMaskUpdateOn(edited, painted), kInpaintedBlurRadius);
+}
+
+void MetalCanvasView::inpaintStrokeEnded(InpaintBlend_Metal& pass) {
+    const auto brush = brushShader();
+    if (&pass == smoothBlend_.get()) {
+        pass.generateSmoothTexture(editedPicture());
+    } else if (zoomScale() >= healInpaintZoom) {
+        // Only the painted area's surroundings are read back and healed: the rest of the
+        // replacement picture is never shown through the mask.
+        if (const auto painted = paintedBounds(*brush)) {
+            const cv::Rect tiles(int(painted->minX()), int(painted->minY()), int(painted->width()), int(painted->height()));
+            const cv::Rect around = cv::Rect(tiles.x - kHealReach, tiles.y - kHealReach, tiles.width + 2 * kHealReach,
+                                             tiles.height + 2 * kHealReach) &
+                                    cv::Rect(0, 0, currentModifiedTexture->width(), currentModifiedTexture->height());
+            resources.flushCommandQueue();
+            if (auto patch = OpenCVUtils::healedPatch(*partOf(*currentModifiedTexture, around),
+                                                      *partOf(*brush->brushDrawnTexture, around), std::nullopt,
+                                                      kInpaintedBlurRadius)) {
+                patch->origin += around.tl();
+                pass.setInpaintPatch(*patch);
+            }
+        }
+    } else {
+        pass.setInpainTextureImage(inpaintedImage());
+    }
+    const float intensity = brush->getBrushDrawnTextureIntensity();
+    brush->setBrushDrawnTextureIntensity(&pass == smoothBlend_.get() ? kSmoothStrokeEndIntensity : kHealStrokeEndIntensity);
+    if (!pass.getEraseModeEnabled()) {
+        pass.drawWithTexture(currentModifiedTexture, brush->brushDrawnTexture, true);
+        show(pass.blenedTexture());
+    }
+    clearStroke();
+    brush->setBrushDrawnTextureIntensity(intensity);
+    draw(pass.blenedTexture(), pass.currentTexture());
+    pass.switchTexture();
+}
+
+img::ImagePtr MetalCanvasView::strokeMaskImage() {
+    if (!hasPicture()) return nullptr;
+    const auto manager = pbUndoManager();
+    const bool teeth = currentBlend && currentBlend == teethWhiteBlend_;
+    if (!manager->hasTouchRecords() && !teeth) return nullptr;
+    const bool inpainting = currentInpaintPass() != nullptr;
+    if (inpainting) manager->drawRecordedBrushStrokes();
+    const auto brush = brushShader();
+    const float intensity = brush->getBrushDrawnTextureIntensity();
+    brush->setBrushDrawnTextureIntensity(kMaskPictureIntensity);
+    img::ImagePtr picture = resources.imageFrom(brush->brushDrawnTexture);
+    brush->setBrushDrawnTextureIntensity(intensity);
+    if (inpainting) clearStroke();
+    return picture;
+}
+
+// ---- Teeth whitening ----
+
+void MetalCanvasView::activateTeethWhitening(const TunePtr& tune) {
+    if (!hasPicture() || !hasTune(tune, "teeth whitening")) return;
+    const auto pass = teethWhiteBlend();
+    if (currentBlend && currentBlend == pass) return;
+    const auto face = currentFaceData();
+    const gpu::TexturePtr mask = face ? canvasSizedMask(face->mask_teeth) : nullptr;
+    if (!mask) {
+        core::log("MetalCanvasView: the face has no teeth mask; teeth whitening changes nothing");
+        return;
+    }
+    startPass(pass);
+    pass->generateTeethWhiteningFilterdTexture(editedPicture());
+    setZoomScale(zoomScale());
+    linkPass(pass);
+    const auto brush = brushShader();
+    brush->setBrushingMode(BrushingModeBrushing);
+    pbUndoManager()->recordSnapshot();
+    draw(mask, brush->brushDrawnTexTemp);
+    brush->texturesWritten();
+    brush->setBrushDrawnTextureIntensity(tune->defaultValue);
+    renderCurrentBlend();
+    registerUndoState();
+}
+
+// ---- Automatic retouch ----
+
+double MetalCanvasView::skinMaskBlurRadius(const std::vector<FaceLandMarkPtr>& faces) {
+    if (faces.empty() || !faces.front() || !faces.front()->boundingBox()) return kMaxSkinBlur;
+    return std::min(kMaxSkinBlur, 0.04 * faces.front()->boundingBox()->height());
+}
+
+void MetalCanvasView::applyAutoRetouch(RetouchCompletion done) {
+    if (autoRetouchDeactive == 1 || retouchUnderWay_ || !hasPicture()) {
+        if (done) done(nullptr);
+        return;
+    }
+    if (const auto delegate = canvasViewDelegate.lock()) delegate->showProgressAnimation();
+    if (skinMaskedImage) return finishAutoRetouch(skinMaskedImage, done);
+
+    // The segmentation and the mask read copies of the picture and of the faces' points (the
+    // eyelash handles move the live ones), off the main queue.
+    retouchUnderWay_ = true;
+    std::vector<FaceLandMarkPtr> faces;
+    for (const auto& face : maskManager.landmarkList)
+        if (face) faces.push_back(std::make_shared<FaceLandMark>(*face));
+    const img::ImagePtr picture = image;
+    const core::Rect2D area = bounds();
+    const std::weak_ptr<MetalCanvasView> weak = std::static_pointer_cast<MetalCanvasView>(shared_from_this());
+    FaceData::maskProcessingQueue().async([weak, faces, picture, area, done] {
+        img::ImagePtr foreground;
+        ImageSegmentationMLModel().predictWith(picture, faces, [&](const img::ImagePtr& f) { foreground = f; });
+        // Without a foreground the mask is made of the faces' landmark regions alone.
+        const img::ImagePtr skin = MaskGenerator(faces, area, picture).generateFaceMaskFromFromForeground(foreground);
+        const img::ImagePtr blurred = blurredImage(skin, skinMaskBlurRadius(faces));
+        core::DispatchQueue::main().async([weak, blurred, done] {
+            const auto self = weak.lock();
+            if (!self) return;
+            self->retouchUnderWay_ = false;
+            self->finishAutoRetouch(blurred, done);
+        });
+    });
+}
+
+void MetalCanvasView::finishAutoRetouch(const img::ImagePtr& skinMask, const RetouchCompletion& done) {
+    const bool fits = skinMask && hasPicture() && skinMask->size() == bounds().size;
+    if (!fits) {
+        core::log("MetalCanvasView: no skin mask for this picture; the automatic retouch changes nothing");
+        if (done) done(nullptr);
+        return;
+    }
+    skinMaskedImage = skinMask;
+    const img::ImagePtr before = renderAutoRetouch();
+    if (done) done(before);
+}
+
+img::ImagePtr MetalCanvasView::renderAutoRetouch() {
+    const auto pass = autoRetouchBlend();
+    if (!modifiedRetouchDrawer_) modifiedRetouchDrawer_ = MetalShader::make<ModifiedRetouchDrawer_Metal>(bounds().size);
+    startPass(pass);
+    const img::ImagePtr before = editedPicture();
+    pass->generateFilteredTexture(before);
+    setIntensity(autoRetouchStrength);
+    const gpu::TexturePtr mask = resources.getTextureFrom(skinMaskedImage);
+    const gpu::TexturePtr retouched = resources.getTextureOf(bounds().size);
+    modifiedRetouchDrawer_->applyModifiedRetouchFrom(currentModifiedTexture, mask, pass->blenedTexture(), retouched);
+    draw(retouched, pass->blenedTexture());
+    draw(pass->blenedTexture(), currentModifiedTexture);
+    show(currentModifiedTexture);
+    // The retouch is part of the edited picture now: strokes and sliders have no pass to act on.
+    currentBlend.reset();
+    lastImageRetouch = before;
+    autoRetouchDeactive = 1;
+    return before;
+}
+
+img::ImagePtr MetalCanvasView::removeAutoRetouch() {
+    if (autoRetouchDeactive == 0 || !lastImageRetouch || !hasPicture()) return nullptr;
+    autoRetouchDeactive = 0;
+    const img::ImagePtr retouched = editedPicture();
+    draw(resources.getTextureFrom(lastImageRetouch), currentModifiedTexture);
+    show(currentModifiedTexture);
+    lastImageRetouch.reset();
+    return retouched;
+}
+
+}  // namespace pellix

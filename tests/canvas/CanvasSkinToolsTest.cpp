@@ -1,0 +1,348 @@
+// Heal, smoothing, the automatic retouch and teeth whitening on the canvas, driven by a finger and
+// as the editor drives them, on the real portrait and the test photos.
+#include <future>
+#include <opencv2/imgproc.hpp>
+
+#include "tests/canvas/CanvasTestSupport.hpp"
+#include "tests/canvas/FacePhotos.hpp"
+
+using namespace pellix;
+using test::CanvasOnScreen;
+
+namespace {
+
+// Counts the host's progress animations.
+struct CountingHost : test::CanvasHost {
+    int progress = 0;
+    void showProgressAnimation() override { ++progress; }
+};
+
+cv::Mat matOf(const test::Bytes& bytes, const img::ImagePtr& photo) {
+    return cv::Mat(int(photo->size().height), int(photo->size().width), CV_8UC4, const_cast<std::uint8_t*>(bytes.data()));
+}
+
+// The portrait with a dark 40-pixel spot on its left cheek, and where it lies.
+struct Blemish {
+    img::ImagePtr photo;
+    cv::Point centre;
+    static constexpr int radius = 20;
+    Blemish() {
+        test::analyseWithMasks(test::portraitImage());
+        const auto& points = MaskManager::shared().landmarkList.front()->landmarks68();
+        centre = cv::Point(int((points[2].x + points[31].x) / 2), int((points[2].y + points[31].y) / 2));
+        cv::Mat pixels = test::portraitImage()->uprightBitmap().mat().clone();
+        cv::circle(pixels, centre, radius, cv::Scalar(40, 30, 60, 255), cv::FILLED, cv::LINE_AA);
+        photo = img::Image::make(img::Bitmap(pixels));
+    }
+    cv::Rect box(int grow = 0) const {
+        return {centre.x - radius - grow, centre.y - radius - grow, 2 * (radius + grow), 2 * (radius + grow)};
+    }
+    // The mean brightness of a box of a picture.
+    static double brightness(const cv::Mat& picture, cv::Rect where) {
+        cv::Mat grey;
+        cv::cvtColor(picture(where), grey, cv::COLOR_BGRA2GRAY);
+        return cv::mean(grey)[0];
+    }
+    // The skin in a ring around the spot.
+    double skinAround(const cv::Mat& picture) const {
+        cv::Mat grey, ring = cv::Mat::zeros(picture.size(), CV_8U);
+        cv::cvtColor(picture, grey, cv::COLOR_BGRA2GRAY);
+        cv::circle(ring, centre, radius + 12, cv::Scalar(255), 6);
+        return cv::mean(grey, ring)[0];
+    }
+};
+
+// A heal stroke across the spot, the brush wide enough to cover it in one pass.
+void strokeAcross(CanvasOnScreen<>& s, const Blemish& b, double zoom) {
+    s.canvas->setZoomScale(zoom);
+    s.canvas->brushShader()->setBrushScale(100);
+    s.stroke({b.centre.x - 8.0, double(b.centre.y)}, {b.centre.x + 8.0, double(b.centre.y)}, 6);
+}
+
+// Local texture: the spread of the picture's Laplacian over a box.
+double texture(const cv::Mat& picture, cv::Rect where) {
+    cv::Mat grey, laplacian;
+    cv::cvtColor(picture(where), grey, cv::COLOR_BGRA2GRAY);
+    cv::Laplacian(grey, laplacian, CV_32F);
+    cv::Scalar mean, deviation;
+    cv::meanStdDev(laplacian, mean, deviation);
+    return deviation[0];
+}
+
+img::ImagePtr retouchNow(MetalCanvasView& canvas, bool* answered = nullptr) {
+    std::optional<img::ImagePtr> before;
+    canvas.applyAutoRetouch([&](const img::ImagePtr& picture) { before = picture; });
+    EXPECT_TRUE(core::RunLoop::runUntil([&] { return before.has_value(); }, 300));
+    if (answered) *answered = before.has_value();
+    return before.value_or(nullptr);
+}
+
+}  // namespace
+
+TEST(CanvasSkinTools, AHealStrokeAtZoomFourInpaintsTheBlemishAndBelowItBlursByFifteenPixels) {
+    const Blemish b;
+    struct Case {
+        double zoom;
+        bool inpaints;
+    };
+    for (const Case c : {Case{4, true}, Case{3.9, false}}) {
+        SCOPED_TRACE(c.zoom);
+        CanvasOnScreen s(b.photo);
+        s.canvas->activateHeal();
+        const auto before = s.screen();
+        strokeAcross(s, b, c.zoom);
+        core::RunLoop::runUntilIdle();
+        const auto healed = s.screen();
+        test::writePng(healed, 512, 512, c.inpaints ? "canvas_heal_zoom4.png" : "canvas_heal_zoom3_9.png");
+        const cv::Mat after = matOf(healed, b.photo), original = matOf(before, b.photo);
+        cv::Mat zoomed;
+        cv::resize(after(b.box(30)), zoomed, {}, 4, 4, cv::INTER_NEAREST);
+        img::Image::make(img::Bitmap(zoomed.clone()))
+            ->writePNG(test::outputPath(c.inpaints ? "canvas_heal_zoom4_zoomed.png" : "canvas_heal_zoom3_9_zoomed.png"));
+        const double spot = Blemish::brightness(after, b.box(-6));
+        const double skin = b.skinAround(original);
+        if (c.inpaints) {
+            EXPECT_NEAR(spot, skin, 15) << "the dark spot is filled in with the skin around it";
+        } else {
+            // Below zoom 4 the replacement is the edited picture blurred by 15 pixels.
+            const auto expected = MetalCanvasView::blurredImage(b.photo, 15);
+            EXPECT_EQ(test::bytesOf(s.canvas->inpaintBlend()->inpaintTexture), test::bytesOf(expected->uprightBitmap()));
+            EXPECT_LT(spot, skin - 30) << "a 15-pixel blur keeps much of a 40-pixel spot";
+        }
+        // Only around the stroke.
+        const auto d = test::difference(healed, before, 512, {b.box(40).x, b.box(40).y, b.box(40).br().x, b.box(40).br().y});
+        EXPECT_GT(d.total, 200);
+        EXPECT_EQ(d.total, d.inside);
+        EXPECT_TRUE(s.canvas->hasChanges()) << "one undo step";
+        s.canvas->undo();
+        EXPECT_EQ(s.screen(), before);
+        s.canvas->redo();
+        EXPECT_EQ(s.screen(), healed);
+        s.canvas->applyChanges();
+        EXPECT_EQ(s.edited(), healed);
+    }
+}
+
+TEST(CanvasSkinTools, HealWithEraseModeOnDrawsNothingAtTheLiftButStillMakesAStep) {
+    const Blemish b;
+    CanvasOnScreen s(b.photo);
+    s.canvas->activateHeal();
+    s.canvas->setEraseMode(true);
+    EXPECT_FLOAT_EQ(s.canvas->brushShader()->getBrushDrawnTextureIntensity(), 0.5f);
+    EXPECT_EQ(s.canvas->drawingMode(), 1);
+    const auto before = s.edited();
+    strokeAcross(s, b, 4);
+    EXPECT_EQ(s.screen(), before) << "erasing over an unhealed picture gives it back";
+    EXPECT_TRUE(s.canvas->hasChanges());
+    s.canvas->setEraseMode(false);
+    EXPECT_FLOAT_EQ(s.canvas->brushShader()->getBrushDrawnTextureIntensity(), 0.2f);
+}
+
+TEST(CanvasSkinTools, SmoothingLowersTheTextureUnderTheBrushOnly) {
+    const auto& photo = test::portraitImage();
+    const Blemish b;  // only for the cheek's place
+    for (const auto variation : {SmoothVeriation::smooth, SmoothVeriation::smoother}) {
+        SCOPED_TRACE(int(variation));
+        CanvasOnScreen s(photo);
+        s.canvas->activateSmooth(variation);
+        EXPECT_FLOAT_EQ(s.canvas->brushShader()->getBrushDrawnTextureIntensity(), 0.5f);
+        const auto before = s.screen();
+        strokeAcross(s, b, 2);
+        const auto smoothed = s.screen();
+        test::writePng(smoothed, 512, 512, variation == SmoothVeriation::smooth ? "canvas_smooth.png" : "canvas_smoother.png");
+        const cv::Rect under = b.box(-8);
+        EXPECT_LT(texture(matOf(smoothed, photo), under), texture(matOf(before, photo), under) * 0.9);
+        const cv::Rect reach = b.box(40);
+        const auto d = test::difference(smoothed, before, 512, {reach.x, reach.y, reach.br().x, reach.br().y});
+        EXPECT_GT(d.total, 100);
+        EXPECT_EQ(d.total, d.inside) << "nothing changes away from the brush";
+        // The painted area flashed by the editor: the strokes stamped again, the mask then cleared.
+        const auto painted = s.canvas->strokeMaskImage();
+        ASSERT_TRUE(painted);
+        cv::Mat blue;
+        cv::extractChannel(painted->uprightBitmap().mat(), blue, 0);
+        EXPECT_GT(cv::countNonZero(blue), 200);
+        EXPECT_EQ(s.screen(), smoothed);
+    }
+}
+
+TEST(CanvasSkinTools, StrokeMaskImageIsNoneWithoutPaintedStrokes) {
+    CanvasOnScreen s(test::portraitImage());
+    EXPECT_FALSE(s.canvas->strokeMaskImage()) << "no tool";
+    s.canvas->activateHeal();
+    EXPECT_FALSE(s.canvas->strokeMaskImage()) << "no stroke yet";
+}
+
+TEST(CanvasSkinTools, AutomaticRetouchAndItsRemovalRoundTripToTheIdenticalPicture) {
+    const auto& photo = test::portraitImage();
+    test::analyseWithMasks(photo);
+    CanvasOnScreen s(photo);
+    auto host = std::make_shared<CountingHost>();
+    s.canvas->canvasViewDelegate = host;
+    const auto original = s.edited();
+
+    std::optional<img::ImagePtr> first;
+    s.canvas->applyAutoRetouch([&](const img::ImagePtr& before) { first = before; });
+    EXPECT_FALSE(first) << "the skin mask is made off the main queue";
+    EXPECT_TRUE(s.canvas->isRetouchUnderWay());
+    std::optional<img::ImagePtr> meanwhile;
+    s.canvas->applyAutoRetouch([&](const img::ImagePtr& before) { meanwhile = before; });
+    ASSERT_TRUE(meanwhile) << "a retouch under way answers a second at once";
+    EXPECT_FALSE(*meanwhile);
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return first.has_value(); }, 300));
+    ASSERT_TRUE(*first);
+    EXPECT_EQ(test::bytesOf((*first)->uprightBitmap()), original) << "the picture as it was before";
+    EXPECT_EQ(host->progress, 1) << "the progress animation is asked for once";
+    const auto retouched = s.edited();
+    test::writePng(retouched, 512, 512, "canvas_auto_retouch.png");
+    ASSERT_TRUE(s.canvas->skinMaskedImage);
+    s.canvas->skinMaskedImage->writePNG(test::outputPath("canvas_auto_retouch_skin_mask.png"));
+    // Only the skin changes: the mask's black stays as it was.
+    const cv::Mat skin = test::coveredBy(s.canvas->skinMaskedImage);
+    const cv::Mat moved = test::changedBetween(retouched, original, 512, 512);
+    EXPECT_GT(cv::countNonZero(moved), 5000);
+    EXPECT_EQ(cv::countNonZero(moved & ~skin), 0);
+    EXPECT_EQ(s.screen(), retouched);
+
+    EXPECT_FALSE(retouchNow(*s.canvas)) << "applied already";
+    const auto removed = s.canvas->removeAutoRetouch();
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(test::bytesOf(removed->uprightBitmap()), retouched);
+    EXPECT_EQ(s.edited(), original);
+    EXPECT_EQ(s.screen(), original);
+    EXPECT_FALSE(s.canvas->removeAutoRetouch()) << "removed already";
+
+    // Again: the skin mask is kept, so it all happens at once.
+    std::optional<img::ImagePtr> again;
+    s.canvas->applyAutoRetouch([&](const img::ImagePtr& before) { again = before; });
+    ASSERT_TRUE(again && *again);
+    EXPECT_EQ(s.edited(), retouched);
+    EXPECT_EQ(host->progress, 2);
+    ASSERT_TRUE(s.canvas->removeAutoRetouch());
+    EXPECT_EQ(s.edited(), original);
+}
+
+TEST(CanvasSkinTools, SkinMaskBlurFollowsTheFirstFaceBox) {
+    EXPECT_EQ(MetalCanvasView::skinMaskBlurRadius({}), 20);
+    const auto faceOf = [](double height) {
+        auto face = std::make_shared<FaceLandMark>();
+        face->setBoundingBox(core::Rect2D{{10, 10}, {height * 0.8, height}});
+        return face;
+    };
+    EXPECT_DOUBLE_EQ(MetalCanvasView::skinMaskBlurRadius({faceOf(300)}), 12);
+    EXPECT_DOUBLE_EQ(MetalCanvasView::skinMaskBlurRadius({faceOf(600)}), 20);
+}
+
+TEST(CanvasSkinTools, OnATwoFacePhotoStrokesActWhereTheyArePaintedAndTheRetouchOnEveryFacesSkin) {
+    const auto photo = test::facePhoto("2008_001009.jpg");
+    ASSERT_NE(photo, nullptr);
+    test::analyseWithMasks(photo);
+    auto& manager = MaskManager::shared();
+    ASSERT_EQ(manager.faceCount(), 2);
+    const int w = int(photo->size().width), h = int(photo->size().height);
+    CanvasOnScreen s(photo);
+    s.canvas->selectFace(1, false);
+    const auto original = s.edited();
+    ASSERT_TRUE(retouchNow(*s.canvas));
+    const auto retouched = s.edited();
+    test::writePng(retouched, w, h, "canvas_auto_retouch_two_faces.png");
+    s.canvas->skinMaskedImage->writePNG(test::outputPath("canvas_auto_retouch_two_faces_mask.png"));
+    const cv::Mat moved = test::changedBetween(retouched, original, w, h);
+    EXPECT_EQ(cv::countNonZero(moved & ~test::coveredBy(s.canvas->skinMaskedImage)), 0);
+    for (int face = 0; face < 2; ++face) {
+        const auto box = manager.faceBoundingBox(face);
+        const cv::Rect r = cv::Rect(int(box.minX()), int(box.minY()), int(box.width()), int(box.height())) & cv::Rect(0, 0, w, h);
+        EXPECT_GT(cv::countNonZero(moved(r)), r.area() / 20) << "face " << face;
+    }
+}
+
+TEST(CanvasSkinTools, TeethWhiteningDrawsThroughTheFacesTeethMaskAndNothingWithoutIt) {
+    const auto& photo = test::portraitImage();
+    test::analyseWithMasks(photo);
+    CanvasOnScreen s(photo);
+    const auto before = s.screen();
+    s.canvas->activateTeethWhitening(Tune::createTune(0.5f, 0, 1));
+    core::RunLoop::runUntilIdle();
+    EXPECT_EQ(s.screen(), before) << "no teeth mask: nothing";
+    EXPECT_FALSE(s.canvas->hasChanges());
+
+    // A teeth mask over the mouth.
+    auto face = MaskManager::shared().faceData(0);
+    const auto& points = face->landmark->landmarks68();
+    cv::Mat mask = cv::Mat::zeros(512, 512, CV_8UC4);
+    std::vector<cv::Point> mouth;
+    for (int i = 60; i < 68; ++i) mouth.emplace_back(cvRound(points[i].x), cvRound(points[i].y));
+    cv::fillConvexPoly(mask, mouth, cv::Scalar(255, 255, 255, 255));
+    cv::dilate(mask, mask, cv::Mat(), {-1, -1}, 3);
+    face->mask_teeth = img::Image::make(img::Bitmap(mask));
+    s.canvas->activateTeethWhitening(Tune::createTune(0.5f, 0, 1));
+    core::RunLoop::runUntilIdle();
+    const auto whitened = s.screen();
+    test::writePng(whitened, 512, 512, "canvas_teeth_whitening.png");
+    cv::Mat teeth;
+    cv::cvtColor(mask, teeth, cv::COLOR_BGRA2GRAY);
+    const cv::Mat moved = test::changedBetween(whitened, before, 512, 512);
+    EXPECT_GT(cv::countNonZero(moved), 20);
+    EXPECT_EQ(cv::countNonZero(moved & ~teeth), 0);
+    EXPECT_TRUE(s.canvas->hasChanges());
+    EXPECT_TRUE(s.canvas->strokeMaskImage()) << "the teeth mask is the first stroke";
+    s.canvas->undo();
+    EXPECT_EQ(s.screen(), before);
+}
+
+TEST(CanvasSkinTools, BadInputNeverBreaksTheTools) {
+    // A photo without people: strokes still heal and smooth; the retouch keeps to what its mask
+    // takes for skin and is taken back exactly.
+    const auto dogs = test::facePhoto("no-people-dogs.jpg");
+    ASSERT_NE(dogs, nullptr);
+    test::analyseWithMasks(dogs);
+    ASSERT_EQ(MaskManager::shared().faceCount(), 0);
+    const int w = int(dogs->size().width), h = int(dogs->size().height);
+    {
+        CanvasOnScreen s(dogs);
+        const auto original = s.edited();
+        const auto before = retouchNow(*s.canvas);
+        ASSERT_TRUE(before) << "without faces there is still a skin mask";
+        s.canvas->skinMaskedImage->writePNG(test::outputPath("canvas_auto_retouch_no_faces_mask.png"));
+        const cv::Mat moved = test::changedBetween(s.edited(), original, w, h);
+        EXPECT_EQ(cv::countNonZero(moved & ~test::coveredBy(s.canvas->skinMaskedImage)), 0);
+        ASSERT_TRUE(s.canvas->removeAutoRetouch());
+        EXPECT_EQ(s.edited(), original);
+        s.canvas->activateHeal();
+        s.canvas->setZoomScale(4);
+        s.stroke({40, 40}, {120, 90});
+        EXPECT_TRUE(s.canvas->hasChanges());
+        s.canvas->activateSmooth(SmoothVeriation::smooth);
+        s.stroke({40, 40}, {120, 90});
+        test::writePng(s.screen(), w, h, "canvas_heal_smooth_no_faces.png");
+        s.canvas->activateTeethWhitening(Tune::createTune(0.5f, 0, 1));  // no face: nothing
+        EXPECT_EQ(s.canvas->currentBlend, s.canvas->smoothBlend());
+    }
+    // No picture at all: every tool does nothing and the retouch answers none.
+    CanvasOnScreen s(nullptr);
+    s.canvas->activateHeal();
+    s.canvas->activateSmooth(SmoothVeriation::smoother);
+    s.canvas->activateTeethWhitening(Tune::createTune(0.5f, 0, 1));
+    EXPECT_FALSE(s.canvas->strokeMaskImage());
+    bool answered = false;
+    EXPECT_FALSE(retouchNow(*s.canvas, &answered));
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(s.canvas->removeAutoRetouch());
+    EXPECT_FALSE(s.canvas->hasActiveTool());
+}
+
+TEST(CanvasSkinTools, ACanvasGoneBeforeItsSkinMaskIsMadeIsNotTouched) {
+    const auto& photo = test::portraitImage();
+    test::analyseWithMasks(photo);
+    bool answered = false;
+    {
+        CanvasOnScreen s(photo);
+        s.canvas->applyAutoRetouch([&](const img::ImagePtr&) { answered = true; });
+    }
+    // The mask queue's work ends and comes back to the main queue with no canvas to draw on.
+    std::promise<void> drained;
+    FaceData::maskProcessingQueue().async([&] { drained.set_value(); });
+    drained.get_future().wait();
+    core::RunLoop::runUntilIdle();
+    EXPECT_FALSE(answered);
+}

@@ -17,6 +17,7 @@ const bool openCvOnTheCallingThread = [] {
 
 extern "C" const char* __tsan_default_suppressions() {
     return "race:libtbb.so\n"       // TBB's bookkeeping of its own threads
+           "race:libopencv_imgcodecs.so\n"  // its encoders' shared state, synchronised where the sanitizer cannot see
            "race:libavcodec.so\n"   // FFmpeg's frame threads hand frames over by its own atomics
            "race:libavutil.so\n"
            "deadlock:libgdal.so\n";  // GDAL takes its two mutexes in either order, by design

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "bench/BenchSupport.hpp"
-#include "bench/CanvasHost.hpp"
+#include "canvas/ScriptedCanvasHost.hpp"
 #include "bench/ByteCopy.hpp"
 #include "bench/PortraitPhoto.hpp"
 #include "canvas/MetalCanvasView.hpp"
@@ -59,7 +59,7 @@ struct Canvas {
         core::RunLoop::runUntilIdle();
     }
 
-    std::shared_ptr<bench::CanvasHost> host = std::make_shared<bench::CanvasHost>();
+    std::shared_ptr<ScriptedCanvasHost> host = std::make_shared<ScriptedCanvasHost>();
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(core::Rect2D{{0, 0}, {kWidth, kHeight}});
     std::shared_ptr<MetalCanvasView> canvas;
 };

@@ -11,7 +11,7 @@
 #include <opencv2/photo.hpp>
 
 #include "bench/BenchSupport.hpp"
-#include "bench/CanvasHost.hpp"
+#include "canvas/ScriptedCanvasHost.hpp"
 #include "bench/PortraitPhoto.hpp"
 #include "canvas/MetalCanvasView.hpp"
 #include "face/FaceDetector.hpp"
@@ -37,7 +37,7 @@ struct CanvasOnPhoto {
         const auto& points = manager.landmarkList.front()->landmarks68();
         cheek = {(points[2].x + points[31].x) / 2, (points[2].y + points[31].y) / 2};
     }
-    std::shared_ptr<bench::CanvasHost> host = std::make_shared<bench::CanvasHost>();
+    std::shared_ptr<ScriptedCanvasHost> host = std::make_shared<ScriptedCanvasHost>();
     std::shared_ptr<MetalCanvasView> canvas;
     core::Point2D cheek;
 };

@@ -16,6 +16,7 @@
 #include "app/EditorRouteInfo.hpp"
 #include "app/EditorWindow.hpp"
 #include "canvas/MetalCanvasView.hpp"
+#include "canvas/ScriptedCanvasHost.hpp"
 #include "canvas/SliderNotifications.hpp"
 #include "face/MaskManager.hpp"
 #include "face/OverlayDrawer.hpp"
@@ -100,24 +101,11 @@ bool writeMasks(const std::filesystem::path& folder) {
     return true;
 }
 
-// What the editor's canvas host answers the canvas, for an edit made without the editor: every
-// change may become a step, and no accessories or touches are in the way.
-struct ScriptedHost : MetalCanvasViewDelegate {
-    bool isCanvasEditingEnabled() override { return true; }
-    bool isCanvasSlidingEnabled() override { return true; }
-    bool isAccessoriesLayerEnabled() override { return false; }
-    bool handleTouchesBegan(const ui::TouchSet&, const ui::TouchEvent&) override { return false; }
-    bool handleTouchesMoved(const ui::TouchSet&, const ui::TouchEvent&) override { return false; }
-    bool handleTouchesEnded(const ui::TouchSet&, const ui::TouchEvent&) override { return false; }
-    void showProgressAnimation() override {}
-    double currentZoomScale() override { return 1; }
-};
-
 // A short edit of the photo through the canvas, each tool applied as the editor applies it: the
 // automatic retouch, a lip colour and a hair colour on every face, a lookup filter at half intensity and one step of
 // the eye size on the first face. Says on the console what it did; none without a picture.
 img::ImagePtr scriptedEdit(const img::ImagePtr& photo, const std::shared_ptr<MetalCanvasView>& canvas) {
-    auto host = std::make_shared<ScriptedHost>();
+    auto host = std::make_shared<ScriptedCanvasHost>();
     canvas->image = photo;
     canvas->canvasViewDelegate = host;
     canvas->layoutIfNeeded();  // loads the picture

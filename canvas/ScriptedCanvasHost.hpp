@@ -1,10 +1,12 @@
 #pragma once
-// The canvas benchmarks' host: edits and slides are allowed, it takes no touches and shows nothing.
+// What a canvas host answers the canvas for an edit made without the editor (the main job's
+// scripted edit, benchmarks): every change may become a step, and no accessories or touches are
+// in the way.
 #include "canvas/MetalCanvasView.hpp"
 
-namespace pellix::bench {
+namespace pellix {
 
-struct CanvasHost : MetalCanvasViewDelegate {
+struct ScriptedCanvasHost : MetalCanvasViewDelegate {
     bool isCanvasEditingEnabled() override { return true; }
     bool isCanvasSlidingEnabled() override { return true; }
     bool isAccessoriesLayerEnabled() override { return false; }
@@ -15,4 +17,4 @@ struct CanvasHost : MetalCanvasViewDelegate {
     double currentZoomScale() override { return 1; }
 };
 
-}  // namespace pellix::bench
+}  // namespace pellix

@@ -8,40 +8,13 @@
 
 #include "platform/core/Parallel.hpp"
 #include "platform/core/CpuFeatures.hpp"
+#include "platform/filters/LookupLevels.hpp"
 
 namespace pellix {
 namespace {
 
 constexpr int side = 512, tile = 64;
 constexpr long smallPicturePixels = 256 * 256;
-
-// Where a byte value falls among the 64 levels of a channel: the lower level and the weight of
-// the upper one out of 256 (the last level leans fully on the one below it).
-struct Axis {
-    std::array<std::uint8_t, 256> index;
-    std::array<std::uint16_t, 256> weight;
-    Axis() {
-        for (int v = 0; v < 256; ++v) {
-            const int fixed = (v * 63 * 256 + 127) / 255;
-            int i = fixed >> 8, w = fixed & 255;
-            if (i >= 63) i = 62, w = 256;
-            index[v] = static_cast<std::uint8_t>(i);
-            weight[v] = static_cast<std::uint16_t>(w);
-        }
-    }
-};
-
-const Axis& axis() {
-    static const Axis a;
-    return a;
-}
-
-// a × (256 − w) + b × w, back to bytes' scale, in 16-bit lanes.
-inline __m128i lerp16(__m128i a, __m128i b, __m128i w) {
-    const __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(256), w);
-    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, inverse), _mm_mullo_epi16(b, w));
-    return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
-}
 
 // The lookup picture's pixels: where the rows start and how far apart they are.
 struct Table {
@@ -76,7 +49,7 @@ inline __m128i neighbours(const Table& table, const std::uint8_t* p) {
 // The lookup's colour (alpha byte 0) for a straight colour: the two blue tiles' neighbouring rows
 // and columns mixed along blue, then green, then red.
 inline std::uint32_t lookUp(const Table& table, int red, int green, int blue) {
-    const Axis& a = axis();
+    const filters::LookupAxis& a = filters::lookupAxis();
     const int b = a.index[blue], g = a.index[green], r = a.index[red];
     __m128i low = neighbours(table, table.at(b, g, r));
     __m128i high = neighbours(table, table.at(b + 1, g, r));
@@ -87,10 +60,10 @@ inline std::uint32_t lookUp(const Table& table, int red, int green, int blue) {
     }
     const __m128i zero = _mm_setzero_si128();
     const __m128i wb = _mm_set1_epi16(static_cast<short>(a.weight[blue]));
-    const __m128i rows0 = lerp16(_mm_unpacklo_epi8(low, zero), _mm_unpacklo_epi8(high, zero), wb);
-    const __m128i rows1 = lerp16(_mm_unpackhi_epi8(low, zero), _mm_unpackhi_epi8(high, zero), wb);
-    const __m128i pair = lerp16(rows0, rows1, _mm_set1_epi16(static_cast<short>(a.weight[green])));
-    const __m128i colour = lerp16(pair, _mm_srli_si128(pair, 8), _mm_set1_epi16(static_cast<short>(a.weight[red])));
+    const __m128i rows0 = filters::lerp16(_mm_unpacklo_epi8(low, zero), _mm_unpacklo_epi8(high, zero), wb);
+    const __m128i rows1 = filters::lerp16(_mm_unpackhi_epi8(low, zero), _mm_unpackhi_epi8(high, zero), wb);
+    const __m128i pair = filters::lerp16(rows0, rows1, _mm_set1_epi16(static_cast<short>(a.weight[green])));
+    const __m128i colour = filters::lerp16(pair, _mm_srli_si128(pair, 8), _mm_set1_epi16(static_cast<short>(a.weight[red])));
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(colour, colour))) & 0x00ffffffu;
 }
 
@@ -113,16 +86,6 @@ void mapRow(const Table& lookup, const std::uint8_t* in, std::uint8_t* out, int 
             q[3] = static_cast<std::uint8_t>(alpha);
         }
     }
-}
-
-// Index (high 16 bits) and weight (low 16 bits) of each byte value, for gathers.
-const std::array<std::int32_t, 256>& packedAxis() {
-    static const std::array<std::int32_t, 256> packed = [] {
-        std::array<std::int32_t, 256> p{};
-        for (int v = 0; v < 256; ++v) p[v] = axis().index[v] << 16 | axis().weight[v];
-        return p;
-    }();
-    return packed;
 }
 
 __attribute__((target("avx2"))) inline __m256i lerp256(__m256i a, __m256i b, __m256i w) {
@@ -211,7 +174,7 @@ __attribute__((target("avx2"))) int mapOpaqueRun(const Table& table, const std::
     const __m256i byte = _mm256_set1_epi32(255), low16 = _mm256_set1_epi32(0xffff);
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     const __m256i stride = _mm256_set1_epi32(static_cast<int>(table.stride));
-    const int* axisTable = packedAxis().data();
+    const int* axisTable = filters::packedLookupAxis().data();
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * i));
@@ -335,7 +298,7 @@ PreparedThumbnail::PreparedThumbnail(img::ImagePtr picture) : picture_(std::move
         // Counted by the lookup row each pixel reads first, then laid out row after row.
         std::vector<std::int32_t> firstRow(static_cast<std::size_t>(width) * height, -1);
         std::vector<std::int32_t> starts(side + 1, 0);
-        const Axis& a = axis();
+        const filters::LookupAxis& a = filters::lookupAxis();
         for (int y = 0; y < height; ++y) {
             const std::uint8_t* p = source.row(y);
             for (int x = 0; x < width; ++x, p += 4) {

@@ -10,54 +10,27 @@
 
 #include "platform/core/Parallel.hpp"
 #include "platform/core/CpuFeatures.hpp"
+#include "platform/filters/LookupLevels.hpp"
 
 namespace pellix::filters {
 namespace {
-
-// Where a byte value falls among the 64 levels: the lower level and the weight of the upper one
-// out of 256.
-struct Axis {
-    std::array<std::uint8_t, 256> index;
-    std::array<std::uint16_t, 256> weight;
-    Axis() {
-        for (int v = 0; v < 256; ++v) {
-            const int fixed = (v * 63 * 256 + 127) / 255;  // position × 256
-            int i = fixed >> 8, w = fixed & 255;
-            if (i >= 63) i = 62, w = 256;
-            index[v] = static_cast<std::uint8_t>(i);
-            weight[v] = static_cast<std::uint16_t>(w);
-        }
-    }
-};
-
-const Axis& axis() {
-    static const Axis a;
-    return a;
-}
-
-// a × (256 − w) + b × w, rounded back to bytes' scale, in 16-bit lanes.
-inline __m128i lerp16(__m128i a, __m128i b, __m128i w) {
-    const __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(256), w);
-    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, inverse), _mm_mullo_epi16(b, w));
-    return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
-}
 
 inline __m128i pairAt(const std::uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 
 // The table's colour (bytes blue, green, red, 0) for a straight colour.
 inline std::uint32_t lookUp(const std::uint32_t* grid, int red, int green, int blue) {
-    const Axis& a = axis();
+    const filters::LookupAxis& a = filters::lookupAxis();
     const __m128i zero = _mm_setzero_si128();
     const std::uint32_t* c = grid + ((a.index[blue] * 64 + a.index[green]) * 64 + a.index[red]);
     // Rows (green, green + 1) of the two blue tiles, each a pair (red, red + 1), widened to 16 bits.
     const __m128i low = _mm_unpacklo_epi64(pairAt(c), pairAt(c + 64));
     const __m128i high = _mm_unpacklo_epi64(pairAt(c + 4096), pairAt(c + 4096 + 64));
     const __m128i wb = _mm_set1_epi16(static_cast<short>(a.weight[blue]));
-    const __m128i rows0 = lerp16(_mm_unpacklo_epi8(low, zero), _mm_unpacklo_epi8(high, zero), wb);
-    const __m128i rows1 = lerp16(_mm_unpackhi_epi8(low, zero), _mm_unpackhi_epi8(high, zero), wb);
-    const __m128i pair = lerp16(rows0, rows1, _mm_set1_epi16(static_cast<short>(a.weight[green])));
+    const __m128i rows0 = filters::lerp16(_mm_unpacklo_epi8(low, zero), _mm_unpacklo_epi8(high, zero), wb);
+    const __m128i rows1 = filters::lerp16(_mm_unpackhi_epi8(low, zero), _mm_unpackhi_epi8(high, zero), wb);
+    const __m128i pair = filters::lerp16(rows0, rows1, _mm_set1_epi16(static_cast<short>(a.weight[green])));
     const __m128i wr = _mm_set1_epi16(static_cast<short>(a.weight[red]));
-    const __m128i colour = lerp16(pair, _mm_srli_si128(pair, 8), wr);
+    const __m128i colour = filters::lerp16(pair, _mm_srli_si128(pair, 8), wr);
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(colour, colour)));
 }
 
@@ -87,7 +60,7 @@ void mapRow(const std::uint32_t* grid, const std::uint8_t* in, std::uint8_t* out
 std::unique_ptr<std::uint32_t[]> blueExpanded(const std::vector<std::uint32_t>& grid) {
     // Not initialised: every entry is written below.
     std::unique_ptr<std::uint32_t[]> table(new std::uint32_t[256 * 64 * 64]);
-    const Axis& a = axis();
+    const filters::LookupAxis& a = filters::lookupAxis();
     core::parallelFor(0, 256, 16, [&](int b0, int b1) {
         for (int blue = b0; blue < b1; ++blue) {
             const auto* low = reinterpret_cast<const std::uint8_t*>(&grid[a.index[blue] * 4096]);
@@ -98,23 +71,13 @@ std::unique_ptr<std::uint32_t[]> blueExpanded(const std::vector<std::uint32_t>& 
             for (int i = 0; i < 4096 * 4; i += 16) {
                 const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low + i));
                 const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high + i));
-                const __m128i lo = lerp16(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero), w);
-                const __m128i hi = lerp16(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero), w);
+                const __m128i lo = filters::lerp16(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero), w);
+                const __m128i hi = filters::lerp16(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero), w);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
             }
         }
     });
     return table;
-}
-
-// Index (high 16 bits) and weight (low 16 bits) of each byte value, for gathers.
-const std::array<std::int32_t, 256>& packedAxis() {
-    static const std::array<std::int32_t, 256> packed = [] {
-        std::array<std::int32_t, 256> p{};
-        for (int v = 0; v < 256; ++v) p[v] = axis().index[v] << 16 | axis().weight[v];
-        return p;
-    }();
-    return packed;
 }
 
 __attribute__((target("avx2"))) inline __m256i lerp256(__m256i a, __m256i b, __m256i w, __m256i full, __m256i half) {
@@ -132,7 +95,7 @@ __attribute__((target("avx2"))) int mapOpaqueRun(const std::uint32_t* table, con
     const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(128), full = _mm256_set1_epi16(256);
     const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3,  //
                                             0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3);
-    const int* axisTable = packedAxis().data();
+    const int* axisTable = filters::packedLookupAxis().data();
     const auto* pairs = reinterpret_cast<const long long*>(table);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -188,8 +151,8 @@ struct ByteAxis {
     alignas(64) std::uint8_t weight[256];
     ByteAxis() {
         for (int v = 0; v < 256; ++v) {
-            level[v] = static_cast<std::uint8_t>(axis().index[v] | (axis().weight[v] >> 8) << 7);
-            weight[v] = static_cast<std::uint8_t>(axis().weight[v] & 255);
+            level[v] = static_cast<std::uint8_t>(filters::lookupAxis().index[v] | (filters::lookupAxis().weight[v] >> 8) << 7);
+            weight[v] = static_cast<std::uint8_t>(filters::lookupAxis().weight[v] & 255);
         }
     }
 };

@@ -5,7 +5,6 @@
 #include <SDL.h>
 
 #include <fstream>
-#include <opencv2/core.hpp>
 
 #include "app/EditorWindow.hpp"
 #include "app/MakeupEditingViewController.hpp"
@@ -18,6 +17,7 @@
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Window.hpp"
 #include "tests/projects/ProjectTestSupport.hpp"
+#include "tests/platform/host/SdlInput.hpp"
 #include "tests/platform/host/VirtualDisplay.hpp"
 #include "tests/services/AnalyticsFixture.hpp"
 
@@ -108,18 +108,7 @@ TEST_F(EditorWindowTest, ShowsThePortraitAndAnswersClicksAsTheHeadlessHostDoes) 
         (*screen)->view().window()->layoutIfNeeded();
         ASSERT_TRUE((*screen)->view().window());
         for (const FeatureIndex feature : clicked) {
-            const auto [x, y] = sdl->toWindowCoordinates(tabCentre(**screen, feature));
-            for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
-                SDL_Event e{};
-                e.type = type;
-                e.button.windowID = sdl->windowId();
-                e.button.button = SDL_BUTTON_LEFT;
-                e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-                e.button.clicks = 1;
-                e.button.x = x;
-                e.button.y = y;
-                SDL_PushEvent(&e);
-            }
+            host::test::pushClick(*sdl, tabCentre(**screen, feature));
             settle();
             EXPECT_EQ((*screen)->menuBar->selectedFeature(), std::optional<FeatureIndex>(feature));
         }
@@ -144,10 +133,5 @@ TEST_F(EditorWindowTest, ShowsThePortraitAndAnswersClicksAsTheHeadlessHostDoes) 
         settle();
     }
     const img::Bitmap expected = headless.renderFrame(scale);
-    ASSERT_EQ(expected.width(), shown.width());
-    ASSERT_EQ(expected.height(), shown.height());
-    cv::Mat difference;
-    cv::absdiff(expected.mat(), shown.mat(), difference);
-    const cv::Scalar mean = cv::mean(difference);
-    EXPECT_LT(mean[0] + mean[1] + mean[2], 1.5);
+    host::test::expectSameFrame(expected, shown);
 }

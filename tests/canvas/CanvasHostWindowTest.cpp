@@ -8,6 +8,7 @@
 #include "platform/host/HeadlessHost.hpp"
 #include "platform/host/SdlHost.hpp"
 #include "tests/canvas/CanvasHostTestSupport.hpp"
+#include "tests/platform/host/SdlInput.hpp"
 #include "tests/platform/host/VirtualDisplay.hpp"
 
 // The X and SDL libraries keep some allocations for the life of the process.
@@ -81,12 +82,7 @@ TEST_F(CanvasHostWindow, ShowsTheSamplePortraitAsTheHeadlessHostDrawsIt) {
     host::HeadlessHost headless(ui::DeviceProfile::phone());
     auto twin = hostIn(headless.window(), portrait);
     const img::Bitmap expected = headless.renderFrame(sdl->renderScale());
-    ASSERT_EQ(expected.width(), shown.width());
-    ASSERT_EQ(expected.height(), shown.height());
-    cv::Mat difference;
-    cv::absdiff(expected.mat(), shown.mat(), difference);
-    const cv::Scalar mean = cv::mean(difference);
-    EXPECT_LT(mean[0] + mean[1] + mean[2], 1.5);
+    host::test::expectSameFrame(expected, shown);
     // The portrait itself is there: its middle is not the backdrop.
     const Rect2D picture = shownHost->subViewsContainerView->convertRectTo(shownHost->subViewsContainerView->bounds(), nullptr);
     const double scale = sdl->renderScale();

@@ -6,6 +6,7 @@
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/host/SdlHost.hpp"
 #include "platform/ui/AlertController.hpp"
+#include "tests/platform/host/SdlInput.hpp"
 #include "tests/platform/host/TestScreen.hpp"
 #include "tests/platform/host/VirtualDisplay.hpp"
 #include "tests/support/TestSupport.hpp"
@@ -65,18 +66,7 @@ TEST(AlertWindow, ShowsAnAlertAndTakesAClickOnItsAction) {
     ASSERT_TRUE(button);
     const auto b = button->frame();
     const auto at = button->superview()->convertPointTo({b.midX(), b.midY()}, nullptr);
-    const auto [x, y] = sdl->toWindowCoordinates(at);
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.windowID = sdl->windowId();
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        SDL_PushEvent(&e);
-    }
+    host::test::pushClick(*sdl, at);
     ASSERT_TRUE(core::RunLoop::runUntil([&] {
         turns(1);
         return settings == 1;

@@ -8,6 +8,7 @@
 #include "platform/host/HeadlessHost.hpp"
 #include "platform/host/SdlHost.hpp"
 #include "platform/ui/Application.hpp"
+#include "tests/platform/host/SdlInput.hpp"
 #include "tests/platform/host/TestScreen.hpp"
 #include "tests/platform/host/VirtualDisplay.hpp"
 #include "tests/support/TestSupport.hpp"
@@ -43,25 +44,7 @@ protected:
     void TearDown() override { sdl.reset(); }
 
     void push(SDL_Event event) { SDL_PushEvent(&event); }
-    void mouse(Uint32 type, core::Point2D p) {
-        SDL_Event e{};
-        const auto [x, y] = sdl->toWindowCoordinates(p);
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.windowID = sdl->windowId();
-            e.motion.state = SDL_BUTTON_LMASK;
-            e.motion.x = x;
-            e.motion.y = y;
-        } else {
-            e.button.windowID = sdl->windowId();
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = x;
-            e.button.y = y;
-        }
-        push(e);
-    }
+    void mouse(Uint32 type, core::Point2D p) { host::test::pushMouse(*sdl, type, p); }
     void windowEvent(Uint8 what) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
@@ -113,12 +96,7 @@ TEST_F(SdlWindow, TakesAClickAsATouchAndShowsTheSameScreen) {
     twin.tapped();
     headless.window().setRootViewController(twin.controller);
     const img::Bitmap expected = headless.renderFrame(sdl->renderScale());
-    ASSERT_EQ(expected.width(), shown.width());
-    ASSERT_EQ(expected.height(), shown.height());
-    cv::Mat difference;
-    cv::absdiff(expected.mat(), shown.mat(), difference);
-    const cv::Scalar mean = cv::mean(difference);
-    EXPECT_LT(mean[0] + mean[1] + mean[2], 1.5);
+    host::test::expectSameFrame(expected, shown);
     img::Image::make(shown)->writePNG(test::outputPath("sdl-test-screen.png"));
 }
 

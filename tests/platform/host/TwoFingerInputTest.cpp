@@ -13,6 +13,7 @@
 #include "platform/ui/PinchGestureRecognizer.hpp"
 #include "platform/ui/RotationGestureRecognizer.hpp"
 #include "platform/ui/ViewController.hpp"
+#include "tests/platform/host/SdlInput.hpp"
 #include "tests/platform/host/VirtualDisplay.hpp"
 
 using namespace pellix;
@@ -127,25 +128,7 @@ protected:
         for (int i = 0; i < n; ++i) sdl->runOnce(0.02);
     }
     void mouse(Uint32 type, Point2D p, Uint8 button, Uint32 which = 0) {
-        SDL_Event e{};
-        const auto [x, y] = sdl->toWindowCoordinates(p);
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.windowID = sdl->windowId();
-            e.motion.which = which;
-            e.motion.state = SDL_BUTTON(button);
-            e.motion.x = x;
-            e.motion.y = y;
-        } else {
-            e.button.windowID = sdl->windowId();
-            e.button.which = which;
-            e.button.button = button;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = x;
-            e.button.y = y;
-        }
-        SDL_PushEvent(&e);
+        host::test::pushMouse(*sdl, type, p, button, which);
     }
     void finger(Uint32 type, SDL_FingerID id, Point2D share) {
         SDL_Event e{};

@@ -1,0 +1,54 @@
+#pragma once
+// Input for a test's SDL window, queued as the desktop would send it, and the check that its frame
+// shows what the headless host draws.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <opencv2/core.hpp>
+
+#include "platform/host/SdlHost.hpp"
+#include "platform/image/Bitmap.hpp"
+
+namespace pellix::host::test {
+
+// A mouse motion (with `button` held), press or release at a point of the window's root view.
+inline void pushMouse(const SdlHost& sdl, Uint32 type, core::Point2D at, Uint8 button = SDL_BUTTON_LEFT,
+                      Uint32 which = 0) {
+    SDL_Event e{};
+    const auto [x, y] = sdl.toWindowCoordinates(at);
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.windowID = sdl.windowId();
+        e.motion.which = which;
+        e.motion.state = SDL_BUTTON(button);
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.windowID = sdl.windowId();
+        e.button.which = which;
+        e.button.button = button;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+}
+
+inline void pushClick(const SdlHost& sdl, core::Point2D at) {
+    pushMouse(sdl, SDL_MOUSEBUTTONDOWN, at);
+    pushMouse(sdl, SDL_MOUSEBUTTONUP, at);
+}
+
+// The window's captured frame and the headless host's frame of the same screen differ by less than
+// a level and a half, summed over the colour channels.
+inline void expectSameFrame(const img::Bitmap& expected, const img::Bitmap& shown) {
+    ASSERT_EQ(expected.width(), shown.width());
+    ASSERT_EQ(expected.height(), shown.height());
+    cv::Mat difference;
+    cv::absdiff(expected.mat(), shown.mat(), difference);
+    const cv::Scalar mean = cv::mean(difference);
+    EXPECT_LT(mean[0] + mean[1] + mean[2], 1.5);
+}
+
+}  // namespace pellix::host::test

@@ -17,6 +17,7 @@
 #include "app/EditorWindow.hpp"
 #include "canvas/MetalCanvasView.hpp"
 #include "canvas/ScriptedCanvasHost.hpp"
+#include "canvas/ScriptedLooks.hpp"
 #include "canvas/SliderNotifications.hpp"
 #include "face/MaskManager.hpp"
 #include "face/OverlayDrawer.hpp"
@@ -124,17 +125,8 @@ img::ImagePtr scriptedEdit(const img::ImagePtr& photo, const std::shared_ptr<Met
     if (retouched.value_or(false)) apply("the automatic retouch");
     else core::log("Pellix could not retouch the skin of this photo");
 
-    auto lip = std::make_shared<LipRecolorModel>("Glossy", 1, 0);
-    lip->color_code_lower_lip = "#C8124A";
-    lip->color_code_lower_mid_lip = "#E03060";
-    lip->color_code_upper_mid_lip = "#D02050";
-    lip->color_code_upper_lip = "#B0103A";
-    lip->createTunes();
-    auto hair = std::make_shared<HairRecolorModel>("Natural", 1, 0);
-    hair->method = HairMetalMethod::hsv;
-    hair->methodString = "hsv";
-    hair->colorCodeDown = hair->colorCodeUp = "#A0522D";
-    hair->createTunes();
+    const auto lip = scriptedLipColour();
+    const auto hair = scriptedHairColour();
     for (int face = 0; face < canvas->faceCount(); ++face) {
         canvas->selectFace(face, false);
         canvas->activateLipRecolor(lip);

@@ -12,9 +12,8 @@
 #include "app/MakeupEditingViewController.hpp"
 #include <opencv2/imgproc.hpp>
 
+#include "canvas/ScriptedLooks.hpp"
 #include "content/Filter.hpp"
-#include "content/HairRecolorModel.hpp"
-#include "content/LipRecolorModel.hpp"
 #include "face/MaskManager.hpp"
 #include "foundation/LoadingHud.hpp"
 #include "platform/core/Bundle.hpp"
@@ -203,24 +202,8 @@ public:
 };
 
 // A lip and a hair colour as the panels hand them over.
-inline std::shared_ptr<LipRecolorModel> redLips() {
-    auto lip = std::make_shared<LipRecolorModel>("Glossy", 1, 0);
-    lip->color_code_lower_lip = "#C8124A";
-    lip->color_code_lower_mid_lip = "#E03060";
-    lip->color_code_upper_mid_lip = "#D02050";
-    lip->color_code_upper_lip = "#B0103A";
-    lip->createTunes();
-    return lip;
-}
-
-inline std::shared_ptr<HairRecolorModel> auburnHair() {
-    auto hair = std::make_shared<HairRecolorModel>("Natural", 1, 0);
-    hair->method = HairMetalMethod::hsv;
-    hair->methodString = "hsv";
-    hair->colorCodeDown = hair->colorCodeUp = "#A0522D";
-    hair->createTunes();
-    return hair;
-}
+inline std::shared_ptr<LipRecolorModel> redLips() { return scriptedLipColour(); }
+inline std::shared_ptr<HairRecolorModel> auburnHair() { return scriptedHairColour(); }
 
 }  // namespace pellix::test
 

@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "canvas/RecolorMaskEditing.hpp"
+#include "canvas/ScriptedLooks.hpp"
 #include "platform/core/Bundle.hpp"
 #include "platform/ui/Compositor.hpp"
 #include "tests/canvas/CanvasTestSupport.hpp"
@@ -14,15 +15,7 @@ using test::CanvasOnScreen;
 
 namespace {
 
-LipRecolorModelPtr lipColour() {
-    auto look = std::make_shared<LipRecolorModel>("Glossy", 1, 0);
-    look->color_code_lower_lip = "#C8124A";
-    look->color_code_lower_mid_lip = "#E03060";
-    look->color_code_upper_mid_lip = "#D02050";
-    look->color_code_upper_lip = "#B0103A";
-    look->createTunes();
-    return look;
-}
+LipRecolorModelPtr lipColour() { return scriptedLipColour(); }
 
 HairRecolorModelPtr hairColour() {
     auto look = std::make_shared<HairRecolorModel>("Natural", 1, 0);

@@ -11,13 +11,13 @@
 namespace pellix::ml {
 namespace {
 
-// Stubble: much grainier than the bare skin of the same face and darker than the cheeks.
-constexpr float kGrainier = 2.0f;
-constexpr float kGrainierScale = 0.5f;
 // Stubble covers the lower face: only where the lower face as a whole (its median) is this much
-// grainier than bare skin is any of it stubble; a grainy patch on smooth skin is a crease, a
-// shadow's edge or a hand.
+// grainier than the bare skin of the same face is any of it stubble; a grainy patch on smooth
+// skin is a crease, a shadow's edge or a hand.
 constexpr float kGrainyLowerFace = 1.9f;
+// On such a face, stubble is what is this much grainier than bare skin and darker than the cheeks.
+constexpr float kGrainier = 1.8f;
+constexpr float kGrainierScale = 0.5f;
 // Stubble's grain is a pixel or two: on a frame where the face is narrower than this, it is lost
 // in the resampling and the JPEG noise, and only beards are looked for.
 constexpr float kStubbleFaceWidth = 150;

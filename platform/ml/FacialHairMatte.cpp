@@ -11,15 +11,21 @@
 namespace pellix::ml {
 namespace {
 
-// Stubble: much busier than the skin of the nose (which no beard covers) and darker than the
-// cheeks.
-constexpr float kBusier = 2.5f;  // local texture, in multiples of the nose's, where stubble starts
-constexpr float kBusierScale = 0.5f;
+// Stubble covers the lower face: only where the lower face as a whole (its median) is this much
+// grainier than the bare skin of the same face is any of it stubble; a grainy patch on smooth
+// skin is a crease, a shadow's edge or a hand.
+constexpr float kGrainyLowerFace = 1.9f;
+// On such a face, stubble is what is this much grainier than bare skin and darker than the cheeks.
+constexpr float kGrainier = 1.8f;
+constexpr float kGrainierScale = 0.5f;
+// Stubble's grain is a pixel or two: on a frame where the face is narrower than this, it is lost
+// in the resampling and the JPEG noise, and only beards are looked for.
+constexpr float kStubbleFaceWidth = 150;
 constexpr float kStubbleDarker = 0;  // ΔL* below the cheeks that stubble needs
 constexpr float kStubbleDarkerScale = 3;
 constexpr float kBeardDarker = 6;  // ΔL* below the cheeks that a pixel the network calls no skin needs
-constexpr float kBeardBusier = 1.5f;  // a beard is busier than the nose too, a shadow is not
-// A beard: busy, and much darker than the cheeks and unlike skin, or darker and not skin to the
+constexpr float kBeardGrainier = 2.0f;  // a beard is grainier than bare skin too, a shadow is not
+// A beard: grainy, and much darker than the cheeks and unlike skin, or darker and not skin to the
 // network.
 constexpr float kDarker = 30;
 constexpr float kDarknessScale = 3;
@@ -27,6 +33,8 @@ constexpr float kUnlikeSkin = 15;
 constexpr float kNotSkin = 0.5f;          // the network's skin probability below which a pixel is not skin
 constexpr double kMouthMargin = 0.06;     // around the lips, of the mouth width
 constexpr double kTextureWindow = 0.12;   // of the face width
+constexpr float kForeheadLift = 0.6f;     // nose lengths above the brows: the forehead's bare skin
+constexpr float kLeastGrain = 0.1f;       // ΔL*
 constexpr double kNarrowestPatch = 0.05;  // of the face width
 constexpr double kJawMargin = 0.06;       // of the face width: shadows hug the jaw line, hair reaches further in
 constexpr double kInsideShare = 0.25;     // of a patch's area that must lie well inside the jaw
@@ -47,36 +55,43 @@ cv::Mat lowerFaceWithoutMouth(const FaceScene& scene) {
     return region;
 }
 
-// How busy bare skin is on this face at this scale: the median texture over the nose. At least a
-// little, so that noise-free pictures do not divide by nothing.
-float skinTexture(const FaceScene& scene, const cv::Mat& busy) {
-    const cv::Mat nose = polygonMask(busy.size(), scene.face.nose()) & scene.frame.alpha;
-    return std::max(medianOver(busy, nose, 1), 0.5f);
+// How grainy bare skin is on this face at this scale: the median grain of the forehead or of the
+// cheeks, whichever is grainier (a fringe may cover the forehead, stubble reach the cheeks: either
+// makes less of the lower face count as hair, never more). At least a little, so that noise-free
+// pictures do not divide by nothing.
+float bareSkinGrain(const FaceScene& scene, const cv::Mat& grain) {
+    const cv::Size size = grain.size();
+    const auto cheeks = scene.face.skinSamples();
+    const cv::Mat forehead = polygonMask(size, scene.face.foreheadBand(kForeheadLift)) & scene.frame.alpha;
+    const cv::Mat cheek = (polygonMask(size, cheeks[0]) | polygonMask(size, cheeks[1])) & scene.frame.alpha;
+    return std::max({medianOver(grain, forehead, 0), medianOver(grain, cheek, 0), kLeastGrain});
 }
 
 cv::Mat pixelScores(const FaceScene& scene, const cv::Mat& region, const cv::Mat& learnedSkin) {
     cv::Mat lab;
     cv::extractChannel(scene.lab, lab, 0);
     const int window = oddAtLeast3(kTextureWindow * scene.face.faceWidth());
-    // Worked out only where it is read: the face and a window around it.
-    const cv::Rect face = scene.face.bounds();
+    // Worked out only where it is read: the face, its forehead and a window around them.
+    const cv::Rect face = cv::Rect(scene.face.bounds()) | cv::boundingRect(scene.face.foreheadBand(kForeheadLift));
     const cv::Rect area = cv::Rect(face.x - window, face.y - window, face.width + 2 * window,
                                    face.height + 2 * window) & cv::Rect(cv::Point(), region.size());
-    cv::Mat busy = cv::Mat::zeros(region.size(), CV_32F), lightness = cv::Mat::zeros(region.size(), CV_32F);
+    cv::Mat grain = cv::Mat::zeros(region.size(), CV_32F), lightness = cv::Mat::zeros(region.size(), CV_32F);
     if (!area.empty()) {
-        localTexture(lab(area), window).copyTo(busy(area));
+        fineGrain(lab(area), window).copyTo(grain(area));
         // Stubble is judged over an area, as a person sees it, not hair by hair.
         cv::Mat smooth = lightness(area);
         cv::blur(lab(area), smooth, {window, window});
     }
-    const float skinBusy = skinTexture(scene, busy);
+    const float skinGrain = bareSkinGrain(scene, grain);
     const float skinLightness = scene.skin.mean()[0];
+    const bool stubbly = scene.face.faceWidth() >= kStubbleFaceWidth &&
+                         medianOver(grain, region, 0) >= kGrainyLowerFace * skinGrain;
     cv::Mat matte(region.size(), CV_32F);
     core::parallelFor(0, region.rows, 32, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const auto* inside = region.ptr<std::uint8_t>(y);
             const float* l = lightness.ptr<float>(y);
-            const float* t = busy.ptr<float>(y);
+            const float* t = grain.ptr<float>(y);
             const float* unlike = scene.skinDistance.ptr<float>(y);
             const float* skin = learnedSkin.empty() ? nullptr : learnedSkin.ptr<float>(y);
             float* p = matte.ptr<float>(y);
@@ -86,12 +101,12 @@ cv::Mat pixelScores(const FaceScene& scene, const cv::Mat& region, const cv::Mat
                     continue;
                 }
                 const float darker = skinLightness - l[x];
-                const float stubble = std::min((t[x] / skinBusy - kBusier) / kBusierScale,
+                const float stubble = !stubbly ? -10 : std::min((t[x] / skinGrain - kGrainier) / kGrainierScale,
                                                (darker - kStubbleDarker) / kStubbleDarkerScale);
                 const bool notSkin = skin ? skin[x] < kNotSkin : unlike[x] > kUnlikeSkin;
                 const float beard =
                     notSkin ? std::min((darker - (skin ? kBeardDarker : kDarker)) / kDarknessScale,
-                                       (t[x] / skinBusy - kBeardBusier) / kBusierScale)
+                                       (t[x] / skinGrain - kBeardGrainier) / kGrainierScale)
                             : -10;
                 p[x] = 1 / (1 + std::exp(-std::max(stubble, beard)));
             }

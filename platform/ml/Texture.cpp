@@ -5,6 +5,9 @@
 #include <vector>
 
 namespace pellix::ml {
+namespace {
+constexpr double kGrainSigma = 1;  // pixels
+}  // namespace
 
 cv::Mat localTexture(const cv::Mat& lightness, int window) {
     cv::Mat laplacian, energy;
@@ -12,6 +15,14 @@ cv::Mat localTexture(const cv::Mat& lightness, int window) {
     cv::blur(laplacian.mul(laplacian), energy, {window, window});
     cv::sqrt(energy, energy);
     return energy;
+}
+
+cv::Mat fineGrain(const cv::Mat& lightness, int window) {
+    cv::Mat blurred, grain;
+    cv::GaussianBlur(lightness, blurred, cv::Size(), kGrainSigma);
+    cv::absdiff(lightness, blurred, grain);
+    cv::blur(grain, grain, {window, window});
+    return grain;
 }
 
 float medianOver(const cv::Mat& values, const cv::Mat& mask, float none) {

@@ -33,6 +33,7 @@ struct MarkedFace {
     LowerFace lowerFace;
     std::vector<cv::Point> hair;  // empty where none was marked
     bool networkMisses;           // the shipped network is known to get this face wrong
+    bool facialHairMisses;        // its facial hair is known to be missed
 };
 
 using MarkedPhotos = std::map<std::string, std::vector<MarkedFace>>;
@@ -53,7 +54,8 @@ const MarkedPhotos& markedPhotos() {
                              lower == "shaven" ? LowerFace::shaven : lower == "facialHair" ? LowerFace::facialHair
                                                                                           : LowerFace::unsure,
                              {},
-                             face.contains("networkMisses")};
+                             face.contains("networkMisses"),
+                             face.contains("facialHairMisses")};
                 for (const auto& p : face.value("hair", nlohmann::json::array())) m.hair.emplace_back(p[0], p[1]);
                 marked.push_back(std::move(m));
             }
@@ -210,7 +212,7 @@ Figures measure(std::string name, const MarkedFace& marked, const std::vector<co
 }
 
 // The limits, multiplied by `slack` (for the built-in backend, which also answers for the faces the
-// network is known to get wrong).
+// network is known to get wrong). With the network, facial hair is found where a face has some.
 void expectWithin(const std::vector<Figures>& all, double slack, bool withNetwork) {
     int withFacialHair = 0, found = 0;
     for (const Figures& f : all) {
@@ -227,6 +229,9 @@ void expectWithin(const std::vector<Figures>& all, double slack, bool withNetwor
         if (f.marked->lowerFace == LowerFace::facialHair) {
             ++withFacialHair;
             found += f.lowerFace >= 0.2;
+            if (withNetwork && !f.marked->facialHairMisses) {
+                EXPECT_GE(f.lowerFace, 0.2) << f.name << ": facial hair";
+            }
         }
     }
     std::printf("facial hair found on %d of %d faces that have some\n", found, withFacialHair);
@@ -344,7 +349,7 @@ int straightCut(const cv::Mat& mask, const cv::Rect& crop) {
 }
 
 TEST_F(RealPhotoHairBuild, MasksFollowTheHairAcrossTheCropsAndStopAtTheForehead) {
-    for (const char* name : {"closeup-hair.jpg", "2008_001322.jpg"}) {
+    for (const char* name : {"closeup-hair.jpg", "2008_001322.jpg", "2008_001009.jpg"}) {
         const Built& b = built(name);
         const auto& marked = markedPhotos().at(name);
         const Matching matching = match(marked, b.faces);

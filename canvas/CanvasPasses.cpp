@@ -100,21 +100,25 @@ void MetalCanvasView::activateReshape(ReshapeType type, ReshapeType other) {
     if (!hasPicture()) return;
     auto& field = type == ReshapeType::REFINE ? refineBlend_ : reshapeBlend_;
     const auto otherPass = other == ReshapeType::REFINE ? refineBlend_ : reshapeBlend_;
-    madePass(field, type, bounds().size);
-    if (currentBlend && currentBlend == field) return;
-    field = MetalShader::make<ReshapeBlend_Metal>(type, bounds().size);
-    // The new pass works within the brush's area at once, not only from the next zoom on.
-    if (const float area = brushScale(); !std::isnan(area)) field->setReshapeAreaWithArea(area);
+    if (field && currentBlend == field) return;
+    // A pass is never resized: a canvas that took a picture of another size makes a new one.
+    if (!field || field->size != bounds().size) field = MetalShader::make<ReshapeBlend_Metal>(type, bounds().size);
+    const auto pass = field;
+    // Entering the tool starts the pass afresh; its textures are drawn over whole, so they are kept.
+    pass->restart(type);
+    strokePass_.reset();  // a stroke begun before the switch ended with it
+    // The pass works within the brush's area at once, not only from the next zoom on.
+    if (const float area = brushScale(); !std::isnan(area)) pass->setReshapeAreaWithArea(area);
     if (currentBlend && currentBlend == otherPass) {
-        // The new pass starts from the other pass's last result.
+        // The pass starts from the other pass's last result.
         otherPass->switchTexture();
-        draw(otherPass->currentTexture(), field->currentTexture());
+        draw(otherPass->currentTexture(), pass->currentTexture());
     } else {
-        draw(currentModifiedTexture, field->currentTexture());
+        draw(currentModifiedTexture, pass->currentTexture());
     }
-    currentBlend = field;
-    primePass(field);
-    linkPass(field);
+    currentBlend = pass;
+    primePass(pass);
+    linkPass(pass);
 }
 
 void MetalCanvasView::resetReshape() {

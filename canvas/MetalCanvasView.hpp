@@ -137,8 +137,8 @@ public:
     std::optional<FaceBlendFeature> faceBlendActivatedFeature;
 
     // Tool changes. A missing tune is said on the console and changes nothing.
-    // The reshape tool (type RESHAPE_1, other REFINE) or the refine tool (the reverse): a new pass
-    // that starts from the other one's result when that was current.
+    // The reshape tool (type RESHAPE_1, other REFINE) or the refine tool (the reverse): its pass
+    // starts afresh, from the other one's result when that was current.
     void activateReshape(ReshapeType type, ReshapeType other);
     // The reshape starts again from the edited picture, with no undo steps.
     void resetReshape();

@@ -238,11 +238,24 @@ void MetalCanvasView::applyChanges() {
 
 void MetalCanvasView::discardChanges() {
     std::fill_n(sliderList.begin(), 4, 0.0f);
-    if (hasPicture()) show(currentModifiedTexture);
+    if (hasPicture() && !screenShowsEditedPicture()) {
+        show(currentModifiedTexture);
+        editedOnScreen_ = EditedOnScreen{presentedFrames_, editedDraws_};
+    }
     deactivateTools();
     setZoomScale(zoomScale());
     clearUndoHistory();
-    clearStroke();
+    // A brush that painted nothing since it was last cleared is empty already.
+    if (const auto brush = brushShader(); brush && !brush->writtenRegion().isEmpty()) clearStroke();
+}
+
+bool MetalCanvasView::screenShowsEditedPicture() const {
+    // Nothing was shown nor drawn into the edited picture since discarding showed it, and the
+    // frame on the screen still has the canvas's size.
+    if (!editedOnScreen_ || !presentedDrawable || !metalLayer) return false;
+    const auto& frame = presentedDrawable->texture();
+    return editedOnScreen_->frame == presentedFrames_ && editedOnScreen_->editedDraws == editedDraws_ &&
+           frame->width() == metalLayer->drawableWidth() && frame->height() == metalLayer->drawableHeight();
 }
 
 }  // namespace pellix

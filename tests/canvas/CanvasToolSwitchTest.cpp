@@ -5,35 +5,18 @@
 
 #include "foundation/GPUTuneCreator.hpp"
 #include "tests/canvas/CanvasTestSupport.hpp"
+#include "tests/platform/filters/FilterTestSupport.hpp"
 
 using namespace pellix;
-using test::CanvasOnScreen;
+using Screen = test::CanvasOnScreen<>;
 
 namespace {
-
-// A canvas that can also change its edited picture without showing it, as a tool's end may.
-class SwitchCanvas : public test::TestCanvas {
-public:
-    using TestCanvas::TestCanvas;
-    static std::shared_ptr<SwitchCanvas> make(core::Rect2D frame) {
-        auto canvas = std::make_shared<SwitchCanvas>(frame);
-        canvas->setUpLayer();
-        return canvas;
-    }
-    void drawIntoEditedPicture(const img::ImagePtr& picture) { draw(resources.getTextureFrom(picture), currentModifiedTexture); }
-};
-
-using Screen = CanvasOnScreen<SwitchCanvas>;
 
 bool allZero(const test::Bytes& bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
 }
 
-img::ImagePtr flatPicture(int width, int height, std::uint8_t grey) {
-    img::Bitmap bitmap(width, height);
-    for (int y = 0; y < height; ++y) std::fill_n(bitmap.row(y), width * 4, grey);
-    return img::Image::make(std::move(bitmap));
-}
+img::ImagePtr grey(std::uint8_t level) { return filters::test::solid(512, 512, {level, level, level, 255}); }
 
 }  // namespace
 
@@ -56,8 +39,8 @@ TEST(CanvasToolSwitch, LeavingAToolShowsTheKeptPictureWithAnEmptyBrushWhateverCa
              reshape(s);
          }},
         {"adjustments shown", [](Screen& s) { s.canvas->makeAdjustPass(Tune::createTune(0.8f, 0, 1)); }},
-        {"another picture shown", [](Screen& s) { s.canvas->showImage(flatPicture(512, 512, 90)); }},
-        {"the edited picture changed unseen", [](Screen& s) { s.canvas->drawIntoEditedPicture(flatPicture(512, 512, 40)); }},
+        {"another picture shown", [](Screen& s) { s.canvas->showImage(grey(90)); }},
+        {"the edited picture changed unseen", [](Screen& s) { s.canvas->drawIntoEditedPicture(grey(40)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,8 +55,9 @@ TEST(CanvasToolSwitch, LeavingAToolShowsTheKeptPictureWithAnEmptyBrushWhateverCa
         EXPECT_FALSE(s.canvas->hasActiveTool());
         EXPECT_FALSE(s.canvas->pbUndoManager()->canUndo());
         EXPECT_EQ(s.screen(), s.edited()) << "the screen shows the kept picture";
-        EXPECT_TRUE(allZero(test::bytesOf(s.canvas->brushShader()->brushDrawnTexture))) << "no stroke is left to paint through";
-        EXPECT_TRUE(allZero(test::bytesOf(s.canvas->brushShader()->brushDrawnTexTemp)));
+        const auto brush = s.canvas->brushShader();
+        EXPECT_TRUE(allZero(test::bytesOf(brush->brushDrawnTexture))) << "no stroke is left to paint through";
+        EXPECT_TRUE(allZero(test::bytesOf(brush->brushDrawnTexTemp)));
     }
 }
 

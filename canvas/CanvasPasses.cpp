@@ -100,21 +100,25 @@ void MetalCanvasView::activateReshape(ReshapeType type, ReshapeType other) {
     if (!hasPicture()) return;
     auto& field = type == ReshapeType::REFINE ? refineBlend_ : reshapeBlend_;
     const auto otherPass = other == ReshapeType::REFINE ? refineBlend_ : reshapeBlend_;
-    madePass(field, type, bounds().size);
-    if (currentBlend && currentBlend == field) return;
-    field = MetalShader::make<ReshapeBlend_Metal>(type, bounds().size);
-    // The new pass works within the brush's area at once, not only from the next zoom on.
-    if (const float area = brushScale(); !std::isnan(area)) field->setReshapeAreaWithArea(area);
+    if (field && currentBlend == field) return;
+    // A pass is never resized: a canvas that took a picture of another size makes a new one.
+    if (!field || field->size != bounds().size) field = MetalShader::make<ReshapeBlend_Metal>(type, bounds().size);
+    const auto pass = field;
+    // Entering the tool starts the pass afresh; its textures are drawn over whole, so they are kept.
+    pass->restart(type);
+    strokePass_.reset();  // a stroke begun before the switch ended with it
+    // The pass works within the brush's area at once, not only from the next zoom on.
+    if (const float area = brushScale(); !std::isnan(area)) pass->setReshapeAreaWithArea(area);
     if (currentBlend && currentBlend == otherPass) {
-        // The new pass starts from the other pass's last result.
+        // The pass starts from the other pass's last result.
         otherPass->switchTexture();
-        draw(otherPass->currentTexture(), field->currentTexture());
+        draw(otherPass->currentTexture(), pass->currentTexture());
     } else {
-        draw(currentModifiedTexture, field->currentTexture());
+        draw(currentModifiedTexture, pass->currentTexture());
     }
-    currentBlend = field;
-    primePass(field);
-    linkPass(field);
+    currentBlend = pass;
+    primePass(pass);
+    linkPass(pass);
 }
 
 void MetalCanvasView::resetReshape() {
@@ -234,11 +238,24 @@ void MetalCanvasView::applyChanges() {
 
 void MetalCanvasView::discardChanges() {
     std::fill_n(sliderList.begin(), 4, 0.0f);
-    if (hasPicture()) show(currentModifiedTexture);
+    if (hasPicture() && !screenShowsEditedPicture()) {
+        show(currentModifiedTexture);
+        editedOnScreen_ = EditedOnScreen{presentedFrames_, editedDraws_};
+    }
     deactivateTools();
     setZoomScale(zoomScale());
     clearUndoHistory();
-    clearStroke();
+    // A brush that painted nothing since it was last cleared is empty already.
+    if (const auto brush = brushShader(); brush && !brush->writtenRegion().isEmpty()) clearStroke();
+}
+
+bool MetalCanvasView::screenShowsEditedPicture() const {
+    // Nothing was shown nor drawn into the edited picture since discarding showed it, and the
+    // frame on the screen still has the canvas's size.
+    if (!editedOnScreen_ || !presentedDrawable || !metalLayer) return false;
+    const auto& frame = presentedDrawable->texture();
+    return editedOnScreen_->frame == presentedFrames_ && editedOnScreen_->editedDraws == editedDraws_ &&
+           frame->width() == metalLayer->drawableWidth() && frame->height() == metalLayer->drawableHeight();
 }
 
 }  // namespace pellix

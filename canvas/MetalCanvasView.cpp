@@ -103,6 +103,7 @@ img::ImagePtr MetalCanvasView::currentSnapshot() {
 }
 
 void MetalCanvasView::draw(const gpu::TexturePtr& source, const gpu::TexturePtr& target) {
+    if (target && target == currentModifiedTexture) ++editedDraws_;
     textureShader()->drawWithTexture(source, target);
 }
 

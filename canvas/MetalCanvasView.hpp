@@ -137,8 +137,8 @@ public:
     std::optional<FaceBlendFeature> faceBlendActivatedFeature;
 
     // Tool changes. A missing tune is said on the console and changes nothing.
-    // The reshape tool (type RESHAPE_1, other REFINE) or the refine tool (the reverse): a new pass
-    // that starts from the other one's result when that was current.
+    // The reshape tool (type RESHAPE_1, other REFINE) or the refine tool (the reverse): its pass
+    // starts afresh, from the other one's result when that was current.
     void activateReshape(ReshapeType type, ReshapeType other);
     // The reshape starts again from the edited picture, with no undo steps.
     void resetReshape();
@@ -383,6 +383,14 @@ private:
     std::shared_ptr<EyelashBlend_Metal> eyelashBlend_;
     std::shared_ptr<FaceData> eyelashHandlesFace_;  // whose handles are shown
     std::uint64_t presentedFrames_ = 0;  // drawables taken, each presented
+    // Draws into the edited picture so far: with the frame count, whether the screen still shows
+    // the picture as discarding last put it there.
+    std::uint64_t editedDraws_ = 0;
+    struct EditedOnScreen {
+        std::uint64_t frame = 0, editedDraws = 0;
+    };
+    std::optional<EditedOnScreen> editedOnScreen_;
+    bool screenShowsEditedPicture() const;
     std::shared_ptr<TextureDrawShader_Metal> textureShader_;
     std::shared_ptr<LineBrush_Metal> brushShader_;
     std::shared_ptr<ReshapeBlend_Metal> reshapeBlend_;

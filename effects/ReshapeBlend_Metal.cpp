@@ -24,6 +24,13 @@ ReshapeBlend_Metal::ReshapeBlend_Metal(ReshapeType type, core::Size2D size)
       currentConsSigma(sigmaOf(type)),
       refineFlag(type == ReshapeType::REFINE) {}
 
+void ReshapeBlend_Metal::restart(ReshapeType type) {
+    resetTouchList();
+    currentReshapeArea = defaultReshapeArea;
+    currentConsSigma = sigmaOf(type);
+    refineFlag = type == ReshapeType::REFINE;
+}
+
 void ReshapeBlend_Metal::keepLastTouch() {
     listCount = 1;
     listTouches[0] = listTouches[2 * maxTouchCount - 2];
@@ -46,7 +53,7 @@ bool ReshapeBlend_Metal::addPointToListWith(core::Point2D point) {
 
 void ReshapeBlend_Metal::setReshapeAreaWithArea(double value) {
     const float area = static_cast<float>(value * 3.5 / currentTexture()->width());
-    currentReshapeArea = area == std::numeric_limits<float>::infinity() ? 0.7f : area;
+    currentReshapeArea = area == std::numeric_limits<float>::infinity() ? defaultReshapeArea : area;
 }
 
 void ReshapeBlend_Metal::reshapeDrawTouchesBeganWithLocation(core::Point2D location) {

@@ -16,6 +16,7 @@ enum class ReshapeType : int { RESHAPE_1 = 0, RESHAPE_2 = 1, REFINE = 2 };
 class ReshapeBlend_Metal : public BaseBlend_Metal {
 public:
     static constexpr std::int64_t maxTouchCount = 75;
+    static constexpr float defaultReshapeArea = 0.7f;
 
     ReshapeBlend_Metal(ReshapeType type, core::Size2D size);
 
@@ -23,12 +24,15 @@ public:
     std::array<float, 2 * maxTouchCount> listTouches{};
     std::int64_t listCount = 0;
     // The brush radius as a fraction of the picture's width.
-    float currentReshapeArea = 0.7f;
+    float currentReshapeArea = defaultReshapeArea;
     // The fall-off of the drag: its Gaussian's width as a fraction of the radius.
     float currentConsSigma;
     bool refineFlag;
 
     void resetTouchList() { listCount = 0; }
+    // Back to the state of a new pass of that type (no touches, the default area), keeping the
+    // textures, so that entering the tool again allocates nothing.
+    void restart(ReshapeType type);
     // The list keeps one point, the array's last (the 75th), where the next segment starts.
     void keepLastTouch();
     // (x / width, 1 − y / height) of the current texture.

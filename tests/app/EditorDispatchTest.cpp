@@ -169,6 +169,35 @@ TEST_F(EditorDispatch, LensBlurChangedOnlyThroughItsControllerStillGivesAProject
     EXPECT_EQ(test::pixelBytes(canvas().currentImage()), original);
 }
 
+TEST_F(EditorDispatch, CancelDropsTheUnappliedEditAndTheToolChosenAgainShowsTheKeptPicture) {
+    openWithMasks(test::portraitImage());
+    const auto shown = [&] { return test::pixelBytes(canvas().currentSnapshot()); };
+    openTool(FeatureIndex::Face, Tool::Reshape);
+    stroke({0.45, 0.35}, {0.55, 0.35});
+    menu().btnDone(nullptr);
+    settle();
+    const auto kept = test::pixelBytes(canvas().currentImage());
+    ASSERT_EQ(shown(), kept);
+    for (const bool touched : {true, false}) {
+        SCOPED_TRACE(touched ? "a stroke cancelled" : "the tool left untouched");
+        openTool(FeatureIndex::Face, Tool::Reshape);
+        EXPECT_EQ(shown(), kept) << "the tool's first frame";
+        if (touched) {
+            stroke({0.3, 0.6}, {0.4, 0.7});
+            EXPECT_NE(shown(), kept);
+        }
+        menu().btnCancel(nullptr);
+        settle();
+        EXPECT_FALSE(container().hasChanges());
+        EXPECT_EQ(test::pixelBytes(canvas().currentImage()), kept);
+        EXPECT_EQ(shown(), kept);
+    }
+    writeScreen("editor-reshape-cancelled-twice.png");
+    menu().btnUndoPressed(nullptr);  // only the applied reshape is a project step
+    settle();
+    EXPECT_FALSE(screen->projectUndoManager().canUndo());
+}
+
 TEST_F(EditorDispatch, DoneWithoutChangesAddsNoStep) {
     openWithMasks(test::portraitImage());
     openTool(FeatureIndex::Face, Tool::Reshape);

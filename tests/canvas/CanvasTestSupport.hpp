@@ -78,6 +78,10 @@ public:
         brushShader()->setBrushDrawnTextureIntensity(1);
         brushShader()->setBrushingMode(BrushingModeBrushing);
     }
+    // The edited picture becomes the picture given without being shown, as a tool's end may do.
+    void drawIntoEditedPicture(const img::ImagePtr& picture) {
+        draw(resources.getTextureFrom(picture), currentModifiedTexture);
+    }
     std::shared_ptr<TintPass> tint;
 };
 

@@ -23,8 +23,15 @@ LineBrush_Metal::LineBrush_Metal(core::Size2D size, float scaleFactor)
 }
 
 void LineBrush_Metal::clearTextures() {
-    resources->clearTextureWithTexture(brushDrawnTexture);
-    resources->clearTextureWithTexture(brushDrawnTexTemp);
+    // Outside the written tiles both textures are empty already.
+    auto buffer = resources->commandQueue->commandBuffer();
+    buffer->label = "LineBrushClear CommandBuffer";
+    for (const core::Rect2D& span : written_.rowSpans()) {
+        const gpu::Region area{int(span.minX()), int(span.minY()), int(span.width()), int(span.height())};
+        resources->clearTextureWithTexture(brushDrawnTexture, {0, 0, 0, 0}, buffer, area);
+        resources->clearTextureWithTexture(brushDrawnTexTemp, {0, 0, 0, 0}, buffer, area);
+    }
+    buffer->commit();
     written_.clear();
     maskFollowsGathering_ = true;
 }

@@ -120,9 +120,13 @@ void MetalCanvasView::inpaintStrokeEnded(InpaintBlend_Metal& pass) {
                                              tiles.height + 2 * kHealReach) &
                                     cv::Rect(0, 0, currentModifiedTexture->width(), currentModifiedTexture->height());
             resources.flushCommandQueue();
+            // The paint lies in the tiles; the mask is shown at full intensity, wherever the
+            // gathering of dabs has anything.
+            const core::Rect2D paintIn{{double(tiles.x - around.x), double(tiles.y - around.y)},
+                                       {double(tiles.width), double(tiles.height)}};
             if (auto patch = OpenCVUtils::healedPatch(*partOf(*currentModifiedTexture, around),
-                                                      *partOf(*brush->brushDrawnTexture, around), std::nullopt,
-                                                      kInpaintedBlurRadius)) {
+                                                      *partOf(*brush->brushDrawnTexture, around), paintIn,
+                                                      kInpaintedBlurRadius, partOf(*brush->brushDrawnTexTemp, around).get())) {
                 patch->origin += around.tl();
                 pass.setInpaintPatch(*patch);
             }

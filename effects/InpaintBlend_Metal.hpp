@@ -47,7 +47,7 @@ public:
     // (current texture) with the masked area replaced by `inpaintTexture`, or by the source (the
     // picture of the tool's start) when erasing; while painting, the strokes so far with opaque
     // blue over the masked area. Committed without waiting. With an area only that part of the
-    // blend texture is drawn (where the mask is empty it would receive the strokes so far).
+    // blend texture is drawn: the caller's area holds every pixel where the mask is set.
     void drawWithTexture(const gpu::TexturePtr& source, const gpu::TexturePtr& mask, bool isFromTouchesEnded,
                          std::optional<gpu::Region> area = std::nullopt);
     void drawWithTexture(const gpu::TexturePtr& source, const gpu::TexturePtr& mask) override {

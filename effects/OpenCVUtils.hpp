@@ -20,10 +20,11 @@ public:
     static img::ImagePtr applyInPaintAfterMaskUpdateOn(const img::ImagePtr& picture, const img::ImagePtr& mask);
 
     // The healed pixels of a painted area as the heal brush shows them: filled in and then blurred
-    // by `blurRadius` pixels, over the bounding box of every pixel the mask, or the mask the patch
-    // will be shown through (`shownThrough`, of the picture's size) when given, touches. The
-    // filling and the blur read the area's surroundings as far as they reach. `within`, where the caller knows the paint lies (a stroke's bounds, in the
-    // picture's pixels), spares a scan of the whole mask. Since the blur takes away detail finer
+    // by `blurRadius` pixels, over the bounding box of every pixel that the mask, or the mask the
+    // patch will be shown through (`shownThrough`, of the picture's size) when given, touches. The
+    // filling and the blur read the area's surroundings as far as they reach. `within`, where the
+    // caller knows the paint lies (a stroke's bounds, in the picture's pixels), spares a scan of
+    // the whole mask. Since the blur takes away detail finer
     // than itself, the filling works on the box reduced by a step of about the blur's size. None
     // for an empty mask or pictures of different sizes.
     struct HealPatch {

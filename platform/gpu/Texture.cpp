@@ -23,14 +23,6 @@ Region Region::clippedTo(int textureWidth, int textureHeight) const {
     return {int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
 }
 
-Region Region::unionWith(const Region& other) const {
-    if (other.isEmpty()) return *this;
-    if (isEmpty()) return other;
-    const int x0 = std::min(x, other.x), y0 = std::min(y, other.y);
-    const int x1 = std::max(x + width, other.x + other.width), y1 = std::max(y + height, other.y + other.height);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 namespace {
 bool clip(Region& r, int width, int height) {
     r = r.clippedTo(width, height);

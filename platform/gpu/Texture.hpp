@@ -27,8 +27,6 @@ struct Region {
     bool isEmpty() const { return width <= 0 || height <= 0; }
     // The part of the region inside a width × height texture; empty when none.
     Region clippedTo(int textureWidth, int textureHeight) const;
-    // The smallest region holding both (an empty one adds nothing).
-    Region unionWith(const Region& other) const;
 };
 
 // A 2D texture of BGRA 8-bit pixels (premultiplied alpha by convention), rows top first,

@@ -71,6 +71,7 @@ void MetalCanvasView::renderCurrentBlend() {
     if (!currentBlend || !hasPicture()) return;
     blendCurrentPass();
     show(currentBlend->blenedTexture());
+    shownPass_ = {currentBlend.get(), presentedFrames_};
 }
 
 void MetalCanvasView::setEraseMode(bool on) {

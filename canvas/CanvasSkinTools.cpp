@@ -102,20 +102,31 @@ img::ImagePtr MetalCanvasView::inpaintedImage() {
 
 void MetalCanvasView::inpaintStrokeEnded(InpaintBlend_Metal& pass) {
     const auto brush = brushShader();
+    // The stroke changes nothing outside the painted tiles: the mask is empty there, so the blend
+    // gives the strokes so far, which both of the pass's textures (and the screen, when it shows
+    // the pass) hold already.
+    const auto painted = paintedBounds(*brush);
+    const gpu::Region changed = painted ? gpu::Region{int(painted->minX()), int(painted->minY()), int(painted->width()),
+                                                      int(painted->height())}
+                                        : gpu::Region{};
     if (&pass == smoothBlend_.get()) {
         pass.generateSmoothTexture(editedPicture());
     } else if (zoomScale() >= healInpaintZoom) {
         // Only the painted area's surroundings are read back and healed: the rest of the
         // replacement picture is never shown through the mask.
-        if (const auto painted = paintedBounds(*brush)) {
-            const cv::Rect tiles(int(painted->minX()), int(painted->minY()), int(painted->width()), int(painted->height()));
+        if (painted) {
+            const cv::Rect tiles(changed.x, changed.y, changed.width, changed.height);
             const cv::Rect around = cv::Rect(tiles.x - kHealReach, tiles.y - kHealReach, tiles.width + 2 * kHealReach,
                                              tiles.height + 2 * kHealReach) &
                                     cv::Rect(0, 0, currentModifiedTexture->width(), currentModifiedTexture->height());
             resources.flushCommandQueue();
+            // The paint lies in the tiles; the mask is shown at full intensity, wherever the
+            // gathering of dabs has anything.
+            const core::Rect2D paintIn{{double(tiles.x - around.x), double(tiles.y - around.y)},
+                                       {double(tiles.width), double(tiles.height)}};
             if (auto patch = OpenCVUtils::healedPatch(*partOf(*currentModifiedTexture, around),
-                                                      *partOf(*brush->brushDrawnTexture, around), std::nullopt,
-                                                      kInpaintedBlurRadius)) {
+                                                      *partOf(*brush->brushDrawnTexture, around), paintIn,
+                                                      kInpaintedBlurRadius, partOf(*brush->brushDrawnTexTemp, around).get())) {
                 patch->origin += around.tl();
                 pass.setInpaintPatch(*patch);
             }
@@ -126,12 +137,12 @@ void MetalCanvasView::inpaintStrokeEnded(InpaintBlend_Metal& pass) {
     const float intensity = brush->getBrushDrawnTextureIntensity();
     brush->setBrushDrawnTextureIntensity(&pass == smoothBlend_.get() ? kSmoothStrokeEndIntensity : kHealStrokeEndIntensity);
     if (!pass.getEraseModeEnabled()) {
-        pass.drawWithTexture(currentModifiedTexture, brush->brushDrawnTexture, true);
-        show(pass.blenedTexture());
+        pass.drawWithTexture(currentModifiedTexture, brush->brushDrawnTexture, true, changed);
+        showPassResult(pass, changed);
     }
     clearStroke();
     brush->setBrushDrawnTextureIntensity(intensity);
-    draw(pass.blenedTexture(), pass.currentTexture());
+    textureShader()->drawWithTexture(pass.blenedTexture(), pass.currentTexture(), changed);
     pass.switchTexture();
 }
 

@@ -89,8 +89,10 @@ void MetalCanvasView::setImage(const img::ImagePtr& picture) {
     core::NotificationCenter::defaultCenter().post(MetalCanvasViewImageRendered);
 }
 
-std::shared_ptr<gpu::Drawable> MetalCanvasView::getDrawable() {
-    presentedDrawable = metalLayer ? metalLayer->nextDrawable() : nullptr;
+std::shared_ptr<gpu::Drawable> MetalCanvasView::getDrawable() { return takeDrawable(std::nullopt); }
+
+std::shared_ptr<gpu::Drawable> MetalCanvasView::takeDrawable(std::optional<gpu::Region> changing) {
+    presentedDrawable = !metalLayer ? nullptr : changing ? metalLayer->nextDrawable(*changing) : metalLayer->nextDrawable();
     ++presentedFrames_;
     return presentedDrawable;
 }
@@ -104,11 +106,22 @@ img::ImagePtr MetalCanvasView::currentSnapshot() {
 
 void MetalCanvasView::draw(const gpu::TexturePtr& source, const gpu::TexturePtr& target) {
     if (target && target == currentModifiedTexture) ++editedDraws_;
+    shownPass_ = {};  // it may be a pass's texture
     textureShader()->drawWithTexture(source, target);
 }
 
 void MetalCanvasView::show(const gpu::TexturePtr& texture) {
     if (const auto drawable = getDrawable()) textureShader()->drawWithTexture(texture, drawable->texture(), drawable);
+}
+
+void MetalCanvasView::showPassResult(const BaseBlend_Metal& pass, gpu::Region changed) {
+    const gpu::TexturePtr result = pass.blenedTexture();
+    // The drawable keeps the frame on screen when the screen shows this pass pixel for pixel.
+    const bool shown = shownPass_.pass == &pass && shownPass_.frame == presentedFrames_ && metalLayer &&
+                       metalLayer->drawableWidth() == result->width() && metalLayer->drawableHeight() == result->height();
+    if (const auto drawable = takeDrawable(shown ? std::optional(changed) : std::nullopt))
+        textureShader()->drawWithTexture(result, drawable->texture(), drawable);
+    shownPass_ = {&pass, presentedFrames_};
 }
 
 void MetalCanvasView::showImage(const img::ImagePtr& picture) {

@@ -391,6 +391,18 @@ private:
     };
     std::optional<EditedOnScreen> editedOnScreen_;
     bool screenShowsEditedPicture() const;
+    // A drawable for the next frame: one to draw whole, or one that keeps the frame on screen
+    // outside `changing`.
+    std::shared_ptr<gpu::Drawable> takeDrawable(std::optional<gpu::Region> changing);
+    // The pass whose result the screen shows, as of which frame. Outside the brush's written tiles
+    // the screen then agrees with both of the pass's textures, until another frame is shown or a
+    // texture is redrawn whole.
+    struct ShownPass {
+        const BaseBlend_Metal* pass = nullptr;
+        std::uint64_t frame = 0;
+    } shownPass_;
+    // Shows the pass's result; when the screen shows the pass already, only `changed` is redrawn.
+    void showPassResult(const BaseBlend_Metal& pass, gpu::Region changed);
     std::shared_ptr<TextureDrawShader_Metal> textureShader_;
     std::shared_ptr<LineBrush_Metal> brushShader_;
     std::shared_ptr<ReshapeBlend_Metal> reshapeBlend_;

@@ -6,7 +6,7 @@ namespace pellix {
 
 void drawFullQuad(const RenderingResources& resources, const gpu::RenderPipelineStatePtr& pipeline,
                   const gpu::TexturePtr& target, const std::string& label, const std::string& name,
-                  const std::function<void(gpu::RenderCommandEncoder&)>& bind) {
+                  const std::function<void(gpu::RenderCommandEncoder&)>& bind, std::optional<gpu::Region> area) {
     if (!pipeline) core::fatal(name + ": no render pipeline state");
     if (!target) core::fatal(name + ": no texture to draw into");
     auto buffer = resources.commandQueue->commandBuffer();
@@ -16,6 +16,7 @@ void drawFullQuad(const RenderingResources& resources, const gpu::RenderPipeline
     pass.texture = target;
     pass.loadAction = gpu::LoadAction::clear;
     pass.clearColor = {0, 0, 0, 0};
+    pass.renderArea = area;
     auto encoder = buffer->renderCommandEncoder(pass);
     if (!encoder) core::fatal(name + ": no render command encoder");
     encoder->setRenderPipelineState(pipeline);

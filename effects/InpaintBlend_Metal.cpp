@@ -60,7 +60,8 @@ void InpaintBlend_Metal::setInpaintPatch(const OpenCVUtils::HealPatch& patch) {
     inpaintTexture->replaceRegion({into.x, into.y, into.width, into.height}, part.data, part.step);
 }
 
-void InpaintBlend_Metal::drawWithTexture(const gpu::TexturePtr& source, const gpu::TexturePtr& mask, bool isFromTouchesEnded) {
+void InpaintBlend_Metal::drawWithTexture(const gpu::TexturePtr& source, const gpu::TexturePtr& mask, bool isFromTouchesEnded,
+                                         std::optional<gpu::Region> area) {
     const bool blend = isFromTouchesEnded || eraseModeEnabled;
     const auto erase = static_cast<std::uint8_t>(eraseModeEnabled);
     drawFullQuad(*resources, blend ? pipelineState : inpaintPipeline, blenedTexture(), "InpaintBlend CommandBuffer",
@@ -76,7 +77,8 @@ void InpaintBlend_Metal::drawWithTexture(const gpu::TexturePtr& source, const gp
                          encoder.setFragmentTexture(mask, 1);
                          encoder.setFragmentBytes(kPreviewColour.data(), sizeof kPreviewColour, 0);
                      }
-                 });
+                 },
+                 area);
 }
 
 }  // namespace pellix

@@ -46,8 +46,10 @@ public:
     // Into the blend texture (cleared): with the stroke ended, or in erase mode, the strokes so far
     // (current texture) with the masked area replaced by `inpaintTexture`, or by the source (the
     // picture of the tool's start) when erasing; while painting, the strokes so far with opaque
-    // blue over the masked area. Committed without waiting.
-    void drawWithTexture(const gpu::TexturePtr& source, const gpu::TexturePtr& mask, bool isFromTouchesEnded);
+    // blue over the masked area. Committed without waiting. With an area only that part of the
+    // blend texture is drawn: the caller's area holds every pixel where the mask is set.
+    void drawWithTexture(const gpu::TexturePtr& source, const gpu::TexturePtr& mask, bool isFromTouchesEnded,
+                         std::optional<gpu::Region> area = std::nullopt);
     void drawWithTexture(const gpu::TexturePtr& source, const gpu::TexturePtr& mask) override {
         drawWithTexture(source, mask, false);
     }

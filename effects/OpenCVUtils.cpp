@@ -23,6 +23,15 @@ cv::Rect paintedBox(const cv::Mat& mask, const cv::Rect& area) {
     return box.empty() ? cv::Rect() : box + area.tl();
 }
 
+// Where `mask` has anything at all (in any channel) inside `area`: what a blend through it can
+// show, in the whole mask.
+cv::Rect touchedBox(const cv::Mat& mask, const cv::Rect& area) {
+    const cv::Rect bytes = cv::boundingRect(mask(area).reshape(1));
+    if (bytes.empty()) return {};
+    const int x0 = bytes.x / 4, x1 = (bytes.x + bytes.width + 3) / 4;
+    return cv::Rect(x0, bytes.y, x1 - x0, bytes.height) + area.tl();
+}
+
 // The box grown by `margin` on every side, cut to `size`.
 cv::Rect grown(const cv::Rect& box, int margin, cv::Size size) {
     return cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin) &
@@ -78,10 +87,13 @@ img::ImagePtr OpenCVUtils::applyInPaintAfterMaskUpdateOn(const img::ImagePtr& pi
 }
 
 std::optional<OpenCVUtils::HealPatch> OpenCVUtils::healedPatch(const img::Image& picture, const img::Image& mask,
-                                                                 std::optional<core::Rect2D> within, double blurRadius) {
+                                                                 std::optional<core::Rect2D> within, double blurRadius,
+                                                                 const img::Image* shownThrough) {
     if (!picture.pixels() || !mask.pixels()) return std::nullopt;
+    if (shownThrough && !shownThrough->pixels()) return std::nullopt;
     const img::Bitmap pixels = uprightPixels(picture), painted = uprightPixels(mask);
-    if (!sameSize(pixels, painted)) return std::nullopt;
+    const img::Bitmap showing = shownThrough ? uprightPixels(*shownThrough) : painted;
+    if (!sameSize(pixels, painted) || !sameSize(pixels, showing)) return std::nullopt;
     const cv::Size size = pixels.mat().size();
     cv::Rect area(cv::Point(), size);
     if (within) {
@@ -97,9 +109,13 @@ std::optional<OpenCVUtils::HealPatch> OpenCVUtils::healedPatch(const img::Image&
     const int step = std::max(1, int(blur * 0.8));
     cv::Mat colour = inpainted(pixels.mat(), painted.mat(), work, step), bgra;
     cv::cvtColor(colour, bgra, cv::COLOR_BGR2BGRA);
-    img::Bitmap patch(bgra);
-    filters::gaussianBlur(patch, patch, blur);
-    return HealPatch{work.tl(), patch};
+    // Only what the mask can show is blurred, through a view of the filled-in box that the blur
+    // reads past, as it does blurring the whole box in bands of rows.
+    const cv::Rect shown = touchedBox(painted.mat(), work) | touchedBox(showing.mat(), work);
+    const img::Bitmap filled(bgra(shown - work.tl()));
+    img::Bitmap patch(shown.width, shown.height);
+    filters::gaussianBlur(filled, patch, blur);
+    return HealPatch{shown.tl(), patch};
 }
 
 img::ImagePtr OpenCVUtils::UIImageFromCVMat(const cv::Mat& matrix, const img::ImagePtr& reference) {

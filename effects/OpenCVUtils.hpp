@@ -19,10 +19,12 @@ public:
     // said on the console, when the two differ in size.
     static img::ImagePtr applyInPaintAfterMaskUpdateOn(const img::ImagePtr& picture, const img::ImagePtr& mask);
 
-    // The healed pixels around a painted area as the heal brush shows them: filled in and then
-    // blurred by `blurRadius` pixels, over the area's bounding box grown by what the filling and
-    // the blur read. `within`, where the caller knows the paint lies (a stroke's bounds, in the
-    // picture's pixels), spares a scan of the whole mask. Since the blur takes away detail finer
+    // The healed pixels of a painted area as the heal brush shows them: filled in and then blurred
+    // by `blurRadius` pixels, over the bounding box of every pixel that the mask, or the mask the
+    // patch will be shown through (`shownThrough`, of the picture's size) when given, touches. The
+    // filling and the blur read the area's surroundings as far as they reach. `within`, where the
+    // caller knows the paint lies (a stroke's bounds, in the picture's pixels), spares a scan of
+    // the whole mask. Since the blur takes away detail finer
     // than itself, the filling works on the box reduced by a step of about the blur's size. None
     // for an empty mask or pictures of different sizes.
     struct HealPatch {
@@ -31,7 +33,7 @@ public:
     };
     static std::optional<HealPatch> healedPatch(const img::Image& picture, const img::Image& mask,
                                                 std::optional<core::Rect2D> within = std::nullopt,
-                                                double blurRadius = 5);
+                                                double blurRadius = 5, const img::Image* shownThrough = nullptr);
 
     // A picture of the matrix's pixels (CV_8UC1 grey, CV_8UC3 BGR or CV_8UC4 BGRA, opaque), at the
     // reference picture's scale.

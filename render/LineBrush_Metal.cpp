@@ -23,8 +23,15 @@ LineBrush_Metal::LineBrush_Metal(core::Size2D size, float scaleFactor)
 }
 
 void LineBrush_Metal::clearTextures() {
-    resources->clearTextureWithTexture(brushDrawnTexture);
-    resources->clearTextureWithTexture(brushDrawnTexTemp);
+    // Outside the written tiles both textures are empty already.
+    auto buffer = resources->commandQueue->commandBuffer();
+    buffer->label = "LineBrushClear CommandBuffer";
+    for (const core::Rect2D& span : written_.rowSpans()) {
+        const gpu::Region area{int(span.minX()), int(span.minY()), int(span.width()), int(span.height())};
+        resources->clearTextureWithTexture(brushDrawnTexture, {0, 0, 0, 0}, buffer, area);
+        resources->clearTextureWithTexture(brushDrawnTexTemp, {0, 0, 0, 0}, buffer, area);
+    }
+    buffer->commit();
     written_.clear();
     maskFollowsGathering_ = true;
 }
@@ -74,9 +81,13 @@ void LineBrush_Metal::applyGathering(const TileRegion& region) {
         bindings.buffers[1] = {reinterpret_cast<const std::byte*>(&intensity), sizeof intensity};
         const auto& fragment = pipeline->fragment();
         std::vector<std::pair<int, const core::Rect2D*>> rows;  // every pixel row of every span
-        for (const auto& span : spans)
+        int widest = 1;
+        for (const auto& span : spans) {
+            widest = std::max(widest, int(span.width()));
             for (int y = int(span.minY()); y < int(span.maxY()); ++y) rows.emplace_back(y, &span);
-        core::parallelFor(0, int(rows.size()), 16, [&](int first, int end) {
+        }
+        // Chunks of some ten thousand pixels: waking a core for fewer costs more than it saves.
+        core::parallelFor(0, int(rows.size()), std::max(16, (1 << 14) / widest), [&](int first, int end) {
             for (int i = first; i < end; ++i) {
                 const int y = rows[i].first, x = int(rows[i].second->minX());
                 gpu::DirectSpan line{mask->row(y) + std::size_t(x) * 4, {}, int(rows[i].second->width()), x, y, &bindings};

@@ -28,7 +28,8 @@ public:
     void renderLineFromPoint(Point from, Point to) override;
 
     // The brush keeps track of where its two textures may hold anything, so that applying the
-    // gathering reads and writes only there. Code that writes either texture itself says so.
+    // gathering and clearing read and write only there. Code that writes either texture itself
+    // says so.
     void clearTextures();
     // Outside these tiles both textures are empty.
     const TileRegion& writtenRegion() const { return written_; }

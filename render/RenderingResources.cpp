@@ -90,7 +90,8 @@ void RenderingResources::flushCommandQueue() const {
 }
 
 void RenderingResources::clearTextureWithTexture(const gpu::TexturePtr& texture, std::array<float, 4> color,
-                                                 const gpu::CommandBufferPtr& commandBuffer) const {
+                                                 const gpu::CommandBufferPtr& commandBuffer,
+                                                 std::optional<gpu::Region> area) const {
     if (!texture) return;
     auto buffer = commandBuffer ? commandBuffer : commandQueue->commandBuffer();
     if (!commandBuffer) buffer->label = "ClearColor CommandBuffer";
@@ -98,6 +99,7 @@ void RenderingResources::clearTextureWithTexture(const gpu::TexturePtr& texture,
     pass.texture = texture;
     pass.loadAction = gpu::LoadAction::clear;
     pass.clearColor = {color[0], color[1], color[2], color[3]};
+    pass.renderArea = area;
     if (auto encoder = buffer->renderCommandEncoder(pass)) encoder->endEncoding();
     if (!commandBuffer) buffer->commit();
 }

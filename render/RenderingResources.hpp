@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/core/Fatal.hpp"
@@ -46,10 +47,12 @@ public:
 
     // Waits until every command buffer committed so far has run.
     void flushCommandQueue() const;
-    // Clears the texture to the colour (red, green, blue, alpha). With a command buffer the pass
-    // is only encoded into it; without, a new buffer is committed here, without waiting.
+    // Clears the texture (only the area of it, when given) to the colour (red, green, blue,
+    // alpha). With a command buffer the pass is only encoded into it; without, a new buffer is
+    // committed here, without waiting.
     void clearTextureWithTexture(const gpu::TexturePtr& texture, std::array<float, 4> color = {0, 0, 0, 0},
-                                 const gpu::CommandBufferPtr& commandBuffer = nullptr) const;
+                                 const gpu::CommandBufferPtr& commandBuffer = nullptr,
+                                 std::optional<gpu::Region> area = std::nullopt) const;
     // The texture's pixels as a picture of scale 1, orientation up; flushes the queue first.
     std::shared_ptr<img::Image> imageFrom(const gpu::TexturePtr& texture, bool flush = true) const;
 

@@ -10,6 +10,11 @@ void TextureDrawShader_Metal::drawWithTexture(const gpu::TexturePtr& source, con
 }
 
 void TextureDrawShader_Metal::drawWithTexture(const gpu::TexturePtr& source, const gpu::TexturePtr& target,
+                                              gpu::Region area) {
+    draw(source, target, nullptr, resources->standardVertexBuffer, resources->standardTextureBuffer, {0, 0, 0, 0}, area);
+}
+
+void TextureDrawShader_Metal::drawWithTexture(const gpu::TexturePtr& source, const gpu::TexturePtr& target,
                                               const std::shared_ptr<gpu::Drawable>& drawable,
                                               const std::optional<std::vector<float>>& vertexData,
                                               const std::optional<std::vector<float>>& textureData,
@@ -23,7 +28,8 @@ void TextureDrawShader_Metal::drawWithTexture(const gpu::TexturePtr& source, con
 
 void TextureDrawShader_Metal::draw(const gpu::TexturePtr& source, const gpu::TexturePtr& target,
                                    const std::shared_ptr<gpu::Drawable>& drawable, const gpu::BufferPtr& vertices,
-                                   const gpu::BufferPtr& coordinates, std::array<double, 4> clearColor) {
+                                   const gpu::BufferPtr& coordinates, std::array<double, 4> clearColor,
+                                   std::optional<gpu::Region> area) {
     if (!source || !target) return;
     if (!pipelineState) core::fatal("textureDraw: no render pipeline state");
     auto buffer = resources->commandQueue->commandBuffer();
@@ -32,6 +38,7 @@ void TextureDrawShader_Metal::draw(const gpu::TexturePtr& source, const gpu::Tex
     pass.texture = drawable ? drawable->texture() : target;
     pass.loadAction = gpu::LoadAction::clear;
     pass.clearColor = {clearColor[0], clearColor[1], clearColor[2], clearColor[3]};
+    pass.renderArea = drawable ? std::optional(drawable->redrawArea()) : area;
     auto encoder = buffer->renderCommandEncoder(pass);
     if (!encoder) core::fatal("textureDraw: no render command encoder");
     encoder->setRenderPipelineState(pipelineState);

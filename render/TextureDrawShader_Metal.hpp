@@ -17,10 +17,12 @@ public:
         : MetalShader(std::move(vertexFunction), std::move(fragmentFunction)) {}
 
     // Clears the target to (0, 0, 0, 0) and draws the source over the whole of it; nothing when
-    // the source or the target is absent. With a drawable, its texture is the target and it is
-    // presented.
+    // the source or the target is absent. With a drawable, its texture is the target (drawn in its
+    // redraw area) and it is presented.
     void drawWithTexture(const gpu::TexturePtr& source, const gpu::TexturePtr& target,
                          const std::shared_ptr<gpu::Drawable>& drawable = nullptr);
+    // The same limited to the area of the target: the rest keeps its pixels.
+    void drawWithTexture(const gpu::TexturePtr& source, const gpu::TexturePtr& target, gpu::Region area);
     // The same with optional vertex positions and texture coordinates (four vertices drawn in
     // any case) and the clear colour (red, green, blue, alpha).
     void drawWithTexture(const gpu::TexturePtr& source, const gpu::TexturePtr& target,
@@ -30,7 +32,8 @@ public:
 
 private:
     void draw(const gpu::TexturePtr& source, const gpu::TexturePtr& target, const std::shared_ptr<gpu::Drawable>& drawable,
-              const gpu::BufferPtr& vertices, const gpu::BufferPtr& coordinates, std::array<double, 4> clearColor);
+              const gpu::BufferPtr& vertices, const gpu::BufferPtr& coordinates, std::array<double, 4> clearColor,
+              std::optional<gpu::Region> area = std::nullopt);
 };
 
 }  // namespace pellix

@@ -167,7 +167,8 @@ void CommandBuffer::execute() {
         // The first draw clears each row as it goes, sparing a pass over the whole target, unless
         // it reads the target: then every row must be cleared before it starts.
         const bool clearsWithFirstDraw = clears && !pass->draws.empty() && !reads(pass->draws.front(), target);
-        if (clears && !clearsWithFirstDraw) Rasterizer::clear(target, clearColour);
+        const auto& area = pass->descriptor.renderArea;
+        if (clears && !clearsWithFirstDraw) Rasterizer::clear(target, clearColour, area);
         for (const auto& draw : pass->draws) {
             const bool first = &draw == &pass->draws.front();
             VertexInputs vertexInputs;
@@ -179,7 +180,7 @@ void CommandBuffer::execute() {
             }
             Rasterizer::draw({&draw.pipeline->vertex(), &draw.pipeline->fragment(), draw.pipeline->blending(),
                               draw.primitive, draw.vertexStart, draw.vertexCount, &vertexInputs, &fragmentBindings,
-                              &target, clearsWithFirstDraw && first ? &clearColour : nullptr});
+                              &target, clearsWithFirstDraw && first ? &clearColour : nullptr, area});
         }
     }
     steps_.clear();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct RenderPassDescriptor {
     TexturePtr texture;  // colour attachment 0
     LoadAction loadAction = LoadAction::load;
     ClearColor clearColor{0, 0, 0, 1};
+    // The scissor of the whole pass: its clear and its draws reach only this part of the texture
+    // (clipped to it); the rest keeps its pixels. The whole texture when absent.
+    std::optional<Region> renderArea = std::nullopt;
 };
 
 struct EncodedDraw;

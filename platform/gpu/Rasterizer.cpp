@@ -26,7 +26,7 @@ struct Edge {
 struct Triangle {
     Edge edges[3];
     int rowBegin, rowEnd;
-    int columnBegin, columnEnd;  // bounding columns, inside the target
+    int columnBegin, columnEnd;  // bounding columns, inside the drawn area
     int varyingCount;
     bool perspective;
     bool direct;
@@ -50,7 +50,9 @@ void plane(const ScreenVertex* v, const double f[3], double& a, double& b, doubl
     c = f[0] - a * v[0].x - b * v[0].y;
 }
 
-bool setup(ScreenVertex v[3], int varyingCount, int width, int height, const Rasterizer::Draw& draw, Triangle& t) {
+// `drawn` is the part of the target drawn: rows and columns outside it are never touched.
+bool setup(ScreenVertex v[3], int varyingCount, int width, int height, const Region& drawn, const Rasterizer::Draw& draw,
+           Triangle& t) {
     std::int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
         if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y)) return false;
@@ -75,12 +77,14 @@ bool setup(ScreenVertex v[3], int varyingCount, int width, int height, const Ras
         e.inclusive = e.dy < 0 || (e.dy == 0 && e.dx > 0);
     }
     const std::int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
-    t.rowBegin = static_cast<int>(std::max<std::int64_t>(0, floorDiv(minY - subpixel / 2, subpixel)));
-    t.rowEnd = static_cast<int>(std::min<std::int64_t>(height, floorDiv(maxY - subpixel / 2, subpixel) + 1));
+    const int drawnRight = drawn.x + drawn.width, drawnBottom = drawn.y + drawn.height;
+    t.rowBegin = static_cast<int>(std::max<std::int64_t>(drawn.y, floorDiv(minY - subpixel / 2, subpixel)));
+    t.rowEnd = static_cast<int>(std::min<std::int64_t>(drawnBottom, floorDiv(maxY - subpixel / 2, subpixel) + 1));
     if (t.rowBegin >= t.rowEnd) return false;
     const std::int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-    t.columnBegin = static_cast<int>(std::clamp<std::int64_t>(floorDiv(minX, subpixel), 0, width));
-    t.columnEnd = static_cast<int>(std::clamp<std::int64_t>(floorDiv(maxX, subpixel) + 1, 0, width));
+    t.columnBegin = static_cast<int>(std::clamp<std::int64_t>(floorDiv(minX, subpixel), drawn.x, drawnRight));
+    t.columnEnd = static_cast<int>(std::clamp<std::int64_t>(floorDiv(maxX, subpixel) + 1, drawn.x, drawnRight));
+    if (t.columnBegin >= t.columnEnd) return false;
 
     t.varyingCount = varyingCount;
     t.perspective = !(std::abs(v[0].invW - v[1].invW) <= 1e-7 * std::abs(v[0].invW) &&
@@ -127,9 +131,9 @@ bool setup(ScreenVertex v[3], int varyingCount, int width, int height, const Ras
     return true;
 }
 
-// Columns [x0, x1) of the row inside the triangle.
-bool span(const Triangle& t, int y, int width, int& x0, int& x1) {
-    std::int64_t lo = 0, hi = width - 1;
+// Columns [x0, x1) of the row inside the triangle (and inside the drawn columns).
+bool span(const Triangle& t, int y, int& x0, int& x1) {
+    std::int64_t lo = t.columnBegin, hi = t.columnEnd - 1;
     const std::int64_t yc = static_cast<std::int64_t>(y) * subpixel + subpixel / 2;
     for (const Edge& e : t.edges) {
         // Inside when dx·(yc − y0) − dy·(xc − x0) ≥ threshold, xc = 256·x + 128.
@@ -159,22 +163,23 @@ void fillRow(std::uint8_t* row, int width, std::uint32_t value) {
 // Draws with at most this many triangles clear only around their spans.
 constexpr std::size_t maxCoveringSpans = 8;
 
-// Fills the columns of the row that none of the triangles' spans covers.
-void clearUncovered(const std::vector<Triangle>& triangles, int y, std::uint8_t* row, int width, std::uint32_t value) {
+// Fills the columns [begin, end) of the row that none of the triangles' spans covers.
+void clearUncovered(const std::vector<Triangle>& triangles, int y, std::uint8_t* row, int begin, int end,
+                    std::uint32_t value) {
     std::pair<int, int> spans[maxCoveringSpans];
     int count = 0;
     for (const Triangle& t : triangles) {
         int x0, x1;
-        if (y < t.rowBegin || y >= t.rowEnd || !span(t, y, width, x0, x1)) continue;
+        if (y < t.rowBegin || y >= t.rowEnd || !span(t, y, x0, x1)) continue;
         spans[count++] = {x0, x1};
     }
     std::sort(spans, spans + count);
-    int covered = 0;  // columns [0, covered) are written or cleared
+    int covered = begin;  // columns [begin, covered) are written or cleared
     for (int i = 0; i < count; ++i) {
         if (spans[i].first > covered) fillRow(row + covered * 4, spans[i].first - covered, value);
         covered = std::max(covered, spans[i].second);
     }
-    if (covered < width) fillRow(row + covered * 4, width - covered, value);
+    if (covered < end) fillRow(row + covered * 4, end - covered, value);
 }
 
 std::uint32_t packed(float4 colour) {
@@ -197,6 +202,8 @@ int rowsPerBand(int bandWidth, bool direct) {
 void Rasterizer::draw(const Draw& d) {
     Texture& target = *d.target;
     const int width = target.width(), height = target.height();
+    const Region area = d.area ? d.area->clippedTo(width, height) : Region{0, 0, width, height};
+    if (area.isEmpty()) return;
     const int varyingCount = d.vertex->varyingCount();
     const unsigned vertexCount = d.vertexCount < 3 ? 0 : d.vertexCount;
 
@@ -214,13 +221,13 @@ void Rasterizer::draw(const Draw& d) {
                            : d.primitive == PrimitiveType::triangleStrip ? vertexCount - 2
                                                                         : vertexCount / 3;
     triangles.reserve(count);
-    int rowBegin = height, rowEnd = 0, columnBegin = width, columnEnd = 0;
+    int rowBegin = height, rowEnd = 0, columnBegin = width, columnEnd = 0;  // what the triangles cover
     bool allDirect = true;
     for (unsigned i = 0; i < count; ++i) {
         const unsigned first = d.primitive == PrimitiveType::triangleStrip ? i : 3 * i;
         ScreenVertex v[3] = {screen[first], screen[first + 1], screen[first + 2]};
         Triangle t;
-        if (!setup(v, varyingCount, width, height, d, t)) continue;
+        if (!setup(v, varyingCount, width, height, area, d, t)) continue;
         rowBegin = std::min(rowBegin, t.rowBegin);
         rowEnd = std::max(rowEnd, t.rowEnd);
         columnBegin = std::min(columnBegin, t.columnBegin);
@@ -229,10 +236,10 @@ void Rasterizer::draw(const Draw& d) {
         triangles.push_back(t);
     }
     if (d.clearFirst) {
-        rowBegin = 0;
-        rowEnd = height;
-        columnBegin = 0;
-        columnEnd = width;
+        rowBegin = area.y;
+        rowEnd = area.y + area.height;
+        columnBegin = area.x;
+        columnEnd = area.x + area.width;
     }
     if (rowBegin >= rowEnd) return;
     const std::uint32_t clearValue = d.clearFirst ? packed(*d.clearFirst) : 0;
@@ -244,11 +251,11 @@ void Rasterizer::draw(const Draw& d) {
                                      triangles.size() <= maxCoveringSpans;
     core::parallelFor(rowBegin, rowEnd, grain, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            if (clearsUncoveredOnly) clearUncovered(triangles, y, target.row(y), width, clearValue);
-            else if (d.clearFirst) fillRow(target.row(y), width, clearValue);
+            if (clearsUncoveredOnly) clearUncovered(triangles, y, target.row(y), columnBegin, columnEnd, clearValue);
+            else if (d.clearFirst) fillRow(target.row(y) + columnBegin * 4, columnEnd - columnBegin, clearValue);
             for (const Triangle& t : triangles) {
                 int x0, x1;
-                if (y < t.rowBegin || y >= t.rowEnd || !span(t, y, width, x0, x1)) continue;
+                if (y < t.rowBegin || y >= t.rowEnd || !span(t, y, x0, x1)) continue;
                 if (t.direct) {
                     DirectSpan s{target.row(y) + x0 * 4, {}, x1 - x0, x0, y, &bindings};
                     for (int k = 0; k < maxBindings; ++k)
@@ -264,10 +271,13 @@ void Rasterizer::draw(const Draw& d) {
     });
 }
 
-void Rasterizer::clear(Texture& target, float4 colour) {
+void Rasterizer::clear(Texture& target, float4 colour, std::optional<Region> area) {
+    const Region part = area ? area->clippedTo(target.width(), target.height())
+                             : Region{0, 0, target.width(), target.height()};
+    if (part.isEmpty()) return;
     const std::uint32_t value = packed(colour);
-    core::parallelFor(0, target.height(), rowsPerBand(target.width(), true), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) fillRow(target.row(y), target.width(), value);
+    core::parallelFor(part.y, part.y + part.height, rowsPerBand(part.width, true), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) fillRow(target.row(y) + part.x * 4, part.width, value);
     });
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "platform/gpu/Shader.hpp"
@@ -89,10 +90,13 @@ public:
         // The whole target is cleared to this colour first (a pass's clear with its first draw):
         // each row just before it is drawn, while it is in the cache.
         const float4* clearFirst = nullptr;
+        // Only this part of the target is cleared and drawn (a scissor): the rest keeps its pixels.
+        std::optional<Region> area = std::nullopt;
     };
 
     static void draw(const Draw& draw);
-    static void clear(Texture& target, float4 colour);
+    // The whole target, or only the area of it.
+    static void clear(Texture& target, float4 colour, std::optional<Region> area = std::nullopt);
 };
 
 }  // namespace pellix::gpu

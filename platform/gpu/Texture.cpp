@@ -14,13 +14,19 @@ Texture::Texture(const TextureDescriptor& d)
     pixels_.reset(new std::uint8_t[bytesPerRow() * height_]());
 }
 
+Region Region::clippedTo(int textureWidth, int textureHeight) const {
+    if (isEmpty()) return {};
+    const long long x0 = std::max(0, x), y0 = std::max(0, y);
+    const long long x1 = std::min<long long>(textureWidth, static_cast<long long>(x) + width);
+    const long long y1 = std::min<long long>(textureHeight, static_cast<long long>(y) + height);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
+}
+
 namespace {
 bool clip(Region& r, int width, int height) {
-    const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
-    const int x1 = std::min(width, r.x + r.width), y1 = std::min(height, r.y + r.height);
-    if (x1 <= x0 || y1 <= y0) return false;
-    r = {x0, y0, x1 - x0, y1 - y0};
-    return true;
+    r = r.clippedTo(width, height);
+    return !r.isEmpty();
 }
 }  // namespace
 

@@ -23,6 +23,10 @@ struct TextureDescriptor {
 
 struct Region {
     int x = 0, y = 0, width = 0, height = 0;
+
+    bool isEmpty() const { return width <= 0 || height <= 0; }
+    // The part of the region inside a width × height texture; empty when none.
+    Region clippedTo(int textureWidth, int textureHeight) const;
 };
 
 // A 2D texture of BGRA 8-bit pixels (premultiplied alpha by convention), rows top first,

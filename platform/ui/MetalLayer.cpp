@@ -21,4 +21,9 @@ std::shared_ptr<gpu::Drawable> MetalLayer::nextDrawable() {
     return surface_->nextDrawable();
 }
 
+std::shared_ptr<gpu::Drawable> MetalLayer::nextDrawable(gpu::Region changing) {
+    surface_->setDrawableSize(drawableWidth(), drawableHeight());
+    return surface_->nextDrawable(changing);
+}
+
 }  // namespace pellix::ui

@@ -23,6 +23,8 @@ public:
 
     // Null while the bounds times the scale are under one pixel.
     std::shared_ptr<gpu::Drawable> nextDrawable();
+    // A drawable for a frame that changes only `changing` of the one on screen (see DrawableLayer).
+    std::shared_ptr<gpu::Drawable> nextDrawable(gpu::Region changing);
     // The drawable size in pixels: the floored bounds size times the contents scale.
     int drawableWidth() const;
     int drawableHeight() const;

@@ -138,6 +138,95 @@ TEST(CanvasSkinTools, HealWithEraseModeOnDrawsNothingAtTheLiftButStillMakesAStep
     EXPECT_FLOAT_EQ(s.canvas->brushShader()->getBrushDrawnTextureIntensity(), 0.2f);
 }
 
+// The host of a canvas whose stroke ends work on the whole picture: at each lift it tells the
+// brush that anything may lie anywhere in its textures, so nothing is limited to painted tiles.
+struct WholePictureHost : test::CanvasHost {
+    std::weak_ptr<MetalCanvasView> canvas;
+    bool handleTouchesEnded(const ui::TouchSet&, const ui::TouchEvent&) override {
+        if (const auto c = canvas.lock()) c->brushShader()->texturesWritten();
+        return false;
+    }
+};
+
+TEST(CanvasSkinTools, AStrokeEndKeepsShowsAndUndoesWhatItDoesOnTheWholePicture) {
+    // Two canvases take the same touches; on one every stroke end works on the whole picture.
+    // The kept strokes, the result, the mask, the screen and the undo steps must agree pixel for
+    // pixel after every step.
+    const Blemish b;
+    enum class Kind { stroke, tap, undo, redo, eraseOn, eraseOff, chooseTool };
+    struct Step {
+        Kind kind;
+        core::Point2D from{}, to{};
+    };
+    const auto stroke = [](double x0, double y0, double x1, double y1) { return Step{Kind::stroke, {x0, y0}, {x1, y1}}; };
+    const double cx = b.centre.x, cy = b.centre.y;
+    struct Case {
+        const char* what;
+        bool smoothing;
+        double zoom;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"two heal strokes over the blemish, undone and redone", false, 4,
+         {stroke(cx - 8, cy, cx + 8, cy), stroke(cx, cy + 10, cx + 40, cy + 30), {Kind::undo}, {Kind::undo},
+          {Kind::redo}, {Kind::redo}}},
+        {"heal strokes at the corners and edges", false, 4,
+         {stroke(2, 2, 30, 5), stroke(510, 510, 480, 500), stroke(0, 256, 10, 300), stroke(505, 3, 511, 0),
+          {Kind::undo}, {Kind::redo}}},
+        {"heal strokes below the inpainting zoom", false, 3.9,
+         {stroke(cx - 8, cy, cx + 8, cy), stroke(500, 10, 511, 40), {Kind::undo}, {Kind::redo}}},
+        {"smoothing strokes", true, 1, {stroke(cx - 8, cy, cx + 8, cy), stroke(20, 490, 200, 505), {Kind::undo}}},
+        {"a heal stroke, an erasing stroke over it, a tap", false, 4,
+         {stroke(cx - 8, cy, cx + 8, cy), {Kind::eraseOn}, stroke(cx, cy - 20, cx, cy + 20), {Kind::eraseOff},
+          {Kind::tap, {cx + 60, cy}}, {Kind::undo}, {Kind::redo}}},
+        {"a heal stroke, the tool chosen again, a tap", false, 4,
+         {stroke(cx - 8, cy, cx + 8, cy), {Kind::chooseTool}, {Kind::tap, {cx, cy}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CanvasOnScreen limited(b.photo), whole(b.photo);
+        const auto host = std::make_shared<WholePictureHost>();
+        host->canvas = whole.canvas;
+        whole.canvas->canvasViewDelegate = host;
+        const auto chooseTool = [&](CanvasOnScreen<>& s) {
+            if (c.smoothing) s.canvas->activateSmooth(SmoothVeriation::smoother);
+            else s.canvas->activateHeal();
+            s.canvas->setZoomScale(c.zoom);
+            s.canvas->brushShader()->setBrushScale(60);
+        };
+        chooseTool(limited);
+        chooseTool(whole);
+        const auto pass = [&](CanvasOnScreen<>& s) { return c.smoothing ? s.canvas->smoothBlend() : s.canvas->inpaintBlend(); };
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            const Step& step = c.steps[i];
+            for (auto* s : {&limited, &whole}) {
+                switch (step.kind) {
+                case Kind::stroke: s->stroke(step.from, step.to, 3); break;
+                case Kind::tap: s->finger.tap(step.from); break;
+                case Kind::undo: s->canvas->undo(); break;
+                case Kind::redo: s->canvas->redo(); break;
+                case Kind::eraseOn: s->canvas->setEraseMode(true); break;
+                case Kind::eraseOff: s->canvas->setEraseMode(false); break;
+                case Kind::chooseTool: chooseTool(*s); break;
+                }
+                core::RunLoop::runUntilIdle();
+            }
+            ASSERT_EQ(limited.screen(), whole.screen());
+            ASSERT_EQ(test::bytesOf(pass(limited)->currentTexture()), test::bytesOf(pass(whole)->currentTexture()));
+            ASSERT_EQ(test::bytesOf(pass(limited)->blenedTexture()), test::bytesOf(pass(whole)->blenedTexture()));
+            ASSERT_EQ(test::bytesOf(limited.canvas->brushShader()->brushDrawnTexture),
+                      test::bytesOf(whole.canvas->brushShader()->brushDrawnTexture));
+            ASSERT_EQ(limited.canvas->hasChanges(), whole.canvas->hasChanges());
+        }
+        test::writePng(limited.screen(), 512, 512, std::string("canvas_stroke_end_") + (c.smoothing ? "smooth" : "heal") +
+                                                       "_" + std::to_string(&c - cases) + ".png");
+        limited.canvas->applyChanges();
+        whole.canvas->applyChanges();
+        EXPECT_EQ(limited.edited(), whole.edited());
+    }
+}
+
 TEST(CanvasSkinTools, SmoothingLowersTheTextureUnderTheBrushOnly) {
     const auto& photo = test::portraitImage();
     const Blemish b;  // only for the cheek's place

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <tuple>
 #include <thread>
 
 #include "platform/gpu/Device.hpp"
@@ -230,4 +232,111 @@ TEST_F(Gpu, PresentingADrawablePublishesItsTextureToTheLayer) {
     EXPECT_EQ(layer->presentedTexture(), first->texture());
     EXPECT_EQ(presents, 1);
     EXPECT_NE(layer->nextDrawable()->texture(), first->texture());
+}
+
+TEST_F(Gpu, ARenderAreaLimitsThePassesClearAndDrawsToIt) {
+    // A 64 × 300 target (drawn in several bands), stale bytes first; the draw covers columns
+    // [quadFrom, quadTo) over the full height, red, and the pass may clear to blue first.
+    constexpr int width = 64, height = 300;
+    struct Case {
+        const char* what;
+        std::optional<Region> area;
+        Region drawn;  // the area clipped to the target
+        int quadFrom, quadTo;
+    };
+    const Case cases[] = {
+        {"inside", Region{10, 100, 20, 150}, {10, 100, 20, 150}, 0, width},
+        {"across the draw's edge", Region{20, 40, 30, 200}, {20, 40, 30, 200}, 0, 32},
+        {"partly off the target", Region{-5, -7, 20, 30}, {0, 0, 15, 23}, 0, width},
+        {"past the far corner", Region{50, 280, 100, 100}, {50, 280, 14, 20}, 0, width},
+        {"off the target", Region{70, 10, 5, 5}, {}, 0, width},
+        {"empty", Region{10, 10, 0, 40}, {}, 0, width},
+        {"none: the whole target", std::nullopt, {0, 0, width, height}, 16, 48},
+    };
+    enum class Work { clearOnly, clearThenDraw, drawOverKeptPixels };
+    const std::vector<float> red(8, 1.0f);  // varying 0 = 1 everywhere
+    for (const char* fragment : {"red", "redOverwriting"})
+        for (const Work work : {Work::clearOnly, Work::clearThenDraw, Work::drawOverKeptPixels})
+            for (const auto& c : cases) {
+                auto target = texture(width, height);
+                std::memset(target->data(), 0x5a, target->bytesPerRow() * height);
+                RenderPassDescriptor pass{target, work == Work::drawOverKeptPixels ? LoadAction::load : LoadAction::clear,
+                                          {0, 0, 1, 1}, c.area};
+                auto buffer = queue->commandBuffer();
+                auto e = buffer->renderCommandEncoder(pass);
+                if (work != Work::clearOnly) {
+                    const float l = 2.0f * c.quadFrom / width - 1, r = 2.0f * c.quadTo / width - 1;
+                    const std::vector<float> quad = {l, -1, r, -1, l, 1, r, 1};
+                    e->setRenderPipelineState(pipeline("quad", fragment));
+                    e->setVertexBytes(quad.data(), 32, 0);
+                    e->setVertexBytes(red.data(), 32, 1);
+                    e->drawPrimitives(PrimitiveType::triangleStrip, 0, 4);
+                }
+                e->endEncoding();
+                buffer->commit();
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        const bool inArea = x >= c.drawn.x && x < c.drawn.x + c.drawn.width && y >= c.drawn.y &&
+                                            y < c.drawn.y + c.drawn.height;
+                        const bool inQuad = work != Work::clearOnly && x >= c.quadFrom && x < c.quadTo;
+                        std::uint8_t expected[4] = {0x5a, 0x5a, 0x5a, 0x5a};
+                        if (inArea && inQuad) std::memcpy(expected, "\x00\x00\xff\xff", 4);
+                        else if (inArea && work != Work::drawOverKeptPixels) std::memcpy(expected, "\xff\x00\x00\xff", 4);
+                        ASSERT_EQ(0, std::memcmp(target->row(y) + 4 * x, expected, 4))
+                            << fragment << ", " << int(work) << ", " << c.what << " at " << x << "," << y;
+                    }
+            }
+}
+
+TEST_F(Gpu, ALayerHandsOutTheFrameOnScreenToRedrawOnlyWhatChanges) {
+    // Each step hands out a drawable, fills its redraw area with its own value and presents it
+    // (or drops it unpresented); `shown` is what the screen must then show.
+    struct Step {
+        const char* what;
+        std::optional<Region> changing;  // none: a drawable to draw whole
+        std::pair<int, int> size;
+        Region expectedRedraw;
+        bool presented = true;
+    };
+    const Step steps[] = {
+        {"nothing on screen yet", Region{1, 1, 2, 2}, {8, 6}, {0, 0, 8, 6}},
+        {"the first change", Region{1, 1, 3, 2}, {8, 6}, {1, 1, 3, 2}},
+        {"a second change elsewhere", Region{5, 3, 2, 3}, {8, 6}, {5, 3, 2, 3}},
+        {"one partly off the frame", Region{6, -2, 5, 4}, {8, 6}, {6, 0, 2, 2}},
+        {"an empty change", Region{3, 3, 0, 0}, {8, 6}, {}},
+        {"a change dropped unpresented", Region{0, 0, 4, 4}, {8, 6}, {0, 0, 4, 4}, false},
+        {"a change after the dropped one", Region{2, 4, 3, 2}, {8, 6}, {2, 4, 3, 2}},
+        {"a whole frame", std::nullopt, {8, 6}, {0, 0, 8, 6}},
+        {"a change after a whole frame", Region{0, 5, 8, 1}, {8, 6}, {0, 5, 8, 1}},
+        {"a change after a resize", Region{1, 1, 1, 1}, {5, 5}, {0, 0, 5, 5}},
+        {"a change at the new size", Region{4, 4, 3, 3}, {5, 5}, {4, 4, 1, 1}},
+    };
+    auto layer = std::make_shared<DrawableLayer>();
+    std::vector<std::uint8_t> shown;
+    std::uint8_t value = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        const auto [w, h] = s.size;
+        if (layer->drawableWidth() != w || layer->drawableHeight() != h) {
+            layer->setDrawableSize(w, h);
+            shown.assign(std::size_t(w) * h * 4, 0);
+        }
+        const auto drawable = s.changing ? layer->nextDrawable(*s.changing) : layer->nextDrawable();
+        ASSERT_TRUE(drawable);
+        const Region r = drawable->redrawArea();
+        EXPECT_EQ(std::tuple(r.x, r.y, r.width, r.height),
+                  std::tuple(s.expectedRedraw.x, s.expectedRedraw.y, s.expectedRedraw.width, s.expectedRedraw.height));
+        ++value;
+        std::vector<std::uint8_t> frame(shown);  // what the drawable must hold once drawn
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x) {
+                std::memset(drawable->texture()->row(y) + 4 * x, value, 4);
+                std::memset(frame.data() + (std::size_t(y) * w + x) * 4, value, 4);
+            }
+        if (!s.presented) continue;
+        drawable->present();
+        shown = frame;
+        const auto& presented = *layer->presentedTexture();
+        ASSERT_EQ(0, std::memcmp(presented.data(), shown.data(), shown.size()));
+    }
 }

@@ -75,6 +75,41 @@ TEST(LookupFilter, ColoursOnTheTablesLevelsReadTheirEntries) {
     test::writeResult(lookUp(pellix::test::portraitImage(), *table), "filters_lookup_vintage03.png");
 }
 
+TEST(LookupFilter, AFilterRunAgainFollowsItsLookupPicturesPixels) {
+    // One filter kept across runs, as a pass keeps it, against a new filter each time. The lookup's
+    // pixels change under the same picture object and a new object brings the first table back.
+    cv::Mat shared = test::identityLookup()->pixels()->mat().clone();
+    const auto inPlace = img::Image::make(img::Bitmap(shared));
+    const auto negative = test::lookupPicture([](Rgb c) { return Rgb{1 - c.r, 1 - c.g, 1 - c.b}; });
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"first run", [] {}},
+        {"the same lookup again", [] {}},
+        {"its pixels changed in place", [&] { negative->pixels()->mat().copyTo(shared); }},
+        {"one entry changed in place", [&] { shared.at<cv::Vec4b>(300, 200) = {1, 2, 3, 255}; }},
+        {"the first lookup back", [&] { test::identityLookup()->pixels()->mat().copyTo(shared); }},
+    };
+    auto kept = std::make_shared<LookupFilter>();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        auto source = PictureSource::make(pellix::test::portraitImage());
+        auto lookup = PictureSource::make(inPlace);
+        source->addTarget(kept, 0);
+        lookup->addTarget(kept, 1);
+        kept->useNextFrameForImageCapture();
+        source->processImage();
+        lookup->processImage();
+        const auto again = kept->imageFromCurrentFramebuffer();
+        const auto fresh = lookUp(pellix::test::portraitImage(), inPlace);
+        ASSERT_TRUE(again && fresh);
+        EXPECT_EQ(test::maxDifference(*again->pixels(), *fresh->pixels()), 0);
+    }
+}
+
 TEST(LookupFilter, ATableOfTheWrongSizeLeavesThePictureAndSaysSo) {
     core::ConsoleCapture console;
     const auto result = lookUp(pellix::test::portraitImage(), test::solid(256, 512, {0, 0, 255, 255}));

@@ -51,6 +51,10 @@ img::ImagePtr Output::imageFromCurrentFramebuffer(img::Orientation orientation) 
     return picture;
 }
 
+void Output::removeOutputFramebuffer() {
+    ProcessingQueue::runSynchronously([&] { current_.reset(); });
+}
+
 FrameDemand Output::outputDemand() const {
     if (captureNext_) return FrameDemand::fullResolution();
     FrameDemand demand;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/core/Fatal.hpp"
-#include "platform/filters/ProcessingQueue.hpp"
 
 namespace pellix::filters {
 
@@ -31,7 +30,7 @@ int Filter::nextAvailableTextureIndex() const { return std::min(attached_, input
 void Filter::inputAttached(int index) { attached_ = std::max(attached_, index + 1); }
 
 void Filter::renderNextFrameInto(FramebufferPtr frame) {
-    ProcessingQueue::runSynchronously([&] { nextTarget_ = std::move(frame); });
+    nextTarget_ = std::move(frame);
 }
 
 FrameDemand Filter::demand(int index) const {

@@ -24,7 +24,8 @@ public:
 
     // The next frame this filter renders at the frame's size and scale is drawn into `frame` (made
     // with `Framebuffer::over`, say over a texture's memory) instead of the filter's own; the
-    // frame is let go after that render either way.
+    // frame is let go after that render either way. Set from the thread that drives the chain, before
+    // its sources run, as a capture is asked for.
     void renderNextFrameInto(FramebufferPtr frame);
 
 protected:

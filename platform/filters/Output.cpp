@@ -51,9 +51,7 @@ img::ImagePtr Output::imageFromCurrentFramebuffer(img::Orientation orientation) 
     return picture;
 }
 
-void Output::removeOutputFramebuffer() {
-    ProcessingQueue::runSynchronously([&] { current_.reset(); });
-}
+void Output::removeOutputFramebuffer() { current_.reset(); }
 
 FrameDemand Output::outputDemand() const {
     if (captureNext_) return FrameDemand::fullResolution();

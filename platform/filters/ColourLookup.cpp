@@ -162,7 +162,7 @@ const ByteAxis& byteAxis() {
     return a;
 }
 
-#define PELLIX_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni")))
+#define PELLIX_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
 // Every byte through a 256-byte table held in four registers.
 PELLIX_WIDE inline __m512i lookUpBytes(const __m512i table[4], __m512i v) {
@@ -171,10 +171,40 @@ PELLIX_WIDE inline __m512i lookUpBytes(const __m512i table[4], __m512i v) {
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
 }
 
-// Sixteen opaque pixels at a time, with the same arithmetic as `mapOpaqueRun` in dot products of
-// 16-bit pairs: the axis of every channel read from byte tables in registers, so that only the
-// table's pairs are gathered; per channel, (A, C) and (B, D) (rows green and green + 1 of the pairs
-// (red, red + 1)) mixed along green and rounded, then that pair along red.
+PELLIX_WIDE inline __m512i lerp512(__m512i a, __m512i b, __m512i w) {
+    const __m512i sum = _mm512_add_epi16(_mm512_mullo_epi16(a, _mm512_sub_epi16(_mm512_set1_epi16(256), w)),
+                                         _mm512_mullo_epi16(b, w));
+    return _mm512_srli_epi16(_mm512_add_epi16(sum, _mm512_set1_epi16(128)), 8);
+}
+
+// Eight pixels' colours from their rows (green, green + 1) of pairs (red, red + 1) and their
+// weights (green's w in both 16-bit halves; red's (256 − w, w)), in order, as `mapOpaqueRun`.
+PELLIX_WIDE inline __m256i mixEight(__m512i rowA, __m512i rowB, __m512i greenWeights, __m512i redWeights) {
+    const __m512i zero = _mm512_setzero_si512(), half = _mm512_set1_epi16(128);
+    const __m512i spread = _mm512_set_epi64(0x0302030203020302ll, 0x0100010001000100ll, 0x0302030203020302ll,
+                                            0x0100010001000100ll, 0x0302030203020302ll, 0x0100010001000100ll,
+                                            0x0302030203020302ll, 0x0100010001000100ll);
+    // unpacklo holds pixels 0, 2, 4, 6 (one per 128-bit lane), unpackhi pixels 1, 3, 5, 7.
+    const __m512i evenSel = _mm512_set_epi32(6, 6, 6, 6, 4, 4, 4, 4, 2, 2, 2, 2, 0, 0, 0, 0);
+    const __m512i oddSel = _mm512_set_epi32(7, 7, 7, 7, 5, 5, 5, 5, 3, 3, 3, 3, 1, 1, 1, 1);
+    const __m512i gEven = _mm512_permutexvar_epi32(evenSel, greenWeights);
+    const __m512i gOdd = _mm512_permutexvar_epi32(oddSel, greenWeights);
+    const __m512i rEven = _mm512_shuffle_epi8(_mm512_permutexvar_epi32(evenSel, redWeights), spread);
+    const __m512i rOdd = _mm512_shuffle_epi8(_mm512_permutexvar_epi32(oddSel, redWeights), spread);
+    __m512i even = lerp512(_mm512_unpacklo_epi8(rowA, zero), _mm512_unpacklo_epi8(rowB, zero), gEven);
+    __m512i odd = lerp512(_mm512_unpackhi_epi8(rowA, zero), _mm512_unpackhi_epi8(rowB, zero), gOdd);
+    even = _mm512_mullo_epi16(even, rEven);
+    odd = _mm512_mullo_epi16(odd, rOdd);
+    even = _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(even, _mm512_bsrli_epi128(even, 8)), half), 8);
+    odd = _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(odd, _mm512_bsrli_epi128(odd, 8)), half), 8);
+    // Dwords per lane: [pixel 2j, ·, pixel 2j + 1, ·] → pixels 0 … 7 in order.
+    const __m512i packed = _mm512_packus_epi16(even, odd);
+    const __m512i order = _mm512_set_epi32(15, 13, 11, 9, 7, 5, 3, 1, 14, 12, 10, 8, 6, 4, 2, 0);
+    return _mm512_castsi512_si256(_mm512_permutexvar_epi32(order, packed));
+}
+
+// Sixteen opaque pixels at a time, with the same arithmetic as `mapOpaqueRun`: the axis of every
+// channel read from byte tables in registers, so that only the table's pairs are gathered.
 PELLIX_WIDE int mapOpaqueRunWide(const std::uint32_t* table, const std::uint8_t* in, std::uint8_t* out, int count) {
     __m512i levels[4], weights[4];
     for (int q = 0; q < 4; ++q) {
@@ -183,14 +213,6 @@ PELLIX_WIDE int mapOpaqueRunWide(const std::uint32_t* table, const std::uint8_t*
     }
     const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xff000000u));
     const __m512i byte = _mm512_set1_epi32(255), level = _mm512_set1_epi32(63), bit = _mm512_set1_epi32(256);
-    const __m512i half = _mm512_set1_epi32(128), upperWord = _mm512_set1_epi32(static_cast<int>(0xffff0000u));
-    // From a lane holding one pixel's A B C D: each channel's (A, C), and its (B, D), as 16-bit pairs.
-    // (Shuffle bytes 0, ·, 8, · then 1, ·, 9, · …; a high bit makes a zero byte.)
-    const auto word = [](unsigned low, unsigned high) { return static_cast<int>(0xff00ff00u | high << 16 | low); };
-    const __m512i acPairs = _mm512_set4_epi32(word(3, 11), word(2, 10), word(1, 9), word(0, 8));
-    const __m512i bdPairs = _mm512_set4_epi32(word(7, 15), word(6, 14), word(5, 13), word(4, 12));
-    // After packing, lane k holds pixels 2k, 2k + 1, 8 + 2k, 9 + 2k: back in order.
-    const __m512i order = _mm512_setr_epi32(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
     const auto* pairs = reinterpret_cast<const long long*>(table);
     int i = 0;
     for (; i + 16 <= count; i += 16) {
@@ -206,35 +228,19 @@ PELLIX_WIDE int mapOpaqueRunWide(const std::uint32_t* table, const std::uint8_t*
                                            _mm512_and_si512(_mm512_srli_epi32(levelBytes, 7), bit));
         const __m512i wr = _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(weightBytes, 16), byte),
                                            _mm512_and_si512(_mm512_srli_epi32(levelBytes, 15), bit));
-        // Per pixel, (256 − w, w) as a pair of 16-bit weights.
-        const __m512i greenWeights = _mm512_or_si512(_mm512_sub_epi32(bit, wg), _mm512_slli_epi32(wg, 16));
+        const __m512i greenWeights = _mm512_or_si512(wg, _mm512_slli_epi32(wg, 16));
         const __m512i redWeights = _mm512_or_si512(_mm512_sub_epi32(bit, wr), _mm512_slli_epi32(wr, 16));
         const __m512i below = _mm512_add_epi32(index, _mm512_set1_epi32(64));
-        __m512i colours[4];
-        for (int h = 0; h < 2; ++h) {
-            const __m256i top = h ? _mm512_extracti64x4_epi64(index, 1) : _mm512_castsi512_si256(index);
-            const __m256i bottom = h ? _mm512_extracti64x4_epi64(below, 1) : _mm512_castsi512_si256(below);
-            const __m512i rowA = _mm512_i32gather_epi64(top, pairs, 4);     // pixels 8h …: (A, B)
-            const __m512i rowB = _mm512_i32gather_epi64(bottom, pairs, 4);  // the same: (C, D)
-            for (int odd = 0; odd < 2; ++odd) {
-                // Lane k: pixel 8h + 2k + odd.
-                const __m512i quad = odd ? _mm512_unpackhi_epi64(rowA, rowB) : _mm512_unpacklo_epi64(rowA, rowB);
-                const int k = 8 * h + odd;
-                const __m512i select = _mm512_setr_epi32(k, k, k, k, k + 2, k + 2, k + 2, k + 2, k + 4, k + 4, k + 4,
-                                                         k + 4, k + 6, k + 6, k + 6, k + 6);
-                const __m512i g = _mm512_permutexvar_epi32(select, greenWeights);
-                const __m512i left = _mm512_dpwssd_epi32(half, _mm512_shuffle_epi8(quad, acPairs), g);
-                const __m512i right = _mm512_dpwssd_epi32(half, _mm512_shuffle_epi8(quad, bdPairs), g);
-                // Both rounded to bytes and paired: left in the low 16 bits, right in the high.
-                const __m512i pair = _mm512_ternarylogic_epi32(_mm512_srli_epi32(left, 8), _mm512_slli_epi32(right, 8),
-                                                               upperWord, 0xf8);
-                colours[2 * h + odd] = _mm512_srli_epi32(
-                    _mm512_dpwssd_epi32(half, pair, _mm512_permutexvar_epi32(select, redWeights)), 8);
-            }
-        }
-        const __m512i bytes = _mm512_packus_epi16(_mm512_packus_epi32(colours[0], colours[1]),
-                                                  _mm512_packus_epi32(colours[2], colours[3]));
-        _mm512_storeu_si512(out + 4 * i, _mm512_or_si512(_mm512_permutexvar_epi32(order, bytes), opaque));
+        const __m256i first = mixEight(_mm512_i32gather_epi64(_mm512_castsi512_si256(index), pairs, 4),
+                                       _mm512_i32gather_epi64(_mm512_castsi512_si256(below), pairs, 4),
+                                       greenWeights, redWeights);
+        const __m512i upperGreen = _mm512_shuffle_i64x2(greenWeights, greenWeights, 0xee);
+        const __m512i upperRed = _mm512_shuffle_i64x2(redWeights, redWeights, 0xee);
+        const __m256i second = mixEight(_mm512_i32gather_epi64(_mm512_extracti64x4_epi64(index, 1), pairs, 4),
+                                        _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(below, 1), pairs, 4),
+                                        upperGreen, upperRed);
+        const __m512i colours = _mm512_inserti64x4(_mm512_castsi256_si512(first), second, 1);
+        _mm512_storeu_si512(out + 4 * i, _mm512_or_si512(colours, opaque));
     }
     return i;
 }
@@ -301,8 +307,7 @@ void ColourLookup::apply(const img::Bitmap& source, img::Bitmap& destination) co
     const int width = source.width();
     const std::uint32_t* grid = grid_.data();
     const bool gathers = isLarge(source);
-    static const bool dotProducts = __builtin_cpu_supports("avx512vnni");
-    const bool wide = gathers && core::hasAVX512ByteShuffles() && dotProducts;
+    const bool wide = gathers && core::hasAVX512ByteShuffles();
     const std::shared_ptr<const std::uint32_t[]> expanded = !gathers ? nullptr : blueExpanded_ ? blueExpanded_ : blueExpanded(grid_);
     core::parallelFor(0, source.height(), std::max(1, 8192 / std::max(1, width)), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {

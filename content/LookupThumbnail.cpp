@@ -206,6 +206,9 @@ void mapPixels(const Table& lookup, const std::uint8_t* in, std::uint8_t* out, i
     if (!core::hasAVX2()) mapRow(lookup, in, out, count);
 }
 
+// Pixels of the picture's size, not cleared: every one of them is written.
+img::Bitmap unfilled(const img::Bitmap& picture) { return img::Bitmap(cv::Mat(picture.height(), picture.width(), CV_8UC4)); }
+
 // A lookup picture's rows as the prepared form reads them: one after another, without gaps.
 constexpr std::ptrdiff_t packedStride = side * 4;
 
@@ -271,7 +274,7 @@ img::ImagePtr lookupThumbnail(const img::ImagePtr& picture, const img::ImagePtr&
     const img::Bitmap& table = lookup->orientation() == img::Orientation::up ? *lookup->pixels() : uprightLookup;
     if (table.width() != side || table.height() != side) return nullptr;
     const img::Bitmap& source = *picture->pixels();
-    img::Bitmap result(source.width(), source.height());
+    img::Bitmap result = unfilled(source);
     const int width = source.width(), height = source.height();
     const Table lookupTable{table.row(0), table.row(1) - table.row(0)};
     const auto rows = [&](int y0, int y1) {
@@ -343,7 +346,7 @@ img::ImagePtr PreparedThumbnail::through(const img::ImagePtr& lookup) const {
                         table.height() == side && table.row(1) - table.row(0) == packedStride;
     if (!packed || !core::hasAVX2()) return lookupThumbnail(picture_, lookup);
     const img::Bitmap& source = *picture_->pixels();
-    img::Bitmap result(source.width(), source.height());
+    img::Bitmap result = unfilled(source);
     const Table lookupTable{table.row(0), packedStride};
     mapPlanned(*plan_, lookupTable, source, result);
     for (const std::int32_t at : plan_->seeThrough) mapOne(lookupTable, source, result, plan_->width, at);

@@ -10,8 +10,9 @@ namespace pellix {
 namespace {
 
 // The picture's pixels as a texture of its point size. An upright picture of scale 1 is copied
-// straight in (into `reusable` when nothing else holds it and it has the size); any other goes
-// through the shared resources' redraw.
+// straight in (into `reusable` when nothing else holds it and it has the size; not at all when its
+// pixels are `reusable`'s own, drawn there by a filter); any other goes through the shared
+// resources' redraw.
 gpu::TexturePtr textureOf(const img::ImagePtr& image, gpu::TexturePtr reusable, RenderingResources& resources) {
     if (image->orientation() != img::Orientation::up || image->scale() != 1)
         return resources.getTextureFrom(image);
@@ -19,6 +20,9 @@ gpu::TexturePtr textureOf(const img::ImagePtr& image, gpu::TexturePtr reusable, 
     const int width = pixels.width(), height = pixels.height();
     if (width <= 0 || height <= 0) return nullptr;
     gpu::TexturePtr texture = std::move(reusable);
+    if (texture && pixels.row(0) == texture->data() && texture->width() == width && texture->height() == height &&
+        pixels.bytesPerRow() == texture->bytesPerRow())
+        return texture;
     if (!(texture && texture.use_count() == 1 && texture->width() == width && texture->height() == height))
         texture = resources.getTextureOf({double(width), double(height)});
     RenderingResources::copyPixels(pixels, *texture);

@@ -31,6 +31,9 @@ void LookupBlend_Metal::generateFilteredTexture(const img::ImagePtr& image, cons
     picture->addTarget(lookupFilter, 0);
     table->addTarget(lookupFilter, 1);
     lookupFilter->useNextFrameForImageCapture();
+    gpu::TexturePtr target = textureToDrawInto(picture->outputImageSize());
+    lookupFilter->renderNextFrameInto(filters::Framebuffer::over(
+        img::Bitmap(cv::Mat(target->height(), target->width(), CV_8UC4, target->data(), target->bytesPerRow())), target));
     picture->processImage();
     table->processImage();
     log.printLog("LookUp Filter");
@@ -38,7 +41,20 @@ void LookupBlend_Metal::generateFilteredTexture(const img::ImagePtr& image, cons
     img::ImagePtr result = lookupFilter->imageFromCurrentFramebuffer();
     if (result && result->pixels()) result = img::Image::make(result->pixels(), result->scale(), img::Orientation::up);
     log.printLog("LookUp Filter");
+    // Drawn straight into the texture (not so when the lookup picture was refused, when it is
+    // let go so that the picture can be copied into it).
+    if (result && result->pixels() && result->pixels()->row(0) == target->data()) filteredTexture = target;
+    target.reset();
     generateFilteredTexture(result);
+    // The filter's frame would keep the texture from being drawn into again next time.
+    lookupFilter->removeOutputFramebuffer();
+}
+
+gpu::TexturePtr LookupBlend_Metal::textureToDrawInto(core::Size2D size) const {
+    const bool reusable = filteredTexture && filteredTexture.use_count() == 1 &&
+                          filteredTexture->width() == static_cast<int>(size.width) &&
+                          filteredTexture->height() == static_cast<int>(size.height);
+    return reusable ? filteredTexture : resources->getTextureOf(size);
 }
 
 void LookupBlend_Metal::generateFilteredTexture(const img::ImagePtr& image, const std::optional<std::string>& lookupName) {

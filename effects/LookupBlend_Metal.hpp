@@ -23,6 +23,11 @@ public:
     // without one.
     virtual void generateFilteredTexture(const img::ImagePtr& image, const std::optional<std::string>& lookupName);
     using FxlaneBlend_Metal::generateFilteredTexture;
+
+private:
+    // The texture the lookup filter draws the picture's colours into, so that the filtered picture
+    // needs no copy: `filteredTexture` when nothing else holds it and it has the size, else a new one.
+    gpu::TexturePtr textureToDrawInto(core::Size2D size) const;
 };
 
 }  // namespace pellix

@@ -57,9 +57,9 @@ void mapRow(const std::uint32_t* grid, const std::uint8_t* in, std::uint8_t* out
 
 // The table with blue already interpolated for every byte value: entry [blue byte][green][red].
 // Reading a colour then takes two pairs of neighbours instead of four.
-std::unique_ptr<std::uint32_t[]> blueExpanded(const std::vector<std::uint32_t>& grid) {
+std::shared_ptr<const std::uint32_t[]> blueExpanded(const std::vector<std::uint32_t>& grid) {
     // Not initialised: every entry is written below.
-    std::unique_ptr<std::uint32_t[]> table(new std::uint32_t[256 * 64 * 64]);
+    std::shared_ptr<std::uint32_t[]> table(new std::uint32_t[256 * 64 * 64]);
     const filters::LookupAxis& a = filters::lookupAxis();
     core::parallelFor(0, 256, 16, [&](int b0, int b1) {
         for (int blue = b0; blue < b1; ++blue) {
@@ -295,13 +295,20 @@ ColourLookup ColourLookup::sampled(const std::function<void(const ColourRow&)>& 
     return lookup;
 }
 
+bool ColourLookup::isLarge(const img::Bitmap& picture) {
+    return core::hasAVX2() && static_cast<long>(picture.width()) * picture.height() >= 65536;
+}
+
+void ColourLookup::prepareForLargePictures() {
+    if (!blueExpanded_) blueExpanded_ = blueExpanded(grid_);
+}
+
 void ColourLookup::apply(const img::Bitmap& source, img::Bitmap& destination) const {
     const int width = source.width();
     const std::uint32_t* grid = grid_.data();
-    // Large pictures pay for the blue-interpolated table many times over.
-    const bool gathers = core::hasAVX2() && static_cast<long>(width) * source.height() >= 65536;
+    const bool gathers = isLarge(source);
     const bool wide = gathers && core::hasAVX512ByteShuffles();
-    const std::unique_ptr<std::uint32_t[]> expanded = gathers ? blueExpanded(grid_) : nullptr;
+    const std::shared_ptr<const std::uint32_t[]> expanded = !gathers ? nullptr : blueExpanded_ ? blueExpanded_ : blueExpanded(grid_);
     core::parallelFor(0, source.height(), std::max(1, 8192 / std::max(1, width)), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const std::uint8_t* in = source.row(y);

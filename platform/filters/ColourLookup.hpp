@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/filters/ColourStage.hpp"
@@ -27,10 +28,19 @@ public:
     // all cores.
     void apply(const img::Bitmap& source, img::Bitmap& destination) const;
 
+    // Whether `apply` reads a picture through a table with blue worked out for every byte value:
+    // large pictures, which pay for that table many times over, where the processor can gather.
+    static bool isLarge(const img::Bitmap& picture);
+    // Works out that table once, now, instead of on every large picture: for a lookup that is applied
+    // again and again.
+    void prepareForLargePictures();
+
 private:
     ColourLookup() = default;
     // Entry [blue][green][red]: bytes blue, green, red, 0 of the straight colour.
     std::vector<std::uint32_t> grid_;
+    // The table with blue interpolated for every byte value, once prepared.
+    std::shared_ptr<const std::uint32_t[]> blueExpanded_;
 };
 
 }  // namespace pellix::filters

@@ -29,6 +29,10 @@ int Filter::nextAvailableTextureIndex() const { return std::min(attached_, input
 
 void Filter::inputAttached(int index) { attached_ = std::max(attached_, index + 1); }
 
+void Filter::renderNextFrameInto(FramebufferPtr frame) {
+    nextTarget_ = std::move(frame);
+}
+
 FrameDemand Filter::demand(int index) const {
     return inputScalesWithOutput(index) ? outputDemand() : FrameDemand::fullResolution();
 }
@@ -42,6 +46,7 @@ void Filter::newFrameReady(int index) {
     inputs_.resize(frames.size());
     received_.assign(received_.size(), false);
     auto result = render(frames);
+    nextTarget_.reset();
     frames.clear();  // upstream frames may be reused from here on
     deliver(result);
 }
@@ -57,6 +62,8 @@ FramebufferPtr Filter::render(const std::vector<FramebufferPtr>& inputs) {
 FramebufferPtr Filter::outputFramebuffer(int width, int height, double scale) {
     // The previous output is reused only when nothing but this filter holds it.
     if (current_ == reusable_) current_.reset();
+    if (nextTarget_ && nextTarget_->width() == width && nextTarget_->height() == height && nextTarget_->scale() == scale)
+        return std::move(nextTarget_);
     if (!(reusable_ && reusable_.use_count() == 1 && reusable_->width() == width && reusable_->height() == height &&
           reusable_->scale() == scale))
         reusable_ = Framebuffer::make(width, height, scale);

@@ -22,6 +22,12 @@ public:
     void inputAttached(int index) override;
     FrameDemand demand(int index) const override;
 
+    // The next frame this filter renders at the frame's size and scale is drawn into `frame` (made
+    // with `Framebuffer::over`, say over a texture's memory) instead of the filter's own; the
+    // frame is let go after that render either way. Set from the thread that drives the chain, before
+    // its sources run, as a capture is asked for.
+    void renderNextFrameInto(FramebufferPtr frame);
+
 protected:
     // The frame made of the inputs (all present, input 0 deciding the size). By default a frame of
     // `outputSize` filled by `renderInto`.
@@ -41,6 +47,7 @@ private:
     std::vector<core::Size2D> sizes_;
     int attached_ = 0;
     FramebufferPtr reusable_;
+    FramebufferPtr nextTarget_;
 };
 
 using FilterPtr = std::shared_ptr<Filter>;

@@ -22,7 +22,7 @@ FramebufferPtr Framebuffer::make(int width, int height, double scale) {
     frame->width_ = width;
     frame->height_ = height;
     frame->scale_ = scale;
-    frame->owns_ = true;
+    frame->writable_ = true;
     frame->pixels_ = img::Bitmap(newFrameMatrix(height, width));
     return frame;
 }
@@ -34,6 +34,12 @@ FramebufferPtr Framebuffer::wrap(img::Bitmap pixels, std::shared_ptr<const void>
     frame->scale_ = scale;
     frame->pixels_ = std::move(pixels);
     frame->owner_ = std::move(owner);
+    return frame;
+}
+
+FramebufferPtr Framebuffer::over(img::Bitmap pixels, std::shared_ptr<const void> owner, double scale) {
+    auto frame = wrap(std::move(pixels), std::move(owner), scale);
+    frame->writable_ = true;
     return frame;
 }
 
@@ -60,7 +66,7 @@ const img::Bitmap& Framebuffer::pixels() {
         img::Bitmap out(newFrameMatrix(height_, width_));
         applyColourStages(base_->pixels(), out, stages_);
         pixels_ = std::move(out);
-        owns_ = true;
+        writable_ = true;
         base_.reset();
         stages_.clear();
     }
@@ -68,7 +74,7 @@ const img::Bitmap& Framebuffer::pixels() {
 }
 
 img::Bitmap& Framebuffer::writablePixels() {
-    if (!owns_ || base_) core::fatal("a filter may only render into a frame it made");
+    if (!writable_ || base_) core::fatal("a filter may only render into a frame it made");
     ++version_;
     return pixels_;
 }

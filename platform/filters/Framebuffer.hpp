@@ -14,14 +14,17 @@ using FramebufferPtr = std::shared_ptr<Framebuffer>;
 
 // One frame of the framework: BGRA 8-bit premultiplied pixels, rows top first, upright. A frame
 // either owns its pixels, shows pixels it does not own (a source's picture or texture, never
-// written), or is the pixels of another frame seen through colour steps, computed when first read:
-// consecutive colour filters then cost one pass over the pixels instead of one each.
+// written), is drawn into memory lent to it (a texture's), or is the pixels of another frame seen
+// through colour steps, computed when first read: consecutive colour filters then cost one pass
+// over the pixels instead of one each.
 class Framebuffer : public std::enable_shared_from_this<Framebuffer> {
 public:
     // New pixels, not initialised.
     static FramebufferPtr make(int width, int height, double scale = 1);
     // Pixels kept alive by `owner` and never written.
     static FramebufferPtr wrap(img::Bitmap pixels, std::shared_ptr<const void> owner, double scale = 1);
+    // Pixels kept alive by `owner` that a filter renders into.
+    static FramebufferPtr over(img::Bitmap pixels, std::shared_ptr<const void> owner, double scale = 1);
     // `base` through the steps, in order; `base` itself when there are none.
     static FramebufferPtr deferred(const FramebufferPtr& base, ColourStages stages);
 
@@ -33,9 +36,8 @@ public:
 
     // The pixels, computing pending colour steps first.
     const img::Bitmap& pixels();
-    // The pixels of a frame made with `make`, for the filter that renders into it.
+    // The pixels of a frame made with `make` or `over`, for the filter that renders into it.
     img::Bitmap& writablePixels();
-    bool ownsPixels() const { return owns_; }
     // Counts the renders into this frame: a frame seen again with the same count holds the same
     // pixels (sources send theirs unchanged time after time).
     std::uint64_t version() const { return version_; }
@@ -53,7 +55,7 @@ private:
 
     int width_ = 0, height_ = 0;
     double scale_ = 1;
-    bool owns_ = false;
+    bool writable_ = false;
     std::uint64_t version_ = 0;
     img::Bitmap pixels_;
     std::shared_ptr<const void> owner_;

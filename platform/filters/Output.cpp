@@ -51,6 +51,8 @@ img::ImagePtr Output::imageFromCurrentFramebuffer(img::Orientation orientation) 
     return picture;
 }
 
+void Output::removeOutputFramebuffer() { current_.reset(); }
+
 FrameDemand Output::outputDemand() const {
     if (captureNext_) return FrameDemand::fullResolution();
     FrameDemand demand;

@@ -29,6 +29,9 @@ public:
     // none before the first frame.
     virtual img::ImagePtr imageFromCurrentFramebuffer(img::Orientation orientation = img::Orientation::up);
     virtual FramebufferPtr framebufferForOutput() const { return current_; }
+    // Lets the last frame go (a picture taken from it keeps it). Called, as the calls that set a
+    // chain up are, while the chain is not running.
+    void removeOutputFramebuffer();
     // What the next frame must be to serve the targets and a waiting capture.
     virtual FrameDemand outputDemand() const;
 

@@ -137,6 +137,41 @@ TEST(LookupBlend, AMissingOrMisshapenLookupLeavesThePictureAndSaysWhy) {
     }
 }
 
+TEST(LookupBlend, TheFilteredTextureIsDrawnIntoAgainOnlyWhenNothingElseHoldsIt) {
+    auto pass = MetalShader::make<LookupBlend_Metal>(portraitSize());
+    const auto negative = filters::test::lookupPicture([](Rgb c) { return Rgb{1 - c.r, 1 - c.g, 1 - c.b}; });
+    cv::Mat inverted;
+    cv::bitwise_not(test::portraitBitmap().mat(), inverted);
+    inverted.reshape(1, inverted.rows * inverted.cols).col(3).setTo(255);
+    const img::Bitmap& original = test::portraitBitmap();
+    gpu::TexturePtr held;
+    struct Step {
+        const char* name;
+        img::ImagePtr lookup;
+        const img::Bitmap* expected;
+        bool sameTexture;  // as the run before
+        bool hold;         // somebody keeps the texture after this run
+    };
+    const img::Bitmap negativeBitmap(inverted);
+    const Step steps[] = {
+        {"first run", negative, &negativeBitmap, false, false},
+        {"again, another lookup", filters::test::identityLookup(), &original, true, true},
+        {"the texture held elsewhere", negative, &negativeBitmap, false, false},
+        {"a lookup refused", filters::test::solid(64, 64, {0, 0, 255, 255}), &original, true, false},
+    };
+    const gpu::Texture* before = nullptr;  // not held: holding it would stop it being drawn into again
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        pass->generateFilteredTexture(portrait(), step.lookup);
+        ASSERT_NE(pass->filteredTexture, nullptr);
+        if (before) EXPECT_EQ(pass->filteredTexture.get() == before, step.sameTexture);
+        EXPECT_LE(filters::test::maxDifference(test::pixelsOf(pass->filteredTexture), *step.expected), 1);
+        if (held) EXPECT_LE(filters::test::maxDifference(test::pixelsOf(held), original), 1) << "a held texture keeps its pixels";
+        if (step.hold) held = pass->filteredTexture;
+        before = pass->filteredTexture.get();
+    }
+}
+
 TEST(LookupBlend, EveryGeneratedFilterColoursThePortrait) {
     // Rendered for a person to look at: the portrait through the second filter of each category.
     auto pass = MetalShader::make<LookupBlend_Metal>(portraitSize());

@@ -6,6 +6,7 @@
 #include "platform/filters/Adjustments.hpp"
 #include "platform/filters/DisplayTarget.hpp"
 #include "platform/filters/FilterGroup.hpp"
+#include "platform/filters/LookupFilter.hpp"
 #include "platform/filters/ProcessingQueue.hpp"
 #include "platform/filters/TextureSource.hpp"
 #include "platform/gpu/Device.hpp"
@@ -71,6 +72,42 @@ TEST(Framework, ACapturedPictureKeepsItsPixelsWhenTheFilterRunsAgain) {
     const auto second = brightness->imageFromCurrentFramebuffer();
     EXPECT_NEAR(pixel(*first->pixels(), 0, 0)[0], 126, 1);
     EXPECT_NEAR(pixel(*second->pixels(), 0, 0)[0], 23, 1);
+}
+
+TEST(Framework, AFilterDrawsIntoLentMemoryForItsNextFrameOfThatSizeOnly) {
+    const auto picture = solid(6, 4, {30, 60, 90, 255});
+    auto filter = std::make_shared<LookupFilter>();
+    const auto run = [&](FramebufferPtr lent) {
+        auto source = PictureSource::make(picture);
+        auto table = PictureSource::make(test::identityLookup());
+        source->addTarget(filter, 0);
+        table->addTarget(filter, 1);
+        if (lent) filter->renderNextFrameInto(std::move(lent));
+        filter->useNextFrameForImageCapture();
+        source->processImage();
+        table->processImage();
+        return filter->imageFromCurrentFramebuffer();
+    };
+    const cv::Vec4b untouched{1, 2, 3, 4};
+    struct Lending {
+        const char* name;
+        int width, height;
+    };
+    for (const Lending& c : {Lending{"the picture's size", 6, 4}, Lending{"another size", 4, 6}}) {
+        SCOPED_TRACE(c.name);
+        auto memory = std::make_shared<cv::Mat>(c.height, c.width, CV_8UC4, untouched);
+        const bool fits = c.width == 6;
+        const auto result = run(Framebuffer::over(img::Bitmap(*memory), memory));
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->pixels()->row(0) == memory->data, fits);
+        EXPECT_NEAR(pixel(*result->pixels(), 5, 3)[2], 90, 1);
+        memory->setTo(untouched);
+        const auto next = run(nullptr);
+        EXPECT_NE(next->pixels()->row(0), memory->data) << "lent for one frame only";
+        cv::Mat changed;
+        cv::absdiff(*memory, cv::Scalar(untouched), changed);
+        EXPECT_EQ(cv::countNonZero(changed.reshape(1)), 0) << "the lent memory is not drawn into again";
+    }
 }
 
 TEST(Framework, ADisplayAloneGetsAPreviewACaptureTheWholePicture) {

@@ -4,6 +4,8 @@
 
 #include "platform/core/Bundle.hpp"
 #include "platform/core/Console.hpp"
+#include "platform/core/CpuFeatures.hpp"
+#include "platform/filters/ColourLookup.hpp"
 #include "platform/filters/LookupFilter.hpp"
 #include "tests/platform/filters/FilterTestSupport.hpp"
 
@@ -73,6 +75,74 @@ TEST(LookupFilter, ColoursOnTheTablesLevelsReadTheirEntries) {
         for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(got[ch], entry[ch], 1) << i;
     }
     test::writeResult(lookUp(pellix::test::portraitImage(), *table), "filters_lookup_vintage03.png");
+}
+
+TEST(LookupFilter, AFilterRunAgainFollowsItsLookupPicturesPixels) {
+    // One filter kept across runs, as a pass keeps it, against a new filter each time. The lookup's
+    // pixels change under the same picture object and a new object brings the first table back.
+    cv::Mat shared = test::identityLookup()->pixels()->mat().clone();
+    const auto inPlace = img::Image::make(img::Bitmap(shared));
+    const auto negative = test::lookupPicture([](Rgb c) { return Rgb{1 - c.r, 1 - c.g, 1 - c.b}; });
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"first run", [] {}},
+        {"the same lookup again", [] {}},
+        {"its pixels changed in place", [&] { negative->pixels()->mat().copyTo(shared); }},
+        {"one entry changed in place", [&] { shared.at<cv::Vec4b>(300, 200) = {1, 2, 3, 255}; }},
+        {"the first lookup back", [&] { test::identityLookup()->pixels()->mat().copyTo(shared); }},
+    };
+    auto kept = std::make_shared<LookupFilter>();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        auto source = PictureSource::make(pellix::test::portraitImage());
+        auto lookup = PictureSource::make(inPlace);
+        source->addTarget(kept, 0);
+        lookup->addTarget(kept, 1);
+        kept->useNextFrameForImageCapture();
+        source->processImage();
+        lookup->processImage();
+        const auto again = kept->imageFromCurrentFramebuffer();
+        const auto fresh = lookUp(pellix::test::portraitImage(), inPlace);
+        ASSERT_TRUE(again && fresh);
+        EXPECT_EQ(test::maxDifference(*again->pixels(), *fresh->pixels()), 0);
+    }
+}
+
+TEST(ColourLookup, APictureReadWholeOrInSmallStripsGetsTheSameBytes) {
+    // Large pictures are read through wide kernels, small ones pixel by pixel: every colour, opaque
+    // or not, must come out the same.
+    const auto file = core::Bundle::path("content/server/Filters/04.Vintage/lookup03.png");
+    ASSERT_TRUE(file);
+    const auto vintage = img::Image::load(*file);
+    ASSERT_TRUE(vintage);
+    cv::Mat colours(256, 512, CV_8UC4);
+    cv::RNG random(7);
+    random.fill(colours, cv::RNG::UNIFORM, 0, 256);
+    for (int y = 0; y < colours.rows; ++y)
+        for (int x = 0; x < colours.cols; ++x) {
+            auto& p = colours.at<cv::Vec4b>(y, x);
+            p[3] = (x * 13 + y) % 17 == 0 ? static_cast<std::uint8_t>((x + y) % 256) : 255;  // some see-through
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(p[c] * p[3] / 255);
+        }
+    const img::Bitmap picture(colours);
+    for (const auto& lookup : {test::identityLookup(), *vintage}) {
+        const auto table = ColourLookup::fromPicture(*lookup->pixels());
+        ASSERT_TRUE(table);
+        ASSERT_TRUE(ColourLookup::isLarge(picture) || !core::hasAVX2());
+        img::Bitmap whole(picture.width(), picture.height()), strips(picture.width(), picture.height());
+        table->apply(picture, whole);
+        for (int y = 0; y < picture.height(); y += 16) {
+            const img::Bitmap in(colours.rowRange(y, y + 16));
+            img::Bitmap out(strips.mat().rowRange(y, y + 16));
+            ASSERT_FALSE(ColourLookup::isLarge(in));
+            table->apply(in, out);
+        }
+        EXPECT_EQ(test::maxDifference(whole, strips), 0);
+    }
 }
 
 TEST(LookupFilter, ATableOfTheWrongSizeLeavesThePictureAndSaysSo) {

@@ -19,4 +19,11 @@ struct Registrar {
     explicit Registrar(RatioCase c);
 };
 
+// A case's fixture, made on the case's first run: a case the filter leaves out costs nothing.
+template <class T>
+T& fixture() {
+    static T t;
+    return t;
+}
+
 }  // namespace pellix::bench

@@ -91,14 +91,8 @@ void autoRetouchEndToEnd() {
     RenderingResources::shared().flushCommandQueue();
 }
 
-template <class T>
-T& instance() {
-    static T t;
-    return t;
-}
-
-const bench::Registrar healStrokeEnd{{"heal_stroke_end", 0.02, [] { instance<HealStrokeEnd>().run(); },
-                                      [] { instance<WholeInpaint>().run(); }}};
+const bench::Registrar healStrokeEnd{{"heal_stroke_end", 0.02, [] { bench::fixture<HealStrokeEnd>().run(); },
+                                      [] { bench::fixture<WholeInpaint>().run(); }}};
 const bench::Registrar autoRetouchCanvas{{"auto_retouch_canvas", 2.0, autoRetouchEndToEnd, bench::detectWithDlibAtFullSize}};
 
 }  // namespace

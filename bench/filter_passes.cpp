@@ -51,15 +51,9 @@ struct AdjustRun {
     std::shared_ptr<HSBCBlend_Metal> pass;
 };
 
-template <class T>
-T& instance() {
-    static T t;
-    return t;
-}
-
-const bench::Registrar lookup{{"lookup_filter", 3.0, [] { instance<LookupRun>().run(); },
+const bench::Registrar lookup{{"lookup_filter", 3.0, [] { bench::fixture<LookupRun>().run(); },
                                bench::copying(bench::kPictureBytes)}};
-const bench::Registrar adjust{{"adjust_apply", 10.0, [] { instance<AdjustRun>().run(); },
+const bench::Registrar adjust{{"adjust_apply", 10.0, [] { bench::fixture<AdjustRun>().run(); },
                                bench::copying(bench::kPictureBytes)}};
 
 }  // namespace

@@ -133,16 +133,10 @@ struct WholeInpaint {
     }
 };
 
-template <class T>
-T& instance() {
-    static T t;
-    return t;
-}
-
 const bench::Registrar skinMaskCase{{"skin_mask", 1.0, skinMaskOfTheFace, bench::detectWithDlibAtFullSize}};
-const bench::Registrar autoRetouch{{"auto_retouch", 0.5, [] { instance<AutoRetouchRun>().run(); },
-                                    [] { instance<Bilateral>().run(); }}};
-const bench::Registrar healSpot{{"heal_spot", 0.02, [] { instance<HealRun>().run(); },
-                                 [] { instance<WholeInpaint>().run(); }}};
+const bench::Registrar autoRetouch{{"auto_retouch", 0.5, [] { bench::fixture<AutoRetouchRun>().run(); },
+                                    [] { bench::fixture<Bilateral>().run(); }}};
+const bench::Registrar healSpot{{"heal_spot", 0.02, [] { bench::fixture<HealRun>().run(); },
+                                 [] { bench::fixture<WholeInpaint>().run(); }}};
 
 }  // namespace

@@ -220,3 +220,24 @@ TEST(CanvasFilterTools, SlidAndBrushedLookupStepsUndoAndRedoToTheirVeryPictures)
     s.canvas->applyChanges();
     EXPECT_EQ(s.edited(), shown[shown.size() - 3]);
 }
+
+TEST(CanvasFilterTools, UndoingTwiceAfterASwitchOfFiltersGoesBackToTheAppliedPicture) {
+    CanvasOnScreen s(test::portraitImage());
+    s.canvas->applyLookupFilter(bundledLookup("01.Basic/lookup01.png"), Tune::createTune(1, 0, 1));
+    s.stroke({40, 40}, {140, 90});
+    s.canvas->applyChanges();
+    const auto applied = s.edited();
+    s.canvas->applyLookupFilter(bundledLookup("03.B&W/lookup02.png"), Tune::createTune(1, 0, 1));
+    core::RunLoop::runUntilIdle();
+    const auto filtered = s.screen();
+    test::slide(*s.canvas, 0.3);
+    const auto slid = s.screen();
+    ASSERT_NE(slid, filtered);
+    s.canvas->undo();
+    EXPECT_EQ(s.screen(), filtered);
+    s.canvas->undo();
+    EXPECT_EQ(s.screen(), applied) << "the filter's own step goes back to the picture it was started on";
+    s.canvas->redo();
+    s.canvas->redo();
+    EXPECT_EQ(s.screen(), slid);
+}

@@ -91,6 +91,8 @@ void MetalCanvasView::setImage(const img::ImagePtr& picture) {
 
 std::shared_ptr<gpu::Drawable> MetalCanvasView::getDrawable() { return takeDrawable(std::nullopt); }
 
+std::shared_ptr<gpu::Drawable> MetalCanvasView::getDrawable(gpu::Region changing) { return takeDrawable(changing); }
+
 std::shared_ptr<gpu::Drawable> MetalCanvasView::takeDrawable(std::optional<gpu::Region> changing) {
     presentedDrawable = !metalLayer ? nullptr : changing ? metalLayer->nextDrawable(*changing) : metalLayer->nextDrawable();
     ++presentedFrames_;

@@ -101,6 +101,7 @@ public:
     // Whether a picture is loaded: every tool, stroke and slider needs one.
     bool hasPicture() const { return currentModifiedTexture != nullptr; }
     std::shared_ptr<gpu::Drawable> getDrawable() override;
+    std::shared_ptr<gpu::Drawable> getDrawable(gpu::Region changing) override;
     // The frame last put on the screen (the loaded picture before anything was shown).
     img::ImagePtr currentSnapshot();
     gpu::TexturePtr currentSnapshotTexture() override;

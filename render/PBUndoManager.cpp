@@ -275,20 +275,27 @@ void PBUndoManager::renderIntoDisplay() {
 void PBUndoManager::renderIntoDisplay(const TiledPicturePtr& picture) {
     if (!picture) return renderIntoDisplay();
     // The picture becomes the pass's current and blended texture and the frame on the screen,
-    // written once into all three.
+    // written once into all of them. When the screen still shows a picture kept here, the next
+    // frame starts as that one and only the tiles the two do not share are written into it.
+    const bool shownKept = latestScreen_ && delegate && latestScreenFrame_ && delegate->presentedFrames() == latestScreenFrame_;
+    const auto changing = shownKept ? picture->regionNotIn(*latestScreen_) : std::nullopt;
+    const bool partial = changing && (changing->width < picture->width() || changing->height < picture->height());
+    const auto screen = !delegate ? nullptr : partial ? delegate->getDrawable(*changing) : delegate->getDrawable();
+    const gpu::Region area = screen ? screen->redrawArea().clippedTo(picture->width(), picture->height()) : gpu::Region{};
+    const bool keeps = partial && screen && (area.width < picture->width() || area.height < picture->height());
     const auto pass = currentBlend.lock();
-    const auto screen = drawable();
     std::vector<gpu::TexturePtr> targets;
     if (pass) targets = {pass->currentTexture(), pass->blenedTexture()};
-    if (screen) targets.push_back(screen->texture());
+    if (screen && !keeps) targets.push_back(screen->texture());
     picture->restore(targets);
+    if (keeps) picture->restore(screen->texture(), latestScreen_);
     if (!screen) return;
     auto buffer = metalSharedItem->commandQueue->commandBuffer();
     buffer->label = "renderIntoDisplay CommandBuffer";
     buffer->presentDrawable(screen);
     buffer->commit();
     latestScreen_ = picture;
-    latestScreenFrame_ = delegate ? delegate->presentedFrames() : std::nullopt;
+    latestScreenFrame_ = delegate->presentedFrames();
 }
 
 void PBUndoManager::drawRecordedBrushStrokes() { drawRecordedBrushStrokes(undoRedoBacklog ? *undoRedoBacklog : recordsBacklog); }

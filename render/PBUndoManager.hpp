@@ -42,6 +42,9 @@ public:
     // After every undo and redo, once the platform manager has finished it.
     virtual void updateUIState(UndoManagerProtocol& manager) {}
     virtual std::shared_ptr<gpu::Drawable> getDrawable() { return nullptr; }
+    // A drawable for a frame that changes only `changing` of the one on screen: where the delegate
+    // can, its texture already holds that frame elsewhere (see `gpu::Drawable::redrawArea`).
+    virtual std::shared_ptr<gpu::Drawable> getDrawable(gpu::Region changing) { return getDrawable(); }
     // The texture last put on the screen: the canvas as it is now. Null before anything was shown.
     virtual gpu::TexturePtr currentSnapshotTexture() { return nullptr; }
     // How many frames have been put on the screen, when the delegate counts them: a screen known

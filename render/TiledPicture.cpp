@@ -151,6 +151,23 @@ TileRegion TiledPicture::occupied() const {
     return region;
 }
 
+std::optional<gpu::Region> TiledPicture::regionNotIn(const TiledPicture& other) const {
+    if (other.width_ != width_ || other.height_ != height_) return std::nullopt;
+    int left = width_, top = height_, right = 0, bottom = 0;
+    for (int row = 0; row < rows(); ++row)
+        for (int column = 0; column < columns(); ++column) {
+            const std::size_t index = std::size_t(row) * columns() + column;
+            if (tiles_[index] == other.tiles_[index]) continue;
+            const Span s = span(column, row);
+            left = std::min(left, s.x);
+            top = std::min(top, s.y);
+            right = std::max(right, s.x + s.width);
+            bottom = std::max(bottom, s.y + s.height);
+        }
+    if (right <= left || bottom <= top) return gpu::Region{};
+    return gpu::Region{left, top, right - left, bottom - top};
+}
+
 std::size_t TiledPicture::bytesNotIn(const TiledPicture* other) const {
     if (other && (other->width_ != width_ || other->height_ != height_)) other = nullptr;
     std::size_t bytes = 0;

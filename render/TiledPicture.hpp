@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/gpu/Texture.hpp"
@@ -37,6 +38,8 @@ public:
     img::ImagePtr image() const;
     // The tiles that are not empty.
     TileRegion occupied() const;
+    // The pixels bounding the tiles not shared with `other`; none when the sizes differ.
+    std::optional<gpu::Region> regionNotIn(const TiledPicture& other) const;
     // Bytes held by tiles that are not shared with `other`.
     std::size_t bytesNotIn(const TiledPicture* other) const;
 

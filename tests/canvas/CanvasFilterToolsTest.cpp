@@ -183,3 +183,61 @@ TEST(CanvasFilterTools, TheLensBlurBlursOutsideItsCircleWhenAppliedAndDiscardLea
     EXPECT_EQ(s.edited(), applied);
     EXPECT_EQ(s.screen(), applied);
 }
+
+TEST(CanvasFilterTools, SlidAndBrushedLookupStepsUndoAndRedoToTheirVeryPictures) {
+    CanvasOnScreen s(test::portraitImage());
+    s.canvas->applyLookupFilter(bundledLookup("03.B&W/lookup02.png"), Tune::createTune(1, 0, 1));
+    s.canvas->brushShader()->setBrushDrawnTextureIntensity(0.8f);
+    core::RunLoop::runUntilIdle();
+    // The filter draws no stroke: its brushed steps keep the picture, its slid steps change it
+    // everywhere, so that steps alternately share every tile and none.
+    std::vector<test::Bytes> shown{s.screen()};
+    const std::vector<std::function<void()>> steps{
+        [&] { test::slide(*s.canvas, 0.5); },
+        [&] { s.stroke({40, 40}, {140, 90}); },
+        [&] { test::slide(*s.canvas, 0.2); },
+        [&] { s.stroke({400, 380}, {470, 470}); },
+        [&] { s.stroke({60, 100}, {300, 120}); },
+    };
+    for (const auto& step : steps) {
+        step();
+        shown.push_back(s.screen());
+    }
+    ASSERT_NE(shown[1], shown[0]);
+    ASSERT_NE(shown[3], shown[1]);
+    // Undone and redone in every order back and forth, each frame is the step's own.
+    std::size_t at = shown.size() - 1;
+    for (const int move : {-1, +1, -1, -1, -1, +1, -1, -1, -1, +1, +1, +1, +1, -1, +1, +1}) {
+        if (move < 0) s.canvas->undo();
+        else s.canvas->redo();
+        at += move;
+        core::RunLoop::runUntilIdle();
+        ASSERT_EQ(s.screen(), shown[at]) << "at step " << at;
+    }
+    // What an undo shows is what applying keeps.
+    s.canvas->undo();
+    s.canvas->undo();
+    s.canvas->applyChanges();
+    EXPECT_EQ(s.edited(), shown[shown.size() - 3]);
+}
+
+TEST(CanvasFilterTools, UndoingTwiceAfterASwitchOfFiltersGoesBackToTheAppliedPicture) {
+    CanvasOnScreen s(test::portraitImage());
+    s.canvas->applyLookupFilter(bundledLookup("01.Basic/lookup01.png"), Tune::createTune(1, 0, 1));
+    s.stroke({40, 40}, {140, 90});
+    s.canvas->applyChanges();
+    const auto applied = s.edited();
+    s.canvas->applyLookupFilter(bundledLookup("03.B&W/lookup02.png"), Tune::createTune(1, 0, 1));
+    core::RunLoop::runUntilIdle();
+    const auto filtered = s.screen();
+    test::slide(*s.canvas, 0.3);
+    const auto slid = s.screen();
+    ASSERT_NE(slid, filtered);
+    s.canvas->undo();
+    EXPECT_EQ(s.screen(), filtered);
+    s.canvas->undo();
+    EXPECT_EQ(s.screen(), applied) << "the filter's own step goes back to the picture it was started on";
+    s.canvas->redo();
+    s.canvas->redo();
+    EXPECT_EQ(s.screen(), slid);
+}

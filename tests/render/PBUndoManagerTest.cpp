@@ -87,7 +87,16 @@ protected:
     void updateUIState(UndoManagerProtocol& manager) override {
         calls.push_back(std::string("ui ") + (manager.canUndo() ? "u" : "") + (manager.canRedo() ? "r" : ""));
     }
-    std::shared_ptr<gpu::Drawable> getDrawable() override { return lastDrawable = layer->nextDrawable(); }
+    std::shared_ptr<gpu::Drawable> getDrawable() override {
+        ++frames;
+        return lastDrawable = layer->nextDrawable();
+    }
+    // Counting frames lets the manager start a frame as the one on screen and write what differs.
+    std::shared_ptr<gpu::Drawable> getDrawable(gpu::Region changing) override {
+        ++frames;
+        return lastDrawable = countsFrames ? layer->nextDrawable(changing) : layer->nextDrawable();
+    }
+    std::optional<std::uint64_t> presentedFrames() const override { return countsFrames ? std::optional(frames) : std::nullopt; }
     gpu::TexturePtr currentSnapshotTexture() override { return lastDrawable ? lastDrawable->texture() : nullptr; }
     StrokeUndoRestore restoreStyle(const BaseBlend_Metal&) const override { return style; }
 
@@ -99,13 +108,24 @@ protected:
     std::shared_ptr<gpu::Drawable> lastDrawable;
     std::shared_ptr<PBUndoManager> undo;
     StrokeUndoRestore style = StrokeUndoRestore::mask;
+    bool countsFrames = false;
+    std::uint64_t frames = 0;
     std::vector<std::string> calls;
 };
 
 TEST_F(StrokeUndo, TwentyStepsComeBackPixelForPixelAndTheOldestOfTwentyOneIsGone) {
-    for (const auto restore : {StrokeUndoRestore::mask, StrokeUndoRestore::picture}) {
-        SCOPED_TRACE(restore == StrokeUndoRestore::mask ? "through the mask" : "by picture");
-        style = restore;
+    struct Case {
+        const char* what;
+        StrokeUndoRestore restore;
+        bool countsFrames;
+    };
+    const Case cases[] = {{"through the mask", StrokeUndoRestore::mask, false},
+                          {"by picture", StrokeUndoRestore::picture, false},
+                          {"by picture, on the frame on screen", StrokeUndoRestore::picture, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        style = c.restore;
+        countsFrames = c.countsFrames;
         undo->clearUndoRedo();
         std::vector<Bytes> screens{screen()}, masks{bytesOf(brush->brushDrawnTexture)};
         for (int k = 1; k <= 21; ++k) {

@@ -2,6 +2,7 @@
 // The looks an edit made without the editor puts on (the main job's scripted edit; tests that
 // need a lip or hair colour as the panels hand them over): a glossy red lip and auburn hair.
 #include <memory>
+#include <string>
 
 #include "content/HairRecolorModel.hpp"
 #include "content/LipRecolorModel.hpp"
@@ -18,11 +19,12 @@ inline std::shared_ptr<LipRecolorModel> scriptedLipColour() {
     return lip;
 }
 
-inline std::shared_ptr<HairRecolorModel> scriptedHairColour() {
+// Auburn unless another colour (a "#RRGGBB" code) is asked for.
+inline std::shared_ptr<HairRecolorModel> scriptedHairColour(const std::string& colour = "#A0522D") {
     auto hair = std::make_shared<HairRecolorModel>("Natural", 1, 0);
     hair->method = HairMetalMethod::hsv;
     hair->methodString = "hsv";
-    hair->colorCodeDown = hair->colorCodeUp = "#A0522D";
+    hair->colorCodeDown = hair->colorCodeUp = colour;
     hair->createTunes();
     return hair;
 }

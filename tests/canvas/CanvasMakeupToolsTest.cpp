@@ -17,14 +17,7 @@ namespace {
 
 LipRecolorModelPtr lipColour() { return scriptedLipColour(); }
 
-HairRecolorModelPtr hairColour() {
-    auto look = std::make_shared<HairRecolorModel>("Natural", 1, 0);
-    look->method = HairMetalMethod::hsv;
-    look->methodString = "hsv";
-    look->colorCodeDown = look->colorCodeUp = "#C0392B";
-    look->createTunes();
-    return look;
-}
+HairRecolorModelPtr hairColour() { return scriptedHairColour("#C0392B"); }
 
 EyelashModelPtr eyelashes() {
     auto look = std::make_shared<EyelashModel>("Volume", 1, 0);

@@ -223,9 +223,10 @@ TEST(CanvasFilterTools, SlidAndBrushedLookupStepsUndoAndRedoToTheirVeryPictures)
 
 TEST(CanvasFilterTools, UndoingTwiceAfterASwitchOfFiltersGoesBackToTheAppliedPicture) {
     CanvasOnScreen s(test::portraitImage());
-    s.canvas->applyLookupFilter(bundledLookup("01.Basic/lookup01.png"), Tune::createTune(1, 0, 1));
+    s.canvas->applyLookupFilter(bundledLookup("04.Vintage/lookup03.png"), Tune::createTune(1, 0, 1));
     s.stroke({40, 40}, {140, 90});
     s.canvas->applyChanges();
+    s.canvas->updateImage(s.canvas->currentImage(), std::nullopt);  // as the editor does after applying
     const auto applied = s.edited();
     s.canvas->applyLookupFilter(bundledLookup("03.B&W/lookup02.png"), Tune::createTune(1, 0, 1));
     core::RunLoop::runUntilIdle();

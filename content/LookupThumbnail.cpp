@@ -47,7 +47,7 @@ inline __m128i neighbours(const Table& table, const std::uint8_t* p) {
 }
 
 // The lookup's colour (alpha byte 0) for a straight colour: the two blue tiles' neighbouring rows
-// and columns mixed along blue, then green, then red.
+// and columns mixed along blue, then the four (red, green) corners together.
 inline std::uint32_t lookUp(const Table& table, int red, int green, int blue) {
     const filters::LookupAxis& a = filters::lookupAxis();
     const int b = a.index[blue], g = a.index[green], r = a.index[red];
@@ -60,11 +60,9 @@ inline std::uint32_t lookUp(const Table& table, int red, int green, int blue) {
     }
     const __m128i zero = _mm_setzero_si128();
     const __m128i wb = _mm_set1_epi16(static_cast<short>(a.weight[blue]));
-    const __m128i rows0 = filters::lerp16(_mm_unpacklo_epi8(low, zero), _mm_unpacklo_epi8(high, zero), wb);
-    const __m128i rows1 = filters::lerp16(_mm_unpackhi_epi8(low, zero), _mm_unpackhi_epi8(high, zero), wb);
-    const __m128i pair = filters::lerp16(rows0, rows1, _mm_set1_epi16(static_cast<short>(a.weight[green])));
-    const __m128i colour = filters::lerp16(pair, _mm_srli_si128(pair, 8), _mm_set1_epi16(static_cast<short>(a.weight[red])));
-    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(colour, colour))) & 0x00ffffffu;
+    const __m128i row = filters::lerp16(_mm_unpacklo_epi8(low, zero), _mm_unpacklo_epi8(high, zero), wb);
+    const __m128i nextRow = filters::lerp16(_mm_unpackhi_epi8(low, zero), _mm_unpackhi_epi8(high, zero), wb);
+    return filters::mixCorners(row, nextRow, filters::cornerWeights(red, green));
 }
 
 void mapRow(const Table& lookup, const std::uint8_t* in, std::uint8_t* out, int count) {
@@ -109,10 +107,11 @@ __attribute__((target("avx2"))) inline __m128i half128(__m256i v, int upper) {
 }
 
 // Two of four gathered pixels (k and k + 2 from the low bytes of each lane, or k + 1 and k + 3 from
-// the high ones) mixed along blue, green and red; their colour sits in the low half of each lane.
+// the high ones) mixed along blue, then their four corners weighted (`cornerWeights`, the row's
+// pair in `topWeights`, the next row's in `bottomWeights`); their colour sits in the low half of each lane.
 template <bool upperBytes>
 __attribute__((target("avx2"))) inline __m256i mixPixels(__m256i lowA, __m256i lowB, __m256i highA, __m256i highB,
-                                                         __m256i blueWeights, __m256i greenWeights, __m256i redWeights,
+                                                         __m256i blueWeights, __m256i topWeights, __m256i bottomWeights,
                                                          __m256i select) {
     const __m256i zero = _mm256_setzero_si256();
     const auto widen = [](__m256i a, __m256i z) __attribute__((target("avx2"))) {
@@ -120,21 +119,23 @@ __attribute__((target("avx2"))) inline __m256i mixPixels(__m256i lowA, __m256i l
     };
     const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3,  //
                                             0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3);
+    const auto lanes = [&](__m256i w) __attribute__((target("avx2"))) {
+        return _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(w, select), spread);
+    };
     const __m256i wb = _mm256_permutevar8x32_epi32(blueWeights, select);
     const __m256i rowA = lerp256(widen(lowA, zero), widen(highA, zero), wb);
     const __m256i rowB = lerp256(widen(lowB, zero), widen(highB, zero), wb);
-    __m256i pair = lerp256(rowA, rowB, _mm256_permutevar8x32_epi32(greenWeights, select));
-    pair = _mm256_mullo_epi16(pair, _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(redWeights, select), spread));
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(pair, _mm256_srli_si256(pair, 8)), _mm256_set1_epi16(128)), 8);
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(rowA, lanes(topWeights)), _mm256_mullo_epi16(rowB, lanes(bottomWeights)));
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(sum, _mm256_srli_si256(sum, 8)), _mm256_set1_epi16(32)), 6);
 }
 
 // The lookup's colours of eight pixels (bytes blue, green, red, 255) from where each reads the
 // lookup (the pair at `low` in its lower blue tile, at `high` in the upper one, and the pairs a row
-// further on) and how it mixes them: per pixel, blue, then green, then red, with `lookUp`'s
+// further on) and how it mixes them: per pixel, blue, then the corners, with `lookUp`'s
 // rounding. False, with nothing written, when one of the lookup's pixels read is not opaque.
 __attribute__((target("avx2"))) inline bool mixEight(const std::uint8_t* lookup, std::ptrdiff_t stride, __m256i low,
-                                                     __m256i high, __m256i blueWeights, __m256i greenWeights,
-                                                     __m256i redWeights, __m256i& colours) {
+                                                     __m256i high, __m256i blueWeights, __m256i topWeights,
+                                                     __m256i bottomWeights, __m256i& colours) {
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     const __m128i next = _mm_set1_epi32(static_cast<int>(stride));
     const auto* base = reinterpret_cast<const long long*>(lookup);
@@ -151,8 +152,8 @@ __attribute__((target("avx2"))) inline bool mixEight(const std::uint8_t* lookup,
         // unpacklo holds pixels k and k + 2, unpackhi pixels k + 1 and k + 3.
         const __m256i evenSel = _mm256_setr_epi32(k, k, k, k, k + 2, k + 2, k + 2, k + 2);
         const __m256i oddSel = _mm256_setr_epi32(k + 1, k + 1, k + 1, k + 1, k + 3, k + 3, k + 3, k + 3);
-        const __m256i even = mixPixels<false>(lowA, lowB, highA, highB, blueWeights, greenWeights, redWeights, evenSel);
-        const __m256i odd = mixPixels<true>(lowA, lowB, highA, highB, blueWeights, greenWeights, redWeights, oddSel);
+        const __m256i even = mixPixels<false>(lowA, lowB, highA, highB, blueWeights, topWeights, bottomWeights, evenSel);
+        const __m256i odd = mixPixels<true>(lowA, lowB, highA, highB, blueWeights, topWeights, bottomWeights, oddSel);
         // Bytes per lane: [k or k+2, ·, k+1 or k+3, ·] → pixels k … k + 3 in order.
         const __m256i packed = _mm256_packus_epi16(even, odd);
         results[half4] =
@@ -162,9 +163,16 @@ __attribute__((target("avx2"))) inline bool mixEight(const std::uint8_t* lookup,
     return true;
 }
 
-// A red weight as the mix takes it: (256 − w, w) in the two halves.
-__attribute__((target("avx2"))) inline __m256i redPair(__m256i w) {
-    return _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), w), _mm256_slli_epi32(w, 16));
+// `cornerWeights` of eight pixels as the mix takes them: the row's pair (weights of red and
+// red + 1) and the next row's, each in the two 16-bit halves.
+__attribute__((target("avx2"))) inline void cornerPairs(__m256i red, __m256i green, __m256i& top, __m256i& bottom) {
+    const __m256i corners = filters::cornerWeightsAVX2(red, green);
+    const __m256i row = _mm256_setr_epi8(0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1,  //
+                                          0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1);
+    const __m256i nextRow = _mm256_setr_epi8(2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1,  //
+                                             2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1);
+    top = _mm256_shuffle_epi8(corners, row);
+    bottom = _mm256_shuffle_epi8(corners, nextRow);
 }
 
 // Eight opaque pixels at a time, as `lookUp` reads them. Stops before a group holding a pixel that
@@ -183,11 +191,11 @@ __attribute__((target("avx2"))) int mapOpaqueRun(const Table& table, const std::
         const __m256i green = _mm256_i32gather_epi32(axisTable, _mm256_and_si256(_mm256_srli_epi32(px, 8), byte), 4);
         const __m256i red = _mm256_i32gather_epi32(axisTable, _mm256_and_si256(_mm256_srli_epi32(px, 16), byte), 4);
         const __m256i b = _mm256_srli_epi32(blue, 16), g = _mm256_srli_epi32(green, 16), r = _mm256_srli_epi32(red, 16);
-        __m256i colours;
+        __m256i colours, top, bottom;
+        cornerPairs(_mm256_and_si256(red, low16), _mm256_and_si256(green, low16), top, bottom);
         if (!mixEight(table.base, table.stride, tileOffsets(b, g, r, stride),
                       tileOffsets(_mm256_add_epi32(b, _mm256_set1_epi32(1)), g, r, stride),
-                      inBothHalves(_mm256_and_si256(blue, low16)), inBothHalves(_mm256_and_si256(green, low16)),
-                      redPair(_mm256_and_si256(red, low16)), colours))
+                      inBothHalves(_mm256_and_si256(blue, low16)), top, bottom, colours))
             break;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), colours);
     }
@@ -218,7 +226,7 @@ constexpr std::ptrdiff_t packedStride = side * 4;
 // read (byte offsets in a packed lookup), how they mix, and where their colour goes.
 struct PreparedThumbnail::Plan {
     std::vector<std::int32_t> low, high, at;
-    std::vector<std::uint32_t> blue, green, red;
+    std::vector<std::uint32_t> blue, top, bottom;
     std::vector<std::int32_t> seeThrough;  // the pixels that are not opaque, done the plain way
     int width = 0;
 };
@@ -255,7 +263,7 @@ __attribute__((target("avx2"))) void mapPlanned(const PreparedThumbnail::Plan& p
             }
         __m256i mixed;
         if (mixEight(table.base, packedStride, loadEight(plan.low.data() + i), loadEight(plan.high.data() + i),
-                     loadEight(plan.blue.data() + i), loadEight(plan.green.data() + i), loadEight(plan.red.data() + i),
+                     loadEight(plan.blue.data() + i), loadEight(plan.top.data() + i), loadEight(plan.bottom.data() + i),
                      mixed)) {
             _mm256_store_si256(reinterpret_cast<__m256i*>(colours), mixed);
             for (int j = 0; j < 8; ++j) out[plan.at[i + j]] = colours[j];
@@ -317,7 +325,7 @@ PreparedThumbnail::PreparedThumbnail(img::ImagePtr picture) : picture_(std::move
         for (int row = 0; row < side; ++row) starts[row + 1] += starts[row];
         const std::size_t opaque = static_cast<std::size_t>(starts[side]);
         for (auto* list : {&plan->low, &plan->high, &plan->at}) list->resize(opaque);
-        for (auto* list : {&plan->blue, &plan->green, &plan->red}) list->resize(opaque);
+        for (auto* list : {&plan->blue, &plan->top, &plan->bottom}) list->resize(opaque);
         const auto offset = [](int blueLevel, int green, int red) {
             return static_cast<std::int32_t>(((blueLevel / 8) * tile + green) * packedStride + ((blueLevel % 8) * tile + red) * 4);
         };
@@ -330,8 +338,9 @@ PreparedThumbnail::PreparedThumbnail(img::ImagePtr picture) : picture_(std::move
             plan->high[k] = offset(b + 1, g, r);
             plan->at[k] = at;
             plan->blue[k] = a.weight[p[0]] | static_cast<std::uint32_t>(a.weight[p[0]]) << 16;
-            plan->green[k] = a.weight[p[1]] | static_cast<std::uint32_t>(a.weight[p[1]]) << 16;
-            plan->red[k] = (256u - a.weight[p[2]]) | static_cast<std::uint32_t>(a.weight[p[2]]) << 16;
+            const std::uint32_t corners = filters::cornerWeights(p[2], p[1]);
+            plan->top[k] = (corners & 255) | (corners >> 8 & 255) << 16;
+            plan->bottom[k] = (corners >> 16 & 255) | (corners >> 24) << 16;
         }
     }
     plan_ = std::move(plan);

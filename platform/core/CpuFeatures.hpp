@@ -20,4 +20,10 @@ inline bool hasAVX512ByteShuffles() {
     return available;
 }
 
+// Those and the byte dot products (VNNI).
+inline bool hasAVX512ByteDotProducts() {
+    static const bool available = hasAVX512ByteShuffles() && __builtin_cpu_supports("avx512vnni");
+    return available;
+}
+
 }  // namespace pellix::core

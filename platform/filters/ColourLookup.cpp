@@ -26,12 +26,9 @@ inline std::uint32_t lookUp(const std::uint32_t* grid, int red, int green, int b
     const __m128i low = _mm_unpacklo_epi64(pairAt(c), pairAt(c + 64));
     const __m128i high = _mm_unpacklo_epi64(pairAt(c + 4096), pairAt(c + 4096 + 64));
     const __m128i wb = _mm_set1_epi16(static_cast<short>(a.weight[blue]));
-    const __m128i rows0 = filters::lerp16(_mm_unpacklo_epi8(low, zero), _mm_unpacklo_epi8(high, zero), wb);
-    const __m128i rows1 = filters::lerp16(_mm_unpackhi_epi8(low, zero), _mm_unpackhi_epi8(high, zero), wb);
-    const __m128i pair = filters::lerp16(rows0, rows1, _mm_set1_epi16(static_cast<short>(a.weight[green])));
-    const __m128i wr = _mm_set1_epi16(static_cast<short>(a.weight[red]));
-    const __m128i colour = filters::lerp16(pair, _mm_srli_si128(pair, 8), wr);
-    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(colour, colour)));
+    const __m128i row = filters::lerp16(_mm_unpacklo_epi8(low, zero), _mm_unpacklo_epi8(high, zero), wb);
+    const __m128i nextRow = filters::lerp16(_mm_unpackhi_epi8(low, zero), _mm_unpackhi_epi8(high, zero), wb);
+    return filters::mixCorners(row, nextRow, filters::cornerWeights(red, green));
 }
 
 void mapRow(const std::uint32_t* grid, const std::uint8_t* in, std::uint8_t* out, int count) {
@@ -80,21 +77,15 @@ std::shared_ptr<const std::uint32_t[]> blueExpanded(const std::vector<std::uint3
     return table;
 }
 
-__attribute__((target("avx2"))) inline __m256i lerp256(__m256i a, __m256i b, __m256i w, __m256i full, __m256i half) {
-    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, w)), _mm256_mullo_epi16(b, w));
-    return _mm256_srli_epi16(_mm256_add_epi16(sum, half), 8);
-}
-
 // Eight opaque pixels at a time: per pixel, two gathered pairs of neighbours (rows green and
-// green + 1 of the blue-interpolated table), mixed along green, then along red; the same
-// arithmetic as `lookUp`, so both give the same colours.
+// green + 1 of the blue-interpolated table), their channels lined up as the four corners' bytes
+// and summed with the corners' weights; the same arithmetic as `lookUp`, so both give the same colours.
 __attribute__((target("avx2"))) int mapOpaqueRun(const std::uint32_t* table, const std::uint8_t* in,
                                                  std::uint8_t* out, int count) {
     const __m256i byte = _mm256_set1_epi32(255), low16 = _mm256_set1_epi32(0xffff);
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(128), full = _mm256_set1_epi16(256);
-    const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3,  //
-                                            0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3);
+    const __m256i round = _mm256_set1_epi32(32), ones = _mm256_set1_epi16(1);
+    const __m256i corners = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
     const int* axisTable = filters::packedLookupAxis().data();
     const auto* pairs = reinterpret_cast<const long long*>(table);
     int i = 0;
@@ -108,51 +99,42 @@ __attribute__((target("avx2"))) int mapOpaqueRun(const std::uint32_t* table, con
             _mm256_slli_epi32(_mm256_add_epi32(_mm256_slli_epi32(blue, 6), _mm256_srli_epi32(green, 16)), 6),
             _mm256_srli_epi32(red, 16));
         const __m256i below = _mm256_add_epi32(index, _mm256_set1_epi32(64));
-        // Weights as 16-bit lanes: green's w in both halves; red's (256 − w, w).
-        const __m256i wg = _mm256_and_si256(green, low16);
-        const __m256i greenWeights = _mm256_or_si256(wg, _mm256_slli_epi32(wg, 16));
-        const __m256i wr = _mm256_and_si256(red, low16);
-        const __m256i redWeights = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), wr), _mm256_slli_epi32(wr, 16));
-        __m128i results[2];
+        const __m256i weights = filters::cornerWeightsAVX2(_mm256_and_si256(red, low16), _mm256_and_si256(green, low16));
+        __m256i halves[2];
         for (int half4 = 0; half4 < 2; ++half4) {
             const __m128i top = half4 ? _mm256_extracti128_si256(index, 1) : _mm256_castsi256_si128(index);
             const __m128i bottom = half4 ? _mm256_extracti128_si256(below, 1) : _mm256_castsi256_si128(below);
-            const __m256i rowA = _mm256_i32gather_epi64(pairs, top, 4);     // pixels k..k+3: (red, red + 1) at green
-            const __m256i rowB = _mm256_i32gather_epi64(pairs, bottom, 4);  // the same at green + 1
+            const __m256i row = _mm256_i32gather_epi64(pairs, top, 4);         // pixels k..k+3: (red, red + 1) at green
+            const __m256i nextRow = _mm256_i32gather_epi64(pairs, bottom, 4);  // the same at green + 1
             const int k = 4 * half4;
-            // unpacklo holds pixels k and k + 2, unpackhi pixels k + 1 and k + 3.
-            const __m256i evenSel = _mm256_setr_epi32(k, k, k, k, k + 2, k + 2, k + 2, k + 2);
-            const __m256i oddSel = _mm256_setr_epi32(k + 1, k + 1, k + 1, k + 1, k + 3, k + 3, k + 3, k + 3);
-            const __m256i gEven = _mm256_permutevar8x32_epi32(greenWeights, evenSel);
-            const __m256i gOdd = _mm256_permutevar8x32_epi32(greenWeights, oddSel);
-            const __m256i rEven = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(redWeights, evenSel), spread);
-            const __m256i rOdd = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(redWeights, oddSel), spread);
-            __m256i even = lerp256(_mm256_unpacklo_epi8(rowA, zero), _mm256_unpacklo_epi8(rowB, zero), gEven, full, half);
-            __m256i odd = lerp256(_mm256_unpackhi_epi8(rowA, zero), _mm256_unpackhi_epi8(rowB, zero), gOdd, full, half);
-            even = _mm256_mullo_epi16(even, rEven);
-            odd = _mm256_mullo_epi16(odd, rOdd);
-            even = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(even, _mm256_srli_si256(even, 8)), half), 8);
-            odd = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(odd, _mm256_srli_si256(odd, 8)), half), 8);
-            // Bytes per lane: [k or k+2, ·, k+1 or k+3, ·] → pixels k … k + 3 in order.
-            const __m256i packed = _mm256_packus_epi16(even, odd);
-            const __m256i ordered = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
-            results[half4] = _mm256_castsi256_si128(ordered);
+            // Per 128-bit lane one pixel's four corners: k and k + 2 low, k + 1 and k + 3 high.
+            const auto mix = [&](__m256i four, int first) __attribute__((target("avx2"))) {
+                const __m256i w = _mm256_permutevar8x32_epi32(
+                    weights, _mm256_setr_epi32(first, first, first, first, first + 2, first + 2, first + 2, first + 2));
+                const __m256i sums = _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(four, corners), w), ones);
+                return _mm256_srli_epi32(_mm256_add_epi32(sums, round), 6);
+            };
+            // Words per lane: pixel k, k + 1 (low lane), k + 2, k + 3 (high lane).
+            halves[half4] = _mm256_packus_epi32(mix(_mm256_unpacklo_epi64(row, nextRow), k),
+                                                mix(_mm256_unpackhi_epi64(row, nextRow), k + 1));
         }
-        const __m256i colours = _mm256_set_m128i(results[1], results[0]);
+        // Pixels 0, 1, 4, 5 | 2, 3, 6, 7 → in order.
+        const __m256i colours = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(halves[0], halves[1]),
+                                                            _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), _mm256_or_si256(colours, opaque));
     }
     return i;
 }
 
-// The axis as two byte tables for in-register lookups of all channels at once: the level with
-// the weight's bit 8 in bit 7, and the weight's low byte.
+// The axis as two byte tables for in-register lookups of all channels at once: the level, and
+// the weight out of 64 that `cornerWeights` takes.
 struct ByteAxis {
     alignas(64) std::uint8_t level[256];
     alignas(64) std::uint8_t weight[256];
     ByteAxis() {
         for (int v = 0; v < 256; ++v) {
-            level[v] = static_cast<std::uint8_t>(filters::lookupAxis().index[v] | (filters::lookupAxis().weight[v] >> 8) << 7);
-            weight[v] = static_cast<std::uint8_t>(filters::lookupAxis().weight[v] & 255);
+            level[v] = filters::lookupAxis().index[v];
+            weight[v] = static_cast<std::uint8_t>((filters::lookupAxis().weight[v] + 2) >> 2);
         }
     }
 };
@@ -162,7 +144,7 @@ const ByteAxis& byteAxis() {
     return a;
 }
 
-#define PELLIX_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#define PELLIX_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni")))
 
 // Every byte through a 256-byte table held in four registers.
 PELLIX_WIDE inline __m512i lookUpBytes(const __m512i table[4], __m512i v) {
@@ -171,40 +153,9 @@ PELLIX_WIDE inline __m512i lookUpBytes(const __m512i table[4], __m512i v) {
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
 }
 
-PELLIX_WIDE inline __m512i lerp512(__m512i a, __m512i b, __m512i w) {
-    const __m512i sum = _mm512_add_epi16(_mm512_mullo_epi16(a, _mm512_sub_epi16(_mm512_set1_epi16(256), w)),
-                                         _mm512_mullo_epi16(b, w));
-    return _mm512_srli_epi16(_mm512_add_epi16(sum, _mm512_set1_epi16(128)), 8);
-}
-
-// Eight pixels' colours from their rows (green, green + 1) of pairs (red, red + 1) and their
-// weights (green's w in both 16-bit halves; red's (256 − w, w)), in order, as `mapOpaqueRun`.
-PELLIX_WIDE inline __m256i mixEight(__m512i rowA, __m512i rowB, __m512i greenWeights, __m512i redWeights) {
-    const __m512i zero = _mm512_setzero_si512(), half = _mm512_set1_epi16(128);
-    const __m512i spread = _mm512_set_epi64(0x0302030203020302ll, 0x0100010001000100ll, 0x0302030203020302ll,
-                                            0x0100010001000100ll, 0x0302030203020302ll, 0x0100010001000100ll,
-                                            0x0302030203020302ll, 0x0100010001000100ll);
-    // unpacklo holds pixels 0, 2, 4, 6 (one per 128-bit lane), unpackhi pixels 1, 3, 5, 7.
-    const __m512i evenSel = _mm512_set_epi32(6, 6, 6, 6, 4, 4, 4, 4, 2, 2, 2, 2, 0, 0, 0, 0);
-    const __m512i oddSel = _mm512_set_epi32(7, 7, 7, 7, 5, 5, 5, 5, 3, 3, 3, 3, 1, 1, 1, 1);
-    const __m512i gEven = _mm512_permutexvar_epi32(evenSel, greenWeights);
-    const __m512i gOdd = _mm512_permutexvar_epi32(oddSel, greenWeights);
-    const __m512i rEven = _mm512_shuffle_epi8(_mm512_permutexvar_epi32(evenSel, redWeights), spread);
-    const __m512i rOdd = _mm512_shuffle_epi8(_mm512_permutexvar_epi32(oddSel, redWeights), spread);
-    __m512i even = lerp512(_mm512_unpacklo_epi8(rowA, zero), _mm512_unpacklo_epi8(rowB, zero), gEven);
-    __m512i odd = lerp512(_mm512_unpackhi_epi8(rowA, zero), _mm512_unpackhi_epi8(rowB, zero), gOdd);
-    even = _mm512_mullo_epi16(even, rEven);
-    odd = _mm512_mullo_epi16(odd, rOdd);
-    even = _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(even, _mm512_bsrli_epi128(even, 8)), half), 8);
-    odd = _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(odd, _mm512_bsrli_epi128(odd, 8)), half), 8);
-    // Dwords per lane: [pixel 2j, ·, pixel 2j + 1, ·] → pixels 0 … 7 in order.
-    const __m512i packed = _mm512_packus_epi16(even, odd);
-    const __m512i order = _mm512_set_epi32(15, 13, 11, 9, 7, 5, 3, 1, 14, 12, 10, 8, 6, 4, 2, 0);
-    return _mm512_castsi512_si256(_mm512_permutexvar_epi32(order, packed));
-}
-
 // Sixteen opaque pixels at a time, with the same arithmetic as `mapOpaqueRun`: the axis of every
-// channel read from byte tables in registers, so that only the table's pairs are gathered.
+// channel read from byte tables in registers, and each channel's four corners summed with their
+// weights by one byte dot product.
 PELLIX_WIDE int mapOpaqueRunWide(const std::uint32_t* table, const std::uint8_t* in, std::uint8_t* out, int count) {
     __m512i levels[4], weights[4];
     for (int q = 0; q < 4; ++q) {
@@ -212,35 +163,48 @@ PELLIX_WIDE int mapOpaqueRunWide(const std::uint32_t* table, const std::uint8_t*
         weights[q] = _mm512_load_si512(byteAxis().weight + 64 * q);
     }
     const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xff000000u));
-    const __m512i byte = _mm512_set1_epi32(255), level = _mm512_set1_epi32(63), bit = _mm512_set1_epi32(256);
+    const __m512i byte = _mm512_set1_epi32(255), full = _mm512_set1_epi32(64), round = _mm512_set1_epi32(32);
+    const __m512i corners = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+    // Rows of pixels 0–3 (or 4–7) of eight next to the same pixels' next rows, a pixel per lane.
+    const __m512i firstFour = _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11);
+    const __m512i lastFour = _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15);
+    // After packing, lane j holds pixels j, j + 4, j + 8, j + 12.
+    const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     const auto* pairs = reinterpret_cast<const long long*>(table);
     int i = 0;
     for (; i + 16 <= count; i += 16) {
         const __m512i px = _mm512_loadu_si512(in + 4 * i);
         if (_mm512_cmpneq_epi32_mask(_mm512_and_si512(px, opaque), opaque)) break;
-        const __m512i levelBytes = lookUpBytes(levels, px), weightBytes = lookUpBytes(weights, px);
-        const __m512i green = _mm512_and_si512(_mm512_srli_epi32(levelBytes, 8), level);
-        const __m512i red = _mm512_and_si512(_mm512_srli_epi32(levelBytes, 16), level);
+        const __m512i level = lookUpBytes(levels, px), weight = lookUpBytes(weights, px);
         const __m512i index = _mm512_or_si512(
-            _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(px, byte), 12), _mm512_slli_epi32(green, 6)), red);
-        // Bit 7 of a level byte is bit 8 of its weight.
-        const __m512i wg = _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(weightBytes, 8), byte),
-                                           _mm512_and_si512(_mm512_srli_epi32(levelBytes, 7), bit));
-        const __m512i wr = _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(weightBytes, 16), byte),
-                                           _mm512_and_si512(_mm512_srli_epi32(levelBytes, 15), bit));
-        const __m512i greenWeights = _mm512_or_si512(wg, _mm512_slli_epi32(wg, 16));
-        const __m512i redWeights = _mm512_or_si512(_mm512_sub_epi32(bit, wr), _mm512_slli_epi32(wr, 16));
+            _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(px, byte), 12),
+                            _mm512_and_si512(_mm512_srli_epi32(level, 2), _mm512_set1_epi32(63 << 6))),
+            _mm512_and_si512(_mm512_srli_epi32(level, 16), _mm512_set1_epi32(63)));
         const __m512i below = _mm512_add_epi32(index, _mm512_set1_epi32(64));
-        const __m256i first = mixEight(_mm512_i32gather_epi64(_mm512_castsi512_si256(index), pairs, 4),
-                                       _mm512_i32gather_epi64(_mm512_castsi512_si256(below), pairs, 4),
-                                       greenWeights, redWeights);
-        const __m512i upperGreen = _mm512_shuffle_i64x2(greenWeights, greenWeights, 0xee);
-        const __m512i upperRed = _mm512_shuffle_i64x2(redWeights, redWeights, 0xee);
-        const __m256i second = mixEight(_mm512_i32gather_epi64(_mm512_extracti64x4_epi64(index, 1), pairs, 4),
-                                        _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(below, 1), pairs, 4),
-                                        upperGreen, upperRed);
-        const __m512i colours = _mm512_inserti64x4(_mm512_castsi256_si512(first), second, 1);
-        _mm512_storeu_si512(out + 4 * i, _mm512_or_si512(colours, opaque));
+        // `cornerWeights` of every pixel.
+        const __m512i wg = _mm512_and_si512(_mm512_srli_epi32(weight, 8), byte);
+        const __m512i wr = _mm512_and_si512(_mm512_srli_epi32(weight, 16), byte);
+        const __m512i both = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi16(wr, wg), round), 6);
+        const __m512i pixelWeights = _mm512_or_si512(
+            _mm512_or_si512(_mm512_add_epi32(_mm512_sub_epi32(full, _mm512_add_epi32(wr, wg)), both),
+                            _mm512_slli_epi32(_mm512_sub_epi32(wr, both), 8)),
+            _mm512_or_si512(_mm512_slli_epi32(_mm512_sub_epi32(wg, both), 16), _mm512_slli_epi32(both, 24)));
+        __m512i sums[4];
+        for (int half8 = 0; half8 < 2; ++half8) {
+            const __m256i top = half8 ? _mm512_extracti64x4_epi64(index, 1) : _mm512_castsi512_si256(index);
+            const __m256i bottom = half8 ? _mm512_extracti64x4_epi64(below, 1) : _mm512_castsi512_si256(below);
+            const __m512i row = _mm512_i32gather_epi64(top, pairs, 4), nextRow = _mm512_i32gather_epi64(bottom, pairs, 4);
+            for (int quarter = 0; quarter < 2; ++quarter) {
+                const __m512i four = _mm512_permutex2var_epi64(row, quarter ? lastFour : firstFour, nextRow);
+                const int k = 8 * half8 + 4 * quarter;
+                const __m512i w = _mm512_permutexvar_epi32(
+                    _mm512_setr_epi32(k, k, k, k, k + 1, k + 1, k + 1, k + 1, k + 2, k + 2, k + 2, k + 2, k + 3, k + 3, k + 3, k + 3),
+                    pixelWeights);
+                sums[2 * half8 + quarter] = _mm512_srli_epi32(_mm512_dpbusd_epi32(round, _mm512_shuffle_epi8(four, corners), w), 6);
+            }
+        }
+        const __m512i packed = _mm512_packus_epi16(_mm512_packus_epi32(sums[0], sums[1]), _mm512_packus_epi32(sums[2], sums[3]));
+        _mm512_storeu_si512(out + 4 * i, _mm512_or_si512(_mm512_permutexvar_epi32(order, packed), opaque));
     }
     return i;
 }
@@ -307,7 +271,7 @@ void ColourLookup::apply(const img::Bitmap& source, img::Bitmap& destination) co
     const int width = source.width();
     const std::uint32_t* grid = grid_.data();
     const bool gathers = isLarge(source);
-    const bool wide = gathers && core::hasAVX512ByteShuffles();
+    const bool wide = gathers && core::hasAVX512ByteDotProducts();
     const std::shared_ptr<const std::uint32_t[]> expanded = !gathers ? nullptr : blueExpanded_ ? blueExpanded_ : blueExpanded(grid_);
     core::parallelFor(0, source.height(), std::max(1, 8192 / std::max(1, width)), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {

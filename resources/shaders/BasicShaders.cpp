@@ -1,6 +1,5 @@
 // The standard vertex functions and the plain copy.
-#include <cstring>
-
+#include "resources/shaders/CopyFragment.hpp"
 #include "resources/shaders/Registration.hpp"
 #include "resources/shaders/StandardVertices.hpp"
 
@@ -33,22 +32,10 @@ void transformedQuadVertex(const VertexInputs& in, unsigned id, VertexOut& out) 
     out.varyings[1] = t.y;
 }
 
-namespace {
-// The colour of texture 0 at the coordinate: a copy of the source.
-struct BasicFragment {
-    static constexpr bool overwrites = true;
-    static float4 shade(const FragmentContext& c) { return c.sample(0, c.uv()); }
-    static void direct(const DirectSpan& s) {
-        if (s.sources[0]) std::memcpy(s.destination, s.sources[0], static_cast<std::size_t>(s.count) * 4);
-        else std::memset(s.destination, 0, static_cast<std::size_t>(s.count) * 4);
-    }
-};
-}  // namespace
-
 void registerBasicShaders(ShaderLibrary& library) {
     library.addVertex<2>("common_vertex_func", quadVertex);
     library.addVertex<2>("vertex_func_transform", transformedQuadVertex);
-    library.addFragment<BasicFragment>("basic_fragment");
+    library.addFragment<CopyFragment>("basic_fragment");
 }
 
 }  // namespace pellix::shaders

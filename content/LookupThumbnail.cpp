@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Parallel.hpp"
 #include "platform/core/CpuFeatures.hpp"
@@ -212,18 +215,56 @@ img::Bitmap unfilled(const img::Bitmap& picture) { return img::Bitmap(cv::Mat(pi
 // A lookup picture's rows as the prepared form reads them: one after another, without gaps.
 constexpr std::ptrdiff_t packedStride = side * 4;
 
+// Numbers the distinct opaque colours of a picture: an open-addressed table of at least twice as
+// many slots as the picture has pixels, so a probe ends soon.
+class DistinctColours {
+public:
+    explicit DistinctColours(std::size_t pixels) {
+        std::size_t slots = 16;
+        while (slots < 2 * pixels) slots *= 2;
+        keys_.assign(slots, empty);
+        values_.resize(slots);
+        mask_ = slots - 1;
+    }
+    // The number of an opaque colour, and whether it is new (then numbered `next`).
+    std::pair<std::int32_t, bool> find(std::uint32_t colour, std::int32_t next) {
+        for (std::size_t slot = (colour * 0x9E3779B97F4A7C15ull) >> 32 & mask_;; slot = (slot + 1) & mask_) {
+            if (keys_[slot] == colour) return {values_[slot], false};
+            if (keys_[slot] == empty) {
+                keys_[slot] = colour;
+                values_[slot] = next;
+                return {next, true};
+            }
+        }
+    }
+
+private:
+    static constexpr std::uint32_t empty = 0;  // never an opaque colour: its alpha byte is 0
+    std::vector<std::uint32_t> keys_;
+    std::vector<std::int32_t> values_;
+    std::size_t mask_ = 0;
+};
+
 }  // namespace
 
-// The opaque pixels of a prepared picture, by the row of the lookup they read first: where they
-// read (byte offsets in a packed lookup), how they mix, and where their colour goes.
+// The distinct colours of a prepared picture's opaque pixels, by the row of the lookup they read
+// first: where they read (byte offsets in a packed lookup) and how they mix; then which colour each
+// pixel takes. A photo's thumbnail repeats about a third of its colours: each is mixed once.
 struct PreparedThumbnail::Plan {
-    std::vector<std::int32_t> low, high, at;
+    std::vector<std::int32_t> low, high;
     std::vector<std::uint32_t> blue, green, red;
+    std::vector<std::uint32_t> colour;      // the colour itself, opaque, for the plain way
+    std::vector<std::int32_t> colourOf;     // per pixel, row after row: its colour, or −1 when not opaque
     std::vector<std::int32_t> seeThrough;  // the pixels that are not opaque, done the plain way
     int width = 0;
 };
 
 namespace {
+
+// The plain way for opaque colours, packed one after another.
+void mapColours(const Table& table, const std::uint32_t* colours, std::uint32_t* out, int count) {
+    mapRow(table, reinterpret_cast<const std::uint8_t*>(colours), reinterpret_cast<std::uint8_t*>(out), count);
+}
 
 // The plain way for one pixel, read from and written to its place in the pictures.
 void mapOne(const Table& table, const img::Bitmap& source, img::Bitmap& result, int width, std::int32_t at) {
@@ -237,12 +278,11 @@ __attribute__((target("avx2"))) inline __m256i loadEight(const Value* values) {
 }
 
 __attribute__((target("avx2"))) void mapPlanned(const PreparedThumbnail::Plan& plan, const Table& table,
-                                                 const img::Bitmap& source, img::Bitmap& result) {
-    auto* out = reinterpret_cast<std::uint32_t*>(result.row(0));
-    const std::size_t count = plan.at.size();
+                                                 img::Bitmap& result) {
+    const std::size_t count = plan.colour.size();
+    const std::unique_ptr<std::uint32_t[]> mixed(new std::uint32_t[count]);
     std::size_t i = 0;
-    alignas(32) std::uint32_t colours[8];
-    // The lookup is read well ahead of its use: the pixels' order makes the reads predictable,
+    // The lookup is read well ahead of its use: the colours' order makes the reads predictable,
     // and a lookup met for the first time would otherwise stall every gather.
     constexpr std::size_t ahead = 128;
     for (; i + 8 <= count; i += 8) {
@@ -253,17 +293,18 @@ __attribute__((target("avx2"))) void mapPlanned(const PreparedThumbnail::Plan& p
                 _mm_prefetch(reinterpret_cast<const char*>(table.base + plan.high[j]), _MM_HINT_T0);
                 _mm_prefetch(reinterpret_cast<const char*>(table.base + plan.high[j] + packedStride), _MM_HINT_T0);
             }
-        __m256i mixed;
+        __m256i colours;
         if (mixEight(table.base, packedStride, loadEight(plan.low.data() + i), loadEight(plan.high.data() + i),
                      loadEight(plan.blue.data() + i), loadEight(plan.green.data() + i), loadEight(plan.red.data() + i),
-                     mixed)) {
-            _mm256_store_si256(reinterpret_cast<__m256i*>(colours), mixed);
-            for (int j = 0; j < 8; ++j) out[plan.at[i + j]] = colours[j];
-        } else {
-            for (int j = 0; j < 8; ++j) mapOne(table, source, result, plan.width, plan.at[i + j]);
-        }
+                     colours))
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(mixed.get() + i), colours);
+        else
+            mapColours(table, plan.colour.data() + i, mixed.get() + i, 8);
     }
-    for (; i < count; ++i) mapOne(table, source, result, plan.width, plan.at[i]);
+    mapColours(table, plan.colour.data() + i, mixed.get() + i, static_cast<int>(count - i));
+    auto* out = reinterpret_cast<std::uint32_t*>(result.row(0));
+    for (std::size_t at = 0; at < plan.colourOf.size(); ++at)
+        if (const std::int32_t c = plan.colourOf[at]; c >= 0) out[at] = mixed[static_cast<std::size_t>(c)];
 }
 
 }  // namespace
@@ -298,8 +339,11 @@ PreparedThumbnail::PreparedThumbnail(img::ImagePtr picture) : picture_(std::move
         const img::Bitmap& source = *picture_->pixels();
         const int width = source.width(), height = source.height();
         plan->width = width;
-        // Counted by the lookup row each pixel reads first, then laid out row after row.
-        std::vector<std::int32_t> firstRow(static_cast<std::size_t>(width) * height, -1);
+        plan->colourOf.assign(static_cast<std::size_t>(width) * height, -1);
+        // Each distinct colour once, in the order first met, with the lookup row it reads first.
+        DistinctColours distinct(static_cast<std::size_t>(width) * height);
+        std::vector<std::uint32_t> colours;
+        std::vector<std::int32_t> firstRow;
         std::vector<std::int32_t> starts(side + 1, 0);
         const filters::LookupAxis& a = filters::lookupAxis();
         for (int y = 0; y < height; ++y) {
@@ -310,29 +354,39 @@ PreparedThumbnail::PreparedThumbnail(img::ImagePtr picture) : picture_(std::move
                     plan->seeThrough.push_back(at);
                     continue;
                 }
-                firstRow[at] = (a.index[p[0]] / 8) * tile + a.index[p[1]];
-                ++starts[firstRow[at] + 1];
+                std::uint32_t colour;
+                std::memcpy(&colour, p, 4);
+                const auto [index, isNew] = distinct.find(colour, static_cast<std::int32_t>(colours.size()));
+                plan->colourOf[static_cast<std::size_t>(at)] = index;
+                if (!isNew) continue;
+                colours.push_back(colour);
+                firstRow.push_back((a.index[p[0]] / 8) * tile + a.index[p[1]]);
+                ++starts[firstRow.back() + 1];
             }
         }
         for (int row = 0; row < side; ++row) starts[row + 1] += starts[row];
-        const std::size_t opaque = static_cast<std::size_t>(starts[side]);
-        for (auto* list : {&plan->low, &plan->high, &plan->at}) list->resize(opaque);
-        for (auto* list : {&plan->blue, &plan->green, &plan->red}) list->resize(opaque);
+        const std::size_t count = colours.size();
+        for (auto* list : {&plan->low, &plan->high}) list->resize(count);
+        for (auto* list : {&plan->blue, &plan->green, &plan->red, &plan->colour}) list->resize(count);
         const auto offset = [](int blueLevel, int green, int red) {
             return static_cast<std::int32_t>(((blueLevel / 8) * tile + green) * packedStride + ((blueLevel % 8) * tile + red) * 4);
         };
-        for (std::int32_t at = 0; at < static_cast<std::int32_t>(firstRow.size()); ++at) {
-            if (firstRow[at] < 0) continue;
-            const std::uint8_t* p = source.row(at / width) + 4 * (at % width);
+        // Laid out by lookup row; the pixels follow their colour to its new place.
+        std::vector<std::int32_t> placed(count);
+        for (std::size_t c = 0; c < count; ++c) {
+            const auto* p = reinterpret_cast<const std::uint8_t*>(&colours[c]);
             const int b = a.index[p[0]], g = a.index[p[1]], r = a.index[p[2]];
-            const std::size_t k = static_cast<std::size_t>(starts[firstRow[at]]++);
+            const std::size_t k = static_cast<std::size_t>(starts[firstRow[c]]++);
+            placed[c] = static_cast<std::int32_t>(k);
             plan->low[k] = offset(b, g, r);
             plan->high[k] = offset(b + 1, g, r);
-            plan->at[k] = at;
             plan->blue[k] = a.weight[p[0]] | static_cast<std::uint32_t>(a.weight[p[0]]) << 16;
             plan->green[k] = a.weight[p[1]] | static_cast<std::uint32_t>(a.weight[p[1]]) << 16;
             plan->red[k] = (256u - a.weight[p[2]]) | static_cast<std::uint32_t>(a.weight[p[2]]) << 16;
+            plan->colour[k] = colours[c];
         }
+        for (auto& c : plan->colourOf)
+            if (c >= 0) c = placed[static_cast<std::size_t>(c)];
     }
     plan_ = std::move(plan);
 }
@@ -348,7 +402,7 @@ img::ImagePtr PreparedThumbnail::through(const img::ImagePtr& lookup) const {
     const img::Bitmap& source = *picture_->pixels();
     img::Bitmap result = unfilled(source);
     const Table lookupTable{table.row(0), packedStride};
-    mapPlanned(*plan_, lookupTable, source, result);
+    mapPlanned(*plan_, lookupTable, result);
     for (const std::int32_t at : plan_->seeThrough) mapOne(lookupTable, source, result, plan_->width, at);
     return img::Image::make(std::move(result), picture_->scale(), picture_->orientation());
 }

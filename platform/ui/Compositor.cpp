@@ -289,9 +289,17 @@ private:
         if (r.empty()) return;
         DisplayList own;
         Builder(own, now_).layer(layer, shown, shifted, r, false);
-        img::Bitmap pixels(r.width(), r.height());
-        own.execute(pixels, r.x0, r.y0);
-        list_.mask(blurredAlpha(pixels, sigma), r.x0, r.y0, color, clip);
+        // What a layer draws seldom changes from frame to frame: the same drawing casts the same shadow.
+        RenderCache& cache = layer.renderCache();
+        if (!cache.castFrom || cache.castRegion != r || cache.castSigma != sigma || !cache.castFrom->drawsTheSameAs(own)) {
+            img::Bitmap pixels(r.width(), r.height());
+            own.execute(pixels, r.x0, r.y0);
+            cache.castShadow = blurredAlpha(pixels, sigma);
+            cache.castFrom = std::make_shared<const DisplayList>(std::move(own));
+            cache.castRegion = r;
+            cache.castSigma = sigma;
+        }
+        list_.mask(cache.castShadow, r.x0, r.y0, color, clip);
     }
 
     static std::shared_ptr<const cv::Mat> blurredAlpha(const img::Bitmap& pixels, double sigma) {

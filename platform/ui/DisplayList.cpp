@@ -116,6 +116,17 @@ DisplayList::Visibility DisplayList::visibility() const {
     return v;
 }
 
+bool DisplayList::drawsTheSameAs(const DisplayList& other) const {
+    return open_.empty() && other.open_.empty() &&
+           std::equal(ops_.begin(), ops_.end(), other.ops_.begin(), other.ops_.end(), [](const Op& a, const Op& b) {
+               const bool sameRamp = a.ramp == b.ramp || (a.ramp && b.ramp && *a.ramp == *b.ramp);
+               return a.kind == b.kind && a.bounds == b.bounds && a.clip == b.clip && a.shape == b.shape &&
+                      a.color == b.color && a.bitmap == b.bitmap && a.maskPixels == b.maskPixels && sameRamp &&
+                      a.transform == b.transform && a.x == b.x && a.y == b.y && a.opacity == b.opacity &&
+                      a.opaque == b.opaque && a.hasMask == b.hasMask && a.sigma == b.sigma && a.end == b.end;
+           });
+}
+
 void DisplayList::add(Op op) {
     op.bounds = op.bounds.intersect(op.clip);
     if (op.bounds.empty()) return;

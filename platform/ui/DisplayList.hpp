@@ -32,6 +32,9 @@ public:
     void endGroup(std::size_t handle);
 
     bool empty() const { return ops_.empty(); }
+    // Whether another list draws exactly what this one does: the same ops with the same pictures
+    // (a picture is never changed once made, so the same picture holds the same pixels).
+    bool drawsTheSameAs(const DisplayList& other) const;
     // Plays the list into a bitmap whose pixel (0, 0) is device pixel (originX, originY).
     void execute(img::Bitmap& target, int originX = 0, int originY = 0) const;
     // Plays the list into a new bitmap of device pixels (0, 0)…(width, height), each of them

@@ -165,6 +165,62 @@ __attribute__((target("avx2"))) inline bool mixEight(const std::uint8_t* lookup,
     return true;
 }
 
+#define PELLIX_THUMBNAIL_WIDE __attribute__((target("avx2,avx512f,avx512bw")))
+
+PELLIX_THUMBNAIL_WIDE inline __m512i lerp512(__m512i a, __m512i b, __m512i w) {
+    const __m512i sum =
+        _mm512_add_epi16(_mm512_mullo_epi16(a, _mm512_sub_epi16(_mm512_set1_epi16(256), w)), _mm512_mullo_epi16(b, w));
+    return _mm512_srli_epi16(_mm512_add_epi16(sum, _mm512_set1_epi16(128)), 8);
+}
+
+// Four of eight gathered pixels (0, 2, 4, 6 from the low bytes of each lane, or 1, 3, 5, 7 from the
+// high ones) mixed as `mixPixels` mixes them, each weight already spread over its pixel's lane.
+template <bool upperBytes>
+PELLIX_THUMBNAIL_WIDE inline __m512i mixFour(__m512i lowA, __m512i lowB, __m512i highA, __m512i highB, __m512i wb,
+                                             __m512i wg, __m512i wr) {
+    const __m512i zero = _mm512_setzero_si512();
+    const auto widen = [](__m512i a, __m512i z) PELLIX_THUMBNAIL_WIDE {
+        return upperBytes ? _mm512_unpackhi_epi8(a, z) : _mm512_unpacklo_epi8(a, z);
+    };
+    const __m512i rowA = lerp512(widen(lowA, zero), widen(highA, zero), wb);
+    const __m512i rowB = lerp512(widen(lowB, zero), widen(highB, zero), wb);
+    const __m512i pair = _mm512_mullo_epi16(lerp512(rowA, rowB, wg), wr);
+    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(pair, _mm512_bsrli_epi128(pair, 8)), _mm512_set1_epi16(128)), 8);
+}
+
+// What `mixEight` gives, with all eight pixels in each gather and each step of the mix.
+PELLIX_THUMBNAIL_WIDE inline bool mixEightWide(const std::uint8_t* lookup, std::ptrdiff_t stride, __m256i low,
+                                               __m256i high, __m256i blueWeights, __m256i greenWeights,
+                                               __m256i redWeights, __m256i& colours) {
+    const auto* base = reinterpret_cast<const long long*>(lookup);
+    const __m256i next = _mm256_set1_epi32(static_cast<int>(stride));
+    const __m512i lowA = _mm512_i32gather_epi64(low, base, 1);
+    const __m512i lowB = _mm512_i32gather_epi64(_mm256_add_epi32(low, next), base, 1);
+    const __m512i highA = _mm512_i32gather_epi64(high, base, 1);
+    const __m512i highB = _mm512_i32gather_epi64(_mm256_add_epi32(high, next), base, 1);
+    const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xff000000u));
+    const __m512i all = _mm512_and_si512(_mm512_and_si512(lowA, lowB), _mm512_and_si512(highA, highB));
+    if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(all, opaque), opaque) != 0xffff) return false;
+    // Lane j holds pixels 2j and 2j + 1: each weight goes to its pixel's lane.
+    const __m512i even = _mm512_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2, 4, 4, 4, 4, 6, 6, 6, 6);
+    const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
+    const __m512i spread = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3));
+    const __m512i blue = _mm512_castsi256_si512(blueWeights), green = _mm512_castsi256_si512(greenWeights);
+    const __m512i red = _mm512_castsi256_si512(redWeights);
+    const __m512i evens = mixFour<false>(lowA, lowB, highA, highB, _mm512_permutexvar_epi32(even, blue),
+                                         _mm512_permutexvar_epi32(even, green),
+                                         _mm512_shuffle_epi8(_mm512_permutexvar_epi32(even, red), spread));
+    const __m512i odds = mixFour<true>(lowA, lowB, highA, highB, _mm512_permutexvar_epi32(odd, blue),
+                                       _mm512_permutexvar_epi32(odd, green),
+                                       _mm512_shuffle_epi8(_mm512_permutexvar_epi32(odd, red), spread));
+    // Dwords per lane: [2j, ·, 2j + 1, ·] → pixels 0 … 7 in order.
+    const __m512i packed = _mm512_packus_epi16(evens, odds);
+    const __m512i order = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 0, 0, 0, 0, 0, 0, 0, 0);
+    colours = _mm256_or_si256(_mm512_castsi512_si256(_mm512_permutexvar_epi32(order, packed)),
+                              _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+    return true;
+}
+
 // A red weight as the mix takes it: (256 − w, w) in the two halves.
 __attribute__((target("avx2"))) inline __m256i redPair(__m256i w) {
     return _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), w), _mm256_slli_epi32(w, 16));
@@ -277,10 +333,11 @@ __attribute__((target("avx2"))) inline __m256i loadEight(const Value* values) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
 }
 
-__attribute__((target("avx2"))) void mapPlanned(const PreparedThumbnail::Plan& plan, const Table& table,
-                                                 img::Bitmap& result) {
+// The plan's colours mixed into `mixed`: `mix(i)` takes colours i … i + 7 and answers false, with
+// nothing written, where it cannot; those are done the plain way.
+template <class Mix>
+inline void mixPlanned(const PreparedThumbnail::Plan& plan, const Table& table, std::uint32_t* mixed, Mix mix) {
     const std::size_t count = plan.colour.size();
-    const std::unique_ptr<std::uint32_t[]> mixed(new std::uint32_t[count]);
     std::size_t i = 0;
     // The lookup is read well ahead of its use: the colours' order makes the reads predictable,
     // and a lookup met for the first time would otherwise stall every gather.
@@ -293,15 +350,42 @@ __attribute__((target("avx2"))) void mapPlanned(const PreparedThumbnail::Plan& p
                 _mm_prefetch(reinterpret_cast<const char*>(table.base + plan.high[j]), _MM_HINT_T0);
                 _mm_prefetch(reinterpret_cast<const char*>(table.base + plan.high[j] + packedStride), _MM_HINT_T0);
             }
-        __m256i colours;
-        if (mixEight(table.base, packedStride, loadEight(plan.low.data() + i), loadEight(plan.high.data() + i),
-                     loadEight(plan.blue.data() + i), loadEight(plan.green.data() + i), loadEight(plan.red.data() + i),
-                     colours))
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(mixed.get() + i), colours);
-        else
-            mapColours(table, plan.colour.data() + i, mixed.get() + i, 8);
+        if (!mix(i)) mapColours(table, plan.colour.data() + i, mixed + i, 8);
     }
-    mapColours(table, plan.colour.data() + i, mixed.get() + i, static_cast<int>(count - i));
+    mapColours(table, plan.colour.data() + i, mixed + i, static_cast<int>(count - i));
+}
+
+__attribute__((target("avx2"))) void mixPlannedNarrow(const PreparedThumbnail::Plan& plan, const Table& table,
+                                                      std::uint32_t* mixed) {
+    mixPlanned(plan, table, mixed, [&](std::size_t i) __attribute__((target("avx2"))) {
+        __m256i colours;
+        if (!mixEight(table.base, packedStride, loadEight(plan.low.data() + i), loadEight(plan.high.data() + i),
+                      loadEight(plan.blue.data() + i), loadEight(plan.green.data() + i), loadEight(plan.red.data() + i),
+                      colours))
+            return false;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(mixed + i), colours);
+        return true;
+    });
+}
+
+PELLIX_THUMBNAIL_WIDE void mixPlannedWide(const PreparedThumbnail::Plan& plan, const Table& table, std::uint32_t* mixed) {
+    mixPlanned(plan, table, mixed, [&](std::size_t i) PELLIX_THUMBNAIL_WIDE {
+        __m256i colours;
+        if (!mixEightWide(table.base, packedStride, loadEight(plan.low.data() + i), loadEight(plan.high.data() + i),
+                          loadEight(plan.blue.data() + i), loadEight(plan.green.data() + i),
+                          loadEight(plan.red.data() + i), colours))
+            return false;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(mixed + i), colours);
+        return true;
+    });
+}
+
+void mapPlanned(const PreparedThumbnail::Plan& plan, const Table& table, img::Bitmap& result) {
+    const std::unique_ptr<std::uint32_t[]> mixed(new std::uint32_t[plan.colour.size()]);
+    if (core::hasAVX512ByteShuffles())
+        mixPlannedWide(plan, table, mixed.get());
+    else
+        mixPlannedNarrow(plan, table, mixed.get());
     auto* out = reinterpret_cast<std::uint32_t*>(result.row(0));
     for (std::size_t at = 0; at < plan.colourOf.size(); ++at)
         if (const std::int32_t c = plan.colourOf[at]; c >= 0) out[at] = mixed[static_cast<std::size_t>(c)];

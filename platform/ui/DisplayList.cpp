@@ -39,16 +39,6 @@ IRect coveredWhole(const raster::Coverage& shape, raster::Premul color, const IR
     return r;
 }
 
-}  // namespace
-
-IRect DisplayList::Pieces::bounds() const {
-    IRect r;
-    for (std::size_t k = 0; k < count; ++k) r = r.unite(at[k]);
-    return r;
-}
-
-namespace {
-
 // The pieces less what `hider` covers, each cut in at most four; left whole when that would make
 // more pieces than they hold (a hidden pixel drawn costs time, never a wrong pixel).
 template <class Pieces>
@@ -74,6 +64,12 @@ Pieces takeAway(const Pieces& pieces, const IRect& hider) {
 }
 
 }  // namespace
+
+IRect DisplayList::Pieces::bounds() const {
+    IRect r;
+    for (std::size_t k = 0; k < count; ++k) r = r.unite(at[k]);
+    return r;
+}
 
 DisplayList::Visibility DisplayList::visibility() const {
     Visibility v;

@@ -380,15 +380,35 @@ PELLIX_THUMBNAIL_WIDE void mixPlannedWide(const PreparedThumbnail::Plan& plan, c
     });
 }
 
+// Pixels `from` … `to` take their colours' looks; the pixels that are not opaque are left alone.
+void spread(const PreparedThumbnail::Plan& plan, const std::uint32_t* mixed, std::uint32_t* out, std::size_t from,
+            std::size_t to) {
+    for (std::size_t at = from; at < to; ++at)
+        if (const std::int32_t c = plan.colourOf[at]; c >= 0) out[at] = mixed[static_cast<std::size_t>(c)];
+}
+
+PELLIX_THUMBNAIL_WIDE void spreadWide(const PreparedThumbnail::Plan& plan, const std::uint32_t* mixed, std::uint32_t* out) {
+    const std::size_t count = plan.colourOf.size();
+    std::size_t at = 0;
+    for (; at + 16 <= count; at += 16) {
+        const __m512i colour = _mm512_loadu_si512(plan.colourOf.data() + at);
+        const __mmask16 opaque = _mm512_cmpge_epi32_mask(colour, _mm512_setzero_si512());
+        _mm512_mask_storeu_epi32(out + at, opaque,
+                                 _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), opaque, colour, mixed, 4));
+    }
+    spread(plan, mixed, out, at, count);
+}
+
 void mapPlanned(const PreparedThumbnail::Plan& plan, const Table& table, img::Bitmap& result) {
     const std::unique_ptr<std::uint32_t[]> mixed(new std::uint32_t[plan.colour.size()]);
-    if (core::hasAVX512ByteShuffles())
-        mixPlannedWide(plan, table, mixed.get());
-    else
-        mixPlannedNarrow(plan, table, mixed.get());
     auto* out = reinterpret_cast<std::uint32_t*>(result.row(0));
-    for (std::size_t at = 0; at < plan.colourOf.size(); ++at)
-        if (const std::int32_t c = plan.colourOf[at]; c >= 0) out[at] = mixed[static_cast<std::size_t>(c)];
+    if (core::hasAVX512ByteShuffles()) {
+        mixPlannedWide(plan, table, mixed.get());
+        spreadWide(plan, mixed.get(), out);
+    } else {
+        mixPlannedNarrow(plan, table, mixed.get());
+        spread(plan, mixed.get(), out, 0, plan.colourOf.size());
+    }
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Parallel.hpp"
 #include "platform/core/CpuFeatures.hpp"
@@ -163,6 +166,63 @@ __attribute__((target("avx2"))) inline bool mixEight(const std::uint8_t* lookup,
     return true;
 }
 
+#define PELLIX_THUMBNAIL_WIDE __attribute__((target("avx2,avx512f,avx512bw")))
+
+PELLIX_THUMBNAIL_WIDE inline __m512i lerp512(__m512i a, __m512i b, __m512i w) {
+    const __m512i sum =
+        _mm512_add_epi16(_mm512_mullo_epi16(a, _mm512_sub_epi16(_mm512_set1_epi16(256), w)), _mm512_mullo_epi16(b, w));
+    return _mm512_srli_epi16(_mm512_add_epi16(sum, _mm512_set1_epi16(128)), 8);
+}
+
+// Four of eight gathered pixels (0, 2, 4, 6 from the low bytes of each lane, or 1, 3, 5, 7 from the
+// high ones) mixed as `mixPixels` mixes them, each weight already spread over its pixel's lane.
+template <bool upperBytes>
+PELLIX_THUMBNAIL_WIDE inline __m512i mixFour(__m512i lowA, __m512i lowB, __m512i highA, __m512i highB, __m512i wb,
+                                             __m512i top, __m512i bottom) {
+    const __m512i zero = _mm512_setzero_si512();
+    const auto widen = [](__m512i a, __m512i z) PELLIX_THUMBNAIL_WIDE {
+        return upperBytes ? _mm512_unpackhi_epi8(a, z) : _mm512_unpacklo_epi8(a, z);
+    };
+    const __m512i rowA = lerp512(widen(lowA, zero), widen(highA, zero), wb);
+    const __m512i rowB = lerp512(widen(lowB, zero), widen(highB, zero), wb);
+    const __m512i sum = _mm512_add_epi16(_mm512_mullo_epi16(rowA, top), _mm512_mullo_epi16(rowB, bottom));
+    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(sum, _mm512_bsrli_epi128(sum, 8)), _mm512_set1_epi16(32)), 6);
+}
+
+// What `mixEight` gives, with all eight pixels in each gather and each step of the mix.
+PELLIX_THUMBNAIL_WIDE inline bool mixEightWide(const std::uint8_t* lookup, std::ptrdiff_t stride, __m256i low,
+                                               __m256i high, __m256i blueWeights, __m256i topWeights,
+                                               __m256i bottomWeights, __m256i& colours) {
+    const auto* base = reinterpret_cast<const long long*>(lookup);
+    const __m256i next = _mm256_set1_epi32(static_cast<int>(stride));
+    const __m512i lowA = _mm512_i32gather_epi64(low, base, 1);
+    const __m512i lowB = _mm512_i32gather_epi64(_mm256_add_epi32(low, next), base, 1);
+    const __m512i highA = _mm512_i32gather_epi64(high, base, 1);
+    const __m512i highB = _mm512_i32gather_epi64(_mm256_add_epi32(high, next), base, 1);
+    const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xff000000u));
+    const __m512i all = _mm512_and_si512(_mm512_and_si512(lowA, lowB), _mm512_and_si512(highA, highB));
+    if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(all, opaque), opaque) != 0xffff) return false;
+    // Lane j holds pixels 2j and 2j + 1: each weight goes to its pixel's lane.
+    const __m512i even = _mm512_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2, 4, 4, 4, 4, 6, 6, 6, 6);
+    const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
+    const __m512i spread = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3));
+    const __m512i blue = _mm512_castsi256_si512(blueWeights), top = _mm512_castsi256_si512(topWeights);
+    const __m512i bottom = _mm512_castsi256_si512(bottomWeights);
+    const auto spreadOver = [&](__m512i select, __m512i w) PELLIX_THUMBNAIL_WIDE {
+        return _mm512_shuffle_epi8(_mm512_permutexvar_epi32(select, w), spread);
+    };
+    const __m512i evens = mixFour<false>(lowA, lowB, highA, highB, _mm512_permutexvar_epi32(even, blue),
+                                         spreadOver(even, top), spreadOver(even, bottom));
+    const __m512i odds = mixFour<true>(lowA, lowB, highA, highB, _mm512_permutexvar_epi32(odd, blue),
+                                       spreadOver(odd, top), spreadOver(odd, bottom));
+    // Dwords per lane: [2j, ·, 2j + 1, ·] → pixels 0 … 7 in order.
+    const __m512i packed = _mm512_packus_epi16(evens, odds);
+    const __m512i order = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 0, 0, 0, 0, 0, 0, 0, 0);
+    colours = _mm256_or_si256(_mm512_castsi512_si256(_mm512_permutexvar_epi32(order, packed)),
+                              _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+    return true;
+}
+
 // `cornerWeights` of eight pixels as the mix takes them: the row's pair (weights of red and
 // red + 1) and the next row's, each in the two 16-bit halves.
 __attribute__((target("avx2"))) inline void cornerPairs(__m256i red, __m256i green, __m256i& top, __m256i& bottom) {
@@ -220,18 +280,56 @@ img::Bitmap unfilled(const img::Bitmap& picture) { return img::Bitmap(cv::Mat(pi
 // A lookup picture's rows as the prepared form reads them: one after another, without gaps.
 constexpr std::ptrdiff_t packedStride = side * 4;
 
+// Numbers the distinct opaque colours of a picture: an open-addressed table of at least twice as
+// many slots as the picture has pixels, so a probe ends soon.
+class DistinctColours {
+public:
+    explicit DistinctColours(std::size_t pixels) {
+        std::size_t slots = 16;
+        while (slots < 2 * pixels) slots *= 2;
+        keys_.assign(slots, empty);
+        values_.resize(slots);
+        mask_ = slots - 1;
+    }
+    // The number of an opaque colour, and whether it is new (then numbered `next`).
+    std::pair<std::int32_t, bool> find(std::uint32_t colour, std::int32_t next) {
+        for (std::size_t slot = (colour * 0x9E3779B97F4A7C15ull) >> 32 & mask_;; slot = (slot + 1) & mask_) {
+            if (keys_[slot] == colour) return {values_[slot], false};
+            if (keys_[slot] == empty) {
+                keys_[slot] = colour;
+                values_[slot] = next;
+                return {next, true};
+            }
+        }
+    }
+
+private:
+    static constexpr std::uint32_t empty = 0;  // never an opaque colour: its alpha byte is 0
+    std::vector<std::uint32_t> keys_;
+    std::vector<std::int32_t> values_;
+    std::size_t mask_ = 0;
+};
+
 }  // namespace
 
-// The opaque pixels of a prepared picture, by the row of the lookup they read first: where they
-// read (byte offsets in a packed lookup), how they mix, and where their colour goes.
+// The distinct colours of a prepared picture's opaque pixels, by the row of the lookup they read
+// first: where they read (byte offsets in a packed lookup) and how they mix; then which colour each
+// pixel takes. A photo's thumbnail repeats about a third of its colours: each is mixed once.
 struct PreparedThumbnail::Plan {
-    std::vector<std::int32_t> low, high, at;
+    std::vector<std::int32_t> low, high;
     std::vector<std::uint32_t> blue, top, bottom;
+    std::vector<std::uint32_t> colour;      // the colour itself, opaque, for the plain way
+    std::vector<std::int32_t> colourOf;     // per pixel, row after row: its colour, or −1 when not opaque
     std::vector<std::int32_t> seeThrough;  // the pixels that are not opaque, done the plain way
     int width = 0;
 };
 
 namespace {
+
+// The plain way for opaque colours, packed one after another.
+void mapColours(const Table& table, const std::uint32_t* colours, std::uint32_t* out, int count) {
+    mapRow(table, reinterpret_cast<const std::uint8_t*>(colours), reinterpret_cast<std::uint8_t*>(out), count);
+}
 
 // The plain way for one pixel, read from and written to its place in the pictures.
 void mapOne(const Table& table, const img::Bitmap& source, img::Bitmap& result, int width, std::int32_t at) {
@@ -244,13 +342,13 @@ __attribute__((target("avx2"))) inline __m256i loadEight(const Value* values) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
 }
 
-__attribute__((target("avx2"))) void mapPlanned(const PreparedThumbnail::Plan& plan, const Table& table,
-                                                 const img::Bitmap& source, img::Bitmap& result) {
-    auto* out = reinterpret_cast<std::uint32_t*>(result.row(0));
-    const std::size_t count = plan.at.size();
+// The plan's colours mixed into `mixed`: `mix(i)` takes colours i … i + 7 and answers false, with
+// nothing written, where it cannot; those are done the plain way.
+template <class Mix>
+inline void mixPlanned(const PreparedThumbnail::Plan& plan, const Table& table, std::uint32_t* mixed, Mix mix) {
+    const std::size_t count = plan.colour.size();
     std::size_t i = 0;
-    alignas(32) std::uint32_t colours[8];
-    // The lookup is read well ahead of its use: the pixels' order makes the reads predictable,
+    // The lookup is read well ahead of its use: the colours' order makes the reads predictable,
     // and a lookup met for the first time would otherwise stall every gather.
     constexpr std::size_t ahead = 128;
     for (; i + 8 <= count; i += 8) {
@@ -261,17 +359,65 @@ __attribute__((target("avx2"))) void mapPlanned(const PreparedThumbnail::Plan& p
                 _mm_prefetch(reinterpret_cast<const char*>(table.base + plan.high[j]), _MM_HINT_T0);
                 _mm_prefetch(reinterpret_cast<const char*>(table.base + plan.high[j] + packedStride), _MM_HINT_T0);
             }
-        __m256i mixed;
-        if (mixEight(table.base, packedStride, loadEight(plan.low.data() + i), loadEight(plan.high.data() + i),
-                     loadEight(plan.blue.data() + i), loadEight(plan.top.data() + i), loadEight(plan.bottom.data() + i),
-                     mixed)) {
-            _mm256_store_si256(reinterpret_cast<__m256i*>(colours), mixed);
-            for (int j = 0; j < 8; ++j) out[plan.at[i + j]] = colours[j];
-        } else {
-            for (int j = 0; j < 8; ++j) mapOne(table, source, result, plan.width, plan.at[i + j]);
-        }
+        if (!mix(i)) mapColours(table, plan.colour.data() + i, mixed + i, 8);
     }
-    for (; i < count; ++i) mapOne(table, source, result, plan.width, plan.at[i]);
+    mapColours(table, plan.colour.data() + i, mixed + i, static_cast<int>(count - i));
+}
+
+__attribute__((target("avx2"))) void mixPlannedNarrow(const PreparedThumbnail::Plan& plan, const Table& table,
+                                                      std::uint32_t* mixed) {
+    mixPlanned(plan, table, mixed, [&](std::size_t i) __attribute__((target("avx2"))) {
+        __m256i colours;
+        if (!mixEight(table.base, packedStride, loadEight(plan.low.data() + i), loadEight(plan.high.data() + i),
+                      loadEight(plan.blue.data() + i), loadEight(plan.top.data() + i), loadEight(plan.bottom.data() + i),
+                      colours))
+            return false;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(mixed + i), colours);
+        return true;
+    });
+}
+
+PELLIX_THUMBNAIL_WIDE void mixPlannedWide(const PreparedThumbnail::Plan& plan, const Table& table, std::uint32_t* mixed) {
+    mixPlanned(plan, table, mixed, [&](std::size_t i) PELLIX_THUMBNAIL_WIDE {
+        __m256i colours;
+        if (!mixEightWide(table.base, packedStride, loadEight(plan.low.data() + i), loadEight(plan.high.data() + i),
+                          loadEight(plan.blue.data() + i), loadEight(plan.top.data() + i),
+                          loadEight(plan.bottom.data() + i), colours))
+            return false;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(mixed + i), colours);
+        return true;
+    });
+}
+
+// Pixels `from` … `to` take their colours' looks; the pixels that are not opaque are left alone.
+void spread(const PreparedThumbnail::Plan& plan, const std::uint32_t* mixed, std::uint32_t* out, std::size_t from,
+            std::size_t to) {
+    for (std::size_t at = from; at < to; ++at)
+        if (const std::int32_t c = plan.colourOf[at]; c >= 0) out[at] = mixed[static_cast<std::size_t>(c)];
+}
+
+PELLIX_THUMBNAIL_WIDE void spreadWide(const PreparedThumbnail::Plan& plan, const std::uint32_t* mixed, std::uint32_t* out) {
+    const std::size_t count = plan.colourOf.size();
+    std::size_t at = 0;
+    for (; at + 16 <= count; at += 16) {
+        const __m512i colour = _mm512_loadu_si512(plan.colourOf.data() + at);
+        const __mmask16 opaque = _mm512_cmpge_epi32_mask(colour, _mm512_setzero_si512());
+        _mm512_mask_storeu_epi32(out + at, opaque,
+                                 _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), opaque, colour, mixed, 4));
+    }
+    spread(plan, mixed, out, at, count);
+}
+
+void mapPlanned(const PreparedThumbnail::Plan& plan, const Table& table, img::Bitmap& result) {
+    const std::unique_ptr<std::uint32_t[]> mixed(new std::uint32_t[plan.colour.size()]);
+    auto* out = reinterpret_cast<std::uint32_t*>(result.row(0));
+    if (core::hasAVX512ByteShuffles()) {
+        mixPlannedWide(plan, table, mixed.get());
+        spreadWide(plan, mixed.get(), out);
+    } else {
+        mixPlannedNarrow(plan, table, mixed.get());
+        spread(plan, mixed.get(), out, 0, plan.colourOf.size());
+    }
 }
 
 }  // namespace
@@ -306,8 +452,11 @@ PreparedThumbnail::PreparedThumbnail(img::ImagePtr picture) : picture_(std::move
         const img::Bitmap& source = *picture_->pixels();
         const int width = source.width(), height = source.height();
         plan->width = width;
-        // Counted by the lookup row each pixel reads first, then laid out row after row.
-        std::vector<std::int32_t> firstRow(static_cast<std::size_t>(width) * height, -1);
+        plan->colourOf.assign(static_cast<std::size_t>(width) * height, -1);
+        // Each distinct colour once, in the order first met, with the lookup row it reads first.
+        DistinctColours distinct(static_cast<std::size_t>(width) * height);
+        std::vector<std::uint32_t> colours;
+        std::vector<std::int32_t> firstRow;
         std::vector<std::int32_t> starts(side + 1, 0);
         const filters::LookupAxis& a = filters::lookupAxis();
         for (int y = 0; y < height; ++y) {
@@ -318,30 +467,40 @@ PreparedThumbnail::PreparedThumbnail(img::ImagePtr picture) : picture_(std::move
                     plan->seeThrough.push_back(at);
                     continue;
                 }
-                firstRow[at] = (a.index[p[0]] / 8) * tile + a.index[p[1]];
-                ++starts[firstRow[at] + 1];
+                std::uint32_t colour;
+                std::memcpy(&colour, p, 4);
+                const auto [index, isNew] = distinct.find(colour, static_cast<std::int32_t>(colours.size()));
+                plan->colourOf[static_cast<std::size_t>(at)] = index;
+                if (!isNew) continue;
+                colours.push_back(colour);
+                firstRow.push_back((a.index[p[0]] / 8) * tile + a.index[p[1]]);
+                ++starts[firstRow.back() + 1];
             }
         }
         for (int row = 0; row < side; ++row) starts[row + 1] += starts[row];
-        const std::size_t opaque = static_cast<std::size_t>(starts[side]);
-        for (auto* list : {&plan->low, &plan->high, &plan->at}) list->resize(opaque);
-        for (auto* list : {&plan->blue, &plan->top, &plan->bottom}) list->resize(opaque);
+        const std::size_t count = colours.size();
+        for (auto* list : {&plan->low, &plan->high}) list->resize(count);
+        for (auto* list : {&plan->blue, &plan->top, &plan->bottom, &plan->colour}) list->resize(count);
         const auto offset = [](int blueLevel, int green, int red) {
             return static_cast<std::int32_t>(((blueLevel / 8) * tile + green) * packedStride + ((blueLevel % 8) * tile + red) * 4);
         };
-        for (std::int32_t at = 0; at < static_cast<std::int32_t>(firstRow.size()); ++at) {
-            if (firstRow[at] < 0) continue;
-            const std::uint8_t* p = source.row(at / width) + 4 * (at % width);
+        // Laid out by lookup row; the pixels follow their colour to its new place.
+        std::vector<std::int32_t> placed(count);
+        for (std::size_t c = 0; c < count; ++c) {
+            const auto* p = reinterpret_cast<const std::uint8_t*>(&colours[c]);
             const int b = a.index[p[0]], g = a.index[p[1]], r = a.index[p[2]];
-            const std::size_t k = static_cast<std::size_t>(starts[firstRow[at]]++);
+            const std::size_t k = static_cast<std::size_t>(starts[firstRow[c]]++);
+            placed[c] = static_cast<std::int32_t>(k);
             plan->low[k] = offset(b, g, r);
             plan->high[k] = offset(b + 1, g, r);
-            plan->at[k] = at;
             plan->blue[k] = a.weight[p[0]] | static_cast<std::uint32_t>(a.weight[p[0]]) << 16;
             const std::uint32_t corners = filters::cornerWeights(p[2], p[1]);
             plan->top[k] = (corners & 255) | (corners >> 8 & 255) << 16;
             plan->bottom[k] = (corners >> 16 & 255) | (corners >> 24) << 16;
+            plan->colour[k] = colours[c];
         }
+        for (auto& c : plan->colourOf)
+            if (c >= 0) c = placed[static_cast<std::size_t>(c)];
     }
     plan_ = std::move(plan);
 }
@@ -357,7 +516,7 @@ img::ImagePtr PreparedThumbnail::through(const img::ImagePtr& lookup) const {
     const img::Bitmap& source = *picture_->pixels();
     img::Bitmap result = unfilled(source);
     const Table lookupTable{table.row(0), packedStride};
-    mapPlanned(*plan_, lookupTable, source, result);
+    mapPlanned(*plan_, lookupTable, result);
     for (const std::int32_t at : plan_->seeThrough) mapOne(lookupTable, source, result, plan_->width, at);
     return img::Image::make(std::move(result), picture_->scale(), picture_->orientation());
 }

@@ -21,7 +21,12 @@ constexpr int lookupSide = 512;
 
 // Whether a content picture was fetched and used before: a flag per location in the standard store.
 bool downloadedBefore(const std::string& url) { return core::UserDefaults::standard().boolForKey(url); }
-void markDownloaded(const std::string& url) { core::UserDefaults::standard().setValue(url, true); }
+// Set once: the store writes its whole file on every change, and a cell's content comes again
+// (from memory) each time the cell scrolls back into sight, on the main queue.
+void markDownloaded(const std::string& url) {
+    auto& store = core::UserDefaults::standard();
+    if (store.objectForKey(url) != nlohmann::json(true)) store.setValue(url, true);
+}
 
 std::string twoDigits(std::int64_t number) {
     char text[24];

@@ -289,9 +289,17 @@ private:
         if (r.empty()) return;
         DisplayList own;
         Builder(own, now_).layer(layer, shown, shifted, r, false);
-        img::Bitmap pixels(r.width(), r.height());
-        own.execute(pixels, r.x0, r.y0);
-        list_.mask(blurredAlpha(pixels, sigma), r.x0, r.y0, color, clip);
+        // What a layer draws seldom changes from frame to frame: the same drawing casts the same shadow.
+        RenderCache& cache = layer.renderCache();
+        if (!cache.castFrom || cache.castRegion != r || cache.castSigma != sigma || !cache.castFrom->drawsTheSameAs(own)) {
+            img::Bitmap pixels(r.width(), r.height());
+            own.execute(pixels, r.x0, r.y0);
+            cache.castShadow = blurredAlpha(pixels, sigma);
+            cache.castFrom = std::make_shared<const DisplayList>(std::move(own));
+            cache.castRegion = r;
+            cache.castSigma = sigma;
+        }
+        list_.mask(cache.castShadow, r.x0, r.y0, color, clip);
     }
 
     static std::shared_ptr<const cv::Mat> blurredAlpha(const img::Bitmap& pixels, double sigma) {
@@ -305,15 +313,6 @@ private:
     double now_;
 };
 
-// Premultiplied colours drawn over opaque black keep their values and become opaque.
-img::Bitmap opaqueBlack(int width, int height) {
-    cv::Mat pixels(height, width, CV_8UC4);
-    core::parallelFor(0, height, std::max(1, 65536 / width), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) std::fill_n(pixels.ptr<std::uint32_t>(y), width, 0xFF000000u);
-    });
-    return img::Bitmap(std::move(pixels));
-}
-
 }  // namespace
 
 std::optional<img::Bitmap> Compositor::render(const View& view, double scale, bool opaque) {
@@ -324,14 +323,13 @@ std::optional<img::Bitmap> Compositor::render(const Layer& layer, double scale, 
     const int width = static_cast<int>(std::floor(region.width() * scale + 1e-9));
     const int height = static_cast<int>(std::floor(region.height() * scale + 1e-9));
     if (width <= 0 || height <= 0 || !(scale > 0)) return std::nullopt;
-    img::Bitmap target = opaque ? opaqueBlack(width, height) : img::Bitmap(width, height);
     const double now = core::Clock::current().now();
     const core::Affine toDevice =
         core::Affine::translation(-region.minX(), -region.minY()).concat(core::Affine::scale(scale, scale));
     DisplayList list;
     Builder(list, now).layer(layer, layer.presentation(now), toDevice, {0, 0, width, height});
-    list.execute(target);
-    return target;
+    // Premultiplied colours drawn over opaque black keep their values and become opaque.
+    return list.render(width, height, opaque ? raster::Premul{0, 0, 0, 255} : raster::Premul{0, 0, 0, 0});
 }
 
 }  // namespace pellix::ui

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -12,7 +13,8 @@ namespace pellix::ui {
 
 // One frame's drawing, in device pixels, recorded by walking the layer tree and then played back
 // in horizontal bands, one per worker, with no shared state between bands. Groups draw into an
-// offscreen buffer that is composited with an opacity and an optional shape mask.
+// offscreen buffer that is composited with an opacity and an optional shape mask. What a later
+// opaque fill hides entirely is not drawn at all.
 class DisplayList {
 public:
     void fill(const raster::Coverage& shape, raster::Premul color, const raster::IRect& clip);
@@ -30,8 +32,14 @@ public:
     void endGroup(std::size_t handle);
 
     bool empty() const { return ops_.empty(); }
+    // Whether another list draws exactly what this one does: the same ops with the same pictures
+    // (a picture is never changed once made, so the same picture holds the same pixels).
+    bool drawsTheSameAs(const DisplayList& other) const;
     // Plays the list into a bitmap whose pixel (0, 0) is device pixel (originX, originY).
     void execute(img::Bitmap& target, int originX = 0, int originY = 0) const;
+    // Plays the list into a new bitmap of device pixels (0, 0)…(width, height), each of them
+    // `background` before anything is drawn.
+    img::Bitmap render(int width, int height, raster::Premul background) const;
 
 private:
     enum class Kind { fill, blit, transformed, gradient, mask, backdrop, beginGroup, endGroup };
@@ -50,8 +58,24 @@ private:
         double sigma = 0;
         std::size_t end = 0;  // for beginGroup: the index of its endGroup
     };
+    // A few rectangles apart from one another.
+    struct Pieces {
+        std::array<raster::IRect, 8> at;
+        std::size_t count = 0;
+        raster::IRect bounds() const;
+    };
+    // Where each op still shows once what later opaque fills hide is taken away (for a group, all
+    // its buffer needs), and what the opaque fills below every backdrop cover.
+    struct Visibility {
+        std::vector<Pieces> shown;
+        std::vector<raster::IRect> hiders;
+    };
+    Visibility visibility() const;
+    void play(img::Bitmap& target, int originX, int originY, const raster::Premul* background) const;
+
     void add(Op op);
-    void run(std::size_t from, std::size_t to, const raster::Surface& target, const raster::IRect& band) const;
+    void run(std::size_t from, std::size_t to, const raster::Surface& target, const raster::IRect& band,
+             const Visibility& visible) const;
     void runBackdrop(const Op& op, img::Bitmap& target, int originX, int originY) const;
 
     std::vector<Op> ops_;

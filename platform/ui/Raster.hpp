@@ -48,6 +48,7 @@ struct Shape {
     double radius = 0;           // roundedRect corner radius; capsule half width
     core::Point2D a, b;          // capsule end points
     double strokeHalfWidth = 0;  // > 0: only the band this far either side of the outline
+    bool operator==(const Shape&) const = default;
 
     static Shape rectangle(const core::Rect2D& r, double cornerRadius = 0);
     static Shape oval(const core::Rect2D& r);
@@ -66,6 +67,7 @@ struct Coverage {
     core::Affine deviceToLocal;
     double pixelsPerUnit = 1;
     IRect bounds;
+    bool operator==(const Coverage&) const = default;
 
     static Coverage make(const Shape& shape, const core::Affine& localToDevice);
     // 0…255 for the pixel at (x, y).
@@ -76,6 +78,7 @@ struct Coverage {
 struct GradientRamp {
     std::array<Premul, 256> steps;
     core::Point2D start, end;
+    bool operator==(const GradientRamp&) const = default;
 };
 
 void fillColor(const Surface& target, const IRect& clip, const Coverage& shape, Premul color);

@@ -8,6 +8,8 @@
 
 namespace pellix::ui {
 
+class DisplayList;
+
 // What the compositor keeps of a layer between frames, so unchanged content is not prepared again.
 struct RenderCache {
     // The contents picture upright, and resampled to the pixel size it was last shown at.
@@ -29,6 +31,13 @@ struct RenderCache {
     } shadowKey;
     std::shared_ptr<const cv::Mat> shadow;
     int shadowX = 0, shadowY = 0;
+
+    // A shadow cast from what the layer and its sublayers draw: the drawing it was blurred from,
+    // over which device pixels and how far, and its blurred mask.
+    std::shared_ptr<const DisplayList> castFrom;
+    raster::IRect castRegion;
+    double castSigma = 0;
+    std::shared_ptr<const cv::Mat> castShadow;
 };
 
 }  // namespace pellix::ui

@@ -148,6 +148,10 @@ TEST(FilterCatalogue, ThumbnailsTakeTheFrameworksColoursPixelForPixel) {
         }
     cv::Mat large;
     cv::resize(test::portraitBitmap().mat(), large, {700, 500}, 0, 0, cv::INTER_LINEAR);
+    // Few colours, each met all over the picture: one colour's look lands on every pixel that has it.
+    cv::Mat posterised = portrait.clone();
+    for (auto it = posterised.begin<cv::Vec4b>(); it != posterised.end<cv::Vec4b>(); ++it)
+        for (int c = 0; c < 3; ++c) (*it)[c] &= 0xC0;
     struct Case {
         const char* name;
         cv::Mat picture;
@@ -156,7 +160,9 @@ TEST(FilterCatalogue, ThumbnailsTakeTheFrameworksColoursPixelForPixel) {
     const Case cases[] = {{"an opaque thumbnail", portrait, lookup},
                           {"every alpha", seeThrough, lookup},
                           {"a picture shared out over the cores", large, lookup},
-                          {"a lookup partly see-through", portrait, fadedLookup}};
+                          {"a lookup partly see-through", portrait, fadedLookup},
+                          {"few colours", posterised, lookup},
+                          {"few colours through a lookup partly see-through", posterised, fadedLookup}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto picture = img::Image::make(img::Bitmap(c.picture), 2, img::Orientation::right);

@@ -1,6 +1,9 @@
 // The downloads behind the item cells: a network that goes down and comes back, a tap on an item
 // whose content is still on its way, and content that cannot be had (missing, cut short, not a
 // picture, a server that stalls past the time-out).
+#include <sys/stat.h>
+
+#include "platform/core/UserDefaults.hpp"
 #include "tests/panels/PanelFixture.hpp"
 
 namespace pellix {
@@ -221,6 +224,40 @@ TEST_F(PanelDownloads, BadContentLeavesThePlaceholderAndSaysWhy) {
     contentServer.releaseStalled();
     net::ImageDownloader::shared().setDownloadTimeout(timeout);
     EXPECT_TRUE(owner->chosen.empty());
+}
+
+TEST_F(PanelDownloads, ContentSeenAgainLeavesTheSettingsFileAsItWas) {
+    // A content picture is flagged as fetched once; a cell scrolled back into sight gets its content
+    // again from memory and must not write the whole settings file again on the main queue.
+    givePortraitProject();
+    const auto settings = core::UserDefaults::standard().file();
+    // A write replaces the file by another.
+    const auto fileWritten = [&] {
+        struct stat status {};
+        EXPECT_EQ(::stat(settings.c_str(), &status), 0);
+        return std::pair(status.st_ino, status.st_mtim.tv_nsec + status.st_mtim.tv_sec * 1000000000LL);
+    };
+    for (const Tool tool : {Tool(Tool::Filters), Tool(Tool::LightFX)}) {
+        SCOPED_TRACE(test::testName(tool));
+        const auto panel = showDownloading(tool);
+        ASSERT_TRUE(waitFor([&] { return cellsComplete(*panel); }));
+        EXPECT_TRUE(core::UserDefaults::standard().boolForKey(contentServer.baseURL() + contentPaths(tool, 0)[0]));
+        // To the far end and back: the first cells are made again, their content from memory.
+        auto& strip = items(*panel);
+        const auto first = cells(*panel).front()->model();
+        const auto awayAndBack = [&] {
+            strip.setContentOffset(strip.maximumContentOffset());
+            settle();
+            ASSERT_TRUE(waitFor([&] { return cellsComplete(*panel) && cells(*panel).front()->model() != first; }));
+            strip.setContentOffset(strip.minimumContentOffset());
+            ASSERT_TRUE(waitFor([&] { return cellsComplete(*panel) && cells(*panel).front()->model() == first; }));
+        };
+        awayAndBack();  // the far end's content is fetched, and flagged, the first time
+        const auto before = fileWritten();
+        awayAndBack();
+        EXPECT_EQ(fileWritten(), before);
+        panel->removeFromSuperview();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <numbers>
 
 #include "platform/gpu/Drawable.hpp"
@@ -136,6 +137,59 @@ TEST(Compositor, ShadowsFallOutsideThePathBlurred) {
     card->layer().setShadowPath(std::nullopt);
     const img::Bitmap c = render(*root);
     EXPECT_TRUE(near(at(c, 42, 30), at(b, 42, 30), 3));
+}
+
+TEST(Compositor, AShadowCastFromWhatALayerDrawsFollowsEveryChangeToIt) {
+    // A translucent picture, so the shadow takes its pixels' alpha.
+    const auto dots = [](int seed) {
+        cv::Mat pixels(12, 12, CV_8UC4, cv::Scalar::all(0));
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x)
+                if ((x * 3 + y * seed) % 5 < 2) pixels.at<cv::Vec4b>(y, x) = {0, 80, 0, 200};
+        return img::Image::make(img::Bitmap(pixels));
+    };
+    struct Scene {
+        std::shared_ptr<View> root, card, child;
+        std::shared_ptr<ImageView> picture;
+    };
+    const auto build = [&] {
+        Scene s{box({{0, 0}, {90, 60}}, Color::white()), box({{20, 16}, {30, 20}}, Color(0.9, 0.2, 0.1, 0.6)),
+                box({{4, 4}, {6, 6}}, Color::black()), std::make_shared<ImageView>(Rect2D{{14, 4}, {12, 12}}, dots(1))};
+        s.card->layer().setShadowOpacity(1);
+        s.card->layer().setShadowRadius(2);
+        s.card->layer().setShadowOffset({3, 3});
+        s.card->addSubview(s.child);
+        s.card->addSubview(s.picture);
+        s.root->addSubview(s.card);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Scene&)> change;
+    };
+    const Case cases[] = {
+        {"nothing", [](Scene&) {}},
+        {"the card's colour", [](Scene& s) { s.card->setBackgroundColor(Color(0.9, 0.2, 0.1, 0.2)); }},
+        {"a subview moved out of the card", [](Scene& s) { s.child->setFrame({{-8, 22}, {6, 6}}); }},
+        {"a subview hidden", [](Scene& s) { s.child->setHidden(true); }},
+        {"a subview added", [](Scene& s) { s.card->addSubview(box({{26, -6}, {8, 8}}, Color::black())); }},
+        {"another picture", [&](Scene& s) { s.picture->setImage(dots(2)); }},
+        {"the card moved by whole points", [](Scene& s) { s.card->setFrame({{30, 20}, {30, 20}}); }},
+        {"the card moved by part of a pixel", [](Scene& s) { s.card->setFrame({{20.25, 16.5}, {30, 20}}); }},
+        {"a wider shadow", [](Scene& s) { s.card->layer().setShadowRadius(4); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene shown = build();
+        render(*shown.root, 2);  // what a frame before the change keeps
+        c.change(shown);
+        Scene fresh = build();
+        c.change(fresh);
+        const img::Bitmap after = render(*shown.root, 2), expected = render(*fresh.root, 2);
+        cv::Mat difference;
+        cv::absdiff(after.mat(), expected.mat(), difference);
+        EXPECT_EQ(cv::countNonZero(difference.reshape(1)), 0);
+    }
 }
 
 TEST(Compositor, GradientLayersRunFromStartToEnd) {

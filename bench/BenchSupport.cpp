@@ -40,7 +40,14 @@ int main(int argc, char** argv) {
             const auto* fn = isOurs ? &c.ours : &c.reference;
             benchmark::RegisterBenchmark((c.name + "/" + side).c_str(), [fn](benchmark::State& state) {
                 for (auto _ : state) (*fn)();
-            })->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->UseRealTime();
+            })
+                // The first run makes the case's fixture: warmed up, it is neither timed nor taken as
+                // the measure of how many runs a repetition needs.
+                ->MinWarmUpTime(0.5)
+                ->Repetitions(7)
+                ->ReportAggregatesOnly(true)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         }
     }
     benchmark::Initialize(&argc, argv);

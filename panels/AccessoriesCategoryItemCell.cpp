@@ -24,8 +24,7 @@ bool downloadedBefore(const std::string& url) { return core::UserDefaults::stand
 // Set once: the store writes its whole file on every change, and a cell's content comes again
 // (from memory) each time the cell scrolls back into sight, on the main queue.
 void markDownloaded(const std::string& url) {
-    auto& store = core::UserDefaults::standard();
-    if (store.objectForKey(url) != nlohmann::json(true)) store.setValue(url, true);
+    if (!downloadedBefore(url)) core::UserDefaults::standard().setValue(url, true);
 }
 
 std::string twoDigits(std::int64_t number) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "app/EditorRouteInfo.hpp"
@@ -26,6 +27,7 @@
 #include "platform/ui/Window.hpp"
 #include "projects/ProjectManager.hpp"
 #include "projects/ProjectType.hpp"
+#include "projects/StorageSpace.hpp"
 #include "tests/canvas/CanvasTestSupport.hpp"
 #include "tests/canvas/FacePhotos.hpp"
 #include "tests/editor/EditorTestSupport.hpp"
@@ -53,6 +55,9 @@ class EditorFixture : public AnalyticsFixture {
 public:
     void SetUp() override {
         AnalyticsFixture::SetUp();
+        // The editor refuses to start a project on a nearly full disk; how full the test machine's
+        // disk is must not decide these tests.
+        StorageSpace::setReader([](const std::filesystem::path&) { return std::optional<std::uint64_t>(1ull << 40); });
         reopenStore();
         ProjectManager::shared().setProjects({});
         host = std::make_unique<host::HeadlessHost>(ui::DeviceProfile::phone());
@@ -70,6 +75,7 @@ public:
             ui::Application::shared().endIgnoringInteractionEvents();
         ProjectManager::shared().setProjects({});
         reopenStore();
+        StorageSpace::setReader(nullptr);
         AnalyticsFixture::TearDown();
     }
 
@@ -104,9 +110,14 @@ public:
         return core::RunLoop::runUntil(done, seconds);
     }
 
-    MenuBar& menu() const { return *screen->menuBar; }
-    GLCanvasContainerView& container() const { return *screen->canvasView; }
-    MetalCanvasView& canvas() const { return screen->canvasView->canvas(); }
+    // The open editing screen; a test whose screen did not open stops here with a failure.
+    MakeupEditingViewController& shown() const {
+        if (!screen) throw std::logic_error("the editing screen is not open");
+        return *screen;
+    }
+    MenuBar& menu() const { return *shown().menuBar; }
+    GLCanvasContainerView& container() const { return *shown().canvasView; }
+    MetalCanvasView& canvas() const { return container().canvas(); }
     void tap(const ui::View& view) { host->tap(centreInWindow(view)); }
 
     // The cell of a tool in a strip shown now, tapped.
@@ -126,7 +137,7 @@ public:
     }
     // Picks a face in the face picker by a tap inside its rectangle.
     void pickFace(int index) {
-        ASSERT_TRUE(screen->isFacePickerShown());
+        ASSERT_TRUE(shown().isFacePickerShown());
         const auto faces = container().faceRectsInSuperview();
         ASSERT_LT(index, static_cast<int>(faces.size()));
         host->tap({faces[index].midX(), faces[index].midY()});
@@ -144,7 +155,7 @@ public:
     // A tab, the face picker's face when it asks, then a tool of the tab by a tap.
     void openTool(FeatureIndex feature, Tool tool, int face = 0) {
         if (menu().selectedFeature() != std::optional<FeatureIndex>(feature)) tapTab(feature);
-        if (screen->isFacePickerShown()) pickFace(face);
+        if (shown().isFacePickerShown()) pickFace(face);
         tapItem(stripOf(feature), tool);
     }
     // Lets a mask build on the mask-processing queue finish.
@@ -154,8 +165,8 @@ public:
     }
     // Taps save; the screen takes touches again once the export has ended, whatever its outcome.
     void tapSaveAndWait() {
-        tap(*screen->btnSave);
-        for (int turn = 0; turn < 600 && !screen->view().isUserInteractionEnabled(); ++turn) {
+        tap(*shown().btnSave);
+        for (int turn = 0; turn < 600 && !shown().view().isUserInteractionEnabled(); ++turn) {
             waitFor([] { return false; }, 0.05);  // the write on its own queue
             settle(0.5);                          // the overlay's animations
         }

@@ -38,12 +38,6 @@ img::ImagePtr plain(std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
     return img::Image::make(std::move(pixels));
 }
 
-bool hasSubview(const ui::View& parent, const ui::View* child) {
-    for (const auto& view : parent.subviews())
-        if (view.get() == child) return true;
-    return false;
-}
-
 }  // namespace
 
 TEST(CanvasHostOperations, EachRequestReachesItsTarget) {

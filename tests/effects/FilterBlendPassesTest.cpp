@@ -164,9 +164,13 @@ TEST(LookupBlend, TheFilteredTextureIsDrawnIntoAgainOnlyWhenNothingElseHoldsIt) 
         SCOPED_TRACE(step.name);
         pass->generateFilteredTexture(portrait(), step.lookup);
         ASSERT_NE(pass->filteredTexture, nullptr);
-        if (before) EXPECT_EQ(pass->filteredTexture.get() == before, step.sameTexture);
+        if (before) {
+            EXPECT_EQ(pass->filteredTexture.get() == before, step.sameTexture);
+        }
         EXPECT_LE(filters::test::maxDifference(test::pixelsOf(pass->filteredTexture), *step.expected), 1);
-        if (held) EXPECT_LE(filters::test::maxDifference(test::pixelsOf(held), original), 1) << "a held texture keeps its pixels";
+        if (held) {
+            EXPECT_LE(filters::test::maxDifference(test::pixelsOf(held), original), 1) << "a held texture keeps its pixels";
+        }
         if (step.hold) held = pass->filteredTexture;
         before = pass->filteredTexture.get();
     }

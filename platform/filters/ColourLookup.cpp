@@ -52,30 +52,66 @@ void mapRow(const std::uint32_t* grid, const std::uint8_t* in, std::uint8_t* out
     }
 }
 
-// The table with blue already interpolated for every byte value: entry [blue byte][green][red].
-// Reading a colour then takes two pairs of neighbours instead of four.
-std::shared_ptr<const std::uint32_t[]> blueExpanded(const std::vector<std::uint32_t>& grid) {
-    // Not initialised: every entry is written below.
-    std::shared_ptr<std::uint32_t[]> table(new std::uint32_t[256 * 64 * 64]);
+// The table's colours with blue interpolated to a blue byte value, entry [green][red], sixteen bytes
+// at a time.
+void blueLevel(const std::vector<std::uint32_t>& grid, int blue, std::uint8_t* out) {
     const filters::LookupAxis& a = filters::lookupAxis();
-    core::parallelFor(0, 256, 16, [&](int b0, int b1) {
-        for (int blue = b0; blue < b1; ++blue) {
-            const auto* low = reinterpret_cast<const std::uint8_t*>(&grid[a.index[blue] * 4096]);
-            const auto* high = low + 4096 * 4;
-            auto* out = reinterpret_cast<std::uint8_t*>(&table[blue * 4096]);
-            const __m128i w = _mm_set1_epi16(static_cast<short>(a.weight[blue]));
-            const __m128i zero = _mm_setzero_si128();
-            for (int i = 0; i < 4096 * 4; i += 16) {
-                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low + i));
-                const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high + i));
-                const __m128i lo = filters::lerp16(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero), w);
-                const __m128i hi = filters::lerp16(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero), w);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
-            }
-        }
-    });
-    return table;
+    const auto* low = reinterpret_cast<const std::uint8_t*>(&grid[a.index[blue] * 4096]);
+    const auto* high = low + 4096 * 4;
+    const __m128i w = _mm_set1_epi16(static_cast<short>(a.weight[blue]));
+    const __m128i zero = _mm_setzero_si128();
+    for (int i = 0; i < 4096 * 4; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high + i));
+        const __m128i lo = filters::lerp16(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero), w);
+        const __m128i hi = filters::lerp16(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero), w);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
 }
+
+}  // namespace
+
+// The table with blue already interpolated for every byte value, laid out for the kernel that reads
+// it; only one of the two is made.
+struct ColourLookup::BlueTable {
+    // Entry [blue byte][green][red]: a colour. Reading one takes two pairs of neighbours along red.
+    std::vector<std::uint32_t> colours;
+    // Entry [blue byte][green][red]: the colours at (red, green) and (red, green + 1), channel by
+    // channel (blue, blue, green, green, red, red, 0, 0), so that the entries at red and red + 1 hold
+    // the four corners of a colour ready for a byte dot product.
+    std::vector<std::uint64_t> greenPairs;
+
+    static std::shared_ptr<const BlueTable> make(const std::vector<std::uint32_t>& grid, bool forWideKernel) {
+        auto table = std::make_shared<BlueTable>();
+        if (!forWideKernel) {
+            table->colours.resize(256 * 4096);
+            core::parallelFor(0, 256, 16, [&](int b0, int b1) {
+                for (int blue = b0; blue < b1; ++blue)
+                    blueLevel(grid, blue, reinterpret_cast<std::uint8_t*>(&table->colours[blue * 4096]));
+            });
+            return table;
+        }
+        table->greenPairs.resize(256 * 4096);
+        core::parallelFor(0, 256, 16, [&](int b0, int b1) {
+            std::vector<std::uint32_t> level(4096 + 64);
+            for (int blue = b0; blue < b1; ++blue) {
+                blueLevel(grid, blue, reinterpret_cast<std::uint8_t*>(level.data()));
+                // Green never rests on the last level, whose pairs are never read: it repeats itself.
+                std::copy_n(&level[63 * 64], 64, &level[64 * 64]);
+                auto* out = reinterpret_cast<__m128i*>(&table->greenPairs[blue * 4096]);
+                for (int i = 0; i < 4096; i += 4) {
+                    const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&level[i]));
+                    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&level[i + 64]));
+                    _mm_storeu_si128(out++, _mm_unpacklo_epi8(row, next));
+                    _mm_storeu_si128(out++, _mm_unpackhi_epi8(row, next));
+                }
+            }
+        });
+        return table;
+    }
+};
+
+namespace {
 
 // Eight opaque pixels at a time: per pixel, two gathered pairs of neighbours (rows green and
 // green + 1 of the blue-interpolated table), their channels lined up as the four corners' bytes
@@ -153,61 +189,68 @@ PELLIX_WIDE inline __m512i lookUpBytes(const __m512i table[4], __m512i v) {
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
 }
 
+// GCC 12 takes the deliberately undefined operands inside its own AVX-512 intrinsics for
+// uninitialised values (GCC bug 105593).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 // Sixteen opaque pixels at a time, with the same arithmetic as `mapOpaqueRun`: the axis of every
-// channel read from byte tables in registers, and each channel's four corners summed with their
-// weights by one byte dot product.
-PELLIX_WIDE int mapOpaqueRunWide(const std::uint32_t* table, const std::uint8_t* in, std::uint8_t* out, int count) {
+// channel read from byte tables in registers, a pixel's table index and its corners' weights each
+// made by a byte dot product, and each channel's four corners summed with their weights by another.
+PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uint8_t* in, std::uint8_t* out, int count) {
     __m512i levels[4], weights[4];
     for (int q = 0; q < 4; ++q) {
         levels[q] = _mm512_load_si512(byteAxis().level + 64 * q);
         weights[q] = _mm512_load_si512(byteAxis().weight + 64 * q);
     }
     const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xff000000u));
-    const __m512i byte = _mm512_set1_epi32(255), full = _mm512_set1_epi32(64), round = _mm512_set1_epi32(32);
-    const __m512i corners = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
-    // Rows of pixels 0–3 (or 4–7) of eight next to the same pixels' next rows, a pixel per lane.
-    const __m512i firstFour = _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11);
-    const __m512i lastFour = _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15);
-    // After packing, lane j holds pixels j, j + 4, j + 8, j + 12.
-    const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
-    const auto* pairs = reinterpret_cast<const long long*>(table);
+    const __m512i round = _mm512_set1_epi32(32), full = _mm512_set1_epi32(64);
+    // Levels (blue, green, red, alpha) · (0, 64, 1, 0): the green and red part of the index.
+    const __m512i toIndex = _mm512_set1_epi32(0x00014000);
+    // Weights · (0, −1, −1, 0): −(green + red) weights; the middle bytes keep them in place.
+    const __m512i bothNegated = _mm512_set1_epi32(0x00ffff00), middle = _mm512_set1_epi32(0x00ffff00);
+    // Bytes (a, b, c, d) from the both-way weight w: a − w, b − w, c − w, d + w, for w < 64.
+    const __m512i both = _mm512_set1_epi32(0x00feff01);
+    // The green and the red weight as 16-bit lanes, in either order, for their product.
+    // (Byte shuffles: 0xff clears a byte.)
+    const __m512i greenRed = _mm512_set4_epi32(int(0xff0eff0d), int(0xff0aff09), int(0xff06ff05), int(0xff02ff01));
+    const __m512i redGreen = _mm512_set4_epi32(int(0xff0dff0e), int(0xff09ff0a), int(0xff05ff06), int(0xff01ff02));
+    // Lane j of the packed colours holds pixels 2j, 2j + 1, 2j + 8 and 2j + 9.
+    const __m512i order = _mm512_setr_epi32(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+    const auto* atRed = reinterpret_cast<const long long*>(greenPairs);
+    const auto* nextRed = atRed + 1;
     int i = 0;
     for (; i + 16 <= count; i += 16) {
         const __m512i px = _mm512_loadu_si512(in + 4 * i);
         if (_mm512_cmpneq_epi32_mask(_mm512_and_si512(px, opaque), opaque)) break;
         const __m512i level = lookUpBytes(levels, px), weight = lookUpBytes(weights, px);
-        const __m512i index = _mm512_or_si512(
-            _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(px, byte), 12),
-                            _mm512_and_si512(_mm512_srli_epi32(level, 2), _mm512_set1_epi32(63 << 6))),
-            _mm512_and_si512(_mm512_srli_epi32(level, 16), _mm512_set1_epi32(63)));
-        const __m512i below = _mm512_add_epi32(index, _mm512_set1_epi32(64));
-        // `cornerWeights` of every pixel.
-        const __m512i wg = _mm512_and_si512(_mm512_srli_epi32(weight, 8), byte);
-        const __m512i wr = _mm512_and_si512(_mm512_srli_epi32(weight, 16), byte);
-        const __m512i both = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi16(wr, wg), round), 6);
-        const __m512i pixelWeights = _mm512_or_si512(
-            _mm512_or_si512(_mm512_add_epi32(_mm512_sub_epi32(full, _mm512_add_epi32(wr, wg)), both),
-                            _mm512_slli_epi32(_mm512_sub_epi32(wr, both), 8)),
-            _mm512_or_si512(_mm512_slli_epi32(_mm512_sub_epi32(wg, both), 16), _mm512_slli_epi32(both, 24)));
+        const __m512i index = _mm512_dpbusd_epi32(_mm512_srli_epi32(_mm512_slli_epi32(px, 24), 12), level, toIndex);
+        // `cornerWeights` with green and red swapped, the corners' order in the table: (red, green),
+        // (red, green + 1), (red + 1, green), (red + 1, green + 1).
+        const __m512i twiceProduct = _mm512_dpwssd_epi32(full, _mm512_shuffle_epi8(weight, greenRed), _mm512_shuffle_epi8(weight, redGreen));
+        const __m512i pixelWeights = _mm512_add_epi32(
+            _mm512_add_epi32(_mm512_and_si512(weight, middle), _mm512_dpbusd_epi32(full, weight, bothNegated)),
+            _mm512_mullo_epi32(_mm512_srli_epi32(twiceProduct, 7), both));
         __m512i sums[4];
         for (int half8 = 0; half8 < 2; ++half8) {
-            const __m256i top = half8 ? _mm512_extracti64x4_epi64(index, 1) : _mm512_castsi512_si256(index);
-            const __m256i bottom = half8 ? _mm512_extracti64x4_epi64(below, 1) : _mm512_castsi512_si256(below);
-            const __m512i row = _mm512_i32gather_epi64(top, pairs, 4), nextRow = _mm512_i32gather_epi64(bottom, pairs, 4);
-            for (int quarter = 0; quarter < 2; ++quarter) {
-                const __m512i four = _mm512_permutex2var_epi64(row, quarter ? lastFour : firstFour, nextRow);
-                const int k = 8 * half8 + 4 * quarter;
-                const __m512i w = _mm512_permutexvar_epi32(
-                    _mm512_setr_epi32(k, k, k, k, k + 1, k + 1, k + 1, k + 1, k + 2, k + 2, k + 2, k + 2, k + 3, k + 3, k + 3, k + 3),
-                    pixelWeights);
-                sums[2 * half8 + quarter] = _mm512_srli_epi32(_mm512_dpbusd_epi32(round, _mm512_shuffle_epi8(four, corners), w), 6);
-            }
+            const __m256i at = half8 ? _mm512_extracti64x4_epi64(index, 1) : _mm512_castsi512_si256(index);
+            const __m512i left = _mm512_i32gather_epi64(at, atRed, 8), right = _mm512_i32gather_epi64(at, nextRed, 8);
+            const int k = 8 * half8;
+            // A pixel per 128-bit lane: the even ones of the eight, then the odd ones.
+            const __m512i even = _mm512_setr_epi32(k, k, k, k, k + 2, k + 2, k + 2, k + 2, k + 4, k + 4, k + 4, k + 4, k + 6, k + 6, k + 6, k + 6);
+            const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
+            sums[2 * half8] = _mm512_srli_epi32(
+                _mm512_dpbusd_epi32(round, _mm512_unpacklo_epi16(left, right), _mm512_permutexvar_epi32(even, pixelWeights)), 6);
+            sums[2 * half8 + 1] = _mm512_srli_epi32(
+                _mm512_dpbusd_epi32(round, _mm512_unpackhi_epi16(left, right), _mm512_permutexvar_epi32(odd, pixelWeights)), 6);
         }
         const __m512i packed = _mm512_packus_epi16(_mm512_packus_epi32(sums[0], sums[1]), _mm512_packus_epi32(sums[2], sums[3]));
         _mm512_storeu_si512(out + 4 * i, _mm512_or_si512(_mm512_permutexvar_epi32(order, packed), opaque));
     }
     return i;
 }
+
+#pragma GCC diagnostic pop
 
 #undef PELLIX_WIDE
 
@@ -264,7 +307,7 @@ bool ColourLookup::isLarge(const img::Bitmap& picture) {
 }
 
 void ColourLookup::prepareForLargePictures() {
-    if (!blueExpanded_) blueExpanded_ = blueExpanded(grid_);
+    if (!blueTable_) blueTable_ = BlueTable::make(grid_, core::hasAVX512ByteDotProducts());
 }
 
 void ColourLookup::apply(const img::Bitmap& source, img::Bitmap& destination) const {
@@ -272,15 +315,15 @@ void ColourLookup::apply(const img::Bitmap& source, img::Bitmap& destination) co
     const std::uint32_t* grid = grid_.data();
     const bool gathers = isLarge(source);
     const bool wide = gathers && core::hasAVX512ByteDotProducts();
-    const std::shared_ptr<const std::uint32_t[]> expanded = !gathers ? nullptr : blueExpanded_ ? blueExpanded_ : blueExpanded(grid_);
+    const std::shared_ptr<const BlueTable> table = !gathers ? nullptr : blueTable_ ? blueTable_ : BlueTable::make(grid_, wide);
     core::parallelFor(0, source.height(), std::max(1, 8192 / std::max(1, width)), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const std::uint8_t* in = source.row(y);
             std::uint8_t* out = destination.row(y);
             int x = 0;
             while (gathers && x < width) {
-                if (wide) x += mapOpaqueRunWide(expanded.get(), in + 4 * x, out + 4 * x, width - x);
-                x += mapOpaqueRun(expanded.get(), in + 4 * x, out + 4 * x, width - x);
+                x += wide ? mapOpaqueRunWide(table->greenPairs.data(), in + 4 * x, out + 4 * x, width - x)
+                          : mapOpaqueRun(table->colours.data(), in + 4 * x, out + 4 * x, width - x);
                 // A run stops at a pixel that is not opaque (or the last few): one group the plain way.
                 const int n = std::min(8, width - x);
                 mapRow(grid, in + 4 * x, out + 4 * x, n);

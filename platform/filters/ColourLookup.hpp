@@ -36,11 +36,13 @@ public:
     void prepareForLargePictures();
 
 private:
+    struct BlueTable;
+
     ColourLookup() = default;
     // Entry [blue][green][red]: bytes blue, green, red, 0 of the straight colour.
     std::vector<std::uint32_t> grid_;
     // The table with blue interpolated for every byte value, once prepared.
-    std::shared_ptr<const std::uint32_t[]> blueExpanded_;
+    std::shared_ptr<const BlueTable> blueTable_;
 };
 
 }  // namespace pellix::filters

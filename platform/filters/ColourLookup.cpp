@@ -77,8 +77,8 @@ struct ColourLookup::BlueTable {
     // Entry [blue byte][green][red]: a colour. Reading one takes two pairs of neighbours along red.
     std::vector<std::uint32_t> colours;
     // Entry [blue byte][green][red]: the colours at (red, green) and (red, green + 1), channel by
-    // channel (blue, blue, green, green, red, red, 0, 0), so that the entries at red and red + 1 hold
-    // the four corners of a colour ready for a byte dot product.
+    // channel (blue, blue, green, green, red, red, 255, 255), so that the entries at red and red + 1
+    // hold the four corners of an opaque colour ready for a byte dot product.
     std::vector<std::uint64_t> greenPairs;
 
     static std::shared_ptr<const BlueTable> make(const std::vector<std::uint32_t>& grid, bool forWideKernel) {
@@ -99,9 +99,10 @@ struct ColourLookup::BlueTable {
                 // Green never rests on the last level, whose pairs are never read: it repeats itself.
                 std::copy_n(&level[63 * 64], 64, &level[64 * 64]);
                 auto* out = reinterpret_cast<__m128i*>(&table->greenPairs[blue * 4096]);
+                const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
                 for (int i = 0; i < 4096; i += 4) {
-                    const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&level[i]));
-                    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&level[i + 64]));
+                    const __m128i row = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&level[i])), opaque);
+                    const __m128i next = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&level[i + 64])), opaque);
                     _mm_storeu_si128(out++, _mm_unpacklo_epi8(row, next));
                     _mm_storeu_si128(out++, _mm_unpackhi_epi8(row, next));
                 }
@@ -239,13 +240,13 @@ PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uin
             // A pixel per 128-bit lane: the even ones of the eight, then the odd ones.
             const __m512i even = _mm512_setr_epi32(k, k, k, k, k + 2, k + 2, k + 2, k + 2, k + 4, k + 4, k + 4, k + 4, k + 6, k + 6, k + 6, k + 6);
             const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
-            sums[2 * half8] = _mm512_srli_epi32(
-                _mm512_dpbusd_epi32(round, _mm512_unpacklo_epi16(left, right), _mm512_permutexvar_epi32(even, pixelWeights)), 6);
-            sums[2 * half8 + 1] = _mm512_srli_epi32(
-                _mm512_dpbusd_epi32(round, _mm512_unpackhi_epi16(left, right), _mm512_permutexvar_epi32(odd, pixelWeights)), 6);
+            sums[2 * half8] = _mm512_dpbusd_epi32(round, _mm512_unpacklo_epi16(left, right), _mm512_permutexvar_epi32(even, pixelWeights));
+            sums[2 * half8 + 1] = _mm512_dpbusd_epi32(round, _mm512_unpackhi_epi16(left, right), _mm512_permutexvar_epi32(odd, pixelWeights));
         }
-        const __m512i packed = _mm512_packus_epi16(_mm512_packus_epi32(sums[0], sums[1]), _mm512_packus_epi32(sums[2], sums[3]));
-        _mm512_storeu_si512(out + 4 * i, _mm512_or_si512(_mm512_permutexvar_epi32(order, packed), opaque));
+        // The sums (below 2^14) fit 16 bits: scaled back after the first packing, half the shifts.
+        const __m512i low = _mm512_srli_epi16(_mm512_packus_epi32(sums[0], sums[1]), 6);
+        const __m512i high = _mm512_srli_epi16(_mm512_packus_epi32(sums[2], sums[3]), 6);
+        _mm512_storeu_si512(out + 4 * i, _mm512_permutexvar_epi32(order, _mm512_packus_epi16(low, high)));
     }
     return i;
 }

@@ -88,7 +88,7 @@ TEST_F(PanelCatalogueInput, WhatCannotBeUsedIsLeftOutAndThePanelShowsTheRest) {
 }
 
 TEST_F(PanelCatalogueInput, AHostileFolderFallsBackToTheContentServersOwn) {
-    for (const Json folder : {Json("file:///etc"), Json("http://elsewhere.example/lip"), Json("http://127.0.0.1:1/../../lip"), Json(42)}) {
+    for (const Json& folder : {Json("file:///etc"), Json("http://elsewhere.example/lip"), Json("http://127.0.0.1:1/../../lip"), Json(42)}) {
         SCOPED_TRACE(folder.dump());
         serveLips(test::generatedDocument()["Makeup"]["lip"], folder);
         AccessoryFirebaseDatamanager fresh(database, ContentServer{contentServer.baseURL(),

@@ -5,10 +5,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "foundation/ImageHelpers.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/Fatal.hpp"
+#include "platform/core/Parallel.hpp"
 #include "platform/core/Uuid.hpp"
 
 namespace pellix {
@@ -82,14 +84,30 @@ void PictureFileWriter::deliver(const Completion& done, core::Result<bool> resul
     if (done) core::DispatchQueue::main().async([done, result = std::move(result)] { done(result); });
 }
 
-core::Result<std::vector<std::uint8_t>> PictureFileWriter::encode(const img::ImagePtr& picture, core::Size2D size) {
-    // A zero size, or the picture's own, keeps the picture as it is.
-    if (size == core::Size2D{} || size == picture->size()) return picture->encodePNG();
-    const auto resized = zvr_resizeImageWithSize(*picture, size);
-    if (!resized)
-        return core::Error{"cannot redraw the picture at " + std::to_string(size.width) + " x " +
-                           std::to_string(size.height) + " points"};
-    return resized->encodePNG();
+std::vector<PictureFileWriter::Encoded> PictureFileWriter::encodeAll(
+    const std::vector<std::pair<img::ImagePtr, core::Size2D>>& pictures) {
+    std::vector<core::Result<img::ImagePtr>> drawn;
+    drawn.reserve(pictures.size());
+    for (const auto& [picture, size] : pictures) {
+        if (size == core::Size2D{} || size == picture->size()) {
+            drawn.emplace_back(picture);
+        } else if (auto resized = zvr_resizeImageWithSize(*picture, size)) {
+            drawn.emplace_back(std::move(resized));
+        } else {
+            drawn.emplace_back(core::Error{"cannot redraw the picture at " + std::to_string(size.width) + " x " +
+                                           std::to_string(size.height) + " points"});
+        }
+    }
+    // Deflating is most of a save's time, and one picture's takes one core.
+    std::vector<std::optional<Encoded>> encoded(pictures.size());
+    core::parallelFor(0, static_cast<int>(pictures.size()), 1, [&](int first, int last) {
+        for (int i = first; i < last; ++i)
+            encoded[i] = drawn[i] ? drawn[i].value()->encodePNG() : Encoded(core::Error{drawn[i].error()});
+    });
+    std::vector<Encoded> bytes;
+    bytes.reserve(encoded.size());
+    for (auto& one : encoded) bytes.push_back(std::move(*one));
+    return bytes;
 }
 
 core::Result<bool> PictureFileWriter::store(std::uint64_t ticket, const fs::path& path,
@@ -130,23 +148,32 @@ void PictureFileWriter::writeInBackground(img::ImagePtr picture, core::Size2D si
     core::DispatchQueue::main().async([this] { encodeWaitingJobs(); });
 }
 
-void PictureFileWriter::encodeWaitingJobs() {
+std::deque<PictureFileWriter::Job> PictureFileWriter::takeWaitingJobs() {
     std::deque<Job> jobs;
-    {
-        std::lock_guard lock(mutex_);
-        jobs.swap(waiting_);
-    }
-    for (auto& job : jobs) {
-        auto png = encode(job.picture, job.size);
-        if (!png) {
+    std::lock_guard lock(mutex_);
+    jobs.swap(waiting_);
+    return jobs;
+}
+
+void PictureFileWriter::encodeWaitingJobs() {
+    auto jobs = takeWaitingJobs();
+    std::vector<std::pair<img::ImagePtr, core::Size2D>> pictures;
+    for (const auto& job : jobs) pictures.emplace_back(job.picture, job.size);
+    queueStores(std::move(jobs), encodeAll(pictures));
+}
+
+void PictureFileWriter::queueStores(std::deque<Job> jobs, std::vector<Encoded> encoded) {
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        auto& job = jobs[i];
+        if (!encoded[i]) {
             {
                 std::lock_guard lock(mutex_);
                 settle(job.path);
             }
-            deliver(job.done, core::Error{job.path.string() + ": " + png.error()});
+            deliver(job.done, core::Error{job.path.string() + ": " + encoded[i].error()});
             continue;
         }
-        queue_.async([this, job = std::move(job), png = std::move(png.value())] {
+        queue_.async([this, job = std::move(job), png = std::move(encoded[i].value())] {
             auto stored = store(job.ticket, job.path, png);
             if (stored.ok() && stored.value()) core::log(job.operation + " Write Successfull at " + job.path.string());
             deliver(job.done, std::move(stored));
@@ -159,14 +186,26 @@ core::Result<bool> PictureFileWriter::writeNow(const img::ImagePtr& picture, cor
     if (!picture) return false;
     if (path.empty()) return core::Error{"the picture has no file to go to"};
     const std::uint64_t ticket = claim(path);
-    auto png = encode(picture, size);
+    // Pictures waiting to be written are encoded alongside, on the other cores (their drawing
+    // belongs to the main queue).
+    auto waiting = core::isMainThread() ? takeWaitingJobs() : std::deque<Job>{};
+    std::vector<std::pair<img::ImagePtr, core::Size2D>> pictures;
+    for (const auto& job : waiting) pictures.emplace_back(job.picture, job.size);
+    pictures.emplace_back(picture, size);
+    auto encoded = encodeAll(pictures);
+    auto png = std::move(encoded.back());
+    encoded.pop_back();
+    core::Result<bool> stored = false;
     if (!png) {
         std::lock_guard lock(mutex_);
         settle(path);
-        return core::Error{path.string() + ": " + png.error()};
+        stored = core::Error{path.string() + ": " + png.error()};
+    } else {
+        stored = store(ticket, path, png.value());
+        if (stored.ok() && stored.value()) core::log(operation + " Write Successfull");
     }
-    auto stored = store(ticket, path, png.value());
-    if (stored.ok() && stored.value()) core::log(operation + " Write Successfull");
+    // Handed on once this write has landed: an earlier request of the same file then finds it moot.
+    queueStores(std::move(waiting), std::move(encoded));
     return stored;
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/DispatchQueue.hpp"
@@ -15,8 +16,8 @@
 
 namespace pellix {
 
-// Writes project pictures as PNG files. Pictures are encoded on the main queue and written on
-// a queue of the writer's own; every file is replaced atomically. Of several writes of one file
+// Writes project pictures as PNG files. Pictures are redrawn at their sizes on the main queue,
+// encoded on every core, and written on a queue of the writer's own; every file is replaced atomically. Of several writes of one file
 // the one asked for last wins, whichever finishes first, and a removal beats every earlier write.
 class PictureFileWriter {
 public:
@@ -60,8 +61,14 @@ private:
     void settle(const std::filesystem::path& path);
     core::Result<bool> store(std::uint64_t ticket, const std::filesystem::path& path,
                              const std::vector<std::uint8_t>& png);
+    using Encoded = core::Result<std::vector<std::uint8_t>>;
     void encodeWaitingJobs();
-    static core::Result<std::vector<std::uint8_t>> encode(const img::ImagePtr& picture, core::Size2D size);
+    std::deque<Job> takeWaitingJobs();
+    // Main thread: PNG bytes of each picture at its size (zero or its own keeps it, another redraws
+    // it); drawn here, deflated on every core.
+    static std::vector<Encoded> encodeAll(const std::vector<std::pair<img::ImagePtr, core::Size2D>>& pictures);
+    // Hands each job's bytes to the writer's queue, or reports why it has none.
+    void queueStores(std::deque<Job> jobs, std::vector<Encoded> encoded);
     static void deliver(const Completion& done, core::Result<bool> result);
 
     // Temporary files are ".<file>.<run>-<ticket>.partial": names of this run never meet one left by another.

@@ -236,6 +236,24 @@ TEST_F(ProjectPicturesTest, ARowWhoseGuidCannotNameAFileGetsNoFiles) {
     EXPECT_FALSE(fs::exists(root_.path() / "escape_thumb.png"));
 }
 
+TEST_F(ProjectPicturesTest, PicturesEncodedTogetherEachLandInTheirOwnFile) {
+    // Waiting background writes are encoded in one go with a write on the main thread; each file
+    // must still get its own picture.
+    auto project = newMakeupProject();
+    project->setOriginalImage(solidPicture(64, 48, {255, 0, 0}));
+    project->setThumbImage(solidPicture(64, 48, {0, 255, 0}));
+    project->setProjectImage(solidPicture(64, 48, {0, 0, 255}));
+    ASSERT_TRUE(project->saveEditedImageOnMain(solidPicture(64, 48, {255, 255, 0})).ok());
+    settlePictureWrites();
+    const std::vector<std::pair<fs::path, cv::Vec4b>> expected = {
+        {project->originalImagePath(), {255, 0, 0, 255}},
+        {project->thumbImagePath(), {0, 255, 0, 255}},
+        {project->projectImagePath(), {0, 0, 255, 255}},
+        {project->editedImagePath(), {255, 255, 0, 255}},
+    };
+    for (const auto& [path, colour] : expected) EXPECT_EQ(test::middlePixel(path), colour) << path;
+}
+
 TEST_F(ProjectPicturesTest, BackgroundWritesSayWhereTheyLanded) {
     auto project = newMakeupProject();
     core::ConsoleCapture console;

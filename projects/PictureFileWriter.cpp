@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
 #include "foundation/ImageHelpers.hpp"
 #include "platform/core/Console.hpp"
@@ -84,30 +83,26 @@ void PictureFileWriter::deliver(const Completion& done, core::Result<bool> resul
     if (done) core::DispatchQueue::main().async([done, result = std::move(result)] { done(result); });
 }
 
-std::vector<PictureFileWriter::Encoded> PictureFileWriter::encodeAll(
-    const std::vector<std::pair<img::ImagePtr, core::Size2D>>& pictures) {
+std::vector<PictureFileWriter::Encoded> PictureFileWriter::encodeAll(const std::deque<Job>& jobs) {
     std::vector<core::Result<img::ImagePtr>> drawn;
-    drawn.reserve(pictures.size());
-    for (const auto& [picture, size] : pictures) {
-        if (size == core::Size2D{} || size == picture->size()) {
-            drawn.emplace_back(picture);
-        } else if (auto resized = zvr_resizeImageWithSize(*picture, size)) {
+    drawn.reserve(jobs.size());
+    for (const auto& job : jobs) {
+        if (job.size == core::Size2D{} || job.size == job.picture->size()) {
+            drawn.emplace_back(job.picture);
+        } else if (auto resized = zvr_resizeImageWithSize(*job.picture, job.size)) {
             drawn.emplace_back(std::move(resized));
         } else {
-            drawn.emplace_back(core::Error{"cannot redraw the picture at " + std::to_string(size.width) + " x " +
-                                           std::to_string(size.height) + " points"});
+            drawn.emplace_back(core::Error{"cannot redraw the picture at " + std::to_string(job.size.width) + " x " +
+                                           std::to_string(job.size.height) + " points"});
         }
     }
     // Deflating is most of a save's time, and one picture's takes one core.
-    std::vector<std::optional<Encoded>> encoded(pictures.size());
-    core::parallelFor(0, static_cast<int>(pictures.size()), 1, [&](int first, int last) {
+    std::vector<Encoded> encoded(jobs.size(), Encoded(core::Error{"not encoded"}));
+    core::parallelFor(0, static_cast<int>(jobs.size()), 1, [&](int first, int last) {
         for (int i = first; i < last; ++i)
             encoded[i] = drawn[i] ? drawn[i].value()->encodePNG() : Encoded(core::Error{drawn[i].error()});
     });
-    std::vector<Encoded> bytes;
-    bytes.reserve(encoded.size());
-    for (auto& one : encoded) bytes.push_back(std::move(*one));
-    return bytes;
+    return encoded;
 }
 
 core::Result<bool> PictureFileWriter::store(std::uint64_t ticket, const fs::path& path,
@@ -157,9 +152,8 @@ std::deque<PictureFileWriter::Job> PictureFileWriter::takeWaitingJobs() {
 
 void PictureFileWriter::encodeWaitingJobs() {
     auto jobs = takeWaitingJobs();
-    std::vector<std::pair<img::ImagePtr, core::Size2D>> pictures;
-    for (const auto& job : jobs) pictures.emplace_back(job.picture, job.size);
-    queueStores(std::move(jobs), encodeAll(pictures));
+    auto encoded = encodeAll(jobs);
+    queueStores(std::move(jobs), std::move(encoded));
 }
 
 void PictureFileWriter::queueStores(std::deque<Job> jobs, std::vector<Encoded> encoded) {
@@ -189,12 +183,11 @@ core::Result<bool> PictureFileWriter::writeNow(const img::ImagePtr& picture, cor
     // Pictures waiting to be written are encoded alongside, on the other cores (their drawing
     // belongs to the main queue).
     auto waiting = core::isMainThread() ? takeWaitingJobs() : std::deque<Job>{};
-    std::vector<std::pair<img::ImagePtr, core::Size2D>> pictures;
-    for (const auto& job : waiting) pictures.emplace_back(job.picture, job.size);
-    pictures.emplace_back(picture, size);
-    auto encoded = encodeAll(pictures);
+    waiting.push_back(Job{ticket, picture, size, path, operation, nullptr});
+    auto encoded = encodeAll(waiting);
     auto png = std::move(encoded.back());
     encoded.pop_back();
+    waiting.pop_back();
     core::Result<bool> stored = false;
     if (!png) {
         std::lock_guard lock(mutex_);

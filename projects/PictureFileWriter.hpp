@@ -6,7 +6,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/core/DispatchQueue.hpp"
@@ -17,8 +16,9 @@
 namespace pellix {
 
 // Writes project pictures as PNG files. Pictures are redrawn at their sizes on the main queue,
-// encoded on every core, and written on a queue of the writer's own; every file is replaced atomically. Of several writes of one file
-// the one asked for last wins, whichever finishes first, and a removal beats every earlier write.
+// encoded on every core, and written on a queue of the writer's own; every file is replaced
+// atomically. Of several writes of one file the one asked for last wins, whichever finishes first,
+// and a removal beats every earlier write.
 class PictureFileWriter {
 public:
     // true once written; false when nothing was written (no picture, or a later request won).
@@ -64,9 +64,9 @@ private:
     using Encoded = core::Result<std::vector<std::uint8_t>>;
     void encodeWaitingJobs();
     std::deque<Job> takeWaitingJobs();
-    // Main thread: PNG bytes of each picture at its size (zero or its own keeps it, another redraws
-    // it); drawn here, deflated on every core.
-    static std::vector<Encoded> encodeAll(const std::vector<std::pair<img::ImagePtr, core::Size2D>>& pictures);
+    // Main thread: PNG bytes of each job's picture at its size (zero or its own keeps it, another
+    // redraws it); drawn here, deflated on every core.
+    static std::vector<Encoded> encodeAll(const std::deque<Job>& jobs);
     // Hands each job's bytes to the writer's queue, or reports why it has none.
     void queueStores(std::deque<Job> jobs, std::vector<Encoded> encoded);
     static void deliver(const Completion& done, core::Result<bool> result);

@@ -208,8 +208,9 @@ PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uin
     const __m512i round = _mm512_set1_epi32(32), full = _mm512_set1_epi32(64);
     // Levels (blue, green, red, alpha) · (0, 64, 1, 0): the green and red part of the index.
     const __m512i toIndex = _mm512_set1_epi32(0x00014000);
-    // Weights · (0, −1, −1, 0): −(green + red) weights; the middle bytes keep them in place.
-    const __m512i bothNegated = _mm512_set1_epi32(0x00ffff00), middle = _mm512_set1_epi32(0x00ffff00);
+    // The green and red bytes: as a mask they keep those weights in place; as signed bytes
+    // (0, −1, −1, 0) a dot product with the weights gives −(green + red).
+    const __m512i greenAndRed = _mm512_set1_epi32(0x00ffff00);
     // Bytes (a, b, c, d) from the both-way weight w: a − w, b − w, c − w, d + w, for w < 64.
     const __m512i both = _mm512_set1_epi32(0x00feff01);
     // The green and the red weight as 16-bit lanes, in either order, for their product.
@@ -230,7 +231,7 @@ PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uin
         // (red, green + 1), (red + 1, green), (red + 1, green + 1).
         const __m512i twiceProduct = _mm512_dpwssd_epi32(full, _mm512_shuffle_epi8(weight, greenRed), _mm512_shuffle_epi8(weight, redGreen));
         const __m512i pixelWeights = _mm512_add_epi32(
-            _mm512_add_epi32(_mm512_and_si512(weight, middle), _mm512_dpbusd_epi32(full, weight, bothNegated)),
+            _mm512_add_epi32(_mm512_and_si512(weight, greenAndRed), _mm512_dpbusd_epi32(full, weight, greenAndRed)),
             _mm512_mullo_epi32(_mm512_srli_epi32(twiceProduct, 7), both));
         __m512i sums[4];
         for (int half8 = 0; half8 < 2; ++half8) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -27,7 +28,6 @@
 #include "platform/ui/Window.hpp"
 #include "projects/ProjectManager.hpp"
 #include "projects/ProjectType.hpp"
-#include "projects/StorageSpace.hpp"
 #include "tests/canvas/CanvasTestSupport.hpp"
 #include "tests/canvas/FacePhotos.hpp"
 #include "tests/editor/EditorTestSupport.hpp"
@@ -55,9 +55,8 @@ class EditorFixture : public AnalyticsFixture {
 public:
     void SetUp() override {
         AnalyticsFixture::SetUp();
-        // The editor refuses to start a project on a nearly full disk; how full the test machine's
-        // disk is must not decide these tests.
-        StorageSpace::setReader([](const std::filesystem::path&) { return std::optional<std::uint64_t>(1ull << 40); });
+        // The editor refuses to start a project on a nearly full disk.
+        roomyDisk_.emplace(std::uint64_t{1} << 40);
         reopenStore();
         ProjectManager::shared().setProjects({});
         host = std::make_unique<host::HeadlessHost>(ui::DeviceProfile::phone());
@@ -75,7 +74,7 @@ public:
             ui::Application::shared().endIgnoringInteractionEvents();
         ProjectManager::shared().setProjects({});
         reopenStore();
-        StorageSpace::setReader(nullptr);
+        roomyDisk_.reset();
         AnalyticsFixture::TearDown();
     }
 
@@ -210,6 +209,9 @@ public:
     std::unique_ptr<host::HeadlessHost> host;
     std::shared_ptr<ui::NavigationController> navigation;
     std::shared_ptr<MakeupEditingViewController> screen;
+
+private:
+    std::optional<ScopedFreeSpace> roomyDisk_;
 };
 
 // A lip and a hair colour as the panels hand them over.

@@ -23,6 +23,7 @@ namespace pellix {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ScopedFreeSpace;
 using test::settlePictureWrites;
 
 class ProjectManagerTest : public test::ProjectStoreFixture {
@@ -467,14 +468,6 @@ TEST(FreeSpaceRuleTest, MoreThan200WholeMebibytesAreNeeded) {
     };
     for (const auto& [bytes, enough] : cases) EXPECT_EQ(minimumFreeSpaceToSave(bytes), enough) << bytes.value_or(0);
 }
-
-class ScopedFreeSpace {
-public:
-    explicit ScopedFreeSpace(std::optional<std::uint64_t> bytes) {
-        StorageSpace::setReader([bytes](const fs::path&) { return bytes; });
-    }
-    ~ScopedFreeSpace() { StorageSpace::setReader(nullptr); }
-};
 
 TEST_F(ProjectManagerTest, AFullDiskRefusesANewProjectWithTheStorageAlert) {
     {

@@ -12,6 +12,7 @@
 #include "platform/ui/Screen.hpp"
 #include "projects/PictureFileWriter.hpp"
 #include "projects/ProjectStore.hpp"
+#include "projects/StorageSpace.hpp"
 #include "tests/support/TestSupport.hpp"
 
 namespace pellix::test {
@@ -49,6 +50,18 @@ inline void settlePictureWrites() {
 
 // Forgets the open store, as a new run of the app would start without it.
 inline void reopenStore() { support::ZVKeyedContext::sharedInstance().closeContextForKey(kCoreDataModelsKey); }
+
+// The documents volume has this much free space (none known: nullopt) while alive; a full or a
+// roomy disk is not the test machine's to decide.
+class ScopedFreeSpace {
+public:
+    explicit ScopedFreeSpace(std::optional<std::uint64_t> bytes) {
+        StorageSpace::setReader([bytes](const std::filesystem::path&) { return bytes; });
+    }
+    ~ScopedFreeSpace() { StorageSpace::setReader(nullptr); }
+    ScopedFreeSpace(const ScopedFreeSpace&) = delete;
+    ScopedFreeSpace& operator=(const ScopedFreeSpace&) = delete;
+};
 
 // Runs on a device of the given kind, screen size (points) and scale while alive, as a host sets it.
 class ScopedDevice {

@@ -1,8 +1,10 @@
 #include "platform/core/DispatchQueue.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <limits>
 
+#include "platform/core/BriefWait.hpp"
 #include "platform/core/Clock.hpp"
 
 namespace pellix::core {
@@ -54,6 +56,7 @@ void DispatchQueue::async(Task task) {
     {
         std::lock_guard lock(mutex_);
         ready_.push_back(std::move(task));
+        submitted_.fetch_add(1, std::memory_order_relaxed);
     }
     wake_.notify_all();
 }
@@ -63,6 +66,7 @@ void DispatchQueue::asyncAfter(double seconds, Task task) {
     {
         std::lock_guard lock(mutex_);
         delayed_.emplace(now + std::max(0.0, seconds), std::move(task));
+        submitted_.fetch_add(1, std::memory_order_relaxed);
     }
     wake_.notify_all();
 }
@@ -79,12 +83,16 @@ void DispatchQueue::sync(const Task& task) {
     std::mutex doneMutex;
     std::condition_variable doneSignal;
     bool done = false;
+    std::atomic<bool> finished{false};
     async([&] {
         task();
         std::lock_guard lock(doneMutex);
         done = true;
+        finished.store(true, std::memory_order_release);
         doneSignal.notify_all();
     });
+    waitBriefly([&] { return finished.load(std::memory_order_acquire); });
+    // Taking the lock also waits for the worker to let go of what lives on this stack.
     std::unique_lock lock(doneMutex);
     doneSignal.wait(lock, [&] { return done; });
 }
@@ -127,6 +135,7 @@ bool DispatchQueue::waitForWork(double untilClockTime) {
 void DispatchQueue::workerLoop() {
     currentQueue = this;
     std::unique_lock lock(mutex_);
+    bool lookedBriefly = false;
     while (true) {
         if (!ready_.empty()) {
             Task task = std::move(ready_.front());
@@ -134,6 +143,7 @@ void DispatchQueue::workerLoop() {
             lock.unlock();
             task();
             lock.lock();
+            lookedBriefly = false;
             continue;
         }
         if (!delayed_.empty() && delayed_.begin()->first <= systemNow()) {
@@ -142,6 +152,15 @@ void DispatchQueue::workerLoop() {
             continue;
         }
         if (stopping_) return;
+        if (!lookedBriefly) {
+            // A task often follows another closely (a caller's run of synchronous tasks).
+            lookedBriefly = true;
+            const unsigned seen = submitted_.load(std::memory_order_relaxed);
+            lock.unlock();
+            waitBriefly([&] { return submitted_.load(std::memory_order_relaxed) != seen; });
+            lock.lock();
+            continue;
+        }
         if (delayed_.empty()) {
             wake_.wait(lock);
         } else {

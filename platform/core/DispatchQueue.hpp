@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -52,6 +53,8 @@ private:
     std::deque<Task> ready_;
     std::multimap<double, Task> delayed_;
     bool stopping_ = false;
+    // Counts tasks handed in, for the worker's look before it sleeps, read without the lock.
+    std::atomic<unsigned> submitted_{0};
     std::thread worker_;
 };
 

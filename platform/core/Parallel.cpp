@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/BriefWait.hpp"
 #include "platform/core/CpuAllowance.hpp"
 
 namespace pellix::core {
@@ -43,11 +44,8 @@ struct Job {
     int bound(int i) const { return static_cast<int>(static_cast<long long>(total) * i / chunks); }
 
     void wait() {
-        // The last chunks are usually a moment from done: look a few times before sleeping.
-        for (int i = 0; i < 64; ++i) {
-            if (finished.load(std::memory_order_acquire) == chunks) return;
-            std::this_thread::yield();
-        }
+        // The last chunks are usually a moment from done.
+        if (waitBriefly([&] { return finished.load(std::memory_order_acquire) == chunks; })) return;
         std::unique_lock lock(mutex);
         done.wait(lock, [&] { return finished.load(std::memory_order_acquire) == chunks; });
     }
@@ -66,6 +64,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             for (int i = 0; i < helpers; ++i) jobs_.push_back(job);
+            submitted_.fetch_add(1, std::memory_order_relaxed);
         }
         // Wake only as many as can help; the others keep sleeping.
         for (int i = 0; i < helpers; ++i) wake_.notify_one();
@@ -78,6 +77,13 @@ private:
             std::shared_ptr<Job> job;
             {
                 std::unique_lock lock(mutex_);
+                if (jobs_.empty()) {
+                    // Parallel loops tend to come in runs: look for the next one before sleeping.
+                    const unsigned seen = submitted_.load(std::memory_order_relaxed);
+                    lock.unlock();
+                    waitBriefly([&] { return submitted_.load(std::memory_order_relaxed) != seen; });
+                    lock.lock();
+                }
                 wake_.wait(lock, [&] { return !jobs_.empty(); });
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
@@ -89,6 +95,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::shared_ptr<Job>> jobs_;
+    // Counts submissions, for a worker's look before it sleeps, read without the lock.
+    std::atomic<unsigned> submitted_{0};
     std::vector<std::thread> threads_;
 };
 

@@ -196,6 +196,11 @@ PELLIX_THUMBNAIL_WIDE inline __m512i mixFour(__m512i lowA, __m512i lowB, __m512i
     return _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(sum, _mm512_bsrli_epi128(sum, 8)), _mm512_set1_epi16(32)), 6);
 }
 
+// GCC 12 takes the deliberately undefined operands inside its own AVX-512 intrinsics for
+// uninitialised values (GCC bug 105593).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 // What `mixEight` gives, with all eight pixels in each gather and each step of the mix.
 PELLIX_THUMBNAIL_WIDE inline bool mixEightWide(const std::uint8_t* lookup, std::ptrdiff_t stride, __m256i low,
                                                __m256i high, __m256i blueWeights, __m256i topWeights,
@@ -229,6 +234,8 @@ PELLIX_THUMBNAIL_WIDE inline bool mixEightWide(const std::uint8_t* lookup, std::
                               _mm256_set1_epi32(static_cast<int>(0xff000000u)));
     return true;
 }
+
+#pragma GCC diagnostic pop
 
 // `cornerWeights` of eight pixels as the mix takes them: the row's pair (weights of red and
 // red + 1) and the next row's, each in the two 16-bit halves.

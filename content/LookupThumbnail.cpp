@@ -109,6 +109,15 @@ __attribute__((target("avx2"))) inline __m128i half128(__m256i v, int upper) {
     return upper ? _mm256_extracti128_si256(v, 1) : _mm256_castsi256_si128(v);
 }
 
+// The low or the high bytes of each 16-byte lane widened to 16 bits. Functions rather than lambdas:
+// GCC gives a lambda without captures a conversion thunk that lacks the lambda's target and would
+// return the vector another way.
+template <bool upperBytes>
+__attribute__((target("avx2"))) inline __m256i widen(__m256i a) {
+    const __m256i zero = _mm256_setzero_si256();
+    return upperBytes ? _mm256_unpackhi_epi8(a, zero) : _mm256_unpacklo_epi8(a, zero);
+}
+
 // Two of four gathered pixels (k and k + 2 from the low bytes of each lane, or k + 1 and k + 3 from
 // the high ones) mixed along blue, then their four corners weighted (`cornerWeights`, the row's
 // pair in `topWeights`, the next row's in `bottomWeights`); their colour sits in the low half of each lane.
@@ -116,18 +125,14 @@ template <bool upperBytes>
 __attribute__((target("avx2"))) inline __m256i mixPixels(__m256i lowA, __m256i lowB, __m256i highA, __m256i highB,
                                                          __m256i blueWeights, __m256i topWeights, __m256i bottomWeights,
                                                          __m256i select) {
-    const __m256i zero = _mm256_setzero_si256();
-    const auto widen = [](__m256i a, __m256i z) __attribute__((target("avx2"))) {
-        return upperBytes ? _mm256_unpackhi_epi8(a, z) : _mm256_unpacklo_epi8(a, z);
-    };
     const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3,  //
                                             0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3);
     const auto lanes = [&](__m256i w) __attribute__((target("avx2"))) {
         return _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(w, select), spread);
     };
     const __m256i wb = _mm256_permutevar8x32_epi32(blueWeights, select);
-    const __m256i rowA = lerp256(widen(lowA, zero), widen(highA, zero), wb);
-    const __m256i rowB = lerp256(widen(lowB, zero), widen(highB, zero), wb);
+    const __m256i rowA = lerp256(widen<upperBytes>(lowA), widen<upperBytes>(highA), wb);
+    const __m256i rowB = lerp256(widen<upperBytes>(lowB), widen<upperBytes>(highB), wb);
     const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(rowA, lanes(topWeights)), _mm256_mullo_epi16(rowB, lanes(bottomWeights)));
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(sum, _mm256_srli_si256(sum, 8)), _mm256_set1_epi16(32)), 6);
 }
@@ -174,21 +179,28 @@ PELLIX_THUMBNAIL_WIDE inline __m512i lerp512(__m512i a, __m512i b, __m512i w) {
     return _mm512_srli_epi16(_mm512_add_epi16(sum, _mm512_set1_epi16(128)), 8);
 }
 
+template <bool upperBytes>
+PELLIX_THUMBNAIL_WIDE inline __m512i widen(__m512i a) {
+    const __m512i zero = _mm512_setzero_si512();
+    return upperBytes ? _mm512_unpackhi_epi8(a, zero) : _mm512_unpacklo_epi8(a, zero);
+}
+
 // Four of eight gathered pixels (0, 2, 4, 6 from the low bytes of each lane, or 1, 3, 5, 7 from the
 // high ones) mixed as `mixPixels` mixes them, each weight already spread over its pixel's lane.
 template <bool upperBytes>
 PELLIX_THUMBNAIL_WIDE inline __m512i mixFour(__m512i lowA, __m512i lowB, __m512i highA, __m512i highB, __m512i wb,
                                              __m512i top, __m512i bottom) {
-    const __m512i zero = _mm512_setzero_si512();
-    const auto widen = [](__m512i a, __m512i z) PELLIX_THUMBNAIL_WIDE {
-        return upperBytes ? _mm512_unpackhi_epi8(a, z) : _mm512_unpacklo_epi8(a, z);
-    };
-    const __m512i rowA = lerp512(widen(lowA, zero), widen(highA, zero), wb);
-    const __m512i rowB = lerp512(widen(lowB, zero), widen(highB, zero), wb);
+    const __m512i rowA = lerp512(widen<upperBytes>(lowA), widen<upperBytes>(highA), wb);
+    const __m512i rowB = lerp512(widen<upperBytes>(lowB), widen<upperBytes>(highB), wb);
     const __m512i sum = _mm512_add_epi16(_mm512_mullo_epi16(rowA, top), _mm512_mullo_epi16(rowB, bottom));
     return _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(sum, _mm512_bsrli_epi128(sum, 8)), _mm512_set1_epi16(32)), 6);
 }
 
+// GCC 12 takes the deliberately undefined operands inside its own AVX-512 intrinsics for
+// uninitialised values (GCC bug 105593).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 // What `mixEight` gives, with all eight pixels in each gather and each step of the mix.
 PELLIX_THUMBNAIL_WIDE inline bool mixEightWide(const std::uint8_t* lookup, std::ptrdiff_t stride, __m256i low,
                                                __m256i high, __m256i blueWeights, __m256i topWeights,
@@ -222,6 +234,8 @@ PELLIX_THUMBNAIL_WIDE inline bool mixEightWide(const std::uint8_t* lookup, std::
                               _mm256_set1_epi32(static_cast<int>(0xff000000u)));
     return true;
 }
+
+#pragma GCC diagnostic pop
 
 // `cornerWeights` of eight pixels as the mix takes them: the row's pair (weights of red and
 // red + 1) and the next row's, each in the two 16-bit halves.

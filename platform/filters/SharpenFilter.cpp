@@ -25,6 +25,12 @@ inline void sharpenPixel(const std::uint8_t* left, const std::uint8_t* c, const 
     out[3] = static_cast<std::uint8_t>(alpha);
 }
 
+// Eight pixels' bytes. A function rather than a lambda: GCC gives a lambda without captures a
+// conversion thunk that lacks the lambda's target and would return the vector another way.
+__attribute__((target("avx2"))) inline __m256i eightAt(const std::uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
 // Pixels from x on, eight at a time, with the arithmetic of `sharpenRow`; answers where it stopped.
 __attribute__((target("avx2"))) int sharpenEights(const std::uint8_t* up, const std::uint8_t* row,
                                                   const std::uint8_t* down, std::uint8_t* out, int x, int last, int k) {
@@ -32,12 +38,9 @@ __attribute__((target("avx2"))) int sharpenEights(const std::uint8_t* up, const 
     const __m256i weights = _mm256_set1_epi32((256 << 16) | (k & 0xffff));  // (k, 256) per pair
     const __m256i round = _mm256_set1_epi32(128);
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    const auto at = [](const std::uint8_t* p) __attribute__((target("avx2"))) {
-        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    };
     for (; x + 8 <= last; x += 8) {
-        const __m256i c = at(row + 4 * x), l = at(row + 4 * x - 4), r = at(row + 4 * x + 4);
-        const __m256i u = at(up + 4 * x), d = at(down + 4 * x);
+        const __m256i c = eightAt(row + 4 * x), l = eightAt(row + 4 * x - 4), r = eightAt(row + 4 * x + 4);
+        const __m256i u = eightAt(up + 4 * x), d = eightAt(down + 4 * x);
         __m256i lowHigh[2];
         for (int high = 0; high < 2; ++high) {
             const auto unpack = [high](__m256i a, __m256i b) __attribute__((target("avx2"))) {

@@ -167,15 +167,18 @@ constexpr std::size_t maxCoveringSpans = 8;
 void clearUncovered(const std::vector<Triangle>& triangles, int y, std::uint8_t* row, int begin, int end,
                     std::uint32_t value) {
     std::pair<int, int> spans[maxCoveringSpans];
-    int count = 0;
-    for (const Triangle& t : triangles) {
+    std::size_t count = 0;
+    // The caller passes at most maxCoveringSpans triangles, each with at most one span in a row; the
+    // loop also stops at a full array so that the compiler sees the bound.
+    for (std::size_t k = 0; k < triangles.size() && count < maxCoveringSpans; ++k) {
+        const Triangle& t = triangles[k];
         int x0, x1;
         if (y < t.rowBegin || y >= t.rowEnd || !span(t, y, x0, x1)) continue;
         spans[count++] = {x0, x1};
     }
     std::sort(spans, spans + count);
     int covered = begin;  // columns [begin, covered) are written or cleared
-    for (int i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (spans[i].first > covered) fillRow(row + covered * 4, spans[i].first - covered, value);
         covered = std::max(covered, spans[i].second);
     }

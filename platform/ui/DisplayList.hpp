@@ -47,12 +47,12 @@ private:
         Kind kind;
         raster::IRect bounds;  // device pixels it may touch
         raster::IRect clip;
-        raster::Coverage shape;
+        raster::Coverage shape{};
         raster::Premul color{};
-        std::shared_ptr<const img::Bitmap> bitmap;
-        std::shared_ptr<const cv::Mat> maskPixels;
-        std::shared_ptr<const raster::GradientRamp> ramp;
-        core::Affine transform;
+        std::shared_ptr<const img::Bitmap> bitmap{};
+        std::shared_ptr<const cv::Mat> maskPixels{};
+        std::shared_ptr<const raster::GradientRamp> ramp{};
+        core::Affine transform{};
         int x = 0, y = 0, opacity = 255;
         bool opaque = false, hasMask = false;
         double sigma = 0;

@@ -238,7 +238,7 @@ TEST_F(MenuActions, UndoAndRedoFollowTheRecordsCodes) {
         const core::Notification& posted = notifications.posted[0];
         EXPECT_EQ(posted.name, "projectUndoRedoStackChanged");
         EXPECT_EQ(posted.userInfo.count("canUndo"), c.canUndo.has_value() ? 1u : 0u);
-        if (c.canUndo.has_value()) EXPECT_EQ(posted.userInfo.at("canUndo").type(), c.canUndo.type());
+        if (c.canUndo.has_value()) { EXPECT_EQ(posted.userInfo.at("canUndo").type(), c.canUndo.type()); }
         EXPECT_EQ(posted.userInfo.count("intensity"), 0u);
     }
 }
@@ -271,8 +271,9 @@ TEST_F(MenuActions, AnUndoneStrengthMovesTheSliderThroughTheTunesOwnMapping) {
         if (c.slider) {
             EXPECT_NEAR(menu->bottomSlider().value(), *c.slider, 1e-3);
             EXPECT_NEAR(c.tune->sliderValue, *c.slider, 1e-3);
-            if (c.tune->maxValue >= 0.7f && std::any_cast<float>(&c.intensity) && *std::any_cast<float>(&c.intensity) <= 1)
+            if (c.tune->maxValue >= 0.7f && std::any_cast<float>(&c.intensity) && *std::any_cast<float>(&c.intensity) <= 1) {
                 EXPECT_NEAR(c.tune->value, *std::any_cast<float>(&c.intensity), 1e-5) << "the tune keeps the strength";
+            }
         } else {
             EXPECT_EQ(menu->bottomSlider().value(), 10);
             EXPECT_EQ(c.tune->sliderValue, sliderBefore);

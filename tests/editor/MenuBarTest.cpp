@@ -333,8 +333,8 @@ TEST_F(Menu, DoneAndCancelCloseTheToolInOrderAndReturnToItsFeature) {
         EXPECT_TRUE(atFeatureLevel());
         EXPECT_EQ(menu->activeTool(), Tool::None);
         EXPECT_FALSE(menu->activeEditingToolView());
-        if (auto view = menu->toolView(c.tool)) EXPECT_TRUE(view->isHidden());
-        if (auto panel = menu->panel(c.tool)) EXPECT_TRUE(panel->isHidden());
+        if (auto view = menu->toolView(c.tool)) { EXPECT_TRUE(view->isHidden()); }
+        if (auto panel = menu->panel(c.tool)) { EXPECT_TRUE(panel->isHidden()); }
         EXPECT_EQ(menu->selectedFeatureView(), c.featureView(*menu).get());
         EXPECT_FALSE(c.featureView(*menu)->isHidden());
         EXPECT_EQ(menu->selectedFeature(), std::optional<FeatureIndex>(c.feature));

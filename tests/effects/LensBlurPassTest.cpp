@@ -92,7 +92,7 @@ TEST_P(LensBlurFocus, SharpInsideBlurredOutsideAndTheBandBetweenFollowsTheFormul
         }
     EXPECT_GT(inside, 0);
     EXPECT_GT(outside, 0);
-    if (r > b) EXPECT_GT(band, 0);
+    if (r > b) { EXPECT_GT(band, 0); }
     (void)result->writePNG(test::outputPath(std::string("effects_lens_blur_") + c.name + ".png"));
 }
 

@@ -192,11 +192,11 @@ TEST(SkinPhotos, TheForegroundCoversThePeopleAndNotTheBackground) {
             const Regions r(*a.faces[f]);
             EXPECT_GE(shareOn(a.foreground, r.outline()), 0.97) << "face";
             const double neck = shareOn(a.foreground, r.neck());
-            if (neck >= 0) EXPECT_GE(neck, 0.9) << "neck";
+            if (neck >= 0) { EXPECT_GE(neck, 0.9) << "neck"; }
             // Shoulders of one person alone: in a group they hide behind each other.
             for (int side : {0, 1}) {
                 const double shoulder = shareOn(a.foreground, r.shoulder(side));
-                if (a.faces.size() == 1 && shoulder >= 0) EXPECT_GE(shoulder, 0.9) << "shoulder " << side;
+                if (a.faces.size() == 1 && shoulder >= 0) { EXPECT_GE(shoulder, 0.9) << "shoulder " << side; }
             }
         }
         if (!photo.hair.empty()) {
@@ -205,7 +205,9 @@ TEST(SkinPhotos, TheForegroundCoversThePeopleAndNotTheBackground) {
             EXPECT_GE(shareOn(a.foreground, hair), 0.9) << "hair";
         }
         if (photo.topCornersBackground)
-            for (bool right : {false, true}) EXPECT_LE(shareOn(a.foreground, corner(size, right, false)), 0.02) << right;
+            for (bool right : {false, true}) {
+                EXPECT_LE(shareOn(a.foreground, corner(size, right, false)), 0.02) << right;
+            }
     }
 }
 
@@ -233,8 +235,9 @@ void expectSkinWithin(bool withNetwork, const std::vector<Photo>& chosen) {
         }
         for (bool right : {false, true})
             for (bool bottom : {false, true})
-                if (bottom ? photo.bottomCornersSkinless : photo.topCornersBackground)
+                if (bottom ? photo.bottomCornersSkinless : photo.topCornersBackground) {
                     EXPECT_LE(shareOn(a.skin, corner(size, right, bottom)), 0.02) << right << bottom;
+                }
     }
 }
 
@@ -318,7 +321,7 @@ TEST(SkinPhotos, TheAutomaticRetouchEvensTheSkinAndChangesNothingElse) {
         const double sigma = std::ceil(0.006 * a.photo->size().width);  // the high pass's radius
         const double before = darkDetailEnergy(r.before, skin, sigma), after = darkDetailEnergy(r.after, skin, sigma);
         std::printf("%s: dark detail of the skin %.0f → %.0f (%.0f %%)\n", name, before, after, 100 * after / before);
-        if (evened) EXPECT_LT(after, 0.9 * before);
+        if (evened) { EXPECT_LT(after, 0.9 * before); }
         const auto lightness = [&](const cv::Mat& bgra) {
             cv::Mat grey;
             cv::cvtColor(bgra, grey, cv::COLOR_BGRA2GRAY);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <opencv2/imgproc.hpp>
 
@@ -105,7 +106,7 @@ img::ImagePtr composed(const img::ImagePtr& picture, const img::ImagePtr& dissol
 TEST(SkinSmoothing, WhereTheMaskIsWhiteThePictureStaysWhereBlackTheDissolveShows) {
     const auto picture = solid(4, 4, {100, 100, 100, 255}), dissolved = solid(4, 4, {200, 180, 160, 255});
     struct Case {
-        double mask;
+        std::uint8_t mask;
         cv::Vec4b expected;
     };
     const Case cases[] = {{255, {100, 100, 100, 255}}, {0, {200, 180, 160, 255}}, {51, {180, 164, 148, 255}}};
@@ -113,7 +114,7 @@ TEST(SkinSmoothing, WhereTheMaskIsWhiteThePictureStaysWhereBlackTheDissolveShows
         const auto out = composed(picture, dissolved, solid(4, 4, {c.mask, 0, 0, 255}));
         ASSERT_TRUE(out);
         const cv::Vec4b got = pixel(*out->pixels(), 2, 2);
-        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.expected[i], 1) << c.mask;
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.expected[i], 1) << int(c.mask);
     }
 }
 
@@ -183,14 +184,14 @@ TEST(ModifiedRetouchDrawer, TheProcessedPictureShowsInProportionToTheMask) {
     const auto processed = test::textureOf(solid(8, 8, {240, 200, 160, 255}));
     const auto target = test::resources().getTextureOf({8, 8});
     struct Case {
-        double mask;
+        std::uint8_t mask;
         cv::Vec4b expected;
     };
     const Case cases[] = {{255, {240, 200, 160, 255}}, {0, {40, 40, 40, 255}}, {128, {140, 120, 100, 255}}};
     for (const Case& c : cases) {
         drawer->applyModifiedRetouchFrom(source, test::textureOf(solid(8, 8, {c.mask, c.mask, c.mask, 255})), processed, target);
         const cv::Vec4b got = pixel(test::pixelsOf(target), 4, 4);
-        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.expected[i], 1) << c.mask;
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.expected[i], 1) << int(c.mask);
     }
     // Without a mask (no skin mask made) the picture stays as it was.
     drawer->applyModifiedRetouchFrom(source, nullptr, processed, target);

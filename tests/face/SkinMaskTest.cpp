@@ -195,7 +195,7 @@ TEST_F(PortraitSkinMask, TheFaceIsSkinItsEyesAndLipsAreNotAndNothingLiesOutsideT
         EXPECT_GE(shareOn(skin, cheeks), 0.95);
         EXPECT_LE(shareOn(skin, eyes), 0.02);
         EXPECT_LE(shareOn(skin, lips), 0.02);
-        if (c.kind == Person::unknown) EXPECT_EQ(cv::countNonZero(skin(cv::Rect(0, 0, 60, 60))), 0) << "the flag";
+        if (c.kind == Person::unknown) { EXPECT_EQ(cv::countNonZero(skin(cv::Rect(0, 0, 60, 60))), 0) << "the flag"; }
     }
 }
 

@@ -157,7 +157,7 @@ TEST_F(Alerts, EveryAlertHasItsTextsAndActions) {
             scene.settle();
             EXPECT_FALSE(scene.screen->presentedViewController()) << "the alert goes";
             EXPECT_EQ(settings.opened.size(), c.actions[tapped].opensSettings ? 1u : 0u);
-            if (c.actions[tapped].opensSettings) EXPECT_EQ(settings.opened[0], "app-settings:");
+            if (c.actions[tapped].opensSettings) { EXPECT_EQ(settings.opened[0], "app-settings:"); }
         }
     }
 }

@@ -112,7 +112,7 @@ TEST_F(MediaPicker, ASelectionLimitOfOneUsesTheClassicPickerWhateverTheFilter) {
         scene.settle();
         ASSERT_TRUE(presenter->picker()) << c.limit;
         EXPECT_EQ(classic() != nullptr, c.classicPicker) << c.limit;
-        if (auto photo = multiple()) EXPECT_EQ(photo->configuration().selectionLimit, c.limit);
+        if (auto photo = multiple()) { EXPECT_EQ(photo->configuration().selectionLimit, c.limit); }
         EXPECT_EQ(presenter->presentingViewCtrl.lock(), scene.screen);
         presenter->picker()->dismiss(false);
         scene.settle();

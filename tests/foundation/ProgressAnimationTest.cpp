@@ -83,7 +83,7 @@ TEST(ProgressAnimation, RaysGrowOutwardsThenShrinkTowardsTheirOuterEnds) {
         EXPECT_EQ(d.alphaAt(nearInner) > 200, c.inner);
         EXPECT_EQ(d.alphaAt(nearOuter) > 200, c.outer);
         EXPECT_EQ(d.alphaAt(outside), 0);
-        if (c.progress == 0.25f || c.progress == 0.75f) EXPECT_EQ(d.alphaAt(middle) > 0, true) << "a ray ends there";
+        if (c.progress == 0.25f || c.progress == 0.75f) { EXPECT_EQ(d.alphaAt(middle) > 0, true) << "a ray ends there"; }
     }
 }
 

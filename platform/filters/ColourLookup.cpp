@@ -78,7 +78,7 @@ struct ColourLookup::BlueTable {
     std::vector<std::uint32_t> colours;
     // Entry [blue byte][green][red]: the colours at (red, green) and (red, green + 1), channel by
     // channel (blue, blue, green, green, red, red, 255, 255), so that the entries at red and red + 1
-    // hold the four corners of an opaque colour ready for a byte dot product.
+    // hold the four corners of an opaque colour, each channel's pairs ready for a byte multiply-add.
     std::vector<std::uint64_t> greenPairs;
 
     static std::shared_ptr<const BlueTable> make(const std::vector<std::uint32_t>& grid, bool forWideKernel) {
@@ -190,6 +190,24 @@ PELLIX_WIDE inline __m512i lookUpBytes(const __m512i table[4], __m512i v) {
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
 }
 
+// Byte indices that spread each of eight pixels' corner weights (bytes 0 to 3 of its weight word)
+// over its table entry: the pair (0, 1) for the entry at red, (2, 3) for the one at red + 1, against
+// every channel's pair of neighbours along green.
+struct WeightSpread {
+    alignas(64) std::uint8_t index[2][2][64];  // [pixels 0–7 or 8–15][entry at red or at red + 1]
+    WeightSpread() {
+        for (int half = 0; half < 2; ++half)
+            for (int entry = 0; entry < 2; ++entry)
+                for (int byte = 0; byte < 64; ++byte)
+                    index[half][entry][byte] = static_cast<std::uint8_t>(4 * (8 * half + byte / 8) + 2 * entry + byte % 2);
+    }
+};
+
+const WeightSpread& weightSpread() {
+    static const WeightSpread s;
+    return s;
+}
+
 // GCC 12 takes the deliberately undefined operands inside its own AVX-512 intrinsics for
 // uninitialised values (GCC bug 105593).
 #pragma GCC diagnostic push
@@ -197,26 +215,32 @@ PELLIX_WIDE inline __m512i lookUpBytes(const __m512i table[4], __m512i v) {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 // Sixteen opaque pixels at a time, with the same arithmetic as `mapOpaqueRun`: the axis of every
 // channel read from byte tables in registers, a pixel's table index and its corners' weights each
-// made by a byte dot product, and each channel's four corners summed with their weights by another.
+// made by a dot product, and each channel's pairs of corners summed with their weights by a byte
+// multiply-add.
 PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uint8_t* in, std::uint8_t* out, int count) {
-    __m512i levels[4], weights[4];
+    __m512i levels[4], weights[4], spread[2][2];
     for (int q = 0; q < 4; ++q) {
         levels[q] = _mm512_load_si512(byteAxis().level + 64 * q);
         weights[q] = _mm512_load_si512(byteAxis().weight + 64 * q);
+        spread[q / 2][q % 2] = _mm512_load_si512(weightSpread().index[q / 2][q % 2]);
     }
     const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xff000000u));
-    const __m512i round = _mm512_set1_epi32(32), full = _mm512_set1_epi32(64);
+    const __m512i full = _mm512_set1_epi32(64);
+    // (sum × 512 + 2^14) >> 15 = (sum + 32) >> 6: the weights' scale rounded away in one step.
+    const __m512i rescale = _mm512_set1_epi16(512);
     // Levels (blue, green, red, alpha) · (0, 64, 1, 0): the green and red part of the index.
     const __m512i toIndex = _mm512_set1_epi32(0x00014000);
-    // The green and red bytes: as a mask they keep those weights in place; as signed bytes
-    // (0, −1, −1, 0) a dot product with the weights gives −(green + red).
+    // The green and red bytes of a word, where their weights stand.
     const __m512i greenAndRed = _mm512_set1_epi32(0x00ffff00);
-    // Bytes (a, b, c, d) from the both-way weight w: a − w, b − w, c − w, d + w, for w < 64.
-    const __m512i both = _mm512_set1_epi32(0x00feff01);
-    // The green and the red weight as 16-bit lanes, in either order, for their product.
-    // (Byte shuffles: 0xff clears a byte.)
-    const __m512i greenRed = _mm512_set4_epi32(int(0xff0eff0d), int(0xff0aff09), int(0xff06ff05), int(0xff02ff01));
-    const __m512i redGreen = _mm512_set4_epi32(int(0xff0dff0e), int(0xff09ff0a), int(0xff05ff06), int(0xff01ff02));
+    // The both-way weight (below 64) in bytes 1 to 3 of its word, byte 0 cleared (byte shuffle).
+    const __m512i aboveFirstByte = _mm512_set4_epi32(0x0c0c0c80, 0x08080880, 0x04040480, 0x00000080);
+    // Bytes 1 and 2 of every word.
+    constexpr __mmask64 middleBytes = 0x6666666666666666ull;
+    // As signed bytes (0, −1, −1, −1): a dot product with a word's bytes gives −(b + c + d).
+    const __m512i upperBytes = _mm512_set1_epi32(int(0xffffff00u));
+    // Byte 1 of every word: where the red weight lands, shifted down a byte, to face the green one
+    // in a byte multiply-add.
+    const __m512i secondByte = _mm512_set1_epi32(0x0000ff00);
     // Lane j of the packed colours holds pixels 2j, 2j + 1, 2j + 8 and 2j + 9.
     const __m512i order = _mm512_setr_epi32(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
     const auto* atRed = reinterpret_cast<const long long*>(greenPairs);
@@ -229,25 +253,24 @@ PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uin
         const __m512i index = _mm512_dpbusd_epi32(_mm512_srli_epi32(_mm512_slli_epi32(px, 24), 12), level, toIndex);
         // `cornerWeights` with green and red swapped, the corners' order in the table: (red, green),
         // (red, green + 1), (red + 1, green), (red + 1, green + 1).
-        const __m512i twiceProduct = _mm512_dpwssd_epi32(full, _mm512_shuffle_epi8(weight, greenRed), _mm512_shuffle_epi8(weight, redGreen));
-        const __m512i pixelWeights = _mm512_add_epi32(
-            _mm512_add_epi32(_mm512_and_si512(weight, greenAndRed), _mm512_dpbusd_epi32(full, weight, greenAndRed)),
-            _mm512_mullo_epi32(_mm512_srli_epi32(twiceProduct, 7), both));
-        __m512i sums[4];
+        // The both-way weight, (green × red + 32) / 64, then in bytes 1 to 3.
+        const __m512i both = _mm512_mulhrs_epi16(
+            _mm512_maddubs_epi16(weight, _mm512_and_si512(_mm512_srli_epi32(weight, 8), secondByte)), rescale);
+        const __m512i bothAbove = _mm512_shuffle_epi8(both, aboveFirstByte);
+        // Bytes (0, green − both, red − both, both), each within 0 … 64; then byte 0 the rest of 64.
+        const __m512i upperWeights = _mm512_mask_sub_epi8(bothAbove, middleBytes, _mm512_and_si512(weight, greenAndRed), bothAbove);
+        const __m512i pixelWeights = _mm512_add_epi32(upperWeights, _mm512_dpbusd_epi32(full, upperWeights, upperBytes));
+        __m512i colours[2];
         for (int half8 = 0; half8 < 2; ++half8) {
             const __m256i at = half8 ? _mm512_extracti64x4_epi64(index, 1) : _mm512_castsi512_si256(index);
             const __m512i left = _mm512_i32gather_epi64(at, atRed, 8), right = _mm512_i32gather_epi64(at, nextRed, 8);
-            const int k = 8 * half8;
-            // A pixel per 128-bit lane: the even ones of the eight, then the odd ones.
-            const __m512i even = _mm512_setr_epi32(k, k, k, k, k + 2, k + 2, k + 2, k + 2, k + 4, k + 4, k + 4, k + 4, k + 6, k + 6, k + 6, k + 6);
-            const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
-            sums[2 * half8] = _mm512_dpbusd_epi32(round, _mm512_unpacklo_epi16(left, right), _mm512_permutexvar_epi32(even, pixelWeights));
-            sums[2 * half8 + 1] = _mm512_dpbusd_epi32(round, _mm512_unpackhi_epi16(left, right), _mm512_permutexvar_epi32(odd, pixelWeights));
+            // Per pixel, four 16-bit channel sums (the last is opaque alpha) of its four corners.
+            const __m512i sums = _mm512_add_epi16(
+                _mm512_maddubs_epi16(left, _mm512_permutexvar_epi8(spread[half8][0], pixelWeights)),
+                _mm512_maddubs_epi16(right, _mm512_permutexvar_epi8(spread[half8][1], pixelWeights)));
+            colours[half8] = _mm512_mulhrs_epi16(sums, rescale);
         }
-        // The sums (below 2^14) fit 16 bits: scaled back after the first packing, half the shifts.
-        const __m512i low = _mm512_srli_epi16(_mm512_packus_epi32(sums[0], sums[1]), 6);
-        const __m512i high = _mm512_srli_epi16(_mm512_packus_epi32(sums[2], sums[3]), 6);
-        _mm512_storeu_si512(out + 4 * i, _mm512_permutexvar_epi32(order, _mm512_packus_epi16(low, high)));
+        _mm512_storeu_si512(out + 4 * i, _mm512_permutexvar_epi32(order, _mm512_packus_epi16(colours[0], colours[1])));
     }
     return i;
 }

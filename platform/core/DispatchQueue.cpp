@@ -1,6 +1,5 @@
 #include "platform/core/DispatchQueue.hpp"
 
-#include <atomic>
 #include <chrono>
 #include <limits>
 
@@ -9,6 +8,10 @@
 
 namespace pellix::core {
 namespace {
+// How long a worker looks for its next task before it sleeps: a caller's synchronous tasks follow
+// each other within microseconds, and a longer look would take a CPU from the threads at work.
+constexpr std::chrono::microseconds kNextTaskWait{20};
+
 // Static initialisation runs on the process's first thread: that is the main thread.
 const std::thread::id mainThreadId = std::this_thread::get_id();
 thread_local const DispatchQueue* currentQueue = nullptr;
@@ -83,16 +86,12 @@ void DispatchQueue::sync(const Task& task) {
     std::mutex doneMutex;
     std::condition_variable doneSignal;
     bool done = false;
-    std::atomic<bool> finished{false};
     async([&] {
         task();
         std::lock_guard lock(doneMutex);
         done = true;
-        finished.store(true, std::memory_order_release);
         doneSignal.notify_all();
     });
-    waitBriefly([&] { return finished.load(std::memory_order_acquire); });
-    // Taking the lock also waits for the worker to let go of what lives on this stack.
     std::unique_lock lock(doneMutex);
     doneSignal.wait(lock, [&] { return done; });
 }
@@ -157,7 +156,7 @@ void DispatchQueue::workerLoop() {
             lookedBriefly = true;
             const unsigned seen = submitted_.load(std::memory_order_relaxed);
             lock.unlock();
-            waitBriefly([&] { return submitted_.load(std::memory_order_relaxed) != seen; });
+            waitBriefly([&] { return submitted_.load(std::memory_order_relaxed) != seen; }, kNextTaskWait);
             lock.lock();
             continue;
         }

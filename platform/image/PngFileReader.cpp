@@ -65,20 +65,10 @@ core::Result<bool> PngFileReader::readHeader() {
     return true;
 }
 
-core::Result<Bitmap> PngFileReader::readAveraged(int blockWidth, int blockHeight) {
+// Apart from `readAveraged`, so that nothing it builds lives in a function that libpng jumps back into.
+core::Result<bool> PngFileReader::sumBlocks(const std::vector<int>& cellOffset, int blockHeight, int outWidth,
+                                            std::vector<std::uint8_t>& row, std::vector<std::uint32_t>& sums) {
     const int width = static_cast<int>(dimensions_.width), height = static_cast<int>(dimensions_.height);
-    blockWidth = std::clamp(blockWidth, 1, width);
-    blockHeight = std::clamp(blockHeight, 1, height);
-    // Smaller blocks give a larger bitmap, which the caller resizes anyway.
-    while (std::uint64_t(blockWidth) * std::uint64_t(blockHeight) > kLargestBlock)
-        (blockWidth >= blockHeight ? blockWidth : blockHeight) /= 2;
-    const int outWidth = (width + blockWidth - 1) / blockWidth, outHeight = (height + blockHeight - 1) / blockHeight;
-
-    std::vector<std::uint32_t> sums(std::size_t(outWidth) * std::size_t(outHeight) * 4, 0);
-    std::vector<std::uint8_t> row(std::size_t(width) * 4);
-    std::vector<int> cellOffset(static_cast<std::size_t>(width));  // where column x adds in a row of sums
-    for (int x = 0; x < width; ++x) cellOffset[std::size_t(x)] = (x / blockWidth) * 4;
-
     if (setjmp(png_jmpbuf(png_))) return failure("ends early or is damaged");
     png_set_expand(png_);  // palettes and low bit depths to 8 bits, transparency to alpha
     png_set_scale_16(png_);
@@ -118,6 +108,23 @@ core::Result<Bitmap> PngFileReader::readAveraged(int blockWidth, int blockHeight
             }
         }
     }
+    return true;
+}
+
+core::Result<Bitmap> PngFileReader::readAveraged(int blockWidth, int blockHeight) {
+    const int width = static_cast<int>(dimensions_.width), height = static_cast<int>(dimensions_.height);
+    blockWidth = std::clamp(blockWidth, 1, width);
+    blockHeight = std::clamp(blockHeight, 1, height);
+    // Smaller blocks give a larger bitmap, which the caller resizes anyway.
+    while (std::uint64_t(blockWidth) * std::uint64_t(blockHeight) > kLargestBlock)
+        (blockWidth >= blockHeight ? blockWidth : blockHeight) /= 2;
+    const int outWidth = (width + blockWidth - 1) / blockWidth, outHeight = (height + blockHeight - 1) / blockHeight;
+
+    std::vector<std::uint32_t> sums(std::size_t(outWidth) * std::size_t(outHeight) * 4, 0);
+    std::vector<std::uint8_t> row(std::size_t(width) * 4);
+    std::vector<int> cellOffset(static_cast<std::size_t>(width));  // where column x adds in a row of sums
+    for (int x = 0; x < width; ++x) cellOffset[std::size_t(x)] = (x / blockWidth) * 4;
+    if (auto summed = sumBlocks(cellOffset, blockHeight, outWidth, row, sums); !summed) return core::Error{summed.error()};
 
     Bitmap out(outWidth, outHeight);
     core::parallelFor(0, outHeight, 16, [&](int first, int last) {

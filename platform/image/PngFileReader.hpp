@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdio>
 #include <filesystem>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <png.h>
 
@@ -32,6 +34,9 @@ public:
 private:
     PngFileReader(std::FILE* file, std::filesystem::path path);
     core::Result<bool> readHeader();
+    // Reads every row, adding each pixel into its block's sums (blue, green, red, alpha).
+    core::Result<bool> sumBlocks(const std::vector<int>& cellOffset, int blockHeight, int outWidth,
+                                 std::vector<std::uint8_t>& row, std::vector<std::uint32_t>& sums);
     core::Error failure(const std::string& fallback) const;
 
     std::FILE* file_;

@@ -154,10 +154,7 @@ void DispatchQueue::workerLoop() {
         if (!lookedBriefly) {
             // A task often follows another closely (a caller's run of synchronous tasks).
             lookedBriefly = true;
-            const unsigned seen = submitted_.load(std::memory_order_relaxed);
-            lock.unlock();
-            waitBriefly([&] { return submitted_.load(std::memory_order_relaxed) != seen; }, kNextTaskWait);
-            lock.lock();
+            lookForWorkBriefly(lock, submitted_, kNextTaskWait);
             continue;
         }
         if (delayed_.empty()) {

@@ -77,13 +77,8 @@ private:
             std::shared_ptr<Job> job;
             {
                 std::unique_lock lock(mutex_);
-                if (jobs_.empty()) {
-                    // Parallel loops tend to come in runs: look for the next one before sleeping.
-                    const unsigned seen = submitted_.load(std::memory_order_relaxed);
-                    lock.unlock();
-                    waitBriefly([&] { return submitted_.load(std::memory_order_relaxed) != seen; });
-                    lock.lock();
-                }
+                // Parallel loops tend to come in runs: look for the next one before sleeping.
+                if (jobs_.empty()) lookForWorkBriefly(lock, submitted_);
                 wake_.wait(lock, [&] { return !jobs_.empty(); });
                 job = std::move(jobs_.front());
                 jobs_.pop_front();

@@ -1,7 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <cstdint>
 #include <memory>
 #include <vector>
 

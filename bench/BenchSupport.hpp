@@ -1,12 +1,14 @@
 #pragma once
+#include <benchmark/benchmark.h>
+
 #include <functional>
 #include <string>
 
 namespace pellix::bench {
 
-// One speed figure: the median time of `ours` divided by the median time of `reference`,
-// both run in this process on the same machine state. Printed as
-// "RATIO <name> <value> target <target>" after all cases ran.
+// One speed figure: `ours` and `reference` are timed in turn in this process, a sample of each
+// after the other, and each pair of samples gives a ratio of their times a run. Printed after all
+// cases ran as "RATIO <name> <median ratio> target <target> spread <first>..<third quartile>".
 struct RatioCase {
     std::string name;
     double target;
@@ -18,6 +20,10 @@ struct RatioCase {
 struct Registrar {
     explicit Registrar(RatioCase c);
 };
+
+// A figure without a reference, timed by Google Benchmark after the ratio cases; returned for
+// its options to be set.
+benchmark::internal::Benchmark* plainBenchmark(const std::string& name, void (*fn)(benchmark::State&));
 
 // A case's fixture, made on the case's first run: a case the filter leaves out costs nothing.
 template <class T>

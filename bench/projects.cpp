@@ -95,7 +95,8 @@ void listProjectsWithThumbnails(benchmark::State& state) {
     state.counters["per_project"] =
         benchmark::Counter(kListed, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(listProjectsWithThumbnails)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+const auto* listing = bench::plainBenchmark("listProjectsWithThumbnails", listProjectsWithThumbnails)
+                          ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The four files a new project ends up with, as OpenCV's encoder writes them from ready pixels.
 struct ReferenceFiles {

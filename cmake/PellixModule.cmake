@@ -20,6 +20,9 @@ function(pellix_module name dir)
   if(tests)
     add_executable(test_${name} ${tests})
     target_link_libraries(test_${name} PRIVATE pellix_${name} pellix_testsupport GTest::gtest_main GTest::gmock)
+    # The tests' own code is optimised lightly: it costs most of a build to compile and little to
+    # run, while the code under test keeps the build's optimisation.
+    target_compile_options(test_${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
     add_test(NAME ${name} COMMAND test_${name})
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "PELLIX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;PELLIX_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output"

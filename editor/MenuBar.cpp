@@ -16,7 +16,7 @@
 namespace pellix {
 namespace {
 
-constexpr unsigned fills = ui::autoresizingFlexibleWidth | ui::autoresizingFlexibleHeight;
+constexpr unsigned menuFills = ui::autoresizingFlexibleWidth | ui::autoresizingFlexibleHeight;
 constexpr unsigned keepsRight = ui::autoresizingFlexibleLeftMargin;
 constexpr unsigned staysCentred = ui::autoresizingFlexibleLeftMargin | ui::autoresizingFlexibleRightMargin;
 
@@ -68,7 +68,7 @@ void MenuBar::buildInterface() {
     viewMenuTopBar_->setAutoresizingMask(ui::autoresizingFlexibleWidth);
     addSubview(viewMenuTopBar_);
     topBarComponentContainerView_ = std::make_shared<ui::View>(viewMenuTopBar_->bounds());
-    topBarComponentContainerView_->setAutoresizingMask(fills);
+    topBarComponentContainerView_->setAutoresizingMask(menuFills);
     viewMenuTopBar_->addSubview(topBarComponentContainerView_);
     const double discY = (m.topBar - m.disc) / 2;
     btnUndo_ = pictureButton(MenuBarPicture::undo, {{m.margin, discY}, {m.disc, m.disc}}, ui::autoresizingNone);
@@ -119,7 +119,7 @@ void MenuBar::buildInterface() {
     viewMenuConatiner_->setBackgroundColor(ui::Color::white());
     addSubview(viewMenuConatiner_);
     featureToolCollectionContainer_ = std::make_shared<ui::View>(viewMenuConatiner_->bounds());
-    featureToolCollectionContainer_->setAutoresizingMask(fills);
+    featureToolCollectionContainer_->setAutoresizingMask(menuFills);
     featureToolCollectionContainer_->setBackgroundColor(ui::Color::white());
     viewMenuConatiner_->addSubview(featureToolCollectionContainer_);
 
@@ -316,7 +316,7 @@ std::shared_ptr<ActionToolBarCollectionView> MenuBar::makeToolStrip(ToolItem::Li
     auto layout = std::make_shared<ToolBarCollectionFlowLayout>();
     layout->setScrollDirection(ui::ScrollDirection::horizontal);
     auto strip = ActionToolBarCollectionView::create(featureToolCollectionContainer_->bounds(), layout);
-    strip->setAutoresizingMask(fills);
+    strip->setAutoresizingMask(menuFills);
     strip->setBackgroundColor(featureToolCollectionContainer_->backgroundColor());
     strip->setArrSecondaryMenuItem(std::move(items));
     strip->selectionDelegate = std::static_pointer_cast<ActionToolBarSelectionDelegate>(self());
@@ -337,7 +337,7 @@ std::shared_ptr<AccessoriesPanel> MenuBar::makePanel(Tool tool) {
     std::shared_ptr<AccessoriesPanel> panel = makePanel_ ? makePanel_(tool, frame) : nullptr;
     if (!panel) panel = std::make_shared<AccessoriesPanel>(frame);
     panel->setBackgroundColor(featureToolCollectionContainer_->backgroundColor());
-    panel->setAutoresizingMask(fills);
+    panel->setAutoresizingMask(menuFills);
     panel->accessoriesPanelDelegate = std::static_pointer_cast<AccesoriesPanelDelegate>(self());
     panel->setHidden(true);
     viewMenuConatiner_->addSubview(panel);

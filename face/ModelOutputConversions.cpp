@@ -17,10 +17,6 @@ std::string axesText(const Axes& axes) {
     return text + ")";
 }
 
-int rowGrain(std::int64_t width) {
-    return static_cast<int>(std::max<std::int64_t>(1, 16384 / std::max<std::int64_t>(1, width)));
-}
-
 std::int32_t int32Bound(double bound) {
     if (!(std::isfinite(bound) && bound > -2147483649.0 && bound < 2147483648.0))
         core::fatal("The bound " + std::to_string(bound) + " of a 32-bit integer multi-array is not a 32-bit integer");
@@ -90,7 +86,7 @@ std::optional<RawBytes> toRawBytes(const MultiArrayStorage& array, T min, T max,
     const T selected = outputType != 0 ? Traits::fromInt64(outputType) : zero;
     const T classValue = Traits::fromInt64(18);
     const T range = Traits::subtract(max, min);
-    core::parallelFor(0, static_cast<int>(height), rowGrain(width), [&](int y0, int y1) {
+    core::parallelFor(0, static_cast<int>(height), core::rowGrainFor(width), [&](int y0, int y1) {
         for (std::int64_t c = 0; c < channels; ++c) {
             for (std::int64_t y = y0; y < y1; ++y) {
                 const T* row = data + (firstChannel + c) * channelStride + y * rowStride;
@@ -152,7 +148,7 @@ std::optional<img::Bitmap> createCGImage(const MultiArrayStorage& fromFloatArray
     const float factor = 255.0f / (max - min);
     const int h = static_cast<int>(height), w = static_cast<int>(width);
     cv::Mat bgra(h, w, CV_8UC4);
-    core::parallelFor(0, h, rowGrain(w), [&](int y0, int y1) {
+    core::parallelFor(0, h, core::rowGrainFor(w), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float* red = data + y * rowStride;
             const float* green = red + planeStride;

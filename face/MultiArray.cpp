@@ -25,8 +25,6 @@ std::int64_t productOf(const std::vector<std::int64_t>& shape) {
     return product;
 }
 
-int rowGrain(std::int64_t width) { return static_cast<int>(std::max<std::int64_t>(1, 16384 / std::max<std::int64_t>(1, width))); }
-
 }  // namespace
 
 template <MultiArrayType T>
@@ -186,7 +184,7 @@ std::optional<RawBytes> MultiArray<T>::toRawBytesGray(T offset, T scale) const {
     requireWithinStorage();
     const std::int64_t height = shape_[0], width = shape_[1];
     RawBytes result{std::vector<std::uint8_t>(std::size_t(height * width)), width, height, 1};
-    core::parallelFor(0, static_cast<int>(height), rowGrain(width), [&](int y0, int y1) {
+    core::parallelFor(0, static_cast<int>(height), core::rowGrainFor(width), [&](int y0, int y1) {
         for (std::int64_t y = y0; y < y1; ++y) {
             const T* row = pointer_ + y * strides_[0];
             std::uint8_t* out = result.bytes.data() + y * width;
@@ -209,7 +207,7 @@ std::optional<RawBytes> MultiArray<T>::toRawBytesRGBA(T offset, T scale) const {
     requireWithinStorage();
     const std::int64_t height = shape_[1], width = shape_[2];
     RawBytes result{std::vector<std::uint8_t>(std::size_t(height * width * 4)), width, height, 3};
-    core::parallelFor(0, static_cast<int>(height), rowGrain(width), [&](int y0, int y1) {
+    core::parallelFor(0, static_cast<int>(height), core::rowGrainFor(width), [&](int y0, int y1) {
         for (std::int64_t y = y0; y < y1; ++y) {
             std::uint8_t* out = result.bytes.data() + y * width * 4;
             for (std::int64_t x = 0; x < width; ++x, out += 4) {

@@ -7,7 +7,7 @@
 namespace pellix {
 
 namespace {
-std::string number(double v) {
+std::string rectNumber(double v) {
     std::array<char, 32> text{};
     const auto end = std::to_chars(text.data(), text.data() + text.size(), v).ptr;
     return {text.data(), end};
@@ -15,8 +15,8 @@ std::string number(double v) {
 }  // namespace
 
 std::string stringFromRect(const core::Rect2D& r) {
-    return "{{" + number(r.origin.x) + ", " + number(r.origin.y) + "}, {" + number(r.size.width) + ", " +
-           number(r.size.height) + "}}";
+    return "{{" + rectNumber(r.origin.x) + ", " + rectNumber(r.origin.y) + "}, {" + rectNumber(r.size.width) + ", " +
+           rectNumber(r.size.height) + "}}";
 }
 
 core::Rect2D rectFromString(std::string_view text) {

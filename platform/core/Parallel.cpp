@@ -108,6 +108,8 @@ int workerCount() {
     return count;
 }
 
+int rowGrainFor(long long width) { return static_cast<int>(std::max(1LL, 16384 / std::max(1LL, width))); }
+
 void parallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body) {
     if (end <= begin) return;
     grain = std::max(1, grain);

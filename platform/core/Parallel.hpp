@@ -13,4 +13,7 @@ int workerCount();
 // threads at once and from inside a body (nested calls run inline).
 void parallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body);
 
+// A row grain for rows of `width` elements: about 16 K elements a range, at least one row.
+int rowGrainFor(long long width);
+
 }  // namespace pellix::core

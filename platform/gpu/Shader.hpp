@@ -22,6 +22,14 @@ constexpr int maxBindings = 8;   // vertex buffers, fragment buffers, fragment t
 struct BoundBytes {
     const std::byte* data = nullptr;
     std::size_t length = 0;
+
+    // The bytes as one T when they hold at least one, else zero; copied, so any alignment reads.
+    template <class T>
+    T value() const {
+        T result{};
+        if (data && length >= sizeof(T)) std::memcpy(&result, data, sizeof(T));
+        return result;
+    }
 };
 
 struct VertexInputs {

@@ -9,14 +9,6 @@
 #include "platform/ui/Application.hpp"
 
 namespace pellix::host {
-namespace {
-double now() { return core::Clock::current().now(); }
-
-std::shared_ptr<ui::Window> profiledWindow(const ui::DeviceProfile& profile) {
-    applyProfile(profile);
-    return makeHostWindow();
-}
-}  // namespace
 
 HeadlessHost::HeadlessHost(const ui::DeviceProfile& profile)
     : profile_(profile), window_(profiledWindow(profile)), pointer_(*window_) {}
@@ -29,27 +21,27 @@ void HeadlessHost::launch() {
 }
 
 void HeadlessHost::tap(core::Point2D p) {
-    pointer_.press(p, now());
-    pointer_.release(p, now());
+    pointer_.press(p, hostNow());
+    pointer_.release(p, hostNow());
 }
 
 void HeadlessHost::drag(core::Point2D from, core::Point2D to, int steps, double seconds) {
     steps = std::max(steps, 1);
-    pointer_.press(from, now());
+    pointer_.press(from, hostNow());
     for (int i = 1; i <= steps; ++i) {
         advance(seconds / steps);
-        pointer_.drag({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps}, now());
+        pointer_.drag({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps}, hostNow());
     }
-    pointer_.release(to, now());
+    pointer_.release(to, hostNow());
 }
 
 void HeadlessHost::pinch(core::Point2D centre, double factor, int steps) {
     steps = std::max(steps, 1);
     for (int i = 0; i < steps; ++i) {
         advance(0.02);
-        pointer_.pinch(centre, std::pow(factor, 1.0 / steps), now());
+        pointer_.pinch(centre, std::pow(factor, 1.0 / steps), hostNow());
     }
-    pointer_.endTwoFingers(now());
+    pointer_.endTwoFingers(hostNow());
 }
 
 void HeadlessHost::advance(double seconds) { core::RunLoop::runFor(seconds); }

@@ -18,6 +18,13 @@ std::shared_ptr<ui::Window> makeHostWindow() {
     return window;
 }
 
+std::shared_ptr<ui::Window> profiledWindow(const ui::DeviceProfile& profile) {
+    applyProfile(profile);
+    return makeHostWindow();
+}
+
+double hostNow() { return core::Clock::current().now(); }
+
 img::Bitmap renderFrame(ui::Window& window, double scale) {
     window.layoutIfNeeded();
     ui::Redraw::take();

@@ -14,6 +14,12 @@ void applyProfile(const ui::DeviceProfile& profile);
 // and visible.
 std::shared_ptr<ui::Window> makeHostWindow();
 
+// The profile applied, then the host's window made: what both hosts start with.
+std::shared_ptr<ui::Window> profiledWindow(const ui::DeviceProfile& profile);
+
+// The current clock's time, in seconds: when the hosts' pointer events happen.
+double hostNow();
+
 // One frame: lays the window out, then draws it at `scale` pixels per point (opaque, black where
 // nothing is drawn). Lowers the redraw flag.
 img::Bitmap renderFrame(ui::Window& window, double scale);

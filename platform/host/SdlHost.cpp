@@ -20,12 +20,6 @@ constexpr double twoFingerIdle = 0.25;  // seconds without wheel input that end 
 constexpr double pinchPerNotch = 1.1;
 constexpr double turnPerNotch = 5 * std::numbers::pi / 180;
 
-double now() { return core::Clock::current().now(); }
-
-std::shared_ptr<ui::Window> profiledWindow(const ui::DeviceProfile& profile) {
-    applyProfile(profile);
-    return makeHostWindow();
-}
 
 }  // namespace
 
@@ -83,8 +77,8 @@ bool SdlHost::runOnce(double timeout) {
     if (!sdlWindow_ || closed_) return false;
     // Sleep until input, a due task or the next frame, whichever comes first.
     double wait = timeout;
-    if (frameNeeded()) wait = std::min(wait, std::max(0.0, lastFrameTime_ + frameInterval - now()));
-    wait = std::min(wait, std::max(0.0, core::DispatchQueue::main().nextDueTime() - now()));
+    if (frameNeeded()) wait = std::min(wait, std::max(0.0, lastFrameTime_ + frameInterval - hostNow()));
+    wait = std::min(wait, std::max(0.0, core::DispatchQueue::main().nextDueTime() - hostNow()));
     SDL_Event event;
     if (wait > 0 ? SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(wait * 1000))) : SDL_PollEvent(&event)) {
         handle(event);
@@ -92,10 +86,10 @@ bool SdlHost::runOnce(double timeout) {
     }
     if (closed_) return false;
     core::RunLoop::runUntilIdle();
-    if (pointer_.twoFingersDown() && !twoFingerDrag_ && now() - pointer_.lastTwoFingerTime() > twoFingerIdle &&
+    if (pointer_.twoFingersDown() && !twoFingerDrag_ && hostNow() - pointer_.lastTwoFingerTime() > twoFingerIdle &&
         !(SDL_GetModState() & KMOD_CTRL))
-        pointer_.endTwoFingers(now());
-    if (frameNeeded() && now() - lastFrameTime_ >= frameInterval * 0.9) drawFrame();
+        pointer_.endTwoFingers(hostNow());
+    if (frameNeeded() && hostNow() - lastFrameTime_ >= frameInterval * 0.9) drawFrame();
     return !closed_;
 }
 
@@ -143,24 +137,24 @@ void SdlHost::handle(const SDL_Event& event) {
         // A touch surface's fingers come as they are; the pointer SDL makes of them is left out.
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.which == SDL_TOUCH_MOUSEID) break;
-            if (event.button.button == SDL_BUTTON_LEFT) pointer_.press(toPoints(event.button.x, event.button.y), now());
+            if (event.button.button == SDL_BUTTON_LEFT) pointer_.press(toPoints(event.button.x, event.button.y), hostNow());
             if (event.button.button == SDL_BUTTON_RIGHT) {
                 twoFingerDrag_ = true;
-                pointer_.dragTwoFingers(toPoints(event.button.x, event.button.y), now());
+                pointer_.dragTwoFingers(toPoints(event.button.x, event.button.y), hostNow());
             }
             break;
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID) break;
-            if (event.motion.state & SDL_BUTTON_LMASK) pointer_.drag(toPoints(event.motion.x, event.motion.y), now());
+            if (event.motion.state & SDL_BUTTON_LMASK) pointer_.drag(toPoints(event.motion.x, event.motion.y), hostNow());
             if (twoFingerDrag_ && (event.motion.state & SDL_BUTTON_RMASK))
-                pointer_.dragTwoFingers(toPoints(event.motion.x, event.motion.y), now());
+                pointer_.dragTwoFingers(toPoints(event.motion.x, event.motion.y), hostNow());
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.which == SDL_TOUCH_MOUSEID) break;
-            if (event.button.button == SDL_BUTTON_LEFT) pointer_.release(toPoints(event.button.x, event.button.y), now());
+            if (event.button.button == SDL_BUTTON_LEFT) pointer_.release(toPoints(event.button.x, event.button.y), hostNow());
             if (event.button.button == SDL_BUTTON_RIGHT && twoFingerDrag_) {
                 twoFingerDrag_ = false;
-                pointer_.endTwoFingers(now());
+                pointer_.endTwoFingers(hostNow());
             }
             break;
         case SDL_FINGERDOWN:
@@ -171,7 +165,7 @@ void SdlHost::handle(const SDL_Event& event) {
                                                                       : ui::TouchPhase::moved;
             // Positions come as shares of the window, which shows the whole screen.
             const core::Size2D screen = profile_.screenSize;
-            pointer_.touch(event.tfinger.fingerId, phase, {event.tfinger.x * screen.width, event.tfinger.y * screen.height}, now());
+            pointer_.touch(event.tfinger.fingerId, phase, {event.tfinger.x * screen.width, event.tfinger.y * screen.height}, hostNow());
             break;
         }
         case SDL_MOUSEWHEEL: {
@@ -182,21 +176,21 @@ void SdlHost::handle(const SDL_Event& event) {
             SDL_GetMouseState(&x, &y);
             const double notches = event.wheel.preciseY;
             if (mods & KMOD_SHIFT)
-                pointer_.rotate(toPoints(x, y), notches * turnPerNotch, now());
+                pointer_.rotate(toPoints(x, y), notches * turnPerNotch, hostNow());
             else
-                pointer_.pinch(toPoints(x, y), std::pow(pinchPerNotch, notches), now());
+                pointer_.pinch(toPoints(x, y), std::pow(pinchPerNotch, notches), hostNow());
             break;
         }
         case SDL_KEYUP:
             if ((event.key.keysym.sym == SDLK_LCTRL || event.key.keysym.sym == SDLK_RCTRL) && !twoFingerDrag_)
-                pointer_.endTwoFingers(now());
+                pointer_.endTwoFingers(hostNow());
             break;
         default: break;
     }
 }
 
 void SdlHost::drawFrame() {
-    lastFrameTime_ = now();
+    lastFrameTime_ = hostNow();
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     const img::Bitmap frame = renderFrame(*window_, width / profile_.screenSize.width);

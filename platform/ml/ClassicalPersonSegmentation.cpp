@@ -9,7 +9,7 @@ namespace pellix::ml {
 namespace {
 
 constexpr int kPersonFrameSide = 256;  // within the model's 513; GrabCut's cost grows with pixels
-constexpr int kIterations = 5;
+constexpr int kPersonGrabCutIterations = 5;
 constexpr double kBorderShare = 0.02;  // of the longer side
 constexpr float kCentralShare = 0.8f;
 
@@ -59,7 +59,7 @@ core::Result<cv::Mat> ClassicalPersonSegmentation::segment(const ModelInput& inp
         if (auto face = FaceRegions::of(hint, frame.colour.size())) faces.push_back(*face);
     const cv::Size size = frame.colour.size();
     auto person =
-        grabCut(frame.colour, faces.empty() ? seedsWithoutFaces(size) : seedsFromFaces(size, faces), kIterations);
+        grabCut(frame.colour, faces.empty() ? seedsWithoutFaces(size) : seedsFromFaces(size, faces), kPersonGrabCutIterations);
     if (!person) return person;
     cv::Mat labels = cv::Mat::zeros(size, CV_32S);
     labels.setTo(personClass, *person);

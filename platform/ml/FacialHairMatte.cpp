@@ -32,8 +32,8 @@ constexpr float kDarknessScale = 3;
 constexpr float kUnlikeSkin = 15;
 constexpr float kNotSkin = 0.5f;          // the network's skin probability below which a pixel is not skin
 constexpr double kMouthMargin = 0.06;     // around the lips, of the mouth width
-constexpr double kTextureWindow = 0.12;   // of the face width
-constexpr float kForeheadLift = 0.6f;     // nose lengths above the brows: the forehead's bare skin
+constexpr double kBeardTextureWindow = 0.12;   // of the face width
+constexpr float kBeardForeheadLift = 0.6f;     // nose lengths above the brows: the forehead's bare skin
 constexpr float kLeastGrain = 0.1f;       // ΔL*
 constexpr double kNarrowestPatch = 0.05;  // of the face width
 constexpr double kJawMargin = 0.06;       // of the face width: shadows hug the jaw line, hair reaches further in
@@ -62,7 +62,7 @@ cv::Mat lowerFaceWithoutMouth(const FaceScene& scene) {
 float bareSkinGrain(const FaceScene& scene, const cv::Mat& grain) {
     const cv::Size size = grain.size();
     const auto cheeks = scene.face.skinSamples();
-    const cv::Mat forehead = polygonMask(size, scene.face.foreheadBand(kForeheadLift)) & scene.frame.alpha;
+    const cv::Mat forehead = polygonMask(size, scene.face.foreheadBand(kBeardForeheadLift)) & scene.frame.alpha;
     const cv::Mat cheek = (polygonMask(size, cheeks[0]) | polygonMask(size, cheeks[1])) & scene.frame.alpha;
     return std::max({medianOver(grain, forehead, 0), medianOver(grain, cheek, 0), kLeastGrain});
 }
@@ -70,9 +70,9 @@ float bareSkinGrain(const FaceScene& scene, const cv::Mat& grain) {
 cv::Mat pixelScores(const FaceScene& scene, const cv::Mat& region, const cv::Mat& learnedSkin) {
     cv::Mat lab;
     cv::extractChannel(scene.lab, lab, 0);
-    const int window = oddAtLeast3(kTextureWindow * scene.face.faceWidth());
+    const int window = oddAtLeast3(kBeardTextureWindow * scene.face.faceWidth());
     // Worked out only where it is read: the face, its forehead and a window around them.
-    const cv::Rect face = cv::Rect(scene.face.bounds()) | cv::boundingRect(scene.face.foreheadBand(kForeheadLift));
+    const cv::Rect face = cv::Rect(scene.face.bounds()) | cv::boundingRect(scene.face.foreheadBand(kBeardForeheadLift));
     const cv::Rect area = cv::Rect(face.x - window, face.y - window, face.width + 2 * window,
                                    face.height + 2 * window) & cv::Rect(cv::Point(), region.size());
     cv::Mat grain = cv::Mat::zeros(region.size(), CV_32F), lightness = cv::Mat::zeros(region.size(), CV_32F);

@@ -15,11 +15,11 @@ constexpr float kSeedDeviations = 3;       // …and this many of the skin's own
 constexpr float kHighlight = 12;           // L* above the skin's: a shine on skin, not hair
 constexpr float kBusier = 1.5f;            // hair seeds are this much busier than the nose (not a plain wall)
 constexpr float kLeastTint = -1;           // a* and b* of hair: not green (leaves) nor blue (sky)
-constexpr double kTextureWindow = 0.06;    // of the face width
+constexpr double kHeadTextureWindow = 0.06;    // of the face width
 constexpr double kMinimumSeedShare = 0.25;  // of the seed band, below which the head is bald
 constexpr float kHeadMargin = 1.25f;       // beyond the head grown by this, nothing is its hair
-constexpr double kForeheadLift = 0.6;      // nose lengths: the forehead band kept as skin
-constexpr int kIterations = 4;
+constexpr double kHeadForeheadLift = 0.6;      // nose lengths: the forehead band kept as skin
+constexpr int kHeadGrabCutIterations = 4;
 constexpr double kFeatherShare = 0.01;  // feather sigma, of the longer side
 
 // Brighter than the skin and no more coloured: light on skin (a bald scalp's shine).
@@ -46,7 +46,7 @@ core::Result<cv::Mat> headHairMatte(const FaceScene& scene) {
     std::vector<cv::Mat> lab;
     cv::split(scene.lab, lab);
     const cv::Mat& lightness = lab[0];
-    const cv::Mat busy = localTexture(lightness, std::max(3, int(kTextureWindow * scene.face.faceWidth()) | 1));
+    const cv::Mat busy = localTexture(lightness, std::max(3, int(kHeadTextureWindow * scene.face.faceWidth()) | 1));
     const float skinBusy = std::max(medianOver(busy, polygonMask(size, scene.face.nose()) & alpha, 1), 0.5f);
     cv::Mat seeds = band & unlikeSkin & ~highlights(scene) & (busy > kBusier * skinBusy) & (lab[1] > kLeastTint) &
                     (lab[2] > kLeastTint) & (alpha > 0);
@@ -65,7 +65,7 @@ core::Result<cv::Mat> headHairMatte(const FaceScene& scene) {
     // The face and a forehead of skin are not hair; hair over the forehead (a fringe) may be.
     // Head hair may fall beside the neck but not in front of the throat, where a beard and dark
     // collars would otherwise join it.
-    labels.setTo(cv::GC_BGD, polygonMask(size, scene.face.foreheadBand(kForeheadLift)) & ~unlikeSkin);
+    labels.setTo(cv::GC_BGD, polygonMask(size, scene.face.foreheadBand(kHeadForeheadLift)) & ~unlikeSkin);
     fillPolygon(labels, scene.face.face(), cv::Scalar(cv::GC_BGD));
     fillPolygon(labels, scene.face.neck(), cv::Scalar(cv::GC_BGD));
     for (std::size_t i = 1; i < scene.frame.faces.size(); ++i)
@@ -73,7 +73,7 @@ core::Result<cv::Mat> headHairMatte(const FaceScene& scene) {
             fillPolygon(labels, other->skin(), cv::Scalar(cv::GC_BGD));
     labels.setTo(cv::GC_BGD, alpha == 0);
 
-    auto decided = grabCut(scene.frame.colour, labels, kIterations);
+    auto decided = grabCut(scene.frame.colour, labels, kHeadGrabCutIterations);
     if (!decided) return core::Error{decided.error()};
     cv::Mat matte;
     decided->convertTo(matte, CV_32F, 1.0 / 255);

@@ -12,7 +12,7 @@ namespace {
 constexpr double kBandShare = 0.06;      // of the mouth width: the undecided band around the lips
 constexpr double kCoreShare = 0.02;      // of the mouth width: erosion that leaves the sure lip
 constexpr double kMinimumOverlap = 0.5;  // intersection over union with the polygons
-constexpr int kIterations = 3;
+constexpr int kLipGrabCutIterations = 3;
 // GrabCut runs where the mouth is at most this wide: enough for the lips' shape, and its cost
 // stays bounded however large the picture.
 constexpr double kWidestMouth = 96;
@@ -26,13 +26,13 @@ double overlap(const cv::Mat& a, const cv::Mat& b) {
 
 // GrabCut's decision for the seeds of a part of the picture, run at `scale` and brought back.
 core::Result<cv::Mat> grabCutScaled(const cv::Mat& colour, const cv::Mat& labels, double scale) {
-    if (scale >= 1) return grabCut(colour, labels, kIterations);
+    if (scale >= 1) return grabCut(colour, labels, kLipGrabCutIterations);
     const cv::Size size(std::max(1, int(std::lround(colour.cols * scale))),
                         std::max(1, int(std::lround(colour.rows * scale))));
     cv::Mat smallColour, smallLabels;
     cv::resize(colour, smallColour, size, 0, 0, cv::INTER_AREA);
     cv::resize(labels, smallLabels, size, 0, 0, cv::INTER_NEAREST);
-    auto decided = grabCut(smallColour, smallLabels, kIterations);
+    auto decided = grabCut(smallColour, smallLabels, kLipGrabCutIterations);
     if (!decided) return decided;
     cv::Mat back;
     cv::resize(*decided, back, colour.size(), 0, 0, cv::INTER_LINEAR);

@@ -24,8 +24,8 @@ OnnxSidecar feeding() {
     return sidecar;
 }
 
-std::mutex mutex;
-std::optional<std::filesystem::path> chosen;
+std::mutex networkMutex;
+std::optional<std::filesystem::path> chosenFile;
 // Each file is loaded (or found wanting) once.
 std::map<std::filesystem::path, std::shared_ptr<const SkinHairNetwork>> loaded;
 
@@ -33,20 +33,20 @@ std::map<std::filesystem::path, std::shared_ptr<const SkinHairNetwork>> loaded;
 
 std::optional<std::filesystem::path> SkinHairNetwork::file() {
     {
-        std::lock_guard lock(mutex);
-        if (chosen) return chosen;
+        std::lock_guard lock(networkMutex);
+        if (chosenFile) return chosenFile;
     }
     return core::Bundle::path(kBundledName);
 }
 
 void SkinHairNetwork::chooseFile(std::optional<std::filesystem::path> file) {
-    std::lock_guard lock(mutex);
-    chosen = std::move(file);
+    std::lock_guard lock(networkMutex);
+    chosenFile = std::move(file);
 }
 
 std::shared_ptr<const SkinHairNetwork> SkinHairNetwork::bundled() {
     const auto path = file();
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(networkMutex);
     const std::filesystem::path key = path.value_or(kBundledName);
     if (const auto found = loaded.find(key); found != loaded.end()) return found->second;
     std::shared_ptr<const SkinHairNetwork> network;

@@ -15,13 +15,6 @@ namespace pellix::shaders {
 namespace {
 using namespace gpu;
 
-template <class T>
-T boundValue(const BoundBytes& bytes, T fallback = {}) {
-    T value = fallback;
-    if (bytes.data && bytes.length >= sizeof(T)) std::memcpy(&value, bytes.data, sizeof(T));
-    return value;
-}
-
 // Points of the accessory's shape, in double precision: corners come as any single-precision
 // numbers, and products of four of them stay finite.
 struct Vec {
@@ -115,7 +108,7 @@ private:
 
 // The accessory's opacity (fragment buffer 1) as a weight of 0 … 256; not a number is 0.
 int opacityWeight(const FragmentBindings& b) {
-    const float opacity = boundValue<float>(b.buffers[1]);
+    const float opacity = b.buffers[1].value<float>();
     if (!(opacity > 0)) return 0;
     return opacity >= 1 ? 256 : static_cast<int>(std::lround(opacity * 256));
 }
@@ -386,7 +379,7 @@ struct Accessories {
 // blue, alpha, 0 … 1): the picture moved towards the colour by the mask.
 struct ColourBrush {
     static float4 colourOf(const FragmentBindings& b) {
-        const auto raw = boundValue<float4>(b.buffers[0]);
+        const auto raw = b.buffers[0].value<float4>();
         const float alpha = clamp01(std::isnan(raw.w) ? 0 : raw.w);
         const auto channel = [&](float v) { return clamp01(std::isnan(v) ? 0 : v) * alpha; };
         return {channel(raw.x), channel(raw.y), channel(raw.z), alpha};

@@ -12,18 +12,11 @@ namespace pellix::shaders {
 namespace {
 using namespace gpu;
 
-template <class T>
-T boundValue(const BoundBytes& bytes) {
-    T value{};
-    if (bytes.data && bytes.length >= sizeof(T)) std::memcpy(&value, bytes.data, sizeof(T));
-    return value;
-}
-
 // Positions in pixels (buffer 0) through the matrix (buffer 2); the texture coordinate
 // (buffer 1) and the brush colour (buffer 3) become varyings 0–1 and 2–5.
 void brushVertex(const VertexInputs& in, unsigned id, VertexOut& out) {
     transformedQuadVertex(in, id, out);
-    const auto colour = boundValue<float4>(in.buffers[3]);
+    const auto colour = in.buffers[3].value<float4>();
     out.varyings[2] = colour.x;
     out.varyings[3] = colour.y;
     out.varyings[4] = colour.z;
@@ -55,7 +48,7 @@ struct LineBrushFragment {
     }
     // The whole-mask application runs one texel per pixel; dabs need their colour varyings.
     static bool directServes(const FragmentBindings& b) {
-        return boundValue<std::int64_t>(b.buffers[0]) == applyIntensity;
+        return b.buffers[0].value<std::int64_t>() == applyIntensity;
     }
     static void direct(const DirectSpan& s) {
         const std::size_t bytes = static_cast<std::size_t>(s.count) * 4;
@@ -64,7 +57,7 @@ struct LineBrushFragment {
             return;
         }
         const auto weight =
-            static_cast<std::uint16_t>(coverageOf(boundValue<float>(s.bindings->buffers[1])) * 255.0f + 0.5f);
+            static_cast<std::uint16_t>(coverageOf(s.bindings->buffers[1].value<float>()) * 255.0f + 0.5f);
         // Most of a stroke mask is empty: an empty run makes the target empty, and a target run
         // that already is is left alone, which spares writing the whole mask every segment.
         constexpr std::size_t run = 256;

@@ -174,10 +174,7 @@ const auto& setupFor(const gpu::FragmentBindings& bindings, int width, int heigh
 // A buffer's value when it holds at least one T, else zero.
 template <class T>
 T bufferValue(const gpu::FragmentBindings& bindings, int index) {
-    const gpu::BoundBytes& b = bindings.buffers[index];
-    T value{};
-    if (b.data && b.length >= sizeof(T)) std::memcpy(&value, b.data, sizeof(T));
-    return value;
+    return bindings.buffers[index].value<T>();
 }
 
 }  // namespace pellix::shaders

@@ -16,13 +16,6 @@ img::ImagePtr twoFaces() {
     return photo;
 }
 
-// The faces of the photo found, as the router does before the editor opens.
-void analyse(const img::ImagePtr& photo) {
-    auto& manager = MaskManager::shared();
-    manager.image = photo;
-    manager.processImageWithCallback([] {});
-}
-
 TunePtr centred() { return Tune::createTuneForFace1(0, -1, 1, 0, -100, 100); }
 
 // The box of a face's landmark points, widened by a margin (picture pixels, top-left origin).
@@ -38,7 +31,7 @@ std::array<int, 4> around(int face, int margin) {
 }  // namespace
 
 TEST(CanvasFaceTools, EachFacePassReshapesOnlyTheFaceAndIsAppliedOrDiscarded) {
-    analyse(test::portraitImage());
+    test::analyseFaces(test::portraitImage());
     ASSERT_EQ(MaskManager::shared().faceCount(), 1);
     struct Case {
         const char* name;
@@ -76,7 +69,7 @@ TEST(CanvasFaceTools, EachFacePassReshapesOnlyTheFaceAndIsAppliedOrDiscarded) {
 }
 
 TEST(CanvasFaceTools, UndoOfASlideShowsThePreviousValueAndRedoTheNext) {
-    analyse(test::portraitImage());
+    test::analyseFaces(test::portraitImage());
     CanvasOnScreen s(test::portraitImage());
     s.canvas->selectFace(0, false);
     const auto before = s.screen();
@@ -104,7 +97,7 @@ TEST(CanvasFaceTools, UndoOfASlideShowsThePreviousValueAndRedoTheNext) {
 }
 
 TEST(CanvasFaceTools, FeaturesKeepTheirValuesWithinTheToolAndStartAtZeroInANewVisit) {
-    analyse(test::portraitImage());
+    test::analyseFaces(test::portraitImage());
     CanvasOnScreen s(test::portraitImage());
     s.canvas->selectFace(0, false);
     EXPECT_EQ(s.canvas->storedSliderValue(0, 0), 0) << "nothing stored yet";
@@ -134,7 +127,7 @@ TEST(CanvasFaceTools, FeaturesKeepTheirValuesWithinTheToolAndStartAtZeroInANewVi
 TEST(CanvasFaceTools, ValuesAreRememberedPerFaceOnATwoFacePhoto) {
     const auto photo = twoFaces();
     ASSERT_NE(photo, nullptr);
-    analyse(photo);
+    test::analyseFaces(photo);
     ASSERT_EQ(MaskManager::shared().faceCount(), 2);
     CanvasOnScreen s(photo);
     const int width = int(photo->size().width);
@@ -182,7 +175,7 @@ TEST(CanvasFaceTools, ValuesAreRememberedPerFaceOnATwoFacePhoto) {
 }
 
 TEST(CanvasFaceTools, AFingerOnAFaceToolPaintsNothing) {
-    analyse(test::portraitImage());
+    test::analyseFaces(test::portraitImage());
     CanvasOnScreen s(test::portraitImage());
     s.canvas->selectFace(0, false);
     s.canvas->activateNoseBlend(NoseBlendFeature::size, centred());
@@ -196,7 +189,7 @@ TEST(CanvasFaceTools, AFingerOnAFaceToolPaintsNothing) {
 }
 
 TEST(CanvasFaceTools, AnUndoFromBeforeTheToolLeavesTheMemoryAsItIs) {
-    analyse(test::portraitImage());
+    test::analyseFaces(test::portraitImage());
     CanvasOnScreen s(test::portraitImage());
     s.canvas->activateTint();
     s.stroke({20, 20}, {60, 60});

@@ -11,18 +11,11 @@ using test::CanvasOnScreen;
 
 namespace {
 
-img::ImagePtr bundledLookup(const std::string& path) {
-    const auto file = core::Bundle::path("content/server/Filters/" + path);
-    if (!file) return nullptr;
-    auto loaded = img::Image::load(*file);
-    return loaded ? *loaded : nullptr;
-}
-
 }  // namespace
 
 TEST(CanvasFilterTools, TheLookupFilterStartsSlidesUndoesAppliesAndDiscards) {
     CanvasOnScreen s(test::portraitImage());
-    const auto lookup = bundledLookup("03.B&W/lookup02.png");
+    const auto lookup = test::bundledImage("content/server/Filters/03.B&W/lookup02.png");
     ASSERT_NE(lookup, nullptr);
     const auto before = s.edited();
     s.canvas->applyLookupFilter(lookup, Tune::createTune(1, 0, 1));
@@ -49,7 +42,7 @@ TEST(CanvasFilterTools, TheLookupFilterStartsSlidesUndoesAppliesAndDiscards) {
     test::writePng(half, 512, 512, "canvas_lookup_half.png");
     s.canvas->updateImage(s.canvas->currentImage(), std::nullopt);
 
-    s.canvas->applyLookupFilter(bundledLookup("01.Basic/lookup01.png"), Tune::createTune(1, 0, 1));
+    s.canvas->applyLookupFilter(test::bundledImage("content/server/Filters/01.Basic/lookup01.png"), Tune::createTune(1, 0, 1));
     test::slide(*s.canvas, 0.8);
     s.canvas->discardChanges();
     EXPECT_EQ(s.edited(), half);
@@ -59,7 +52,7 @@ TEST(CanvasFilterTools, TheLookupFilterStartsSlidesUndoesAppliesAndDiscards) {
 TEST(CanvasFilterTools, AnApplyRightAfterTheFilterAppliesIt) {
     CanvasOnScreen s(test::portraitImage());
     const auto before = s.edited();
-    s.canvas->applyLookupFilter(bundledLookup("03.B&W/lookup02.png"), Tune::createTune(1, 0, 1));
+    s.canvas->applyLookupFilter(test::bundledImage("content/server/Filters/03.B&W/lookup02.png"), Tune::createTune(1, 0, 1));
     const auto filtered = s.screen();
     s.canvas->applyChanges();
     EXPECT_EQ(s.edited(), filtered);
@@ -129,7 +122,7 @@ TEST(CanvasFilterTools, AdjustmentsApplyWhatTheirChainMadeAndDiscardLeavesThePic
 TEST(CanvasFilterTools, AToolChangeWithoutItsTuneChangesNothing) {
     CanvasOnScreen s(test::portraitImage());
     const auto before = s.screen();
-    s.canvas->applyLookupFilter(bundledLookup("03.B&W/lookup02.png"), nullptr);
+    s.canvas->applyLookupFilter(test::bundledImage("content/server/Filters/03.B&W/lookup02.png"), nullptr);
     EXPECT_EQ(s.canvas->applyLightFX(test::portraitImage(), nullptr), nullptr);
     EXPECT_EQ(s.canvas->makeAdjustPass(nullptr), nullptr);
     core::RunLoop::runUntilIdle();
@@ -186,7 +179,7 @@ TEST(CanvasFilterTools, TheLensBlurBlursOutsideItsCircleWhenAppliedAndDiscardLea
 
 TEST(CanvasFilterTools, SlidAndBrushedLookupStepsUndoAndRedoToTheirVeryPictures) {
     CanvasOnScreen s(test::portraitImage());
-    s.canvas->applyLookupFilter(bundledLookup("03.B&W/lookup02.png"), Tune::createTune(1, 0, 1));
+    s.canvas->applyLookupFilter(test::bundledImage("content/server/Filters/03.B&W/lookup02.png"), Tune::createTune(1, 0, 1));
     s.canvas->brushShader()->setBrushDrawnTextureIntensity(0.8f);
     core::RunLoop::runUntilIdle();
     // The filter draws no stroke: its brushed steps keep the picture, its slid steps change it
@@ -223,12 +216,12 @@ TEST(CanvasFilterTools, SlidAndBrushedLookupStepsUndoAndRedoToTheirVeryPictures)
 
 TEST(CanvasFilterTools, UndoingTwiceAfterASwitchOfFiltersGoesBackToTheAppliedPicture) {
     CanvasOnScreen s(test::portraitImage());
-    s.canvas->applyLookupFilter(bundledLookup("04.Vintage/lookup03.png"), Tune::createTune(1, 0, 1));
+    s.canvas->applyLookupFilter(test::bundledImage("content/server/Filters/04.Vintage/lookup03.png"), Tune::createTune(1, 0, 1));
     s.stroke({40, 40}, {140, 90});
     s.canvas->applyChanges();
     s.canvas->updateImage(s.canvas->currentImage(), std::nullopt);  // as the editor does after applying
     const auto applied = s.edited();
-    s.canvas->applyLookupFilter(bundledLookup("03.B&W/lookup02.png"), Tune::createTune(1, 0, 1));
+    s.canvas->applyLookupFilter(test::bundledImage("content/server/Filters/03.B&W/lookup02.png"), Tune::createTune(1, 0, 1));
     core::RunLoop::runUntilIdle();
     const auto filtered = s.screen();
     test::slide(*s.canvas, 0.3);

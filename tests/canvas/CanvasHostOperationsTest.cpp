@@ -14,22 +14,9 @@ using test::HostOnScreen;
 
 namespace {
 
-img::ImagePtr bundled(const std::string& path) {
-    const auto file = core::Bundle::path(path);
-    if (!file) return nullptr;
-    auto loaded = img::Image::load(*file);
-    return loaded ? *loaded : nullptr;
-}
-
-img::ImagePtr lookup() { return bundled("content/server/Filters/03.B&W/lookup02.png"); }
+img::ImagePtr lookup() { return test::bundledImage("content/server/Filters/03.B&W/lookup02.png"); }
 
 TunePtr fullTune() { return Tune::createTune(1, 0, 1); }
-
-void analyse(const img::ImagePtr& photo) {
-    auto& manager = MaskManager::shared();
-    manager.image = photo;
-    manager.processImageWithCallback([] {});
-}
 
 // A picture of one colour, the portrait's size.
 img::ImagePtr plain(std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
@@ -176,7 +163,7 @@ TEST(CanvasHostOperations, FaceToolsZoomToTheirFaceAndTheFaceFeaturesReachTheirP
         return loaded ? *loaded : nullptr;
     }();
     ASSERT_NE(photo, nullptr);
-    analyse(photo);
+    test::analyseFaces(photo);
     HostOnScreen s(photo);
     ASSERT_EQ(s.canvas().faceCount(), 2);
     EXPECT_TRUE(s.host->hasMultipleFaces());

@@ -14,13 +14,6 @@ namespace {
 // indicator.
 constexpr double kTopBar = 44, kMenu = 150;
 
-img::ImagePtr samplePortrait() {
-    const auto file = core::Bundle::path("sample-portrait.png");
-    if (!file) return nullptr;
-    auto loaded = img::Image::load(*file);
-    return loaded ? *loaded : nullptr;
-}
-
 // The host framed as on the editing screen of the profile's device, its picture loaded.
 std::shared_ptr<GLCanvasContainerView> hostOnScreen(host::HeadlessHost& screen, const img::ImagePtr& picture) {
     const ui::DeviceProfile& profile = screen.profile();
@@ -39,7 +32,7 @@ std::shared_ptr<GLCanvasContainerView> hostOnScreen(host::HeadlessHost& screen, 
 
 TEST(CanvasHostScreen, ThePortraitWithTheBurstOverItsFaceOnAPhoneAndATablet) {
     const ui::DeviceProfile saved = ui::Device::current().profile();
-    const auto portrait = samplePortrait();
+    const auto portrait = test::bundledImage("sample-portrait.png");
     ASSERT_NE(portrait, nullptr);
     auto& faces = MaskManager::shared();
     faces.image = portrait;

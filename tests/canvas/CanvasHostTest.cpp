@@ -24,13 +24,6 @@ img::ImagePtr photoOf(const std::string& name) {
     return loaded ? *loaded : nullptr;
 }
 
-// The faces of the photo found, as the router does before the editor opens.
-void analyse(const img::ImagePtr& photo) {
-    auto& manager = MaskManager::shared();
-    manager.image = photo;
-    manager.processImageWithCallback([] {});
-}
-
 // The values of "SliderHide" posted while it lives.
 struct SliderHides {
     SliderHides()
@@ -242,7 +235,7 @@ TEST(CanvasHostProgress, OneBurstPerFaceOrOneInTheMiddleShownOverTheFacesAndGone
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(c.photo, nullptr);
-        analyse(c.photo);
+        test::analyseFaces(c.photo);
         HostOnScreen s(c.photo);
         ASSERT_EQ(s.canvas().faceCount(), c.bursts == 1 ? 0 : c.bursts);
         s.host->showProgressAnimation();  // as the automatic retouch asks

@@ -21,13 +21,6 @@ using core::Rect2D;
 
 namespace {
 
-img::ImagePtr samplePortrait() {
-    const auto file = core::Bundle::path("sample-portrait.png");
-    if (!file) return nullptr;
-    auto loaded = img::Image::load(*file);
-    return loaded ? *loaded : nullptr;
-}
-
 // The host over a window of the profile's screen, below its top bar, with the portrait loaded.
 std::shared_ptr<GLCanvasContainerView> hostIn(ui::Window& window, const img::ImagePtr& picture) {
     const ui::DeviceProfile& profile = ui::Device::current().profile();
@@ -69,7 +62,7 @@ protected:
 }  // namespace
 
 TEST_F(CanvasHostWindow, ShowsTheSamplePortraitAsTheHeadlessHostDrawsIt) {
-    const auto portrait = samplePortrait();
+    const auto portrait = test::bundledImage("sample-portrait.png");
     ASSERT_NE(portrait, nullptr);
     auto shownHost = hostIn(sdl->window(), portrait);
     turns(4);

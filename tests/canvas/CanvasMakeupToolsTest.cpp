@@ -53,7 +53,7 @@ cv::Rect boxOf(const cv::Mat& where) {
 }
 
 // A tool with an item, where its item may draw on a face, and how many pixels it changes at least.
-struct Tool {
+struct MakeupToolCase {
     const char* name;
     std::function<void(MetalCanvasView&)> apply;
     std::function<cv::Mat(const FaceData&)> reach;
@@ -77,7 +77,7 @@ cv::Mat eyesOf(const FaceData& face, cv::Size size) {
     return where;
 }
 
-std::vector<Tool> tools(const img::ImagePtr& photo) {
+std::vector<MakeupToolCase> tools(const img::ImagePtr& photo) {
     const cv::Size size(width(photo), height(photo));
     return {
         {"lip", [](MetalCanvasView& c) { c.activateLipRecolor(lipColour()); }, lipsOf, 100},
@@ -92,7 +92,7 @@ std::vector<Tool> tools(const img::ImagePtr& photo) {
 TEST(CanvasMakeupTools, EachToolChangesOnlyWhereItsItemGoesAndItsUndoBringsThePictureBack) {
     const auto& photo = test::portraitImage();
     test::analyseWithMasks(photo);
-    for (const Tool& tool : tools(photo)) {
+    for (const MakeupToolCase& tool : tools(photo)) {
         SCOPED_TRACE(tool.name);
         CanvasOnScreen s(photo);
         const auto before = s.screen();
@@ -265,7 +265,7 @@ TEST(CanvasMakeupTools, OnATwoFacePhotoEachToolActsOnTheChosenFaceOnly) {
     test::analyseWithMasks(photo);
     ASSERT_EQ(MaskManager::shared().faceCount(), 2);
     for (const int chosen : {0, 1}) {
-        for (const Tool& tool : tools(photo)) {
+        for (const MakeupToolCase& tool : tools(photo)) {
             SCOPED_TRACE(std::string(tool.name) + " on face " + std::to_string(chosen));
             CanvasOnScreen s(photo);
             const auto before = s.screen();
@@ -367,7 +367,7 @@ TEST(CanvasMakeupTools, WithoutAFaceOrMasksNothingIsDrawnAndNothingBreaks) {
         ASSERT_EQ(MaskManager::shared().faceCount(), 0);
         CanvasOnScreen s(dogs);
         const auto before = s.screen();
-        for (const Tool& tool : tools(dogs)) {
+        for (const MakeupToolCase& tool : tools(dogs)) {
             SCOPED_TRACE(tool.name);
             tool.apply(*s.canvas);
             s.stroke({40, 40}, {120, 90});

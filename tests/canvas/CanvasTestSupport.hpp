@@ -12,6 +12,8 @@
 
 #include "canvas/MetalCanvasView.hpp"
 #include "canvas/SliderNotifications.hpp"
+#include "face/MaskManager.hpp"
+#include "platform/core/Bundle.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "tests/platform/ui/UiTestSupport.hpp"
@@ -23,6 +25,21 @@
 namespace pellix::test {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// A picture of the bundle, or null when it is missing or unreadable.
+inline img::ImagePtr bundledImage(const std::string& path) {
+    const auto file = core::Bundle::path(path);
+    if (!file) return nullptr;
+    auto loaded = img::Image::load(*file);
+    return loaded ? *loaded : nullptr;
+}
+
+// The faces of the photo found, as the router does before the editor opens.
+inline void analyseFaces(const img::ImagePtr& photo) {
+    auto& manager = MaskManager::shared();
+    manager.image = photo;
+    manager.processImageWithCallback([] {});
+}
 
 inline Bytes bytesOf(const gpu::TexturePtr& texture) {
     if (!texture) return {};

@@ -11,7 +11,7 @@ using core::Point2D;
 
 namespace {
 
-struct Menu : ExtendedMenubarDelegate {
+struct ExtendedMenu : ExtendedMenubarDelegate {
     TunePtr tune = Tune::createTuneHair(0.5f, 0, 1);
     int changes = 0;
     void extendedSliderTouchUp() override {}
@@ -24,7 +24,7 @@ struct SliderBar : ::testing::Test {
     core::ScopedManualClock clock;
     std::shared_ptr<ui::Window> window = test::makeWindow(390, 844);
     std::shared_ptr<ExtendedMenuBar> bar = ExtendedMenuBar::loadFromNib({{300, 100}, {80, 322}});
-    std::shared_ptr<Menu> menu = std::make_shared<Menu>();
+    std::shared_ptr<ExtendedMenu> menu = std::make_shared<ExtendedMenu>();
 
     SliderBar() {
         bar->delegate = menu;

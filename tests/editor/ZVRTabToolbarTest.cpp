@@ -11,7 +11,7 @@ using namespace pellix;
 
 namespace {
 
-struct Presses : ZVRTabToolbarDelegate {
+struct TabPresses : ZVRTabToolbarDelegate {
     std::vector<int> tabs;
     void tabToolPressed(int index) override { tabs.push_back(index); }
 };
@@ -19,7 +19,7 @@ struct Presses : ZVRTabToolbarDelegate {
 struct TabBar : ::testing::Test {
     core::ScopedManualClock clock;
     std::shared_ptr<ui::Window> window = test::makeWindow(390, 200);
-    std::shared_ptr<Presses> presses = std::make_shared<Presses>();
+    std::shared_ptr<TabPresses> presses = std::make_shared<TabPresses>();
 
     // A bar sized as its owner sizes it, in the window, with the delegate set.
     template <class Bar = BriselTabToolbar>

@@ -18,7 +18,7 @@ using filters::test::pixel;
 using filters::test::solid;
 
 // The pass as the canvas opens the adjust tool: made, given the picture, its chain configured.
-std::shared_ptr<HSBCBlend_Metal> opened(const img::ImagePtr& picture, const std::shared_ptr<filters::Input>& display = nullptr) {
+std::shared_ptr<HSBCBlend_Metal> openedAdjust(const img::ImagePtr& picture, const std::shared_ptr<filters::Input>& display = nullptr) {
     auto pass = MetalShader::make<HSBCBlend_Metal>(picture->size());
     pass->setFilterIntensityValue(GPUTuneCreator::CreateTunes()[0]->defaultValue);
     pass->generateFilteredTexture(picture);
@@ -34,7 +34,7 @@ TunePtr tune(HSBCTuneID id, float value) {
 
 TEST(AdjustPass, TheChainRunsInItsOrderIntoTheDisplay) {
     auto display = std::make_shared<ZVRFxlaneView>(core::Rect2D{{0, 0}, {40, 30}});
-    auto pass = opened(solid(8, 6, {100, 100, 100, 255}), display);
+    auto pass = openedAdjust(solid(8, 6, {100, 100, 100, 255}), display);
     const std::vector<const filters::Output*> expected{pass->brightnessFilter.get(), pass->saturationFilter.get(),
                                                        pass->hueFilter.get(),        pass->warmifyFilter.get(),
                                                        pass->rgbFilter.get(),        pass->sharpenFilter.get(),
@@ -54,12 +54,12 @@ TEST(AdjustPass, TheChainRunsInItsOrderIntoTheDisplay) {
 
 TEST(AdjustPass, OrderMattersAndIsBrightnessBeforeContrastAndSaturationBeforeRGB) {
     // Brightness 0.3 then contrast 1.5 on grey 100: ((100/255 + 0.3) − 0.5) × 1.5 + 0.5.
-    auto pass = opened(solid(4, 4, {100, 100, 100, 255}));
+    auto pass = openedAdjust(solid(4, 4, {100, 100, 100, 255}));
     pass->applyTunes(TuneList{tune(HSBCTuneID::Contrast, 1.5f), tune(HSBCTuneID::Brightness, 0.3f)});
     EXPECT_NEAR(pixel(*pass->getProcessedFxlane()->pixels(), 1, 1)[0], (((100 / 255.0 + 0.3) - 0.5) * 1.5 + 0.5) * 255, 1);
 
     // Saturation 0 then RGB 1.5 keeps the grey's balance at 1.5 × luminance, whatever the colour.
-    auto colour = opened(solid(4, 4, {20, 60, 200, 255}));
+    auto colour = openedAdjust(solid(4, 4, {20, 60, 200, 255}));
     colour->applyTunes(TuneList{tune(HSBCTuneID::RGB, 1.5f), tune(HSBCTuneID::Saturation, 0)});
     const cv::Vec4b p = pixel(*colour->getProcessedFxlane()->pixels(), 2, 2);
     const double luminance = 0.2125 * 200 + 0.7154 * 60 + 0.0721 * 20;
@@ -67,7 +67,7 @@ TEST(AdjustPass, OrderMattersAndIsBrightnessBeforeContrastAndSaturationBeforeRGB
 }
 
 TEST(AdjustPass, EachAdjustmentAtItsDefaultGivesThePortraitBack) {
-    auto pass = opened(test::portraitImage());
+    auto pass = openedAdjust(test::portraitImage());
     for (const auto& t : GPUTuneCreator::CreateTunes()) {
         SCOPED_TRACE(t->tuneID);
         t->value = t->defaultValue;
@@ -77,7 +77,7 @@ TEST(AdjustPass, EachAdjustmentAtItsDefaultGivesThePortraitBack) {
 }
 
 TEST(AdjustPass, RGBScalesTheChannelsTogetherAndNeverTints) {
-    auto pass = opened(solid(4, 4, {40, 80, 120, 255}));
+    auto pass = openedAdjust(solid(4, 4, {40, 80, 120, 255}));
     pass->applyTune(tune(HSBCTuneID::RGB, 0.5f));
     EXPECT_EQ(pixel(*pass->getProcessedFxlane()->pixels(), 0, 0), (cv::Vec4b{20, 40, 60, 255}));
     pass->applyTune(tune(HSBCTuneID::RGB, 1.5f));
@@ -85,7 +85,7 @@ TEST(AdjustPass, RGBScalesTheChannelsTogetherAndNeverTints) {
 }
 
 TEST(AdjustPass, UnknownTunesAndBadValuesChangeNothing) {
-    auto pass = opened(solid(4, 4, {100, 100, 100, 255}));
+    auto pass = openedAdjust(solid(4, 4, {100, 100, 100, 255}));
     pass->applyTune(tune(HSBCTuneID::Brightness, 0.2f));
     auto unknown = GPUTuneCreator::createTune(0.9f, 0, 1);
     unknown->setID(7);
@@ -108,7 +108,7 @@ TEST(AdjustPass, UnknownTunesAndBadValuesChangeNothing) {
 TEST(AdjustPass, AppliesTheFullSizeResultAtFullStrengthWhateverTheSlider) {
     const auto& picture = test::portraitImage();
     auto display = std::make_shared<ZVRFxlaneView>(core::Rect2D{{0, 0}, {64, 64}});
-    auto pass = opened(picture, display);
+    auto pass = openedAdjust(picture, display);
     const auto source = test::textureOf(picture);
     // Right after opening, the canvas shows the picture unchanged.
     pass->drawWithTexture(source, nullptr);

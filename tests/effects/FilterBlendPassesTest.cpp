@@ -16,8 +16,7 @@ namespace {
 
 using filters::test::Rgb;
 
-const img::ImagePtr& portrait() { return test::portraitImage(); }
-core::Size2D portraitSize() { return portrait()->size(); }
+core::Size2D portraitSize() { return test::portraitImage()->size(); }
 
 img::ImagePtr generatedLookup(const std::string& path) {
     const auto file = core::Bundle::path("content/server/Filters/" + path);
@@ -34,7 +33,7 @@ TEST(FxlaneBlend, TheBlendAtIntensityTIsTheLinearMix) {
     cv::Mat flipped;
     cv::flip(test::portraitBitmap().mat(), flipped, 0);
     pass->generateFilteredTexture(img::Image::make(img::Bitmap(flipped)));
-    const auto source = test::textureOf(portrait());
+    const auto source = test::textureOf(test::portraitImage());
     const img::Bitmap& a = test::portraitBitmap();
     for (float t : {0.0f, 0.25f, 0.5f, 0.8f, 1.0f}) {
         SCOPED_TRACE(t);
@@ -77,11 +76,11 @@ TEST(FxlaneBlend, TheMaskPlaysNoPartAndBadIntensitiesAreRefused) {
 
 TEST(LookupBlend, TheIdentityLookupAndTheNoneFilterGiveThePortraitBack) {
     auto pass = MetalShader::make<LookupBlend_Metal>(portraitSize());
-    const auto source = test::textureOf(portrait());
+    const auto source = test::textureOf(test::portraitImage());
     pass->setFilterIntensityValue(1);
     for (const auto& lookup : {filters::test::identityLookup(), generatedLookup("01.Basic/lookup01.png")}) {
         ASSERT_NE(lookup, nullptr);
-        pass->generateFilteredTexture(portrait(), lookup);
+        pass->generateFilteredTexture(test::portraitImage(), lookup);
         pass->drawWithTexture(source, nullptr);
         EXPECT_LE(filters::test::maxDifference(test::pixelsOf(pass->blenedTexture()), test::portraitBitmap()), 1);
     }
@@ -116,15 +115,15 @@ TEST(LookupBlend, AMissingOrMisshapenLookupLeavesThePictureAndSaysWhy) {
     };
     const Case cases[] = {
         {"a name not in the bundle",
-         [](LookupBlend_Metal& p) { p.generateFilteredTexture(portrait(), std::optional<std::string>("no_such_lookup.png")); },
+         [](LookupBlend_Metal& p) { p.generateFilteredTexture(test::portraitImage(), std::optional<std::string>("no_such_lookup.png")); },
          "the bundle has no lookup picture \"no_such_lookup.png\""},
-        {"no lookup picture", [](LookupBlend_Metal& p) { p.generateFilteredTexture(portrait(), img::ImagePtr()); },
+        {"no lookup picture", [](LookupBlend_Metal& p) { p.generateFilteredTexture(test::portraitImage(), img::ImagePtr()); },
          "no lookup picture; the picture stays unchanged"},
         {"a lookup of the wrong size",
-         [](LookupBlend_Metal& p) { p.generateFilteredTexture(portrait(), filters::test::solid(64, 64, {0, 0, 255, 255})); },
+         [](LookupBlend_Metal& p) { p.generateFilteredTexture(test::portraitImage(), filters::test::solid(64, 64, {0, 0, 255, 255})); },
          "not 64 x 64"},
     };
-    const auto source = test::textureOf(portrait());
+    const auto source = test::textureOf(test::portraitImage());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto pass = MetalShader::make<LookupBlend_Metal>(portraitSize());
@@ -162,7 +161,7 @@ TEST(LookupBlend, TheFilteredTextureIsDrawnIntoAgainOnlyWhenNothingElseHoldsIt) 
     const gpu::Texture* before = nullptr;  // not held: holding it would stop it being drawn into again
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
-        pass->generateFilteredTexture(portrait(), step.lookup);
+        pass->generateFilteredTexture(test::portraitImage(), step.lookup);
         ASSERT_NE(pass->filteredTexture, nullptr);
         if (before) {
             EXPECT_EQ(pass->filteredTexture.get() == before, step.sameTexture);
@@ -180,13 +179,13 @@ TEST(LookupBlend, EveryGeneratedFilterColoursThePortrait) {
     // Rendered for a person to look at: the portrait through the second filter of each category.
     auto pass = MetalShader::make<LookupBlend_Metal>(portraitSize());
     pass->setFilterIntensityValue(1);
-    const auto source = test::textureOf(portrait());
+    const auto source = test::textureOf(test::portraitImage());
     for (const char* path : {"01.Basic/lookup02.png", "02.DuoTone/lookup02.png", "03.B&W/lookup02.png",
                              "04.Vintage/lookup02.png", "05.Western/lookup02.png", "06.Summer/lookup02.png"}) {
         SCOPED_TRACE(path);
         const auto lookup = generatedLookup(path);
         ASSERT_NE(lookup, nullptr);
-        pass->generateFilteredTexture(portrait(), lookup);
+        pass->generateFilteredTexture(test::portraitImage(), lookup);
         pass->drawWithTexture(source, nullptr);
         const img::Bitmap out = test::pixelsOf(pass->blenedTexture());
         EXPECT_GT(filters::test::meanDifference(out, test::portraitBitmap()), 2) << "a filter changes the picture";

@@ -36,8 +36,8 @@ img::Bitmap blurred(const img::Bitmap& picture, double sigma) {
     return out;
 }
 
-// A pass opened on the picture as the canvas opens it, its chain built without a display.
-std::shared_ptr<Lensblur_Metal> opened(const img::ImagePtr& picture,
+// A pass openedLensBlur on the picture as the canvas opens it, its chain built without a display.
+std::shared_ptr<Lensblur_Metal> openedLensBlur(const img::ImagePtr& picture,
                                        const std::shared_ptr<filters::Input>& display = nullptr) {
     auto pass = MetalShader::make<Lensblur_Metal>(picture->size());
     pass->setFilterIntensityValue(0);
@@ -53,12 +53,12 @@ struct FocusCase {
     core::Point2D point;
 };
 
-class LensBlurFocus : public ::testing::TestWithParam<FocusCase> {};
+class LensBlurPassFocus : public ::testing::TestWithParam<FocusCase> {};
 
-TEST_P(LensBlurFocus, SharpInsideBlurredOutsideAndTheBandBetweenFollowsTheFormula) {
+TEST_P(LensBlurPassFocus, SharpInsideBlurredOutsideAndTheBandBetweenFollowsTheFormula) {
     const FocusCase& c = GetParam();
     const auto picture = texturedPicture();
-    auto pass = opened(picture);
+    auto pass = openedLensBlur(picture);
     pass->setCircleRedius(c.circle, c.sharp);
     pass->updateBlurRedius(c.slider);
     EXPECT_FLOAT_EQ(pass->blurFilter->blurRadiusInPixels(), c.slider * 70);
@@ -97,7 +97,7 @@ TEST_P(LensBlurFocus, SharpInsideBlurredOutsideAndTheBandBetweenFollowsTheFormul
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LensBlurFocus,
+    Cases, LensBlurPassFocus,
     ::testing::Values(FocusCase{"centred_with_band", 0.25, 0.15, 0.5f, {0.5, 0.5}},
                       FocusCase{"equal_radii_no_band", 0.2, 0.2, 1.0f, {0.3, 0.6}},
                       FocusCase{"top_left_corner", 0.3, 0.1, 0.25f, {0, 0}},
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LensBlurPass, TheSliderGivesTheRadiusOfAGaussianBlur) {
     const auto picture = texturedPicture();
-    auto pass = opened(picture);
+    auto pass = openedLensBlur(picture);
     pass->setCircleRedius(0, 0);  // nothing stays sharp
     pass->updateBlurRedius(0.2f);
     pass->updateFilterOnPoint(false, {0.5, 0.5});
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LensBlurPass, TheBrightnessSliderDarkensTheFarOutsideByUpToFourTenths) {
     const auto picture = filters::test::solid(kWidth, kHeight, {180, 180, 180, 255});
-    auto pass = opened(picture);
+    auto pass = openedLensBlur(picture);
     pass->setCircleRedius(0.1, 0.05);
     pass->updateFilterOnPoint(false, {0.5, 0.5});
     pass->setOuterBrightness(1);
@@ -183,7 +183,7 @@ TEST(LensBlurPass, TheBrightnessSliderDarkensTheFarOutsideByUpToFourTenths) {
 
 TEST(LensBlurPass, AppliesTheFullResultAtFullStrengthWhateverTheIntensity) {
     const auto picture = texturedPicture();
-    auto pass = opened(picture);
+    auto pass = openedLensBlur(picture);
     const auto source = test::textureOf(picture);
     pass->drawWithTexture(source, nullptr);
     EXPECT_EQ(maxDifference(test::pixelsOf(pass->blenedTexture()), *picture->pixels()), 0)
@@ -203,7 +203,7 @@ TEST(LensBlurPass, AppliesTheFullResultAtFullStrengthWhateverTheIntensity) {
 TEST(LensBlurPass, TheLiveViewWorksOnAPreviewOfTheDisplaysSizeAndTheAppliedResultAtFullSize) {
     const auto picture = texturedPicture();
     auto display = std::make_shared<ZVRFxlaneView>(core::Rect2D{{0, 0}, {80, 60}});
-    auto pass = opened(picture, display);
+    auto pass = openedLensBlur(picture, display);
     pass->updateBlurRedius(0.5f);
     pass->setOuterBrightness(0.5f);
     pass->setCircleRedius(0.2, 0.1);
@@ -243,7 +243,7 @@ TEST(LensBlurPass, WithoutAPictureTheChainIsNotBuiltAndNothingIsApplied) {
 
 TEST(LensBlurPass, NumbersThatAreNoNumbersAndAZeroCircleKeepTheChainSound) {
     const auto picture = texturedPicture();
-    auto pass = opened(picture);
+    auto pass = openedLensBlur(picture);
     pass->updateBlurRedius(0.5f);
     pass->setCircleRedius(0.2, 0.1);
     pass->updateFilterOnPoint(false, {0.25, 0.5});
@@ -265,7 +265,7 @@ TEST(LensBlurPass, NumbersThatAreNoNumbersAndAZeroCircleKeepTheChainSound) {
 
 TEST(LensBlurPass, TheRealPortraitKeepsItsFaceSharp) {
     const auto& picture = test::portraitImage();
-    auto pass = opened(picture);
+    auto pass = openedLensBlur(picture);
     pass->setCircleRedius(0.22, 0.15);
     pass->updateBlurRedius(0.6f);
     pass->setOuterBrightness(0.6f);

@@ -18,27 +18,27 @@ namespace {
 
 using filters::test::pixel;
 
-constexpr double kWidth = 400, kHeight = 300;
+constexpr double kOverlayWidth = 400, kOverlayHeight = 300;
 
 // The canvas container as the overlay sees it: the picture (400 × 300) shown at half size with its
 // centre at (110, 175) of a window-sized parent.
-class Host : public LightFXHostProtocol {
+class OverlayHost : public LightFXHostProtocol {
 public:
     std::shared_ptr<ui::View> parent = std::make_shared<ui::View>(core::Rect2D{{0, 0}, {320, 480}});
-    img::ImagePtr edited = filters::test::solid(int(kWidth), int(kHeight), {40, 40, 40, 255});
-    img::ImagePtr unedited = filters::test::solid(int(kWidth), int(kHeight), {0, 0, 200, 255});
+    img::ImagePtr edited = filters::test::solid(int(kOverlayWidth), int(kOverlayHeight), {40, 40, 40, 255});
+    img::ImagePtr unedited = filters::test::solid(int(kOverlayWidth), int(kOverlayHeight), {0, 0, 200, 255});
 
     std::shared_ptr<ui::View> parentView() override { return parent; }
     core::Rect2D displayedImageFrame() override { return {{10, 100}, {200, 150}}; }
     img::ImagePtr editedImage() override { return edited; }
     img::ImagePtr uneditedImage() override { return unedited; }
-    core::Rect2D imageViewBounds() override { return {{0, 0}, {kWidth, kHeight}}; }
+    core::Rect2D imageViewBounds() override { return {{0, 0}, {kOverlayWidth, kOverlayHeight}}; }
     core::Point2D circleCenter() override { return {110, 175}; }
 };
 
 // A transparent overlay of the picture's size with a white 20 × 20 square centred at (100, 75).
 img::ImagePtr overlay() {
-    cv::Mat m(int(kHeight), int(kWidth), CV_8UC4, cv::Scalar(0, 0, 0, 0));
+    cv::Mat m(int(kOverlayHeight), int(kOverlayWidth), CV_8UC4, cv::Scalar(0, 0, 0, 0));
     m(cv::Rect(90, 65, 20, 20)).setTo(cv::Scalar(255, 255, 255, 255));
     return img::Image::make(img::Bitmap(m));
 }
@@ -61,7 +61,7 @@ protected:
         window->addSubview(host->parent);
         controller->addLightFXController(host, overlay());
     }
-    std::shared_ptr<Host> host = std::make_shared<Host>();
+    std::shared_ptr<OverlayHost> host = std::make_shared<OverlayHost>();
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<LightFXViewController> controller = std::make_shared<LightFXViewController>();
 };
@@ -79,7 +79,7 @@ TEST_F(LightFXOverlay, LiesOverTheDisplayedPictureAndFlattensAtThePicturesSize) 
 
     const auto applied = controller->getEditedImage();
     ASSERT_NE(applied, nullptr);
-    EXPECT_EQ(applied->size(), (core::Size2D{kWidth, kHeight}));
+    EXPECT_EQ(applied->size(), (core::Size2D{kOverlayWidth, kOverlayHeight}));
     EXPECT_EQ(applied->scale(), 1);
     const auto [centre, count] = whiteSpot(*applied->pixels());
     EXPECT_NEAR(centre.x, 100, 0.5);
@@ -174,7 +174,7 @@ TEST_F(LightFXOverlay, TouchesOnEmptyPartsReachTheViewsBelow) {
 }
 
 TEST_F(LightFXOverlay, TheLightEffectPassAppliesTheFlattenedPicture) {
-    auto pass = MetalShader::make<LightFXBlend_Metal>(core::Size2D{kWidth, kHeight});
+    auto pass = MetalShader::make<LightFXBlend_Metal>(core::Size2D{kOverlayWidth, kOverlayHeight});
     pass->generateFilteredTexture(controller->getEditedImage());
     pass->drawWithTexture(test::textureOf(host->edited), nullptr);
     const img::Bitmap out = test::pixelsOf(pass->blenedTexture());

@@ -72,7 +72,6 @@ TEST(FaceDetectorTest, AFaceWithoutPointsEndsThePassAndEarlierFacesStillGetTheir
 
 // ---- Real pictures --------------------------------------------------------------------------
 
-const img::Bitmap& portrait() { return test::portraitBitmap(); }
 
 std::vector<FaceLandMarkPtr> detect(const img::Image& image) {
     std::vector<FaceLandMarkPtr> found;
@@ -96,8 +95,8 @@ void writeMarked(const img::Bitmap& picture, const std::vector<FaceLandMarkPtr>&
 }
 
 TEST(FaceDetectorTest, FindsThePortraitsFaceWithItsPointsInOrder) {
-    const auto faces = detect(*img::Image::make(portrait()));
-    writeMarked(portrait(), faces, "face_detector_portrait.png");
+    const auto faces = detect(*img::Image::make(test::portraitBitmap()));
+    writeMarked(test::portraitBitmap(), faces, "face_detector_portrait.png");
     ASSERT_EQ(faces.size(), 1u);
     const FaceLandMark& face = *faces[0];
     ASSERT_EQ(face.numberOfPoint(), 65);
@@ -117,7 +116,7 @@ TEST(FaceDetectorTest, TurnedAndScaledPicturesGivePointsInTheUnitsOfTheirUpright
     // Not square, so a quarter turn that swapped the axes the wrong way would show; small, so
     // four analyses stay quick (the search enlarges it).
     cv::Mat small;
-    cv::resize(portrait().mat()(cv::Rect(0, 0, 512, 400)), small, {256, 200}, 0, 0, cv::INTER_AREA);
+    cv::resize(test::portraitBitmap().mat()(cv::Rect(0, 0, 512, 400)), small, {256, 200}, 0, 0, cv::INTER_AREA);
     const img::Bitmap upright(small);
     const auto reference = detect(*img::Image::make(upright));
     ASSERT_EQ(reference.size(), 1u);
@@ -145,7 +144,7 @@ TEST(FaceDetectorTest, TurnedAndScaledPicturesGivePointsInTheUnitsOfTheirUpright
 
 TEST(FaceDetectorTest, TwoFacesSideBySideComeLeftToRight) {
     cv::Mat twice;
-    cv::hconcat(portrait().mat(), portrait().mat(), twice);
+    cv::hconcat(test::portraitBitmap().mat(), test::portraitBitmap().mat(), twice);
     const img::Bitmap picture(twice);
     const auto faces = detect(*img::Image::make(picture));
     writeMarked(picture, faces, "face_detector_two_faces.png");

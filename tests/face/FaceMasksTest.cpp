@@ -17,7 +17,6 @@ using namespace pellix;
 
 namespace {
 
-std::shared_ptr<img::Image> portrait() { return test::portraitImage(); }
 
 // Runs the build and pumps the main queue until its completion has run there.
 void buildAndWait(const std::function<void(std::function<void()>)>& start) {
@@ -59,7 +58,7 @@ double iou(const cv::Mat& a, const cv::Mat& b) {
 
 // The masks over the photo, for a person to look at.
 void writeOverlay(const std::string& name, const std::shared_ptr<img::Image>& mask, cv::Scalar colour) {
-    cv::Mat photo = portrait()->uprightBitmap().mat().clone();
+    cv::Mat photo = test::portraitImage()->uprightBitmap().mat().clone();
     cv::Mat tint(photo.size(), photo.type(), colour);
     cv::Mat blended;
     cv::addWeighted(photo, 0.45, tint, 0.55, 0, blended);
@@ -71,15 +70,15 @@ class FaceMasks : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         auto& manager = MaskManager::shared();
-        manager.image = portrait();
+        manager.image = test::portraitImage();
         int calls = 0;
         manager.processImageWithCallback([&] { ++calls; });
         ASSERT_EQ(calls, 1);
         ASSERT_EQ(manager.faceCount(), 1);
         face = manager.faceData(0);
-        buildAndWait([](auto done) { face->processLipMask(portrait(), done); });
-        buildAndWait([](auto done) { face->processTeethMask(portrait(), done); });
-        buildAndWait([](auto done) { face->processHairMask(portrait(), done); });
+        buildAndWait([](auto done) { face->processLipMask(test::portraitImage(), done); });
+        buildAndWait([](auto done) { face->processTeethMask(test::portraitImage(), done); });
+        buildAndWait([](auto done) { face->processHairMask(test::portraitImage(), done); });
     }
     static inline std::shared_ptr<FaceData> face;
 };
@@ -96,7 +95,7 @@ TEST_F(FaceMasks, LipMasksLieOnTheLips) {
     const cv::Mat lower = polygonMask(p, {54, 55, 56, 57, 58, 59, 48, 60, 67, 66, 65, 64}, size, finer);
     EXPECT_GE(iou(selected(face->mask_lip_up, finer), upper), 0.7);
     EXPECT_GE(iou(selected(face->mask_lip_lower, finer), lower), 0.7);
-    EXPECT_EQ(face->mask_lip_up->size(), portrait()->size());
+    EXPECT_EQ(face->mask_lip_up->size(), test::portraitImage()->size());
     // Outside the box the lip masks are transparent black.
     const core::Rect2D box = *face->lipbox;
     const img::Bitmap& bits = *face->mask_lip_up->pixels();
@@ -123,7 +122,7 @@ TEST_F(FaceMasks, TeethStayInsideTheMouth) {
 // ears, the bare forehead between her fringe and her brows, and the wall beside her head.
 TEST_F(FaceMasks, HairCoversHerHairAndLeavesHerForeheadFaceAndTheWall) {
     ASSERT_TRUE(face->mask_hair);
-    EXPECT_EQ(*face->hairbox, (core::Rect2D{{0, 0}, portrait()->size()}));
+    EXPECT_EQ(*face->hairbox, (core::Rect2D{{0, 0}, test::portraitImage()->size()}));
     const cv::Mat hair = selected(face->mask_hair);
     const auto shareOn = [&](const cv::Rect& region) { return cv::countNonZero(hair(region)) / double(region.area()); };
     const auto& p = face->landmark->landmarks68();
@@ -173,7 +172,7 @@ TEST(FaceData, KernelSizeRule) {
 TEST(FaceData, WithoutALandmarkTheCompletionRunsAtOnceAndNoMaskChanges) {
     auto record = std::make_shared<FaceData>(nullptr);
     bool done = false;
-    record->processLipMask(portrait(), [&] { done = true; });
+    record->processLipMask(test::portraitImage(), [&] { done = true; });
     EXPECT_TRUE(done);
     EXPECT_FALSE(record->mask_lip_up);
 }
@@ -182,15 +181,15 @@ TEST(FaceData, WithoutALandmarkTheCompletionRunsAtOnceAndNoMaskChanges) {
 // the main thread meanwhile), and its results appear on the main queue, with its completion.
 TEST(FaceData, ABuildReadsThePointsOfItsRequestAndPublishesOnTheMainQueue) {
     std::vector<FaceLandMarkPtr> faces;
-    FaceDetector::detectFaceFrom(*portrait(), [&](const std::vector<FaceLandMarkPtr>& found) { faces = found; });
+    FaceDetector::detectFaceFrom(*test::portraitImage(), [&](const std::vector<FaceLandMarkPtr>& found) { faces = found; });
     ASSERT_EQ(faces.size(), 1u);
     const FaceLandMarkPtr landmark = faces.front();
-    const core::Rect2D asked = landmark->clampedBoundingBox(portrait()->size());
+    const core::Rect2D asked = landmark->clampedBoundingBox(test::portraitImage()->size());
     auto record = std::make_shared<FaceData>(landmark);
     core::DispatchQueue& queue = FaceData::maskProcessingQueue();
 
     bool teethDone = false;
-    record->processTeethMask(portrait(), [&] { teethDone = true; });
+    record->processTeethMask(test::portraitImage(), [&] { teethDone = true; });
     queue.sync([] {});
     EXPECT_FALSE(record->teethbox) << "set on the mask queue";
     EXPECT_FALSE(record->mask_teeth);
@@ -200,7 +199,7 @@ TEST(FaceData, ABuildReadsThePointsOfItsRequestAndPublishesOnTheMainQueue) {
     std::promise<void> release;
     queue.async([held = release.get_future().share()] { held.wait(); });
     bool lipsDone = false;
-    record->processLipMask(portrait(), [&] { lipsDone = true; });
+    record->processLipMask(test::portraitImage(), [&] { lipsDone = true; });
     for (int i = 0; i < landmark->numberOfPoint(); ++i) {
         const core::Point2D p = landmark->pointAtIndex(i);
         landmark->setPoint(i, {p.x + 5000, p.y + 5000});
@@ -217,7 +216,7 @@ TEST(FaceData, ABoxOutsideThePhotoCompletesWithoutAMask) {
     for (int i = 0; i < 65; ++i) landmark->addPoint({5000.0 + i, 5000.0 + i % 7});
     landmark->calculateBoundingBoxes();
     auto record = std::make_shared<FaceData>(landmark);
-    buildAndWait([&](auto done) { record->processTeethMask(portrait(), done); });
+    buildAndWait([&](auto done) { record->processTeethMask(test::portraitImage(), done); });
     EXPECT_FALSE(record->mask_teeth);
 }
 
@@ -227,18 +226,18 @@ TEST(ModelManager, NoCropNoMaskAndUnknownClasses) {
     queue.sync([&] {
         runner.setImage(nullptr);
         EXPECT_EQ(runner.getMask(OutputType::lipUpper), nullptr);
-        runner.setImage(portrait());
+        runner.setImage(test::portraitImage());
         EXPECT_EQ(runner.getMask(OutputType::hat), nullptr);
         const auto mask = runner.getMask(OutputType::all);
         ASSERT_TRUE(mask);
-        EXPECT_EQ(mask->size(), portrait()->size());
+        EXPECT_EQ(mask->size(), test::portraitImage()->size());
     });
     for (int raw : {8, 9, 15, 19, -1}) EXPECT_FALSE(outputTypeFromRawValue(raw)) << raw;
     EXPECT_EQ(outputTypeFromRawValue(6), OutputType::beardWithMatting);
 }
 
 TEST(MaskManager, TwoFacesGiveTwoRecordsWhoseBuildsCompleteInOrder) {
-    const img::Bitmap one = portrait()->uprightBitmap();
+    const img::Bitmap one = test::portraitImage()->uprightBitmap();
     cv::Mat pair;
     cv::hconcat(one.mat(), one.mat(), pair);
     auto photo = img::Image::make(img::Bitmap(pair));

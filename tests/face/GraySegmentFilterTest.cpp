@@ -7,7 +7,7 @@
 namespace pellix {
 namespace {
 
-img::ImagePtr solid(int width, int height, cv::Scalar bgra) {
+img::ImagePtr solidPicture(int width, int height, cv::Scalar bgra) {
     return img::Image::make(img::Bitmap(cv::Mat(height, width, CV_8UC4, bgra)));
 }
 
@@ -15,7 +15,7 @@ cv::Vec4b at(const img::ImagePtr& picture, int x, int y) { return picture->pixel
 
 TEST(GraySegmentFilter, GreyOutsideTheMaskColourInsideAndAMixAlongSoftEdges) {
     GraySegmentFilter filter;
-    filter.inputImage = solid(8, 6, {0, 0, 255, 255});  // pure red
+    filter.inputImage = solidPicture(8, 6, {0, 0, 255, 255});  // pure red
     struct Case {
         int mask;
         cv::Vec4b expected;
@@ -23,20 +23,20 @@ TEST(GraySegmentFilter, GreyOutsideTheMaskColourInsideAndAMixAlongSoftEdges) {
     // Grey of red is 0.299: 76 of 255. A mask of 128 (0.502) mixes half of each.
     const Case cases[] = {{0, {76, 76, 76, 255}}, {255, {0, 0, 255, 255}}, {128, {38, 38, 166, 255}}};
     for (const Case& c : cases) {
-        filter.maskImage = solid(8, 6, {0, 0, double(c.mask), 255});
+        filter.maskImage = solidPicture(8, 6, {0, 0, double(c.mask), 255});
         const auto out = filter.outputImage();
         ASSERT_TRUE(out);
         const cv::Vec4b p = at(out, 3, 3);
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(p[i], c.expected[i], 1) << c.mask << " channel " << i;
     }
     // 0.5 on (1, 0, 0) is (0.6495, 0.1495, 0.1495).
-    filter.maskImage = solid(8, 6, {0, 0, 127.5, 255});
+    filter.maskImage = solidPicture(8, 6, {0, 0, 127.5, 255});
     EXPECT_NEAR(at(filter.outputImage(), 3, 3)[2], 0.6495 * 255, 1);
 }
 
 TEST(GraySegmentFilter, TheMaskIsScaledByTheWidthsFromTheBottomLeftCorner) {
     GraySegmentFilter filter;
-    filter.inputImage = solid(8, 8, {0, 0, 255, 255});
+    filter.inputImage = solidPicture(8, 8, {0, 0, 255, 255});
     // A mask half as wide and a quarter as high: scaled by two, it covers the bottom half only, its
     // left column white.
     cv::Mat mask(2, 4, CV_8UC4, cv::Scalar(0, 0, 0, 255));
@@ -53,7 +53,7 @@ TEST(GraySegmentFilter, TheMaskIsScaledByTheWidthsFromTheBottomLeftCorner) {
 TEST(GraySegmentFilter, EitherInputMissingGivesNothing) {
     GraySegmentFilter filter;
     EXPECT_EQ(filter.outputImage(), nullptr);
-    filter.inputImage = solid(4, 4, {1, 2, 3, 255});
+    filter.inputImage = solidPicture(4, 4, {1, 2, 3, 255});
     EXPECT_EQ(filter.outputImage(), nullptr);
     filter.maskImage = img::Image::make(img::Bitmap());
     EXPECT_EQ(filter.outputImage(), nullptr);

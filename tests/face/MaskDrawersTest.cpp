@@ -17,7 +17,7 @@ RenderingResources& gpuResources() { return RenderingResources::shared(); }
 
 img::Bitmap readBack(const gpu::TexturePtr& t) { return *gpuResources().imageFrom(t)->pixels(); }
 
-gpu::TexturePtr solid(int w, int h, std::array<float, 4> colour) {
+gpu::TexturePtr solidTexture(int w, int h, std::array<float, 4> colour) {
     auto t = gpuResources().getTextureOf({double(w), double(h)});
     gpuResources().clearTextureWithTexture(t, colour);
     return t;
@@ -99,8 +99,8 @@ TEST(MaskDrawer, SetMaskStretchesAPictureOfAnotherSize) {
 }
 
 TEST(MaskDrawers, BasicDrawerClearsThenFillsTheWholeTarget) {
-    auto source = solid(4, 4, {0, 1, 0, 1});
-    auto target = solid(8, 8, {1, 0, 0, 1});
+    auto source = solidTexture(4, 4, {0, 1, 0, 1});
+    auto target = solidTexture(8, 8, {1, 0, 0, 1});
     BasicDrawer().draw(source, target);
     const img::Bitmap out = readBack(target);
     for (int y = 0; y < 8; ++y)
@@ -114,7 +114,7 @@ TEST(MaskDrawers, BasicDrawerClearsThenFillsTheWholeTarget) {
 }
 
 TEST(MaskDrawers, OverlayTintsOnlyTheMaskedRegionWithTheDefaultColour) {
-    auto picture = solid(4, 2, {0, 0, 0, 1});
+    auto picture = solidTexture(4, 2, {0, 0, 0, 1});
     auto mask = maskWithWhite(4, 2, cv::Rect(0, 0, 2, 2));
     auto target = gpuResources().getTextureOf({4, 2});
     OverlayDrawer().draw(picture, mask, target);
@@ -126,7 +126,7 @@ TEST(MaskDrawers, OverlayTintsOnlyTheMaskedRegionWithTheDefaultColour) {
 }
 
 TEST(MaskDrawers, PlusMinusTakesTheMaskedRegionOut) {
-    auto picture = solid(4, 2, {0.2f, 0.4f, 0.6f, 1});
+    auto picture = solidTexture(4, 2, {0.2f, 0.4f, 0.6f, 1});
     auto mask = maskWithWhite(4, 2, cv::Rect(2, 0, 2, 2));
     auto target = gpuResources().getTextureOf({4, 2});
     PlusMinusDrawer().draw(picture, mask, 0, target);
@@ -167,8 +167,8 @@ TEST(MaskDrawersDeathTest, AFailedPipelineIsSaidOnceAndThatDrawerDrawsNothing) {
                 return library;
             });
             core::ConsoleCapture console;
-            auto target = solid(2, 2, {0, 0, 1, 1});
-            auto picture = solid(2, 2, {0, 1, 0, 1});
+            auto target = solidTexture(2, 2, {0, 0, 1, 1});
+            auto picture = solidTexture(2, 2, {0, 1, 0, 1});
             auto mask = maskWithWhite(2, 2, cv::Rect(0, 0, 2, 2));
             OverlayDrawer().draw(picture, mask, target);
             OverlayDrawer().draw(picture, mask, target);
@@ -177,7 +177,7 @@ TEST(MaskDrawersDeathTest, AFailedPipelineIsSaidOnceAndThatDrawerDrawsNothing) {
                                    afterOverlay.row(1)[4] == 255 && afterOverlay.row(1)[5] == 0;
             const bool saidOnce =
                 console.lines().size() == 1 && console.contains("Pipeline State Creation Error: ");
-            auto other = solid(2, 2, {1, 0, 0, 1});
+            auto other = solidTexture(2, 2, {1, 0, 0, 1});
             BasicDrawer().draw(picture, other);
             const bool othersDraw = readBack(other).row(0)[1] == 255;
             std::exit((untouched ? 0 : 1) | (saidOnce ? 0 : 2) | (othersDraw ? 0 : 4));

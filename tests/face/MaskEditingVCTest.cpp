@@ -21,11 +21,11 @@ using test::Finger;
 
 namespace {
 
-constexpr int kWidth = 600, kHeight = 450;
+constexpr int kEditorWidth = 600, kEditorHeight = 450;
 
 // The first mask white over a band across the middle, the second over a band below it.
-img::ImagePtr middleBand() { return test::maskWithWhite(kWidth, kHeight, {{0.2, 0.45}, {0.6, 0.1}}); }
-img::ImagePtr lowerBand() { return test::maskWithWhite(kWidth, kHeight, {{0.2, 0.7}, {0.6, 0.1}}); }
+img::ImagePtr middleBand() { return test::maskWithWhite(kEditorWidth, kEditorHeight, {{0.2, 0.45}, {0.6, 0.1}}); }
+img::ImagePtr lowerBand() { return test::maskWithWhite(kEditorWidth, kEditorHeight, {{0.2, 0.7}, {0.6, 0.1}}); }
 
 struct HandedBack : MaskEditingVCDelegate {
     int calls = 0;
@@ -48,7 +48,7 @@ protected:
     std::shared_ptr<ui::ViewController> editor = std::make_shared<ui::ViewController>();
     std::shared_ptr<MaskEditingVC> screen = MaskEditingVC::instantiate();
     std::shared_ptr<HandedBack> receiver = std::make_shared<HandedBack>();
-    img::ImagePtr picture = test::positionPicture(kWidth, kHeight);
+    img::ImagePtr picture = test::positionPicture(kEditorWidth, kEditorHeight);
 
     void open(img::ImagePtr first, img::ImagePtr second, img::ImagePtr shown) {
         window->setRootViewController(editor);
@@ -88,7 +88,7 @@ TEST_F(EditingScreen, TheHairToolEditsItsOneMaskAndDoneHandsBackTwo) {
     stroke({100, 100}, {500, 100});
     tap(*screen->doneButton);
     ASSERT_EQ(receiver->calls, 1);
-    EXPECT_EQ(test::greyAt(*receiver->first, 0.5, 100.0 / kHeight), 255);
+    EXPECT_EQ(test::greyAt(*receiver->first, 0.5, 100.0 / kEditorHeight), 255);
     EXPECT_EQ(test::greyAt(*receiver->first, 0.5, 0.5), 255) << "the hair mask keeps what it had";
     EXPECT_EQ(receiver->second->size(), (core::Size2D{1024, 1024}));
     EXPECT_EQ(cv::countNonZero(receiver->second->pixels()->mat().reshape(1)), 1024 * 1024) << "opaque black";
@@ -119,7 +119,7 @@ TEST_F(EditingScreen, TheLipToolStartsOnTheLowerLipAndSwitchesToTheUpper) {
     tap(*screen->doneButton);
     ASSERT_EQ(receiver->calls, 1);
     EXPECT_EQ(test::differingPixels(*receiver->first->pixels(), test::asEdited(middleBand()), 0), 0);
-    EXPECT_EQ(test::greyAt(*receiver->second, 0.5, 100.0 / kHeight), 255);
+    EXPECT_EQ(test::greyAt(*receiver->second, 0.5, 100.0 / kEditorHeight), 255);
 }
 
 TEST_F(EditingScreen, DrawAndEraseButtonsSwitchTheirPicturesAndTheBrush) {

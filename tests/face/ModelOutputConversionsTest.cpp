@@ -12,13 +12,13 @@ namespace {
 
 using Shape = std::vector<std::int64_t>;
 
-constexpr int labels[16] = {0, 12, 13, 17, 12, 12, 0, 0, 17, 17, 13, 0, 0, 12, 13, 17};
+constexpr int labelValues[16] = {0, 12, 13, 17, 12, 12, 0, 0, 17, 17, 13, 0, 0, 12, 13, 17};
 
 // The 4 × 4 label map, stored as T.
 template <class T>
 MultiArray<T> labelMap() {
     MultiArray<T> map(Shape{4, 4});
-    for (int i = 0; i < 16; ++i) map[i] = static_cast<T>(labels[i]);
+    for (int i = 0; i < 16; ++i) map[i] = static_cast<T>(labelValues[i]);
     return map;
 }
 
@@ -46,7 +46,7 @@ TYPED_TEST(LabelMapOfEachType, OneClassComesOutWhiteOnBlack) {
     EXPECT_EQ(mask->width(), 4);
     EXPECT_EQ(mask->height(), 4);
     const auto bytes = greyBytes(*mask);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(bytes[i], labels[i] == 12 ? 255 : 0) << i;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(bytes[i], labelValues[i] == 12 ? 255 : 0) << i;
 }
 
 TYPED_TEST(LabelMapOfEachType, WithoutAClassEveryLabelIsAGreyLevelCutNotRounded) {
@@ -55,7 +55,7 @@ TYPED_TEST(LabelMapOfEachType, WithoutAClassEveryLabelIsAGreyLevelCutNotRounded)
     ASSERT_TRUE(raw);
     EXPECT_EQ(raw->channels, 1);
     const std::uint8_t level[18] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 170, 184, 0, 0, 0, 240};
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(raw->bytes[i], level[labels[i]]) << i;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(raw->bytes[i], level[labelValues[i]]) << i;
     EXPECT_NE(image(*map.array(), 0, 18, std::nullopt, std::nullopt), nullptr);
 }
 

@@ -8,15 +8,13 @@
 
 #include "foundation/GPUTuneCreator.hpp"
 #include "foundation/ToolItem.hpp"
+#include "tests/foundation/TuneFields.hpp"
 
 namespace pellix {
 
 namespace {
 
-struct TuneFields {
-    float defaultValue, minValue, maxValue, value, sliderValue, sliderMinValue, sliderMaxValue;
-    std::int64_t tuneID;
-};
+using test::TuneFields;
 
 constexpr TuneFields kCentred{0, -1, 1, 0, 0, -100, 100, 0};
 constexpr TuneFields kSmile{0, 0, 1, 0, 0, 0, 100, 0};
@@ -26,14 +24,7 @@ constexpr TuneFields kLensBlur{0, 0, 1, 0, 100, 0, 100, 0};
 
 void expectFields(const TunePtr& tune, const TuneFields& expected) {
     ASSERT_NE(tune, nullptr);
-    EXPECT_FLOAT_EQ(tune->defaultValue, expected.defaultValue);
-    EXPECT_FLOAT_EQ(tune->minValue, expected.minValue);
-    EXPECT_FLOAT_EQ(tune->maxValue, expected.maxValue);
-    EXPECT_FLOAT_EQ(tune->value, expected.value);
-    EXPECT_FLOAT_EQ(tune->sliderValue, expected.sliderValue);
-    EXPECT_FLOAT_EQ(tune->sliderMinValue, expected.sliderMinValue);
-    EXPECT_FLOAT_EQ(tune->sliderMaxValue, expected.sliderMaxValue);
-    EXPECT_EQ(tune->tuneID, expected.tuneID);
+    test::expectFields(*tune, expected);
 }
 
 TuneFields adjustmentFields(HSBCTuneID id) {

@@ -5,25 +5,13 @@
 
 #include "foundation/GPUTuneCreator.hpp"
 #include "foundation/Tune.hpp"
+#include "tests/foundation/TuneFields.hpp"
 
 namespace pellix {
 namespace {
 
-struct TuneFields {
-    float defaultValue, minValue, maxValue, value, sliderValue, sliderMinValue, sliderMaxValue;
-    std::int64_t tuneID;
-};
-
-void expectFields(const Tune& tune, const TuneFields& expected) {
-    EXPECT_FLOAT_EQ(tune.defaultValue, expected.defaultValue);
-    EXPECT_FLOAT_EQ(tune.minValue, expected.minValue);
-    EXPECT_FLOAT_EQ(tune.maxValue, expected.maxValue);
-    EXPECT_FLOAT_EQ(tune.value, expected.value);
-    EXPECT_FLOAT_EQ(tune.sliderValue, expected.sliderValue);
-    EXPECT_FLOAT_EQ(tune.sliderMinValue, expected.sliderMinValue);
-    EXPECT_FLOAT_EQ(tune.sliderMaxValue, expected.sliderMaxValue);
-    EXPECT_EQ(tune.tuneID, expected.tuneID);
-}
+using test::expectFields;
+using test::TuneFields;
 
 TunePtr adjustment(HSBCTuneID id) { return GPUTuneCreator::CreateTunes().at(static_cast<std::size_t>(id)); }
 

@@ -34,6 +34,7 @@ public:
     const std::uint8_t* at(int x, int y) const { return bytes_.data() + (std::size_t(y) * width + x) * 4; }
     std::uint8_t blue(int x, int y) const { return at(x, y)[0]; }
     std::uint8_t alpha(int x, int y) const { return at(x, y)[3]; }
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
     const int width, height;
 

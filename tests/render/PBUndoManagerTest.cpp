@@ -16,11 +16,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes bytesOf(const gpu::TexturePtr& texture) {
-    const test::Pixels pixels(texture);
-    return {pixels.at(0, 0), pixels.at(0, 0) + std::size_t(pixels.width) * pixels.height * 4};
-}
-
 // A canvas in miniature around a stroke undo: a piece of the portrait under a tint pass painted
 // through the canvas brush, shown on a drawable layer. It is the manager's delegate.
 class StrokeUndo : public ::testing::Test, public PBUndoManagerDelegate {
@@ -68,7 +63,7 @@ protected:
         undo->keepTouchesRecordTrack(name, brush->brushingMode(), true);
         undo->registerUndoAction(name, std::make_shared<support::ZVObject>());
     }
-    Bytes screen() const { return bytesOf(lastDrawable->texture()); }
+    Bytes screen() const { return test::Pixels(lastDrawable->texture()).bytes(); }
     std::vector<std::string> recordNames() const {
         std::vector<std::string> names;
         for (const auto& record : undo->recordsBacklog) names.push_back(record->action());
@@ -127,25 +122,25 @@ TEST_F(StrokeUndo, TwentyStepsComeBackPixelForPixelAndTheOldestOfTwentyOneIsGone
         style = c.restore;
         countsFrames = c.countsFrames;
         undo->clearUndoRedo();
-        std::vector<Bytes> screens{screen()}, masks{bytesOf(brush->brushDrawnTexture)};
+        std::vector<Bytes> screens{screen()}, masks{test::Pixels(brush->brushDrawnTexture).bytes()};
         for (int k = 1; k <= 21; ++k) {
             const double x = 6.0 * k, y = 90 - 3.0 * k;
             stroke({x, y}, {x + 9, y - 12}, "stroke " + std::to_string(k));
             screens.push_back(screen());
-            masks.push_back(bytesOf(brush->brushDrawnTexture));
+            masks.push_back(test::Pixels(brush->brushDrawnTexture).bytes());
             ASSERT_NE(screens[k], screens[k - 1]) << "stroke " << k << " changed nothing";
         }
         for (int k = 20; k >= 1; --k) {
             ASSERT_TRUE(undo->canUndo());
             undo->undo();
             EXPECT_EQ(screen(), screens[k]) << "undo back to after stroke " << k;
-            EXPECT_EQ(bytesOf(brush->brushDrawnTexture), masks[k]);
+            EXPECT_EQ(test::Pixels(brush->brushDrawnTexture).bytes(), masks[k]);
         }
         EXPECT_FALSE(undo->canUndo()) << "the first stroke's step was dropped";
         for (int k = 2; k <= 21; ++k) {
             undo->redo();
             EXPECT_EQ(screen(), screens[k]) << "redo to after stroke " << k;
-            EXPECT_EQ(bytesOf(brush->brushDrawnTexture), masks[k]);
+            EXPECT_EQ(test::Pixels(brush->brushDrawnTexture).bytes(), masks[k]);
         }
         EXPECT_FALSE(undo->canRedo());
     }
@@ -219,16 +214,16 @@ TEST_F(StrokeUndo, HealStepsReplayAllStrokesButTheUndoneOne) {
     const Point2D starts[] = {{20, 20}, {60, 50}, {100, 30}};
     for (int k = 0; k < 3; ++k) {
         stroke(starts[k], {starts[k].x + 15, starts[k].y + 10}, "heal " + std::to_string(k));
-        masks.push_back(bytesOf(brush->brushDrawnTexture));
+        masks.push_back(test::Pixels(brush->brushDrawnTexture).bytes());
     }
     undo->undo();
     ASSERT_TRUE(undo->undoRedoBacklog);
     EXPECT_EQ(undo->undoRedoBacklog->size(), 2u);
     undo->drawRecordedBrushStrokes();
-    EXPECT_EQ(bytesOf(brush->brushDrawnTexture), masks[1]) << "the first two strokes stamped again";
+    EXPECT_EQ(test::Pixels(brush->brushDrawnTexture).bytes(), masks[1]) << "the first two strokes stamped again";
     undo->redo();
     undo->drawRecordedBrushStrokes();
-    EXPECT_EQ(bytesOf(brush->brushDrawnTexture), masks[2]);
+    EXPECT_EQ(test::Pixels(brush->brushDrawnTexture).bytes(), masks[2]);
 }
 
 TEST_F(StrokeUndo, StampingARecordLeavesTheBrushAsItWas) {

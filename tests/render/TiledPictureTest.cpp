@@ -21,11 +21,6 @@ gpu::TexturePtr portraitTexture() {
     return texture;
 }
 
-std::vector<std::uint8_t> bytesOf(const gpu::TexturePtr& texture) {
-    const test::Pixels pixels(texture);
-    return {pixels.at(0, 0), pixels.at(0, 0) + std::size_t(pixels.width) * pixels.height * 4};
-}
-
 void paint(const gpu::TexturePtr& texture, gpu::Region region, std::uint8_t value) {
     std::vector<std::uint8_t> bytes(std::size_t(region.width) * region.height * 4, value);
     texture->replaceRegion(region, bytes.data(), std::size_t(region.width) * 4);
@@ -43,13 +38,13 @@ TEST(TiledPicture, KeepsThePixelsOfPicturesWhoseSidesAreNotWholeTiles) {
         const auto picture = TiledPicture::capture(*texture);
         auto restored = resources().getTextureOf(size);
         picture->restore(restored);
-        EXPECT_EQ(bytesOf(restored), bytesOf(texture)) << size.width << " x " << size.height;
+        EXPECT_EQ(test::Pixels(restored).bytes(), test::Pixels(texture).bytes()) << size.width << " x " << size.height;
         const auto image = picture->image();
         ASSERT_EQ(image->size(), size);
         std::vector<std::uint8_t> imageBytes;
         for (int y = 0; y < image->pixelHeight(); ++y)
             imageBytes.insert(imageBytes.end(), image->pixels()->row(y), image->pixels()->row(y) + image->pixelWidth() * 4);
-        EXPECT_EQ(imageBytes, bytesOf(texture));
+        EXPECT_EQ(imageBytes, test::Pixels(texture).bytes());
     }
 }
 
@@ -66,7 +61,7 @@ TEST(TiledPicture, SharesTheTilesAPictureDidNotChange) {
     // Going back writes the changed tiles only, and gives the picture as it was.
     const auto original = portraitTexture();
     before->restore(texture, after);
-    EXPECT_EQ(bytesOf(texture), bytesOf(original));
+    EXPECT_EQ(test::Pixels(texture).bytes(), test::Pixels(original).bytes());
 }
 
 TEST(TiledPicture, EmptyTilesHoldNoMemory) {
@@ -78,7 +73,7 @@ TEST(TiledPicture, EmptyTilesHoldNoMemory) {
     auto restored = resources().getTextureOf({512, 512});
     paint(restored, {0, 0, 512, 512}, 9);
     stroked->restore(restored);
-    EXPECT_EQ(bytesOf(restored), bytesOf(mask)) << "empty tiles are written as zeros";
+    EXPECT_EQ(test::Pixels(restored).bytes(), test::Pixels(mask).bytes()) << "empty tiles are written as zeros";
 }
 
 TEST(TiledPicture, ARestoreIntoATextureOfAnotherSizeChangesNothing) {
@@ -99,7 +94,7 @@ TEST(TiledPicture, AKnownOccupiedRegionIsAllThatIsRead) {
     const auto hinted = TiledPicture::capture(*mask, nullptr, &stroked);
     auto restored = resources().getTextureOf({300, 200});
     hinted->restore(restored);
-    EXPECT_EQ(bytesOf(restored), bytesOf(mask));
+    EXPECT_EQ(test::Pixels(restored).bytes(), test::Pixels(mask).bytes());
     EXPECT_EQ(hinted->bytesNotIn(nullptr), whole->bytesNotIn(nullptr));
     EXPECT_EQ(hinted->occupied().rowSpans(), (std::vector<core::Rect2D>{{{128, 64}, {64, 64}}})) << "the tile painted";
     const TileRegion nothing(300, 200);
@@ -141,6 +136,6 @@ TEST(TiledPicture, RestoresIntoSeveralTexturesWhateverTheyHeld) {
     paint(partly, {70, 300, 90, 30}, 0);
     auto empty = resources().getTextureOf({512, 512});
     picture->restore(std::vector<gpu::TexturePtr>{same, partly, empty, resources().getTextureOf({8, 8})});
-    const auto expected = bytesOf(portrait);
-    for (const auto& texture : {same, partly, empty}) EXPECT_EQ(bytesOf(texture), expected);
+    const auto expected = test::Pixels(portrait).bytes();
+    for (const auto& texture : {same, partly, empty}) EXPECT_EQ(test::Pixels(texture).bytes(), expected);
 }

@@ -11,8 +11,8 @@
 namespace pellix::tools {
 namespace {
 
-constexpr int overlayWidth = 720;
-constexpr int overlayHeight = 960;
+constexpr int lightOverlayWidth = 720;
+constexpr int lightOverlayHeight = 960;
 constexpr int thumbnailSide = 120;
 
 using Painter = void (*)(LightCanvas&, Random&, int variant);
@@ -182,7 +182,7 @@ void writeLightEffects(const ContentTree& tree) {
     static_assert(std::size(painters) * 4 == lightEffectCount);
     core::parallelFor(0, lightEffectCount, 1, [&](int begin, int end) {
         for (int n = begin; n < end; ++n) {
-            LightCanvas canvas(overlayWidth, overlayHeight);
+            LightCanvas canvas(lightOverlayWidth, lightOverlayHeight);
             Random random(0x11647F00ull + static_cast<std::uint64_t>(n));
             painters[n / 4](canvas, random, n % 4);
             char folder[40];

@@ -10,8 +10,8 @@
 namespace pellix::tools {
 namespace {
 
-constexpr int overlayWidth = 256;
-constexpr int overlayHeight = 128;
+constexpr int lipOverlayWidth = 256;
+constexpr int lipOverlayHeight = 128;
 
 enum class Finish { matte, gloss, satin, shimmer, ombre };
 
@@ -75,13 +75,13 @@ cv::Mat lipOverlay(const LipLook& look, bool upper, Random& random) {
     if (look.finish == Finish::shimmer)
         for (int i = 0; i < 220; ++i) glints.emplace_back(random.unit(), random.unit(), random.range(0.3, 0.9));
 
-    cv::Mat out(overlayHeight, overlayWidth, CV_8UC4);
-    for (int y = 0; y < overlayHeight; ++y) {
+    cv::Mat out(lipOverlayHeight, lipOverlayWidth, CV_8UC4);
+    for (int y = 0; y < lipOverlayHeight; ++y) {
         auto* row = out.ptr<cv::Vec4b>(y);
-        const double v = (y + 0.5) / overlayHeight;
+        const double v = (y + 0.5) / lipOverlayHeight;
         const double outer = upper ? 1 - v : v;  // 0 at the line between the lips, 1 at the outer edge
-        for (int x = 0; x < overlayWidth; ++x) {
-            const double u = (x + 0.5) / overlayWidth;
+        for (int x = 0; x < lipOverlayWidth; ++x) {
+            const double u = (x + 0.5) / lipOverlayWidth;
             const double side = std::fabs(u - 0.5) * 2;
             Rgb c = base * (1 - 0.22 * std::pow(outer, 1.5) - 0.12 * side * side);
             if (look.finish == Finish::ombre) c = mix(c, accent, 0.85 * std::pow(1 - side, 1.5) * (1 - outer));
@@ -89,7 +89,7 @@ cv::Mat lipOverlay(const LipLook& look, bool upper, Random& random) {
             const double g = std::exp(-std::pow((u - 0.5) / 0.24, 2) - std::pow((v - hy) / hry, 2));
             c = mix(c, mix(accent, {1, 1, 1}, 0.5), g * highlight);
             for (const auto& glint : glints) {
-                const double dx = (u - glint[0]) * overlayWidth, dy = (v - glint[1]) * overlayHeight;
+                const double dx = (u - glint[0]) * lipOverlayWidth, dy = (v - glint[1]) * lipOverlayHeight;
                 const double d2 = dx * dx + dy * dy;
                 if (d2 < 9) c = mix(c, accent, glint[2] * std::exp(-d2 / 1.2));
             }

@@ -40,7 +40,7 @@ struct Source : CollectionViewDataSource, CollectionViewDelegate, CollectionView
 
 struct Collections : ::testing::Test {
     core::ScopedManualClock clock;
-    std::shared_ptr<Window> window = test::makeWindow(320, 480);
+    std::shared_ptr<Window> window = ui::test::makeWindow(320, 480);
     std::shared_ptr<CollectionViewFlowLayout> layout = std::make_shared<CollectionViewFlowLayout>();
     std::shared_ptr<CollectionView> collection;
     std::shared_ptr<Source> source = std::make_shared<Source>();
@@ -175,7 +175,7 @@ TEST_F(Collections, TapsSelectOneItemOrSeveral) {
     layout->setItemSize({50, 50});
     source->counts = {4};
     make({{0, 0}, {320, 100}});
-    test::Finger finger(*window);
+    ui::test::Finger finger(*window);
     auto centre = [&](int item) {
         const Rect2D f = frameOf(item);
         return Point2D{f.midX(), f.midY()};

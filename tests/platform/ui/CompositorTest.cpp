@@ -283,7 +283,7 @@ TEST(Compositor, LabelsDrawTheirTextCentredInQuicksand) {
     EXPECT_NEAR((top + bottom) / 2.0, 40, 8);
     const double inkWidth = (right - left) / 2.0;
     EXPECT_NEAR(inkWidth, font->width("Pellix"), 4);
-    EXPECT_TRUE(img::Image::make(std::move(b))->writePNG(test::outputPath("label-quicksand.png")));
+    EXPECT_TRUE(img::Image::make(std::move(b))->writePNG(pellix::test::outputPath("label-quicksand.png")));
 }
 
 TEST(Compositor, AZoomedPictureIsSampledExactlyAsUnderAnyOtherTransform) {

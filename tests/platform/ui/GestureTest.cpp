@@ -38,7 +38,7 @@ std::shared_ptr<R> attach(View& view, std::vector<GestureState>& states) {
 class Gestures : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = test::makeWindow();
+        window = ui::test::makeWindow();
         surface = std::make_shared<TouchLog>(Rect2D{{0, 0}, {320, 480}});
         window->addSubview(surface);
     }
@@ -53,12 +53,12 @@ protected:
 TEST_F(Gestures, TapRecognisesAndTakesTheTouchFromTheView) {
     std::vector<GestureState> states;
     auto tap = attach<TapGestureRecognizer>(*surface, states);
-    test::Finger(*window).tap({100, 100});
+    ui::test::Finger(*window).tap({100, 100});
     EXPECT_EQ(states, (std::vector<GestureState>{GestureState::ended}));
     EXPECT_EQ(surface->events, (std::vector<std::string>{"began", "cancelled"}));
     EXPECT_EQ(tap->state(), GestureState::possible) << "reset for the next tap";
     states.clear();
-    test::Finger(*window).drag({100, 100}, {140, 100});
+    ui::test::Finger(*window).drag({100, 100}, {140, 100});
     EXPECT_TRUE(states.empty()) << "a finger that moves is no tap";
 }
 
@@ -69,7 +69,7 @@ TEST_F(Gestures, SingleTapWaitsForTheDoubleTapItRequiresToFail) {
     twice->numberOfTapsRequired = 2;
     single->requireToFail(twice);
 
-    test::Finger(*window).tap({100, 100});
+    ui::test::Finger(*window).tap({100, 100});
     EXPECT_TRUE(singles.empty()) << "the double tap may still come";
     step(0.2);
     EXPECT_TRUE(singles.empty());
@@ -78,9 +78,9 @@ TEST_F(Gestures, SingleTapWaitsForTheDoubleTapItRequiresToFail) {
     EXPECT_TRUE(doubles.empty());
 
     singles.clear();
-    test::Finger(*window).tap({100, 100});
+    ui::test::Finger(*window).tap({100, 100});
     step(0.1);
-    test::Finger(*window).tap({102, 101});
+    ui::test::Finger(*window).tap({102, 101});
     EXPECT_EQ(doubles.size(), 1u);
     step(1);
     EXPECT_TRUE(singles.empty());
@@ -99,7 +99,7 @@ TEST_F(Gestures, PanReportsTranslationInTheViewsCoordinates) {
     });
     scaled->addGestureRecognizer(pan);
 
-    test::Finger finger(*window);
+    ui::test::Finger finger(*window);
     finger.down({160, 240});
     finger.move({165, 240});  // under the 10-point threshold
     EXPECT_TRUE(states.empty());
@@ -120,7 +120,7 @@ TEST_F(Gestures, PanReportsTranslationInTheViewsCoordinates) {
 TEST_F(Gestures, PanFailsWhenTheFingerLiftsBeforeMoving) {
     std::vector<GestureState> states;
     auto pan = attach<PanGestureRecognizer>(*surface, states);
-    test::Finger(*window).tap({50, 50});
+    ui::test::Finger(*window).tap({50, 50});
     EXPECT_TRUE(states.empty());
     EXPECT_EQ(pan->state(), GestureState::possible);
     EXPECT_EQ(surface->events, (std::vector<std::string>{"began", "ended"}));
@@ -179,17 +179,17 @@ TEST_F(Gestures, ButtonsKeepTheirTapsFromAncestorTapRecognisers) {
     surface->addSubview(button);
     int pressed = 0;
     button->addTarget(nullptr, controlTouchUpInside, [&](Control&, const TouchEvent*) { ++pressed; });
-    test::Finger(*window).tap({50, 30});
+    ui::test::Finger(*window).tap({50, 30});
     EXPECT_EQ(pressed, 1);
     EXPECT_TRUE(states.empty());
-    test::Finger(*window).tap({200, 200});
+    ui::test::Finger(*window).tap({200, 200});
     EXPECT_EQ(states.size(), 1u);
 }
 
 TEST_F(Gestures, DisablingARunningRecogniserCancelsIt) {
     std::vector<GestureState> states;
     auto pan = attach<PanGestureRecognizer>(*surface, states);
-    test::Finger finger(*window);
+    ui::test::Finger finger(*window);
     finger.down({10, 10});
     finger.move({40, 10});
     pan->setEnabled(false);

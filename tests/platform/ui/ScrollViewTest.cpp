@@ -15,7 +15,7 @@ namespace {
 
 struct Scrolling : ::testing::Test {
     core::ScopedManualClock clock;
-    std::shared_ptr<Window> window = test::makeWindow();
+    std::shared_ptr<Window> window = ui::test::makeWindow();
     std::shared_ptr<ScrollView> scroll = std::make_shared<ScrollView>(Rect2D{{0, 0}, {200, 100}});
 
     Scrolling() {
@@ -51,7 +51,7 @@ TEST_F(Scrolling, DragsFollowTheFingerAndSpringBackInsideTheLimits) {
         SCOPED_TRACE(c.name);
         scroll->bounces = c.bounces;
         scroll->setContentOffset({c.startX, 0});
-        test::Finger finger(*window);
+        ui::test::Finger finger(*window);
         finger.down({c.fromX, 50});
         for (int i = 1; i <= 4; ++i) finger.move({c.fromX + (c.toX - c.fromX) * i / 4, 50});
         EXPECT_TRUE(scroll->isDragging());
@@ -68,7 +68,7 @@ TEST_F(Scrolling, DragsFollowTheFingerAndSpringBackInsideTheLimits) {
 TEST_F(Scrolling, ADragTellsTheDelegateAndAnAnimatedScrollFollowsTheClock) {
     auto events = std::make_shared<Events>();
     scroll->setDelegate(events);
-    test::Finger(*window).drag({150, 50}, {100, 50});
+    ui::test::Finger(*window).drag({150, 50}, {100, 50});
     EXPECT_EQ(events->seen, (std::vector<std::string>{"begin", "end"}));
 
     scroll->setContentOffset({0, 0});
@@ -104,14 +104,14 @@ TEST_F(Scrolling, AContentThatFitsLeavesDragsToItsControls) {
     scroll->addSubview(button);
 
     scroll->setContentSize({200, 100});
-    test::Finger(*window).drag({100, 50}, {60, 50});
+    ui::test::Finger(*window).drag({100, 50}, {60, 50});
     EXPECT_EQ(scroll->contentOffset().x, 0);
     EXPECT_EQ(events, (std::vector<std::string>{"up"}));
 
     // Content to scroll: the pan takes the touch from the button.
     events.clear();
     scroll->setContentSize({600, 100});
-    test::Finger(*window).drag({100, 50}, {60, 50});
+    ui::test::Finger(*window).drag({100, 50}, {60, 50});
     EXPECT_EQ(events, (std::vector<std::string>{"cancel"}));
     EXPECT_DOUBLE_EQ(scroll->contentOffset().x, 40);
 }
@@ -130,12 +130,12 @@ TEST_F(Scrolling, PanAndPinchAreSwitchedOffOneByOne) {
     EXPECT_EQ(zooming->pinchGestureRecognizer()->view(), zooming.get());
 
     zooming->pinchGestureRecognizer()->setEnabled(false);
-    test::Finger(*window).drag({150, 250}, {50, 250});
+    ui::test::Finger(*window).drag({150, 250}, {50, 250});
     EXPECT_DOUBLE_EQ(zooming->contentOffset().x, 100) << "pan still works without pinch";
 
     zooming->pinchGestureRecognizer()->setEnabled(true);
     zooming->panGestureRecognizer()->setEnabled(false);
-    test::Finger(*window).drag({150, 250}, {50, 250});
+    ui::test::Finger(*window).drag({150, 250}, {50, 250});
     EXPECT_DOUBLE_EQ(zooming->contentOffset().x, 100) << "no pan, no scroll";
     EXPECT_TRUE(zooming->pinchGestureRecognizer()->isEnabled());
 }

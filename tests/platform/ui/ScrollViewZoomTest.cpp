@@ -37,7 +37,7 @@ struct Zoomer : ScrollViewDelegate {
 // A 200 × 200 scroll view at the window's origin over a 400 × 400 view that zooms from 0.5 to 4.
 struct Zooming : ::testing::Test {
     core::ScopedManualClock clock;
-    std::shared_ptr<Window> window = test::makeWindow();
+    std::shared_ptr<Window> window = ui::test::makeWindow();
     std::shared_ptr<ScrollView> scroll = std::make_shared<ScrollView>(Rect2D{{0, 0}, {200, 200}});
     std::shared_ptr<Zoomer> zoomer = std::make_shared<Zoomer>();
 
@@ -100,7 +100,7 @@ TEST_F(Zooming, TheScaleStaysWithinTheLimitsAndTheContentFollowsIt) {
 TEST_F(Zooming, APinchZoomsAboutTheFingersAndADragThenScrollsWithinTheZoomedContent) {
     const Point2D centre{120, 80};
     const Point2D anchor = contentAt(centre);
-    test::pinch(*window, centre, 40, 120);
+    ui::test::pinch(*window, centre, 40, 120);
     EXPECT_NEAR(scroll->zoomScale(), 3, 1e-9);
     expectNear(contentAt(centre), anchor, 1e-6);
     EXPECT_EQ(zoomer->seen, (std::vector<std::string>{"begin", "zoom", "end"}));
@@ -108,7 +108,7 @@ TEST_F(Zooming, APinchZoomsAboutTheFingersAndADragThenScrollsWithinTheZoomedCont
     EXPECT_NEAR(zoomer->endScales[0], 3, 1e-9);
 
     // Dragging far to the left stops at the zoomed content's right edge.
-    test::Finger(*window).drag({180, 100}, {-900, 100}, 8);
+    ui::test::Finger(*window).drag({180, 100}, {-900, 100}, 8);
     settle();
     EXPECT_DOUBLE_EQ(scroll->contentOffset().x, 1200 - 200);
 }
@@ -131,7 +131,7 @@ TEST_F(Zooming, APinchPastTheLimitsGivesWayWhenAskedAndComesBackOnRelease) {
         scroll->setZoomScale(1);
         settle();
         scroll->bouncesZoom = c.bounces;
-        test::TwoFingers fingers(*window);
+        ui::test::TwoFingers fingers(*window);
         const Point2D centre{100, 100};
         fingers.down(centre, c.fromSpread);
         for (int i = 1; i <= 4; ++i) fingers.move(centre, c.fromSpread + (c.toSpread - c.fromSpread) * i / 4);
@@ -153,7 +153,7 @@ TEST_F(Zooming, APinchPastTheLimitsGivesWayWhenAskedAndComesBackOnRelease) {
 }
 
 TEST_F(Zooming, FingersThatAreNotNumbersLeaveTheZoomWhereItWas) {
-    test::TwoFingers fingers(*window);
+    ui::test::TwoFingers fingers(*window);
     fingers.down({100, 100}, 40);
     fingers.move({100, 100}, 80);
     const double zoomed = scroll->zoomScale();
@@ -166,15 +166,15 @@ TEST_F(Zooming, FingersThatAreNotNumbersLeaveTheZoomWhereItWas) {
     EXPECT_EQ(scroll->zoomScale(), zoomed);
 
     // Two fingers that come down on one point give no scale to follow.
-    test::TwoFingers(*window, 21).down({50, 50}, 0);
-    test::TwoFingers(*window, 21).move({50, 50}, 60);
-    test::TwoFingers(*window, 21).up({50, 50}, 60);
+    ui::test::TwoFingers(*window, 21).down({50, 50}, 0);
+    ui::test::TwoFingers(*window, 21).move({50, 50}, 60);
+    ui::test::TwoFingers(*window, 21).up({50, 50}, 60);
     EXPECT_EQ(scroll->zoomScale(), zoomed);
 }
 
 TEST_F(Zooming, ADoubleTapZoomsInAboutTheTapAndBackOutWhenAskedFor) {
     scroll->setZoomScale(0.5);
-    test::Finger finger(*window);
+    ui::test::Finger finger(*window);
     finger.tap({40, 60});
     finger.tap({40, 60});
     settle();

@@ -79,7 +79,7 @@ TEST(ImageViewFrames, RunInTurnOnTheClockAndGiveThePictureBack) {
 
 TEST(ProgressHuds, FadeInAndOutAndComeOffTheirView) {
     core::ScopedManualClock clock;
-    auto window = test::makeWindow();
+    auto window = ui::test::makeWindow();
     auto hud = std::make_shared<ProgressHud>();
     window->addSubview(hud);
     hud->label().setText("Loading");

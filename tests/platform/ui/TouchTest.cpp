@@ -34,13 +34,13 @@ struct Recorder : View {
 
 TEST(Touches, GoToTheViewHitAtTouchDownInItsOwnCoordinates) {
     core::ScopedManualClock clock;
-    auto window = test::makeWindow();
+    auto window = ui::test::makeWindow();
     auto turned = std::make_shared<Recorder>(Rect2D{{100, 100}, {100, 40}});
     turned->setTransform(core::Affine::rotation(std::numbers::pi / 2).concat(core::Affine::scale(2, 2)));
     auto other = std::make_shared<Recorder>(Rect2D{{0, 0}, {50, 50}});
     window->addSubview(other);
     window->addSubview(turned);
-    test::Finger finger(*window);
+    ui::test::Finger finger(*window);
     // The centre (150, 120) is the turned view's local (50, 20); 10 points down on screen is
     // 5 points along its +x axis after the quarter turn and the doubling.
     finger.down({150, 120});
@@ -57,7 +57,7 @@ TEST(Touches, GoToTheViewHitAtTouchDownInItsOwnCoordinates) {
 
 TEST(Touches, UnhandledTouchesTravelUpTheResponderChain) {
     core::ScopedManualClock clock;
-    auto window = test::makeWindow();
+    auto window = ui::test::makeWindow();
     struct Screen : ViewController {
         std::vector<std::string> seen;
         void touchesBegan(const TouchSet&, const TouchEvent&) override { seen.push_back("controller"); }
@@ -66,32 +66,32 @@ TEST(Touches, UnhandledTouchesTravelUpTheResponderChain) {
     window->setRootViewController(screen);
     auto plain = std::make_shared<View>(Rect2D{{0, 0}, {100, 100}});
     screen->view().addSubview(plain);
-    test::Finger(*window).tap({10, 10});
+    ui::test::Finger(*window).tap({10, 10});
     EXPECT_EQ(screen->seen, (std::vector<std::string>{"controller"}));
 }
 
 TEST(Touches, IgnoredWhileTheApplicationIgnoresInteraction) {
     core::ScopedManualClock clock;
-    auto window = test::makeWindow();
+    auto window = ui::test::makeWindow();
     auto target = std::make_shared<Recorder>(window->bounds());
     window->addSubview(target);
     Application::shared().beginIgnoringInteractionEvents();
-    test::Finger(*window).tap({10, 10});
+    ui::test::Finger(*window).tap({10, 10});
     Application::shared().endIgnoringInteractionEvents();
     EXPECT_TRUE(target->events.empty());
-    test::Finger(*window).tap({10, 10});
+    ui::test::Finger(*window).tap({10, 10});
     EXPECT_EQ(target->events.size(), 2u);
 }
 
 TEST(Touches, AnExclusiveViewTakesNoTouchBesideOthersAndLetsNoneBesideItself) {
     core::ScopedManualClock clock;
-    auto window = test::makeWindow();
+    auto window = ui::test::makeWindow();
     auto exclusive = std::make_shared<Recorder>(Rect2D{{0, 0}, {100, 100}});
     auto plain = std::make_shared<Recorder>(Rect2D{{100, 0}, {100, 100}});
     auto other = std::make_shared<Recorder>(Rect2D{{200, 0}, {100, 100}});
     exclusive->setExclusiveTouch(true);
     for (const auto& v : {exclusive, plain, other}) window->addSubview(v);
-    test::Finger first(*window, 1), second(*window, 2);
+    ui::test::Finger first(*window, 1), second(*window, 2);
 
     first.down({50, 50});
     second.tap({150, 50});  // beside an exclusive view that follows a touch
@@ -104,13 +104,13 @@ TEST(Touches, AnExclusiveViewTakesNoTouchBesideOthersAndLetsNoneBesideItself) {
     first.up({150, 50});
     EXPECT_EQ(exclusive->events, (std::vector<std::string>{"began", "ended"}));
     EXPECT_EQ(other->events, (std::vector<std::string>{"began", "ended"}));
-    test::Finger(*window).tap({50, 50});
+    ui::test::Finger(*window).tap({50, 50});
     EXPECT_EQ(exclusive->events.size(), 4u) << "alone it takes touches as usual";
 }
 
 TEST(Button, FiresOnTouchUpInsideOnly) {
     core::ScopedManualClock clock;
-    auto window = test::makeWindow();
+    auto window = ui::test::makeWindow();
     auto button = std::make_shared<Button>(ButtonType::custom, Rect2D{{100, 100}, {80, 40}});
     window->addSubview(button);
     std::vector<std::string> sent;
@@ -137,7 +137,7 @@ TEST(Button, FiresOnTouchUpInsideOnly) {
     };
     for (const auto& c : cases) {
         sent.clear();
-        test::Finger finger(*window);
+        ui::test::Finger finger(*window);
         finger.down(c.path.front());
         for (std::size_t i = 1; i + 1 < c.path.size(); ++i) finger.move(c.path[i]);
         finger.up(c.path.back());
@@ -146,14 +146,14 @@ TEST(Button, FiresOnTouchUpInsideOnly) {
     }
 
     sent.clear();
-    test::Finger cancelled(*window);
+    ui::test::Finger cancelled(*window);
     cancelled.down({140, 120});
     cancelled.cancel({140, 120});
     EXPECT_EQ(sent, (std::vector<std::string>{"down"}));
 
     sent.clear();
     button->setEnabled(false);
-    test::Finger(*window).tap({140, 120});
+    ui::test::Finger(*window).tap({140, 120});
     EXPECT_TRUE(sent.empty());
     button->setEnabled(true);
 
@@ -161,7 +161,7 @@ TEST(Button, FiresOnTouchUpInsideOnly) {
     const int owner = 0;
     button->addTarget(&owner, controlTouchUpInside, [&](Control&, const TouchEvent*) { ++owned; });
     button->removeTarget(&owner, controlTouchUpInside);
-    test::Finger(*window).tap({140, 120});
+    ui::test::Finger(*window).tap({140, 120});
     EXPECT_EQ(owned, 0);
 }
 
@@ -200,7 +200,7 @@ TEST(Button, CentresPictureBesideTitle) {
 
 TEST(Slider, DragsItsThumbAndReportsValues) {
     core::ScopedManualClock clock;
-    auto window = test::makeWindow();
+    auto window = ui::test::makeWindow();
     auto slider = std::make_shared<Slider>(Rect2D{{10, 100}, {228, 30}});
     window->addSubview(slider);
     std::vector<double> values;
@@ -210,7 +210,7 @@ TEST(Slider, DragsItsThumbAndReportsValues) {
     // Track 228 wide, thumb 28: the thumb centre runs from 14 to 214, 200 points for the range.
     const Rect2D thumb = slider->thumbRect(slider->bounds(), slider->trackRect(slider->bounds()), 0);
     EXPECT_NEAR(thumb.midX(), 14, 1e-9);
-    test::Finger finger(*window);
+    ui::test::Finger finger(*window);
     finger.down({10 + 14, 115});
     finger.move({10 + 64, 115});
     finger.move({10 + 400, 120});
@@ -220,7 +220,7 @@ TEST(Slider, DragsItsThumbAndReportsValues) {
     EXPECT_NEAR(values[1], 1.0, 1e-9);
     // Away from the thumb a touch does not move it.
     values.clear();
-    test::Finger(*window).drag({10 + 20, 115}, {10 + 100, 115});
+    ui::test::Finger(*window).drag({10 + 20, 115}, {10 + 100, 115});
     EXPECT_TRUE(values.empty());
     slider->setValue(5);
     EXPECT_EQ(slider->value(), 1.0);

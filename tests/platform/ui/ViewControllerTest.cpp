@@ -32,7 +32,7 @@ class Controllers : public ::testing::Test {
 protected:
     void step(double seconds) { core::RunLoop::runFor(seconds); }
     core::ScopedManualClock clock;
-    std::shared_ptr<Window> window = test::makeWindow();
+    std::shared_ptr<Window> window = ui::test::makeWindow();
     Journal journal;
 };
 

@@ -14,7 +14,7 @@ using core::Rect2D;
 
 namespace {
 
-void expectNear(Point2D actual, Point2D expected, double tolerance = 1e-9) {
+void expectPointNear(Point2D actual, Point2D expected, double tolerance = 1e-9) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
 }
@@ -89,7 +89,7 @@ TEST(View, MovingASubviewToAnotherParentNotifiesBoth) {
 }
 
 TEST(View, ConvertsPointsThroughTransformsBothWays) {
-    auto window = test::makeWindow();
+    auto window = ui::test::makeWindow();
     auto outer = std::make_shared<View>(Rect2D{{50, 50}, {200, 200}});
     auto inner = std::make_shared<View>(Rect2D{{20, 30}, {40, 40}});
     window->addSubview(outer);
@@ -98,15 +98,15 @@ TEST(View, ConvertsPointsThroughTransformsBothWays) {
     outer->setBounds({{10, 0}, {200, 200}});    // scrolled 10 points right
     // inner's origin in outer coordinates is (20 − 10, 30) = (10, 30); from the centre (100, 100):
     // (−90, −70), doubled (−180, −140), in the window (−30, 10).
-    expectNear(inner->convertPointTo({0, 0}, nullptr), {-30, 10});
-    expectNear(inner->convertPointFrom({-30, 10}, nullptr), {0, 0});
-    expectNear(window->convertPointTo({5, 5}, inner.get()), inner->convertPointFrom({5, 5}, window.get()));
+    expectPointNear(inner->convertPointTo({0, 0}, nullptr), {-30, 10});
+    expectPointNear(inner->convertPointFrom({-30, 10}, nullptr), {0, 0});
+    expectPointNear(window->convertPointTo({5, 5}, inner.get()), inner->convertPointFrom({5, 5}, window.get()));
     const Rect2D r = inner->convertRectTo(inner->bounds(), nullptr);
     EXPECT_NEAR(r.size.width, 80, 1e-9);
 }
 
 TEST(View, HitTestFindsTheFrontmostInteractiveViewThroughTransforms) {
-    auto window = test::makeWindow();
+    auto window = ui::test::makeWindow();
     auto back = std::make_shared<View>(Rect2D{{0, 0}, {320, 480}});
     auto turned = std::make_shared<View>(Rect2D{{100, 100}, {100, 20}});
     turned->setTransform(Affine::rotation(std::numbers::pi / 2));  // now a vertical bar about (150, 110)
@@ -147,7 +147,7 @@ TEST(View, HitTestFindsTheFrontmostInteractiveViewThroughTransforms) {
 
 TEST(View, HitTestsMayAnswerAViewOutsideThemselvesOncePerTouchDown) {
     core::ScopedManualClock clock;
-    auto window = test::makeWindow();
+    auto window = ui::test::makeWindow();
     auto elsewhere = std::make_shared<View>(Rect2D{{200, 200}, {50, 50}});
     struct Forwarding : View {
         using View::View;
@@ -170,7 +170,7 @@ TEST(View, HitTestsMayAnswerAViewOutsideThemselvesOncePerTouchDown) {
     auto seen = std::make_shared<Seen>(elsewhere->bounds());
     elsewhere->addSubview(seen);
     forwarding->target = seen.get();
-    test::Finger(*window).drag({10, 10}, {60, 60}, 5);
+    ui::test::Finger(*window).drag({10, 10}, {60, 60}, 5);
     EXPECT_EQ(forwarding->asked, 1) << "one hit test per touch-down, none for moves";
     EXPECT_EQ(seen->began, 1);
 }
@@ -199,8 +199,8 @@ TEST(View, AutoresizingSharesASizeChangeAmongTheFlexibleParts) {
         parent->addSubview(child);
         parent->setFrame({{0, 0}, {200, 150}});
         SCOPED_TRACE(c.name);
-        expectNear(child->frame().origin, c.after.origin);
-        expectNear({child->frame().width(), child->frame().height()}, {c.after.width(), c.after.height()});
+        expectPointNear(child->frame().origin, c.after.origin);
+        expectPointNear({child->frame().width(), child->frame().height()}, {c.after.width(), c.after.height()});
     }
 }
 
@@ -231,7 +231,7 @@ TEST(View, LayoutRunsTopDownForViewsThatNeedIt) {
 }
 
 TEST(View, SafeAreaInsetsAreTheWindowsUnsafeEdgesTheViewCovers) {
-    auto window = test::makeWindow(390, 844);
+    auto window = ui::test::makeWindow(390, 844);
     window->setSafeAreaInsets({47, 0, 34, 0});
     auto full = std::make_shared<View>(window->bounds());
     auto middle = std::make_shared<View>(Rect2D{{0, 100}, {390, 600}});

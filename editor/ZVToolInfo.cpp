@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "foundation/SpaceChecker.hpp"
-#include "platform/cloud/DatabaseDocument.hpp"
 #include "platform/core/Bundle.hpp"
 #include "platform/core/Files.hpp"
+#include "platform/core/JsonNesting.hpp"
 
 namespace pellix {
 namespace {
@@ -32,10 +32,8 @@ core::Result<nlohmann::json> readToolBarFile(const std::string& name, const std:
     if (ec || size > largestFile) return fileError(file, "larger than " + std::to_string(largestFile) + " bytes");
     const auto text = core::readTextFile(*path);
     if (!text) return fileError(file, "cannot be read");
-    if (cloud::jsonNestingDepth(*text, deepestNesting) > deepestNesting)
-        return fileError(file, "nests more than " + std::to_string(deepestNesting) + " levels deep");
-    auto json = nlohmann::json::parse(*text, nullptr, false);
-    if (json.is_discarded()) return fileError(file, "not valid JSON");
+    auto json = core::parseJsonText(*text, deepestNesting);
+    if (!json) return fileError(file, json.error());
     return json;
 }
 

@@ -1,6 +1,7 @@
 #include "render/BrushShader_Metal.hpp"
 
 #include "foundation/ImageHelpers.hpp"
+#include "platform/core/Bundle.hpp"
 #include "platform/core/Fatal.hpp"
 
 namespace pellix {
@@ -35,7 +36,12 @@ gpu::RenderPipelineStatePtr BrushShader_Metal::makePipelineState(const std::stri
 
 gpu::TexturePtr BrushShader_Metal::textureOfBundlePicture(const std::string& name) const {
     const auto picture = zvr_imageWithName(name);
-    if (!picture) core::fatal("The brush picture \"" + name + "\" is missing from the bundle");
+    if (!picture) {
+        const auto file = core::Bundle::path(name);
+        if (!file) core::exitWithError("The brush picture \"" + name + "\" is missing from the bundle");
+        core::exitWithError("The brush picture \"" + name + "\" in the bundle is unreadable: " +
+                            img::Image::load(*file).error());
+    }
     auto pictureTexture = resources->getTextureFrom(picture);
     if (!pictureTexture) core::fatal("The brush picture \"" + name + "\" could not be made a texture");
     return pictureTexture;

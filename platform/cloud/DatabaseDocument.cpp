@@ -2,30 +2,6 @@
 
 namespace pellix::cloud {
 
-int jsonNestingDepth(std::string_view text, int limit) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        switch (c) {
-            case '"': inString = true; break;
-            case '[':
-            case '{':
-                if (++depth > deepest && (deepest = depth) > limit) return deepest;
-                break;
-            case ']':
-            case '}': --depth; break;
-            default: break;
-        }
-    }
-    return deepest;
-}
-
 std::string tooLargeMessage(const std::string& where, std::size_t limitBytes) {
     const bool wholeMiB = limitBytes % (std::size_t{1} << 20) == 0;
     return "the database document at " + where + " is refused: it is larger than " +
@@ -34,7 +10,7 @@ std::string tooLargeMessage(const std::string& where, std::size_t limitBytes) {
 
 core::Result<DatabaseValue> parseDocument(std::string_view text, const std::string& where, DocumentLimits limits) {
     if (text.size() > limits.bytes) return core::Error{tooLargeMessage(where, limits.bytes)};
-    if (jsonNestingDepth(text, limits.depth) > limits.depth)
+    if (core::jsonNestingDepth(text, limits.depth) > limits.depth)
         return core::Error{"the database document at " + where + " is refused: it nests more than " +
                            std::to_string(limits.depth) + " levels deep"};
     auto document = DatabaseValue::parse(text, nullptr, false);

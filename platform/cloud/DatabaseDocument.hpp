@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/cloud/RealtimeDatabaseSnapshot.hpp"
+#include "platform/core/JsonNesting.hpp"
 #include "platform/core/Result.hpp"
 
 namespace pellix::cloud {
@@ -14,12 +15,8 @@ namespace pellix::cloud {
 // answer can neither exhaust memory nor overflow the stack of the code that walks values.
 struct DocumentLimits {
     std::size_t bytes = std::size_t{128} << 20;
-    int depth = 32;
+    int depth = core::kDeepestJsonNesting;
 };
-
-// How deeply the objects and arrays of JSON text nest (strings are skipped); stops counting
-// once past `limit`, so the answer is then limit + 1.
-int jsonNestingDepth(std::string_view text, int limit);
 
 // The JSON document in the text, or why it is refused: too large, too deep or not JSON.
 // `where` names the document in the message.

@@ -6,6 +6,7 @@
 #include "platform/cloud/CloudOptions.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Files.hpp"
+#include "platform/core/JsonNesting.hpp"
 #include "platform/net/HttpClient.hpp"
 
 namespace pellix::cloud {
@@ -18,8 +19,9 @@ core::DispatchQueue& serviceQueue() { return core::DispatchQueue::named("pellix.
 
 // A document of key → scalar; `origin` names it in the error.
 core::Result<RemoteConfigValues> parseValues(const std::string& text, const std::string& origin) {
-    const auto json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded()) return core::Error{origin + " is not valid JSON"};
+    const auto parsed = core::parseJsonText(text);
+    if (!parsed) return core::Error{origin + " is refused: " + parsed.error()};
+    const auto& json = *parsed;
     if (!json.is_object()) return core::Error{origin + " is not a JSON object"};
     RemoteConfigValues values;
     for (const auto& [key, value] : json.items()) {

@@ -11,4 +11,10 @@ void fatal(std::string_view message) {
     std::abort();
 }
 
+void exitWithError(std::string_view message) {
+    std::fprintf(stderr, "Error: %.*s\n", static_cast<int>(message.size()), message.data());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 }  // namespace pellix::core

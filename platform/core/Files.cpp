@@ -1,11 +1,17 @@
 #include "platform/core/Files.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "platform/core/JsonNesting.hpp"
+#include "platform/core/Uuid.hpp"
 
 namespace pellix::core {
 namespace fs = std::filesystem;
@@ -21,31 +27,95 @@ std::optional<std::string> readTextFile(const fs::path& path) {
 Result<nlohmann::json> readJsonObject(const fs::path& path) {
     const auto text = readTextFile(path);
     if (!text) return Error{"cannot read " + path.string()};
-    auto json = nlohmann::json::parse(*text, nullptr, false);
-    if (!json.is_object()) return Error{path.string() + " is not a JSON object"};
+    auto json = parseJsonText(*text);
+    if (!json) return Error{path.string() + " is refused: " + json.error()};
+    if (!json->is_object()) return Error{path.string() + " is not a JSON object"};
     return json;
 }
 
-Result<bool> writeFileAtomically(const fs::path& path, std::string_view bytes) {
+namespace {
+
+// A new, empty file beside `target` under a name no other writer uses, open for writing; its
+// folder is made when missing.
+struct PartialFile {
+    fs::path path;
+    int fd = -1;
+};
+Result<PartialFile> createPartial(const fs::path& target) {
     static std::atomic<std::uint64_t> lastWrite{0};
     std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    const fs::path partial = path.string() + "." + std::to_string(::getpid()) + "-" +
-                             std::to_string(++lastWrite) + ".partial";
-    const auto fail = [&](const std::string& what) {
-        fs::remove(partial, ec);
-        return Error{what};
-    };
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) return fail("cannot write " + partial.string());
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) return fail("cannot write " + partial.string());
+    if (!target.parent_path().empty()) fs::create_directories(target.parent_path(), ec);
+    if (ec) return Error{"cannot make the folder " + target.parent_path().string() + ": " + ec.message()};
+    PartialFile partial{target.string() + "." + std::to_string(::getpid()) + "-" + std::to_string(++lastWrite) +
+                        ".partial"};
+    partial.fd = ::open(partial.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (partial.fd < 0) return Error{"cannot write " + target.string() + ": " + std::strerror(errno)};
+    return partial;
+}
+
+}  // namespace
+
+Result<fs::path> writeTarget(const fs::path& path) {
+    // A symbolic link is written through: the file it names is replaced and the link stays.
+    fs::path target = path;
+    std::error_code ec;
+    for (int links = 0; fs::is_symlink(fs::symlink_status(target, ec)); ++links) {
+        if (links == 40) return Error{"cannot write " + path.string() + ": " + std::strerror(ELOOP)};
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec) return Error{"cannot follow " + path.string() + ": " + ec.message()};
+        target = next.is_absolute() ? next : target.parent_path() / next;
     }
-    fs::rename(partial, path, ec);
-    if (ec) return fail("cannot move " + partial.string() + " to " + path.string() + ": " + ec.message());
+    const auto status = fs::status(target, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        return Error{"cannot write " + path.string() + ": it exists and is not a regular file"};
+    return target;
+}
+
+Result<fs::path> checkWritable(const fs::path& path) {
+    auto target = writeTarget(path);
+    if (!target) return target;
+    auto partial = createPartial(*target);
+    if (!partial) return Error{partial.error()};
+    ::close(partial->fd);
+    std::error_code ec;
+    fs::remove(partial->path, ec);
+    return target;
+}
+
+Result<bool> writeFileAtomically(const fs::path& path, std::string_view bytes) {
+    const auto target = writeTarget(path);
+    if (!target) return Error{target.error()};
+    auto partial = createPartial(*target);
+    if (!partial) return Error{partial.error()};
+    const auto fail = [&](const std::string& why) {
+        std::error_code ec;
+        fs::remove(partial->path, ec);
+        return Error{"cannot write " + target->string() + ": " + why};
+    };
+    for (std::size_t written = 0; written < bytes.size();) {
+        const auto n = ::write(partial->fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(partial->fd);
+            return fail(std::strerror(error));
+        }
+        written += std::size_t(n);
+    }
+    if (::close(partial->fd) != 0) return fail(std::strerror(errno));
+    std::error_code ec;
+    fs::rename(partial->path, *target, ec);
+    if (ec) return fail(ec.message());
     return true;
+}
+
+Result<fs::path> moveAside(const fs::path& file) {
+    const std::string name = file.stem().string() + ".damaged-" + makeUuidString().substr(0, 8);
+    const fs::path aside = file.parent_path() / (name + file.extension().string());
+    std::error_code ec;
+    fs::rename(file, aside, ec);
+    if (ec) return Error{"cannot move " + file.string() + " aside: " + ec.message()};
+    return aside;
 }
 
 }  // namespace pellix::core

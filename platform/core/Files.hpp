@@ -14,8 +14,20 @@ namespace pellix::core {
 std::optional<std::string> readTextFile(const std::filesystem::path& path);
 // A file holding one JSON object; an error says whether it was unreadable or not an object.
 Result<nlohmann::json> readJsonObject(const std::filesystem::path& path);
+// Where a write to `path` lands: a symbolic link is followed to the file it names (which may not
+// exist yet). An error when that exists and is not a regular file (a FIFO, a device, a folder),
+// which a write must never replace.
+Result<std::filesystem::path> writeTarget(const std::filesystem::path& path);
+// Whether a file can be written at `path`, found out by making (and removing) a temporary file
+// beside its target, so that a long job learns before it starts that its result would be lost;
+// the target, or why not in the system's words ("Read-only file system", "Permission denied").
+Result<std::filesystem::path> checkWritable(const std::filesystem::path& path);
 // Writes bytes beside the target under a name no other writer uses, then renames, so readers see
-// the old or the new file, never half; a failed write leaves no temporary file behind.
+// the old or the new file, never half; a failed write leaves no temporary file behind and says
+// why in the system's words ("No space left on device"). Written through a symbolic link.
 Result<bool> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// Keeps a file that cannot be read beside itself as "<name>.damaged-<id><extension>", so that a
+// fresh one may take its place without losing it; the kept copy's path, or why it could not move.
+Result<std::filesystem::path> moveAside(const std::filesystem::path& file);
 
 }  // namespace pellix::core

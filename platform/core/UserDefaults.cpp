@@ -5,6 +5,7 @@
 #include "platform/core/Console.hpp"
 #include "platform/core/Fatal.hpp"
 #include "platform/core/Files.hpp"
+#include "platform/core/JsonNesting.hpp"
 #include "platform/core/Paths.hpp"
 
 namespace pellix::core {
@@ -29,11 +30,19 @@ UserDefaults& UserDefaults::at(const fs::path& file) {
 }
 
 UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {
+    std::error_code ec;
+    if (!fs::exists(file_, ec)) return;
     const auto text = readTextFile(file_);
-    if (!text) return;
-    auto parsed = nlohmann::json::parse(*text, nullptr, false);
-    if (parsed.is_object()) values_ = std::move(parsed);
-    else log("UserDefaults:: unreadable settings file " + file_.string() + ", starting empty");
+    auto parsed = text ? parseJsonText(*text) : Result<nlohmann::json>(Error{"cannot be read"});
+    if (parsed && parsed->is_object()) {
+        values_ = std::move(parsed.value());
+        return;
+    }
+    // The next change would overwrite the file: keep what the user had beside it.
+    const std::string why = parsed ? "not a JSON object" : parsed.error();
+    const auto aside = moveAside(file_);
+    log("UserDefaults:: unreadable settings file " + file_.string() + " (" + why + "), " +
+        (aside ? "kept as " + aside->string() : aside.error()) + ", starting empty");
 }
 
 bool UserDefaults::boolForKey(const std::string& key) const {
@@ -87,6 +96,12 @@ bool UserDefaults::hasKey(const std::string& key) const {
 }
 
 void UserDefaults::setValue(const std::string& key, nlohmann::json value) {
+    // Within the settings object, so that the file reads back.
+    if (!nestsWithin(value, kDeepestJsonNesting - 1)) {
+        log("UserDefaults:: refused the value of " + key + ": it nests more than " +
+            std::to_string(kDeepestJsonNesting) + " levels deep");
+        return;
+    }
     std::lock_guard lock(mutex_);
     if (value.is_null()) values_.erase(key);
     else values_[key] = std::move(value);
@@ -96,8 +111,8 @@ void UserDefaults::setValue(const std::string& key, nlohmann::json value) {
 void UserDefaults::removeObject(const std::string& key) { setValue(key, nullptr); }
 
 void UserDefaults::persist() const {
-    if (!writeFileAtomically(file_, values_.dump(2)))
-        log("UserDefaults:: could not write " + file_.string());
+    if (auto written = writeFileAtomically(file_, values_.dump(2)); !written)
+        log("UserDefaults:: could not write " + file_.string() + ": " + written.error());
 }
 
 }  // namespace pellix::core

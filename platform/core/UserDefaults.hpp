@@ -10,7 +10,9 @@
 namespace pellix::core {
 
 // Small typed settings, kept as one JSON file per store in the user's config folder and written
-// through on every change (atomically, so a crash never leaves half a file).
+// through on every change (atomically, so a crash never leaves half a file). A file that cannot be
+// read is kept beside as a damaged copy and the store starts empty; a value nested deeper than any
+// JSON we read back is refused.
 class UserDefaults {
 public:
     // The standard store ("standard.json").

@@ -148,12 +148,23 @@ core::Result<PictureHeader> inspectPicture(std::span<const std::uint8_t> bytes) 
     return header;
 }
 
-std::optional<std::string> pictureFileProblem(const std::filesystem::path& path) {
+std::optional<std::string> regularFileProblem(const std::filesystem::path& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status)) return "cannot open image file " + path.string();
     if (std::filesystem::is_directory(status)) return path.string() + " is a folder, not a picture";
     if (!std::filesystem::is_regular_file(status)) return path.string() + " is not a file that holds a picture";
+    return std::nullopt;
+}
+
+std::optional<std::string> pictureFileProblem(const std::filesystem::path& path) {
+    if (auto problem = regularFileProblem(path)) return problem;
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(path, ec);
+    if (ec) return "cannot read image file " + path.string() + ": " + ec.message();
+    if (bytes > kLargestPictureFile)
+        return path.string() + " is larger than any picture Pellix opens (" + std::to_string(bytes) +
+               " bytes; at most " + std::to_string(kLargestPictureFile) + ")";
     return std::nullopt;
 }
 

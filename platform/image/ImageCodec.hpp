@@ -17,6 +17,10 @@ enum class ImageFormat { png, jpeg, unknown };
 // enormous file cannot exhaust memory; every size within both limits opens.
 inline constexpr std::uint64_t kMaximumPicturePixels = 500'000'000;
 inline constexpr std::uint64_t kMaximumPictureSide = 1'000'000;
+// The largest picture file we read: the limit's pixels at four bytes each, more than any PNG or
+// JPEG of an allowed size takes. A larger file is refused before it is read, so a padded or
+// hostile one can neither fill memory nor overflow the decoder's sizes, which count in int.
+inline constexpr std::uint64_t kLargestPictureFile = kMaximumPicturePixels * 4;
 
 // Pixel dimensions as a picture's header states them, before any decoding.
 struct PictureDimensions {
@@ -42,8 +46,11 @@ struct PictureHeader {
 // error that says what is wrong (empty, another format, cut short, no size, too large).
 core::Result<PictureHeader> inspectPicture(std::span<const std::uint8_t> bytes);
 
-// Why a path cannot be read as a picture file: missing, a folder, or no regular file (a device
-// or a pipe could give bytes without end); nothing when it is a regular file.
+// Why a path cannot be read as a media file: missing, a folder, or no regular file (a device or a
+// pipe could give bytes without end); nothing when it is a regular file.
+std::optional<std::string> regularFileProblem(const std::filesystem::path& path);
+// Why a path cannot be read as a picture file: a problem above, or larger than any picture may
+// be; nothing when it may be read.
 std::optional<std::string> pictureFileProblem(const std::filesystem::path& path);
 // A picture file's bytes; a path with a problem above or a failed read is an error that says which.
 core::Result<std::vector<std::uint8_t>> readPictureFile(const std::filesystem::path& path);

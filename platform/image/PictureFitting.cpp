@@ -75,12 +75,19 @@ core::Result<ImageFormat> fileFormat(const fs::path& path) {
     return sniffFormat({head, static_cast<std::size_t>(in.gcount())});
 }
 
+// A picture decoded whole, with its pixels turned upright: every step after it (face finding,
+// crops, masks) works in upright coordinates on the pixels themselves.
+core::Result<ImagePtr> upright(core::Result<ImagePtr> decoded) {
+    if (!decoded || decoded.value()->orientation() == Orientation::up) return decoded;
+    return Image::make(decoded.value()->uprightBitmap(), decoded.value()->scale(), Orientation::up);
+}
+
 core::Result<ImagePtr> loadFittingPng(const fs::path& path, double longestSide) {
     auto reader = PngFileReader::open(path);
     if (!reader) return core::Error{reader.error()};
     const auto& png = *reader.value();
     const core::Size2D shown = shownSize(png.dimensions(), png.orientation());
-    if (std::max(shown.width, shown.height) <= longestSide) return Image::load(path);
+    if (std::max(shown.width, shown.height) <= longestSide) return upright(Image::load(path));
     const core::Size2D target = fittingSize(shown, longestSide);
     const cv::Size stored = storedTarget(target, png.orientation());
     // Whole blocks that leave at least the target's pixels; the final resize does the rest.
@@ -103,7 +110,7 @@ core::Result<ImagePtr> loadFittingJpeg(const fs::path& path, double longestSide)
     if (std::max(shown.width, shown.height) <= longestSide) {
         auto whole = Image::decode(data);
         if (!whole) return core::Error{path.string() + ": " + whole.error()};
-        return whole;
+        return upright(std::move(whole));
     }
     const core::Size2D target = fittingSize(shown, longestSide);
     const cv::Size stored = storedTarget(target, orientation);

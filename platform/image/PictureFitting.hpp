@@ -15,8 +15,8 @@ inline constexpr double kPickedPictureLongestSide = 2048;
 // and any other S × C; a side never drops below one point.
 core::Size2D fittingSize(core::Size2D size, double longestSide);
 
-// A picture file as a picked photo: unchanged when it fits into the longest side, else redrawn
-// upright at its fitting size, at scale 1. A large file is read at reduced size as it is decoded,
+// A picture file as a picked photo, its pixels always upright at scale 1: at its own size when it
+// fits into the longest side, else redrawn at its fitting size. A large file is read at reduced size as it is decoded,
 // so memory follows the fitted picture, not the file's.
 core::Result<ImagePtr> loadFitting(const std::filesystem::path& path, double longestSide);
 

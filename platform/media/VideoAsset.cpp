@@ -24,7 +24,7 @@ bool openCapture(cv::VideoCapture& capture, const fs::path& file) {
 
 core::Result<std::shared_ptr<VideoAsset>> VideoAsset::open(const fs::path& file) {
     // The same checks as for pictures: a folder, a device or a pipe is no movie file.
-    if (auto problem = img::pictureFileProblem(file)) return core::Error{*problem};
+    if (auto problem = img::regularFileProblem(file)) return core::Error{*problem};
     std::error_code ec;
     if (fs::file_size(file, ec) == 0 || ec) return core::Error{file.string() + " is empty"};
     cv::VideoCapture capture;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "platform/core/JsonNesting.hpp"
 #include <optional>
 #include <sstream>
 
@@ -107,8 +109,9 @@ std::optional<std::string> readRemap(const json& remap, OnnxSidecar& sidecar) {
 }  // namespace
 
 core::Result<OnnxSidecar> OnnxSidecar::parse(std::string_view source) {
-    const json document = json::parse(source.begin(), source.end(), nullptr, false);
-    if (document.is_discarded()) return problem("not valid JSON");
+    const auto parsed = core::parseJsonText(source);
+    if (!parsed) return problem(parsed.error());
+    const json& document = *parsed;
     if (!document.is_object()) return problem("not a JSON object");
     if (!document.contains("input")) return problem("input is missing");
     if (!document.contains("output")) return problem("output is missing");

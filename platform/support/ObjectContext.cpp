@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/core/Console.hpp"
+#include "platform/core/JsonNesting.hpp"
 #include "platform/support/CDDebugLog.hpp"
 #include "platform/support/ZVCoreObject.hpp"
 
@@ -244,10 +245,12 @@ std::shared_ptr<ZVCoreObject> ObjectContext::materialise(const SelectPlan& plan,
         if (std::find(chain.begin(), chain.end(), column.table) == chain.end()) continue;
         nlohmann::json v = row.column(static_cast<int>(i) + 2);
         if (column.attribute->kind == AttributeKind::object && v.is_string()) {
-            v = nlohmann::json::parse(v.get<std::string>(), nullptr, false);
-            if (v.is_discarded()) {
+            auto parsed = core::parseJsonText(v.get<std::string>());
+            if (parsed) {
+                v = std::move(parsed.value());
+            } else {
                 core::log("ZVCoreObject:: unreadable " + entityName + "." + column.attribute->name + " in row " +
-                          std::to_string(key));
+                          std::to_string(key) + ": " + parsed.error());
                 v = nullptr;
             }
         }
@@ -407,6 +410,10 @@ core::Result<bool> ObjectContext::save() {
     for (const auto& o : deleted_)
         if (auto written = writeDelete(*o); !written) return abandon(written.error());
     if (auto committed = db_->execute("COMMIT"); !committed) return abandon(committed.error());
+    // The commit is whole in the log already; folded into the file, a copy of the file alone
+    // holds it too.
+    if (auto folded = db_->checkpoint(); !folded)
+        core::log("ObjectContext:: " + folded.error() + "; the saved changes stay in its log until the next save");
 
     if (CDDebugLog::isDebugModeOn())
         CDDebugLog::write("save: " + std::to_string(storing.size()) + " inserted, " +

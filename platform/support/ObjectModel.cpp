@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/core/Fatal.hpp"
+#include "platform/core/JsonNesting.hpp"
 #include "platform/support/Sqlite.hpp"
 #include "platform/support/ZVCoreObject.hpp"
 
@@ -23,7 +24,7 @@ bool AttributeDescription::accepts(const nlohmann::json& v) const {
         case AttributeKind::date:
             return v.is_number();
         case AttributeKind::object:
-            return true;
+            return core::nestsWithin(v);
     }
     return false;
 }

@@ -19,7 +19,8 @@ struct AttributeDescription {
     std::string name;
     AttributeKind kind;
 
-    // Whether a value is of this kind (null, an unset value, always is).
+    // Whether a value is of this kind (null, an unset value, always is); an archived object may
+    // nest no deeper than any JSON we read back.
     bool accepts(const nlohmann::json& value) const;
 };
 

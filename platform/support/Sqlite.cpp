@@ -198,6 +198,12 @@ std::optional<std::string> SqliteDatabase::damage(const std::filesystem::path& f
 
 SqliteDatabase::~SqliteDatabase() { sqlite3_close(db_); }
 
+core::Result<bool> SqliteDatabase::checkpoint() {
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK)
+        return sqliteError(db_, "folding the log of " + file_.string() + " into it");
+    return true;
+}
+
 core::Result<bool> SqliteDatabase::execute(std::string_view sql) {
     char* message = nullptr;
     const std::string text(sql);

@@ -50,6 +50,9 @@ public:
     core::Result<bool> execute(std::string_view sql);
     core::Result<SqliteStatement> prepare(std::string_view sql);
     std::int64_t lastInsertRowId() const;
+    // Folds the write-ahead log back into the file and empties it, so the file alone holds every
+    // commit and a log damaged or cut later has nothing left to lose.
+    core::Result<bool> checkpoint();
     const std::filesystem::path& file() const { return file_; }
     bool isReadOnly() const { return readOnly_; }
 

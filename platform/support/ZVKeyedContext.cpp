@@ -2,8 +2,8 @@
 
 #include "platform/core/Console.hpp"
 #include "platform/core/Fatal.hpp"
+#include "platform/core/Files.hpp"
 #include "platform/core/Paths.hpp"
-#include "platform/core/Uuid.hpp"
 #include "platform/support/Sqlite.hpp"
 
 namespace pellix::support {
@@ -28,15 +28,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // Moves a damaged store and its log files to "<name>.damaged-<id>.sqlite" beside it.
-core::Result<fs::path> moveAside(const fs::path& file) {
-    const std::string name = file.stem().string() + ".damaged-" + core::makeUuidString().substr(0, 8);
-    const fs::path aside = file.parent_path() / (name + file.extension().string());
+core::Result<fs::path> moveStoreAside(const fs::path& file) {
+    auto aside = core::moveAside(file);
+    if (!aside) return aside;
     std::error_code ec;
-    fs::rename(file, aside, ec);
-    if (ec) return core::Error{"cannot move " + file.string() + " aside: " + ec.message()};
     for (const char* log : {"-wal", "-shm"}) {
         // A log of the damaged file must never be applied to the fresh one.
-        fs::rename(file.string() + log, aside.string() + log, ec);
+        fs::rename(file.string() + log, aside->string() + log, ec);
         if (ec && ec != std::errc::no_such_file_or_directory) {
             fs::remove(file.string() + log, ec);
         }
@@ -49,7 +47,7 @@ core::Result<ZVKeyedContext::OpenStore> ZVKeyedContext::openStore(const std::sha
                                                                   const fs::path& file) {
     OpenStore store;
     if (const auto damage = SqliteDatabase::damage(file)) {
-        auto aside = moveAside(file);
+        auto aside = moveStoreAside(file);
         if (!aside) return core::Error{file.string() + " is damaged (" + *damage + ") and " + aside.error()};
         core::log("ZVKeyedContext:: " + file.string() + " is damaged (" + *damage + "); moved to " +
                   aside.value().string() + ", starting a fresh store");
@@ -97,6 +95,11 @@ core::Result<bool> ZVKeyedContext::saveContext(ObjectContext& context) { return 
 void ZVKeyedContext::closeContextForKey(const std::string& key) {
     std::lock_guard lock(mutex_);
     contexts_.erase(key);
+}
+
+void ZVKeyedContext::closeAll() {
+    std::lock_guard lock(mutex_);
+    contexts_.clear();
 }
 
 }  // namespace pellix::support

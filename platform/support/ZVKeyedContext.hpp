@@ -32,6 +32,8 @@ public:
     // Drops the key's context with its unsaved changes; the next contextForKey reads the store
     // afresh, as a new process would.
     void closeContextForKey(const std::string& key);
+    // Closes every store as the app ends, so that no log is left beside a file.
+    void closeAll();
 
     static std::filesystem::path storeFileForKey(const std::string& key);
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "render/BrushShader_Metal.hpp"
 #include "tests/render/BrushTestSupport.hpp"
+#include "tests/support/TestSupport.hpp"
 
 using namespace pellix;
 
@@ -50,6 +54,18 @@ TEST(BrushShader, ModeQueriesFollowTheModeSetLast) {
 TEST(BrushShaderDeathTest, AskingForAModeBeforeOneWasSetIsFatal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(baseBrush(1)->brushingMode(), "brushingMode");
+}
+
+// A damaged installation: the brush picture is there but cannot be read. The brush says so and
+// the program ends with an error, not a signal.
+TEST(BrushShaderDeathTest, AnUnreadableBrushPictureEndsTheProgramWithAClearError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    test::TempRoot root;
+    std::ofstream(root.path() / "Particle.png", std::ios::binary) << "\x89PNG\r\n\x1a\n cut short";
+    ::setenv("PELLIX_RESOURCES", root.path().c_str(), 1);
+    EXPECT_EXIT(baseBrush(1), testing::ExitedWithCode(1),
+                "The brush picture \"Particle.png\" in the bundle is unreadable: .*Particle.png");
+    ::unsetenv("PELLIX_RESOURCES");
 }
 
 }  // namespace

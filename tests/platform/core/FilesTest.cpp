@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <string>
 
 #include "platform/core/Files.hpp"
+#include "tests/support/FileSizeLimit.hpp"
+#include "tests/support/ReadOnlyFolder.hpp"
 #include "tests/support/TestSupport.hpp"
 
 namespace pellix::core {
@@ -37,6 +42,73 @@ TEST(AtomicWrite, AFailedWriteSaysWhyAndKeepsTheOldFile) {
     EXPECT_EQ(readTextFile(file).value_or(""), "kept");
     for (const auto& entry : fs::directory_iterator(root.path()))
         EXPECT_FALSE(entry.path().string().ends_with(".partial")) << entry.path();
+}
+
+// A link is written through to the file it names, wherever that is and whether or not it exists
+// yet; the link itself stays a link.
+TEST(AtomicWrite, ASymbolicLinkIsWrittenThrough) {
+    test::TempRoot root;
+    fs::create_directories(root.path() / "elsewhere");
+    const struct {
+        const char* name;
+        fs::path linkTarget;  // as the link holds it
+        fs::path file;        // where the bytes land
+        bool exists;
+    } cases[] = {
+        {"absolute, to a file", root.path() / "elsewhere" / "a.png", root.path() / "elsewhere" / "a.png", true},
+        {"relative, to a file", "elsewhere/b.png", root.path() / "elsewhere" / "b.png", true},
+        {"to a file yet to be made", "elsewhere/c.png", root.path() / "elsewhere" / "c.png", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.exists) ASSERT_TRUE(writeFileAtomically(c.file, "old"));
+        const fs::path link = root.path() / (std::string("link-") + c.file.filename().string());
+        fs::create_symlink(c.linkTarget, link);
+        const auto written = writeFileAtomically(link, "new");
+        ASSERT_TRUE(written) << written.error();
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(readTextFile(c.file).value_or(""), "new");
+        EXPECT_EQ(writeTarget(link).value(), c.file);
+    }
+}
+
+TEST(AtomicWrite, AnOutputThatIsNotARegularFileIsNeverReplaced) {
+    test::TempRoot root;
+    const fs::path fifo = root.path() / "fifo", folder = root.path() / "folder", link = root.path() / "link";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(folder);
+    fs::create_symlink(fifo, link);
+    for (const auto& path : {fifo, folder, link}) {
+        SCOPED_TRACE(path.string());
+        for (const std::string& error : {writeFileAtomically(path, "bytes").error(), checkWritable(path).error()})
+            EXPECT_NE(error.find("is not a regular file"), std::string::npos) << error;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// A write that fails says why in the system's own words, and a folder that may not be written is
+// found out before anything is written.
+TEST(AtomicWrite, AFailureCarriesTheSystemsReason) {
+    test::TempRoot root;
+    const fs::path file = root.path() / "values.json";
+    ASSERT_TRUE(writeFileAtomically(file, "kept"));
+    {
+        test::ScopedFileSizeLimit full(16);  // no file may grow past 16 bytes, as on a full disk
+        const auto result = writeFileAtomically(file, std::string(64, 'x'));
+        EXPECT_FALSE(result);
+        EXPECT_NE(result.error().find("File too large"), std::string::npos) << result.error();
+    }
+    EXPECT_EQ(readTextFile(file).value_or(""), "kept");
+    {
+        test::ScopedReadOnlyFolder readOnly(root.path());
+        for (const std::string& error : {checkWritable(file).error(), writeFileAtomically(file, "lost").error()})
+            EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+    }
+    EXPECT_EQ(readTextFile(file).value_or(""), "kept");
+    EXPECT_TRUE(checkWritable(file));
+    for (const auto& entry : fs::directory_iterator(root.path())) EXPECT_EQ(entry.path(), file);
 }
 
 }  // namespace pellix::core

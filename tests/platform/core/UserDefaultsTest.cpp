@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -71,14 +72,68 @@ TEST(UserDefaultsTest, ValuesSurviveARestartAndTheFileIsWrittenWhole) {
     EXPECT_EQ(UserDefaults::standard().integerForKey("TotalApplicationLaunched"), 3);
 }
 
-TEST(UserDefaultsTest, AnUnreadableFileStartsEmptyAndSaysSo) {
-    test::TempRoot root;
-    std::ofstream(Paths::config() / "standard.json") << "{ half written";
-    ConsoleCapture console;
-    EXPECT_FALSE(UserDefaults::standard().hasKey("anything"));
-    EXPECT_TRUE(console.contains("unreadable settings file"));
-    UserDefaults::standard().setValue("key", "value");
-    EXPECT_NE(fileText(Paths::config() / "standard.json").find("\"key\""), std::string::npos);
+// {"key": [[[…]]]} with the arrays nested `levels` deep.
+std::string nestedSettings(int levels) {
+    return "{\"key\": " + std::string(levels, '[') + std::string(levels, ']') + "}";
+}
+
+// A file that cannot be read starts an empty store and stays beside it, byte for byte, so the
+// next change neither overwrites it nor, when it nests deep, writes it out again.
+TEST(UserDefaultsTest, AnUnreadableFileIsKeptBesideAndTheStoreStartsEmpty) {
+    const struct {
+        const char* name;
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {"half written", "{ half written", "not valid JSON"},
+        {"not an object", "[1, 2]", "not a JSON object"},
+        {"nested 20 000 deep", nestedSettings(20'000), "nests more than 32 levels deep"},
+        {"nested 100 000 deep", nestedSettings(100'000), "nests more than 32 levels deep"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempRoot root;
+        const auto file = Paths::config() / "standard.json";
+        std::ofstream(file) << c.text;
+        ConsoleCapture console;
+        EXPECT_FALSE(UserDefaults::standard().hasKey("key"));
+        EXPECT_TRUE(console.contains("unreadable settings file"));
+        EXPECT_TRUE(console.contains(c.why));
+
+        UserDefaults::standard().setValue("other", "value");
+        EXPECT_EQ(fileText(file), "{\n  \"other\": \"value\"\n}");
+        std::vector<std::filesystem::path> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(Paths::config()))
+            if (entry.path().filename().string().starts_with("standard.damaged-")) kept.push_back(entry.path());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].extension(), ".json");
+        EXPECT_EQ(fileText(kept[0]), c.text);
+        EXPECT_TRUE(console.contains(kept[0].string())) << "the console says where the copy is";
+    }
+}
+
+TEST(UserDefaultsTest, AValueNestedDeeperThanAFileMayBeIsRefused) {
+    const auto nested = [](int levels) {
+        auto value = nlohmann::json::array();
+        for (auto* inner = &value; --levels > 0; inner = &inner->back()) inner->push_back(nlohmann::json::array());
+        return value;
+    };
+    std::string written;
+    {
+        test::TempRoot first;
+        auto& defaults = UserDefaults::standard();
+        defaults.setValue("allowed", nested(31));  // the settings object adds the last level
+        ConsoleCapture console;
+        defaults.setValue("refused", nested(20'000));
+        EXPECT_TRUE(console.contains("refused the value of refused: it nests more than 32 levels deep"));
+        EXPECT_FALSE(defaults.hasKey("refused"));
+        written = fileText(Paths::config() / "standard.json");
+        EXPECT_LT(written.size(), 10000u);
+    }
+    // What was stored reads back in a later run.
+    test::TempRoot second;
+    std::ofstream(Paths::config() / "standard.json") << written;
+    EXPECT_EQ(UserDefaults::standard().objectForKey("allowed"), nested(31));
 }
 
 TEST(UserDefaultsDeathTest, ASuiteNameThatWouldLeaveTheConfigFolderIsFatal) {

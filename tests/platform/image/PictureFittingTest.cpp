@@ -157,28 +157,41 @@ TEST(PictureFitting, LargeFilesAreReadReducedToTheirFittingSize) {
     }
 }
 
-TEST(PictureFitting, AJpegIsTurnedUprightAtItsFittingSize) {
-    test::TempRoot root;
-    cv::Mat stored(2400, 4200, CV_8UC3, cv::Scalar(40, 90, 200));
-    cv::rectangle(stored, {0, 0, 600, 300}, cv::Scalar(250, 250, 250), cv::FILLED);  // marks the stored top left
-    std::vector<std::uint8_t> jpeg;
-    ASSERT_TRUE(cv::imencode(".jpg", stored, jpeg));
-    // EXIF orientation 6: the stored picture is shown turned a quarter clockwise.
-    const std::vector<std::uint8_t> app1 = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,    'M', 'M',
-                                            0,    42,   0,    0,    0,   8,   0,   1,   0x01, 0x12, 0,   3,
-                                            0,    0,    0,    1,    0,   6,   0,   0,   0,    0,    0,   0};
-    jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
-    const fs::path file = root.path() / "turned.jpg";
-    writeBytes(file, jpeg);
+// A picture that fits is turned upright as well as a larger one: whatever reads the photo after
+// works on the pixels as they are shown.
+TEST(PictureFitting, AJpegIsTurnedUprightWhetherOrNotItFits) {
+    const struct {
+        const char* name;
+        cv::Size stored;
+        core::Size2D shown;
+    } cases[] = {
+        {"larger than the longest side", {4200, 2400}, {1170, 2048}},
+        {"within the longest side", {1200, 700}, {700, 1200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempRoot root;
+        cv::Mat stored(c.stored, CV_8UC3, cv::Scalar(40, 90, 200));
+        cv::rectangle(stored, {0, 0, 600, 300}, cv::Scalar(250, 250, 250), cv::FILLED);  // marks the stored top left
+        std::vector<std::uint8_t> jpeg;
+        ASSERT_TRUE(cv::imencode(".jpg", stored, jpeg));
+        // EXIF orientation 6: the stored picture is shown turned a quarter clockwise.
+        const std::vector<std::uint8_t> app1 = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,    'M', 'M',
+                                                0,    42,   0,    0,    0,   8,   0,   1,   0x01, 0x12, 0,   3,
+                                                0,    0,    0,    1,    0,   6,   0,   0,   0,    0,    0,   0};
+        jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
+        const fs::path file = root.path() / "turned.jpg";
+        writeBytes(file, jpeg);
 
-    auto fitted = img::loadFitting(file, 2048);
-    ASSERT_TRUE(fitted) << fitted.error();
-    const auto& picture = *fitted.value();
-    EXPECT_EQ(picture.orientation(), img::Orientation::up);
-    EXPECT_EQ(picture.size(), (core::Size2D{1170, 2048}));
-    const cv::Mat& shown = picture.pixels()->mat();
-    EXPECT_GT(shown.at<cv::Vec4b>(20, shown.cols - 20)[0], 200);  // the stored top left is now top right
-    EXPECT_LT(shown.at<cv::Vec4b>(shown.rows - 20, 20)[0], 100);
+        auto fitted = img::loadFitting(file, 2048);
+        ASSERT_TRUE(fitted) << fitted.error();
+        const auto& picture = *fitted.value();
+        EXPECT_EQ(picture.orientation(), img::Orientation::up);
+        EXPECT_EQ(picture.size(), c.shown);
+        const cv::Mat& shown = picture.pixels()->mat();
+        EXPECT_GT(shown.at<cv::Vec4b>(20, shown.cols - 20)[0], 200);  // the stored top left is now top right
+        EXPECT_LT(shown.at<cv::Vec4b>(shown.rows - 20, 20)[0], 100);
+    }
 }
 
 TEST(PictureFitting, APictureThatFitsComesBackUnchanged) {
@@ -216,6 +229,17 @@ TEST(PictureFitting, BadFilesAreRefusedInOurOwnWords) {
             EXPECT_NE(result.error().find(c.says), std::string::npos) << result.error();
             EXPECT_EQ(result.error().find("OpenCV"), std::string::npos) << result.error();
         }
+    }
+    // A whole JPEG padded past what any picture of the limit could take is refused before it is
+    // read (the file is sparse: it takes no disk).
+    const fs::path padded = root.path() / "padded.jpg";
+    std::vector<std::uint8_t> jpeg;
+    ASSERT_TRUE(cv::imencode(".jpg", cv::Mat(64, 64, CV_8UC3, cv::Scalar(30, 120, 200)), jpeg));
+    writeBytes(padded, jpeg);
+    fs::resize_file(padded, 2'200'000'000);
+    for (const auto& result : {img::loadFitting(padded, 2048), img::Image::load(padded)}) {
+        ASSERT_FALSE(result);
+        EXPECT_NE(result.error().find("is larger than any picture Pellix opens"), std::string::npos) << result.error();
     }
     // A device gives bytes without end: it is refused, not read.
     for (const auto& result : {img::loadFitting("/dev/zero", 2048), img::Image::load("/dev/zero")}) {

@@ -201,12 +201,37 @@ TEST_F(ObjectContextTest, EveryKindRoundTrips) {
     EXPECT_EQ(s->value("size"), 1);  // a boolean number reads back as its integer
 }
 
+// A store written by something else may hold an archived object nested too deep to walk: it reads
+// as unset, the rest of its row as stored.
+TEST_F(ObjectContextTest, AnArchivedObjectNestedTooDeepReadsAsUnset) {
+    {
+        auto context = open();
+        insert(*context, "Shape", {{"guid", "d"}, {"name", "deep"}, {"extra", {1}}});
+        ASSERT_TRUE(context->save().ok());
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(storeFile().c_str(), &other), SQLITE_OK);
+    const std::string deep = "UPDATE Shape SET extra = '" + std::string(100'000, '[') + std::string(100'000, ']') + "'";
+    ASSERT_EQ(sqlite3_exec(other, deep.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    core::ConsoleCapture console;
+    auto shape = ZVCoreObject::readByGuid<Shape>("d", *open()).value();
+    EXPECT_TRUE(shape->value("extra").is_null());
+    EXPECT_EQ(shape->value("name"), "deep");
+    EXPECT_TRUE(console.contains("unreadable Shape.extra in row"));
+    EXPECT_TRUE(console.contains("nests more than 32 levels deep"));
+}
+
 TEST_F(ObjectContextTest, BadRequestsAreErrors) {
     auto context = open();
     EXPECT_FALSE(context->insert("Triangle", nlohmann::json::object()).ok());
     EXPECT_FALSE(context->insert("Shape", {{"colour", "red"}}).ok());
     EXPECT_FALSE(context->insert("Shape", {{"name", 12}}).ok());
     EXPECT_FALSE(context->insert("Shape", {{"created", "yesterday"}}).ok());
+    // An archived object deeper than any JSON read back could not be read back.
+    const auto deep = nlohmann::json::parse(std::string(40, '[') + std::string(40, ']'));
+    EXPECT_FALSE(context->insert("Shape", {{"extra", deep}}).ok());
     EXPECT_FALSE(context->execute({"Shape", {{"radius", true}}, true, std::nullopt}).ok());  // a sub-entity's attribute
     EXPECT_FALSE(context->execute({"Shape", {{"size; DROP TABLE Shape", true}}, true, std::nullopt}).ok());
     auto shape = insert(*context, "Shape", {{"name", "n"}});

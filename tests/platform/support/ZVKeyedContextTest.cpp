@@ -12,9 +12,10 @@ constexpr const char* kKey = "KeyedContextTestModels";
 
 class ZVKeyedContextTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        registry().registerModel(kKey, std::make_shared<ObjectModel>(std::vector<EntityDescription>{
-                                           {"Item", "", {{"title", AttributeKind::text}}, nullptr}}));
+    void SetUp() override { registry().registerModel(kKey, itemModel()); }
+    static std::shared_ptr<const ObjectModel> itemModel() {
+        return std::make_shared<ObjectModel>(
+            std::vector<EntityDescription>{{"Item", "", {{"title", AttributeKind::text}}, nullptr}});
     }
     void TearDown() override { registry().closeContextForKey(kKey); }
     static ZVKeyedContext& registry() { return ZVKeyedContext::sharedInstance(); }
@@ -48,6 +49,36 @@ TEST_F(ZVKeyedContextTest, ClosingForgetsUnsavedChangesAsANewProcessWould) {
 
     registry().closeContextForKey(kKey);
     EXPECT_EQ(itemCount(), 1u);
+}
+
+// After saves the file alone holds every row: a copy of it without its log, or with a log cut
+// short (as a kill or a full disk may leave it), loses nothing; closing leaves no log behind.
+TEST_F(ZVKeyedContextTest, TheStoreFileAloneHoldsEverySavedRow) {
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(context()->insert("Item", {{"title", "project " + std::to_string(i)}}).ok());
+        ASSERT_TRUE(registry().saveContext(*context()).ok());
+    }
+    namespace fs = std::filesystem;
+    const fs::path file = context()->storeFile();
+    const auto rowsInCopy = [&](const std::string& name, bool withCutLog) {
+        const fs::path copy = root_.path() / name / "copy.sqlite";
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(file, copy);
+        const fs::path log = file.string() + "-wal", copiedLog = copy.string() + "-wal";
+        if (withCutLog && fs::exists(log)) {
+            fs::copy_file(log, copiedLog);
+            fs::resize_file(copiedLog, fs::file_size(copiedLog) / 2);
+        }
+        auto opened = ObjectContext::open(itemModel(), copy);
+        EXPECT_TRUE(opened.ok()) << opened.error();
+        return opened.ok() ? opened.value()->execute({"Item", {}, true, std::nullopt}).value().size() : 0u;
+    };
+    EXPECT_EQ(rowsInCopy("open, file alone", false), 5u);
+    EXPECT_EQ(rowsInCopy("open, log cut", true), 5u);
+
+    registry().closeAll();
+    EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+    EXPECT_EQ(rowsInCopy("closed, file alone", false), 5u);
 }
 
 TEST_F(ZVKeyedContextTest, MovedUserFoldersGetTheirOwnStore) {

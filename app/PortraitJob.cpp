@@ -1,0 +1,199 @@
+#include "app/PortraitJob.hpp"
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "canvas/MetalCanvasView.hpp"
+#include "canvas/ScriptedCanvasHost.hpp"
+#include "canvas/ScriptedLooks.hpp"
+#include "canvas/SliderNotifications.hpp"
+#include "face/MaskManager.hpp"
+#include "face/OverlayDrawer.hpp"
+#include "platform/core/Bundle.hpp"
+#include "platform/core/Console.hpp"
+#include "platform/core/DispatchQueue.hpp"
+#include "platform/core/Files.hpp"
+#include "platform/image/PictureFitting.hpp"
+#include "render/RenderingResources.hpp"
+
+namespace pellix {
+namespace portrait_job {
+
+// Builds every mask of every face, waiting on the main queue for their completions.
+void buildMasks(const std::shared_ptr<img::Image>& photo) {
+    const auto& manager = MaskManager::shared();
+    int pending = 0;
+    for (const auto& face : manager.faceDataArr) {
+        pending += 3;
+        face->processLipMask(photo, [&] { --pending; });
+        face->processTeethMask(photo, [&] { --pending; });
+        face->processHairMask(photo, [&] { --pending; });
+    }
+    core::RunLoop::runUntil([&] { return pending == 0; }, 600);
+}
+
+// The photo with each mask tinted in its colour, drawn pass after pass on the GPU.
+gpu::TexturePtr tintedPhoto(const std::shared_ptr<img::Image>& photo) {
+    auto& resources = RenderingResources::shared();
+    auto shown = resources.getTextureFrom(photo);
+    auto next = resources.getTextureOf({double(shown->width()), double(shown->height())});
+    for (const auto& face : MaskManager::shared().faceDataArr) {
+        const std::pair<std::shared_ptr<img::Image>, std::array<float, 4>> masks[] = {
+            {face->mask_hair, {0.2f, 0.85f, 0.3f, 0.45f}},
+            {face->mask_lip_up, {0.95f, 0.1f, 0.35f, 0.6f}},
+            {face->mask_lip_lower, {0.95f, 0.1f, 0.35f, 0.6f}},
+            {face->mask_teeth, {0.2f, 0.8f, 1.0f, 0.6f}},
+        };
+        for (const auto& [mask, colour] : masks) {
+            const auto maskTexture = resources.getTextureFrom(mask);
+            if (!maskTexture) continue;
+            OverlayDrawer(colour).draw(shown, maskTexture, next);
+            std::swap(shown, next);
+        }
+    }
+    return shown;
+}
+
+// Writes each face's hair, beard, lip and teeth masks as grey PNGs ("face-1-hair.png", ...): the
+// grey level is the mask's coverage, black where a mask is transparent.
+core::Result<bool> writeMasks(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return core::Error{"cannot make the mask folder " + folder.string() + ": " + ec.message()};
+    const auto& faces = MaskManager::shared().faceDataArr;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const std::pair<const char*, std::shared_ptr<img::Image>> masks[] = {
+            {"hair", faces[i]->mask_hair},          {"beard", faces[i]->mask_beard},
+            {"lip-upper", faces[i]->mask_lip_up},   {"lip-lower", faces[i]->mask_lip_lower},
+            {"teeth", faces[i]->mask_teeth},
+        };
+        for (const auto& [part, mask] : masks) {
+            if (!mask) continue;
+            cv::Mat grey;  // premultiplied white: any colour channel is the coverage
+            cv::extractChannel(mask->uprightBitmap().mat(), grey, 2);
+            std::vector<std::uint8_t> png;
+            const auto path = folder / ("face-" + std::to_string(i + 1) + "-" + part + ".png");
+            if (!cv::imencode(".png", grey, png)) return core::Error{"cannot encode " + path.string()};
+            if (auto written = core::writeFileAtomically(path, std::string(png.begin(), png.end())); !written)
+                return written;
+        }
+    }
+    core::log("Pellix wrote the masks of " + std::to_string(faces.size()) + " face(s) to " +
+              std::filesystem::absolute(folder).string());
+    return true;
+}
+
+// A short edit of the photo through the canvas, each tool applied as the editor applies it: the
+// automatic retouch, a lip colour and a hair colour on every face, a lookup filter at half intensity and one step of
+// the eye size on the first face. Says on the console what it did; none without a picture.
+img::ImagePtr scriptedEdit(const img::ImagePtr& photo, const std::shared_ptr<MetalCanvasView>& canvas) {
+    auto host = std::make_shared<ScriptedCanvasHost>();
+    canvas->image = photo;
+    canvas->canvasViewDelegate = host;
+    canvas->layoutIfNeeded();  // loads the picture
+    if (!canvas->hasPicture()) return nullptr;
+    const auto apply = [&](const std::string& what) {
+        core::RunLoop::runUntilIdle();  // the tool's undo step, which applying needs
+        canvas->applyChanges();
+        canvas->updateImage(canvas->currentImage(), std::nullopt);
+        core::log("Pellix applied " + what);
+    };
+
+    // The skin mask is made off the main queue; the retouch is drawn once it is back.
+    std::optional<bool> retouched;
+    canvas->applyAutoRetouch([&](const img::ImagePtr& before) { retouched = before != nullptr; });
+    core::RunLoop::runUntil([&] { return retouched.has_value(); }, 600);
+    if (retouched.value_or(false)) apply("the automatic retouch");
+    else core::log("Pellix could not retouch the skin of this photo");
+
+    const auto lip = scriptedLipColour();
+    const auto hair = scriptedHairColour();
+    for (int face = 0; face < canvas->faceCount(); ++face) {
+        canvas->selectFace(face, false);
+        canvas->activateLipRecolor(lip);
+        apply("a lip colour to face " + std::to_string(face + 1));
+        canvas->selectFace(face, false);
+        canvas->activateHairRecolor(hair);
+        apply("a hair colour to face " + std::to_string(face + 1));
+    }
+
+    const auto lookupFile = core::Bundle::path("content/server/Filters/01.Basic/lookup03.png");
+    const auto lookup = lookupFile ? img::Image::load(*lookupFile) : core::Result<img::ImagePtr>(core::Error{"not found"});
+    if (lookup) {
+        canvas->applyLookupFilter(*lookup, Tune::createTune(0.5f, 0, 1));
+        apply("a lookup filter at half intensity");
+    } else {
+        core::log("Pellix has no lookup filter to apply: " + lookup.error());
+    }
+
+    if (canvas->faceCount() > 0) {
+        canvas->selectFace(0, false);
+        canvas->activateEyesBlend(EyesBlendFeature::size, Tune::createTuneForFace1(0, -1, 1, 0, -100, 100));
+        auto& centre = core::NotificationCenter::defaultCenter();
+        centre.post(kMenuBarSliderDidBeginSliding);
+        canvas->setSliderValue(0.5);
+        centre.post(kMenuBarSliderDidEndSliding);
+        apply("one step of the eye size to face 1");
+    }
+    return canvas->currentImage();
+}
+
+}  // namespace portrait_job
+
+PortraitJob::PortraitJob(std::filesystem::path input, std::filesystem::path output,
+                         std::optional<std::filesystem::path> maskFolder)
+    : input_(std::move(input)), output_(std::move(output)), maskFolder_(std::move(maskFolder)) {}
+
+std::filesystem::path PortraitJob::editedPath(const std::filesystem::path& output) {
+    return output.parent_path() / (output.stem().string() + "-edited" + output.extension().string());
+}
+
+void PortraitJob::findFacesAndMasks(const img::ImagePtr& photo) {
+    auto& manager = MaskManager::shared();
+    manager.image = photo;
+    manager.processImageWithCallback([] {});
+    portrait_job::buildMasks(photo);
+}
+
+core::Result<bool> PortraitJob::checkOutputs() const {
+    for (const auto& output : {output_, editedPath(output_)}) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(input_, output, ec))
+            return core::Error{"the output " + output.string() + " is the photo " + input_.string() +
+                               " itself: it would be overwritten"};
+        if (auto writable = core::checkWritable(output); !writable) return core::Error{writable.error()};
+    }
+    return true;
+}
+
+core::Result<bool> PortraitJob::run() const {
+    if (auto checked = checkOutputs(); !checked) return checked;
+    // Read as the editor takes a picked photo: fitted into the picker's longest side.
+    auto picture = img::loadFitting(input_, img::kPickedPictureLongestSide);
+    if (!picture) return core::Error{picture.error()};
+    findFacesAndMasks(*picture);
+    const auto& manager = MaskManager::shared();
+    if (!manager.hasFaces()) core::log("No Face Detected");
+    core::log("Pellix found " + std::to_string(manager.faceCount()) + " face(s) in " + input_.string());
+
+    const auto shown = RenderingResources::shared().imageFrom(portrait_job::tintedPhoto(*picture));
+    if (auto written = shown->writePNG(output_); !written) return written;
+    core::log("Pellix wrote the portrait with its hair, lip and teeth masks tinted to " +
+              std::filesystem::absolute(output_).string());
+    if (maskFolder_)
+        if (auto written = portrait_job::writeMasks(*maskFolder_); !written) return written;
+
+    const auto canvas = MetalCanvasView::make({{0, 0}, (*picture)->size()});
+    const auto edited = portrait_job::scriptedEdit(*picture, canvas);
+    if (!edited) return core::Error{"the canvas could not load the picture to edit"};
+    const auto editedFile = editedPath(output_);
+    if (auto written = edited->writePNG(editedFile); !written) return written;
+    core::log("Pellix wrote the portrait edited through the canvas to " +
+              std::filesystem::absolute(editedFile).string());
+    return true;
+}
+
+}  // namespace pellix

@@ -1,0 +1,41 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+
+#include "platform/core/Result.hpp"
+#include "platform/image/Image.hpp"
+
+namespace pellix {
+
+// The main job on one photo: reads it as the editor takes a picked photo, finds its faces and
+// builds their lip, teeth and hair masks, writes the photo with each mask tinted as the GPU shows
+// it, then edits the photo through the editing canvas as a user would and writes the result next
+// to the output ("<output>-edited.png"). With a mask folder it also writes every face's masks
+// there as grey PNGs.
+//
+// The outputs are checked before the photo is read: neither may be the photo itself (the same
+// file, by inode), nor an existing file that is not a regular one; a symbolic link is written
+// through, and a folder that cannot be written is found out then, not after the work.
+class PortraitJob {
+public:
+    PortraitJob(std::filesystem::path input, std::filesystem::path output,
+                std::optional<std::filesystem::path> maskFolder = std::nullopt);
+
+    // Runs the job, saying on the console what it did; why it stopped when it could not finish.
+    core::Result<bool> run() const;
+
+    // Finds the faces of the photo and builds every mask of every face, as the job does, into
+    // the shared mask manager.
+    static void findFacesAndMasks(const img::ImagePtr& photo);
+
+    // The edited picture's file: the output's name with "-edited", in the output's folder.
+    static std::filesystem::path editedPath(const std::filesystem::path& output);
+
+private:
+    core::Result<bool> checkOutputs() const;
+
+    std::filesystem::path input_, output_;
+    std::optional<std::filesystem::path> maskFolder_;
+};
+
+}  // namespace pellix

@@ -1,0 +1,145 @@
+// The main job on one photo: what it refuses to write, and what it builds of a rotated photo.
+#include "app/PortraitJob.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <string>
+#include <vector>
+
+#include "face/MaskManager.hpp"
+#include "platform/core/Files.hpp"
+#include "platform/image/PictureFitting.hpp"
+#include "tests/support/ReadOnlyFolder.hpp"
+#include "tests/support/TestSupport.hpp"
+
+namespace pellix {
+namespace {
+namespace fs = std::filesystem;
+
+// Outputs the job must refuse, each found out before the photo is read: the photo is left as it
+// was, byte for byte, and a FIFO stays a FIFO.
+TEST(PortraitJobTest, AnOutputThatWouldLoseThePhotoOrNotBeAFileIsRefusedFirst) {
+    test::TempRoot root;
+    const fs::path photo = root.path() / "shot-edited.png";
+    fs::copy_file(test::dataPath("portrait.png"), photo);
+    const auto bytes = core::readTextFile(photo).value();
+    fs::create_symlink(photo, root.path() / "link.png");
+    fs::create_hard_link(photo, root.path() / "hard.png");
+    ASSERT_EQ(::mkfifo((root.path() / "fifo.png").c_str(), 0600), 0);
+    fs::create_directories(root.path() / "folder");
+    const struct {
+        const char* name;
+        fs::path output;
+        const char* error;
+    } cases[] = {
+        {"the photo itself", photo, "is the photo"},
+        {"the photo by another name", root.path() / "sub" / ".." / "shot-edited.png", "is the photo"},
+        {"a symbolic link to the photo", root.path() / "link.png", "is the photo"},
+        {"a hard link to the photo", root.path() / "hard.png", "is the photo"},
+        {"an output whose edited copy is the photo", root.path() / "shot.png", "is the photo"},
+        {"a FIFO", root.path() / "fifo.png", "is not a regular file"},
+        {"a folder", root.path() / "folder", "is not a regular file"},
+    };
+    fs::create_directories(root.path() / "sub");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto done = PortraitJob(photo, c.output).run();
+        EXPECT_FALSE(done);
+        EXPECT_NE(done.error().find(c.error), std::string::npos) << done.error();
+        EXPECT_EQ(core::readTextFile(photo), bytes);
+    }
+    EXPECT_TRUE(fs::is_fifo(root.path() / "fifo.png"));
+}
+
+TEST(PortraitJobTest, AnOutputFolderThatMayNotBeWrittenIsFoundOutBeforeThePhotoIsRead) {
+    test::TempRoot root;
+    fs::create_directories(root.path() / "out");
+    test::ScopedReadOnlyFolder readOnly(root.path() / "out");
+    // The photo does not even exist: the output is looked at first.
+    const auto done = PortraitJob(root.path() / "missing.png", root.path() / "out" / "result.png").run();
+    EXPECT_FALSE(done);
+    EXPECT_NE(done.error().find("Permission denied"), std::string::npos) << done.error();
+}
+
+// The pixels to store so that a picture tagged with the EXIF orientation shows `upright`.
+cv::Mat storedFor(const cv::Mat& upright, int orientation) {
+    cv::Mat stored, flipped;
+    switch (orientation) {
+        case 2: cv::flip(upright, stored, 1); break;
+        case 3: cv::rotate(upright, stored, cv::ROTATE_180); break;
+        case 4: cv::flip(upright, stored, 0); break;
+        case 5: cv::transpose(upright, stored); break;
+        case 6: cv::rotate(upright, stored, cv::ROTATE_90_COUNTERCLOCKWISE); break;
+        case 7:
+            cv::flip(upright, flipped, -1);
+            cv::transpose(flipped, stored);
+            break;
+        case 8: cv::rotate(upright, stored, cv::ROTATE_90_CLOCKWISE); break;
+        default: stored = upright;
+    }
+    return stored;
+}
+
+// A JPEG of the stored pixels with an EXIF block that holds the orientation.
+void writeOriented(const fs::path& file, const cv::Mat& stored, int orientation) {
+    std::vector<std::uint8_t> jpeg;
+    ASSERT_TRUE(cv::imencode(".jpg", stored, jpeg, {cv::IMWRITE_JPEG_QUALITY, 100}));
+    const std::vector<std::uint8_t> app1 = {
+        0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3,
+        0,    0,    0,    1,    0,   std::uint8_t(orientation), 0, 0, 0, 0, 0, 0};
+    jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
+    ASSERT_TRUE(core::writeFileAtomically(file, std::string(jpeg.begin(), jpeg.end())));
+}
+
+// Every mask of the first face as coverage from 0 to 1, upright.
+std::vector<cv::Mat> firstFaceMasks() {
+    std::vector<cv::Mat> masks;
+    const auto& faces = MaskManager::shared().faceDataArr;
+    if (faces.empty()) return masks;
+    for (const auto& mask : {faces[0]->mask_hair, faces[0]->mask_lip_up, faces[0]->mask_lip_lower, faces[0]->mask_teeth}) {
+        cv::Mat coverage;
+        if (mask) cv::extractChannel(mask->uprightBitmap().mat(), coverage, 2);
+        if (!coverage.empty()) coverage.convertTo(coverage, CV_32F, 1.0 / 255);
+        masks.push_back(coverage);
+    }
+    return masks;
+}
+
+// A photo stored turned or mirrored and tagged so is shown upright; its masks are the masks of the
+// same photo stored upright, each step having worked on upright pixels.
+TEST(PortraitJobTest, EveryOrientationOfAPhotoGivesTheMasksOfTheUprightPhoto) {
+    test::TempRoot root;
+    const cv::Mat upright = cv::imread(test::dataPath("faces/closeup-hair.jpg").string(), cv::IMREAD_COLOR);
+    ASSERT_FALSE(upright.empty());
+    std::vector<cv::Mat> expected;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE("EXIF orientation " + std::to_string(orientation));
+        const fs::path file = root.path() / ("oriented-" + std::to_string(orientation) + ".jpg");
+        writeOriented(file, storedFor(upright, orientation), orientation);
+        const auto photo = img::loadFitting(file, img::kPickedPictureLongestSide);
+        ASSERT_TRUE(photo) << photo.error();
+        ASSERT_EQ(photo.value()->size(), (core::Size2D{double(upright.cols), double(upright.rows)}));
+        PortraitJob::findFacesAndMasks(*photo);
+        const auto masks = firstFaceMasks();
+        ASSERT_EQ(masks.size(), 4u) << "one face";
+        if (orientation == 1) {
+            expected = masks;
+            for (const auto& mask : masks) EXPECT_GT(cv::countNonZero(mask > 0.5f), 50) << "every mask covers something";
+            continue;
+        }
+        const char* names[] = {"hair", "upper lip", "lower lip", "teeth"};
+        for (std::size_t i = 0; i < masks.size(); ++i) {
+            ASSERT_EQ(masks[i].size(), expected[i].size()) << names[i];
+            const double rmse = cv::norm(masks[i], expected[i], cv::NORM_L2) / std::sqrt(double(masks[i].total()));
+            EXPECT_LT(rmse, 0.03) << names[i];
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pellix

@@ -21,8 +21,9 @@ function(pellix_module name dir)
     add_executable(test_${name} ${tests})
     target_link_libraries(test_${name} PRIVATE pellix_${name} pellix_testsupport GTest::gtest_main GTest::gmock)
     # The tests' own code is optimised lightly: it costs most of a build to compile and little to
-    # run, while the code under test keeps the build's optimisation.
-    target_compile_options(test_${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+    # run, while the code under test keeps the build's optimisation. At that level GCC 12 takes
+    # the inactive member of an inlined variant's destructor for an uninitialised one.
+    target_compile_options(test_${name} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-O1;-Wno-maybe-uninitialized>")
     add_test(NAME ${name} COMMAND test_${name})
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "PELLIX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;PELLIX_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output"

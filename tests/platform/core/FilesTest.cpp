@@ -61,7 +61,9 @@ TEST(AtomicWrite, ASymbolicLinkIsWrittenThrough) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.exists) ASSERT_TRUE(writeFileAtomically(c.file, "old"));
+        if (c.exists) {
+            ASSERT_TRUE(writeFileAtomically(c.file, "old"));
+        }
         const fs::path link = root.path() / (std::string("link-") + c.file.filename().string());
         fs::create_symlink(c.linkTarget, link);
         const auto written = writeFileAtomically(link, "new");

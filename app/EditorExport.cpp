@@ -52,7 +52,7 @@ void MakeupEditingViewController::shareButtonPressed(ui::Button*) {
             "Share", "This desktop has no share services. Save a copy of the picture in " + folder + "?",
             ui::AlertControllerStyle::alert);
         sheet->addAction({"Cancel", ui::AlertActionStyle::cancel, [](const ui::AlertAction&) {
-                              core::log("Pellix shared nothing: the share sheet was cancelled");
+                              core::log(core::LogLevel::info, "Pellix shared nothing: the share sheet was cancelled");
                           }});
         sheet->addAction({"Save Copy", ui::AlertActionStyle::defaultStyle, [weak, picture](const ui::AlertAction&) {
                               const auto screen = weak.lock();
@@ -61,10 +61,10 @@ void MakeupEditingViewController::shareButtonPressed(ui::Button*) {
                                                      : core::Result<std::filesystem::path>(core::Error{"no picture"});
                               if (written) {
                                   screen->lastSharedFile = *written;
-                                  core::log("Pellix shared the picture as " + written->string());
+                                  core::log(core::LogLevel::info, "Pellix shared the picture as " + written->string());
                                   screen->alert("Saved a Copy", written->string());
                               } else {
-                                  core::log("Pellix could not share the picture: " + written.error());
+                                  core::log(core::LogLevel::warning, "Pellix could not share the picture: " + written.error());
                                   screen->alert("Could Not Save", written.error());
                               }
                           }});
@@ -90,7 +90,7 @@ bool MakeupEditingViewController::routeBack(const img::ImagePtr& picture) {
         return false;
     }
     if (auto saved = project->setEditedImage(picture); !saved) {
-        core::log("Pellix could not keep the edited picture: " + saved.error());
+        core::log(core::LogLevel::warning, "Pellix could not keep the edited picture: " + saved.error());
         alert("Could Not Save", saved.error());
         return false;
     }
@@ -111,7 +111,7 @@ void MakeupEditingViewController::beforeBackgroundSave() {
     if (!picture) return;
     for (const auto& saved : {project->saveEditedImageOnMain(picture), project->saveThumbImageOnMain(picture),
                               project->saveProjectImageOnMain(picture)})
-        if (!saved) core::log("Pellix could not save the project before the background: " + saved.error());
+        if (!saved) core::log(core::LogLevel::warning, "Pellix could not save the project before the background: " + saved.error());
     core::log("BACKEDITSAVE: Project to save !!!");
 }
 

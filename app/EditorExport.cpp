@@ -6,6 +6,7 @@
 #include "platform/core/Paths.hpp"
 #include "platform/media/PhotoLibrary.hpp"
 #include "platform/ui/AlertController.hpp"
+#include "projects/PictureFileWriter.hpp"
 #include "services/EventTracker.hpp"
 
 namespace pellix {
@@ -20,18 +21,21 @@ img::ImagePtr MakeupEditingViewController::exportedPicture() {
     return canvasView->compareImageRef ? canvasView->compareImageRef : canvasView->resultImage();
 }
 
-// A tool with changes not yet applied or cancelled holds save, share and back back.
+// A tool with changes not yet applied or cancelled.
 bool MakeupEditingViewController::pendingChangesBlockExport() {
     return menuBar->activeTool() != Tool::None && canvasView->hasChanges();
+}
+
+// Save, share, back and closing the window keep what the screen shows: the open tool's pending
+// changes are applied first, as its done button applies them (which always closes the tool).
+void MakeupEditingViewController::applyPendingChanges() {
+    if (pendingChangesBlockExport()) menuBar->btnDone(nullptr);
 }
 
 void MakeupEditingViewController::onSaveButtonPressed() {
     view().setUserInteractionEnabled(false);
     tagButton("edit-save");
-    if (pendingChangesBlockExport()) {
-        view().setUserInteractionEnabled(true);
-        return;
-    }
+    applyPendingChanges();
     exportManager->saveImage(exportedPicture(), self(), canvasView->canvas().bounds());
 }
 
@@ -41,7 +45,7 @@ void MakeupEditingViewController::exportDidFinish() { view().setUserInteractionE
 // folder's "Shared" album, or to do nothing, and says which happened.
 void MakeupEditingViewController::shareButtonPressed(ui::Button*) {
     tagButton("edit-share");
-    if (pendingChangesBlockExport()) return;
+    applyPendingChanges();
     const img::ImagePtr picture = exportedPicture();
     const std::weak_ptr<MakeupEditingViewController> weak = self();
     core::DispatchQueue::main().async([weak, picture] {
@@ -75,7 +79,7 @@ void MakeupEditingViewController::shareButtonPressed(ui::Button*) {
 
 void MakeupEditingViewController::onBackButtonPressed() {
     tagButton("edit-back");
-    if (pendingChangesBlockExport()) return;
+    applyPendingChanges();
     const img::ImagePtr picture = exportedPicture();
     canvasView->compareImageRef = picture;
     if (routeBack(picture)) projectUndoManager().clearUndoRedo();
@@ -113,6 +117,16 @@ void MakeupEditingViewController::beforeBackgroundSave() {
                               project->saveProjectImageOnMain(picture)})
         if (!saved) core::log(core::LogLevel::warning, "Pellix could not save the project before the background: " + saved.error());
     core::log("BACKEDITSAVE: Project to save !!!");
+}
+
+// Closing the window (or a SIGTERM, which the window host turns into a close) keeps the edit as
+// back does: the open tool's changes applied, the project saved as before the background, and
+// every picture on disk before the process may end.
+void MakeupEditingViewController::windowWillClose() {
+    applyPendingChanges();
+    if (auto saved = ProjectManager::shared().appEnteredBackground(); !saved)
+        core::log(core::LogLevel::warning, "Pellix could not save the project before closing: " + saved.error());
+    PictureFileWriter::shared().flush();
 }
 
 void MakeupEditingViewController::appWillTerminateWithNotification(const core::Notification&) {

@@ -8,7 +8,9 @@
 
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
+#include "platform/core/NotificationCenter.hpp"
 #include "platform/host/HostWindow.hpp"
+#include "platform/host/HostNotifications.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Redraw.hpp"
 
@@ -110,20 +112,14 @@ double SdlHost::renderScale() const {
 void SdlHost::handle(const SDL_Event& event) {
     auto& app = ui::Application::shared();
     switch (event.type) {
-        case SDL_QUIT:
-            app.terminate();
-            closed_ = true;
-            break;
+        case SDL_QUIT: closeWindow(); break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED: app.becomeActive(); break;
                 case SDL_WINDOWEVENT_FOCUS_LOST: app.resignActive(); break;
                 case SDL_WINDOWEVENT_MINIMIZED: app.enterBackground(); break;
                 case SDL_WINDOWEVENT_RESTORED: app.becomeActive(); break;
-                case SDL_WINDOWEVENT_CLOSE:
-                    app.terminate();
-                    closed_ = true;
-                    break;
+                case SDL_WINDOWEVENT_CLOSE: closeWindow(); break;
                 // Only these change what the window shows; the pointer entering or leaving does not.
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_EXPOSED:
@@ -181,12 +177,23 @@ void SdlHost::handle(const SDL_Event& event) {
                 pointer_.pinch(toPoints(x, y), std::pow(pinchPerNotch, notches), hostNow());
             break;
         }
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE && !event.key.repeat)
+                core::NotificationCenter::defaultCenter().post(escapeKeyNotification);
+            break;
         case SDL_KEYUP:
             if ((event.key.keysym.sym == SDLK_LCTRL || event.key.keysym.sym == SDLK_RCTRL) && !twoFingerDrag_)
                 pointer_.endTwoFingers(hostNow());
             break;
         default: break;
     }
+}
+
+void SdlHost::closeWindow() {
+    if (closed_) return;
+    core::NotificationCenter::defaultCenter().post(windowWillCloseNotification);
+    ui::Application::shared().terminate();
+    closed_ = true;
 }
 
 void SdlHost::drawFrame() {

@@ -1,5 +1,6 @@
 // The editing screen opening on a route: its parts, the first feature and tool of every route
 // mapping, and a rendered screen of each feature on real photos.
+#include "platform/host/HostNotifications.hpp"
 #include "tests/app/EditorFixture.hpp"
 
 using namespace pellix;
@@ -100,6 +101,45 @@ TEST_F(EditingScreen, TeethRouteOpensWhiteningOnTheOnlyFaceAndWaitsForAPickWithT
     EXPECT_TRUE(screen->pendingTeethWhiteAction) << "two faces: the user picks one first";
     EXPECT_TRUE(screen->isFacePickerShown());
     writeScreen("editor-face-picker-two-faces.png");
+}
+
+// The face picker always has a way out: a tap outside the faces (also on the back button or a tab
+// under the dimming) or Escape closes it with no face chosen and the face tools shown again.
+TEST_F(EditingScreen, TheFacePickerLeavesWithoutAFaceByATapOutsideOrEscape) {
+    struct Case {
+        const char* name;
+        std::function<void(EditingScreen&)> leave;
+    };
+    const Case cases[] = {
+        {"tap outside the faces", [](EditingScreen& t) { t.host->tap({4, t.shown().view().bounds().height() / 2}); }},
+        {"back button", [](EditingScreen& t) { t.tap(*t.shown().btnBack); }},
+        {"another tab", [](EditingScreen& t) { t.tapTab(FeatureIndex::Adjust); }},
+        {"Escape", [](EditingScreen&) { core::NotificationCenter::defaultCenter().post(host::escapeKeyNotification); }},
+    };
+    EditorRouteInfo route;
+    route.primaryTool = "Glimora";
+    route.secondaryTool = "WhitenTeeth";
+    open(test::facePhoto(test::kTwoFacePhoto), route);
+    ASSERT_EQ(MaskManager::shared().faceCount(), 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!shown().isFacePickerShown()) tapTab(FeatureIndex::Makeup);
+        ASSERT_TRUE(shown().isFacePickerShown());
+        const int face = container().canvas().currentFaceIndex;
+        c.leave(*this);
+        settle();
+        EXPECT_FALSE(shown().isFacePickerShown());
+        EXPECT_FALSE(ui::Application::shared().isIgnoringInteractionEvents());
+        EXPECT_EQ(navigation->topViewController(), screen.get());
+        EXPECT_EQ(menu().selectedFeature(), std::optional<FeatureIndex>(FeatureIndex::Face));
+        EXPECT_FALSE(screen->pendingTeethWhiteAction);
+        EXPECT_EQ(menu().activeTool(), Tool::None);
+        EXPECT_EQ(container().canvas().currentFaceIndex, face) << "no face chosen";
+    }
+    tapTab(FeatureIndex::Makeup);
+    pickFace(1);
+    EXPECT_EQ(screen->currentFaceIndex, 1) << "a face is still picked by a tap inside it";
+    EXPECT_EQ(menu().selectedFeature(), std::optional<FeatureIndex>(FeatureIndex::Makeup));
 }
 
 TEST_F(EditingScreen, FaceFeaturesOnAPhotoWithoutFacesSayNoFaceDetectedAndFallBackToFace) {

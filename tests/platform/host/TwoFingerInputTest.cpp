@@ -5,9 +5,12 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/core/Clock.hpp"
+#include "platform/core/NotificationCenter.hpp"
 #include "platform/host/HeadlessHost.hpp"
+#include "platform/host/HostNotifications.hpp"
 #include "platform/host/SdlHost.hpp"
 #include "platform/ui/PanGestureRecognizer.hpp"
 #include "platform/ui/PinchGestureRecognizer.hpp"
@@ -163,6 +166,24 @@ TEST_F(SdlTwoFingers, TheRightButtonDragsTwoFingersAndTheWheelSpreadsThemWhileIt
     mouse(SDL_MOUSEBUTTONUP, {230, 400}, SDL_BUTTON_RIGHT);
     turns(20);
     EXPECT_TRUE(screen.pad->panEnded);
+}
+
+TEST_F(SdlTwoFingers, EscapeIsPostedOncePerPress) {
+    int escapes = 0;
+    const auto token = core::NotificationCenter::defaultCenter().addObserver(
+        host::escapeKeyNotification, [&](const core::Notification&) { ++escapes; });
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = sdl->windowId();
+    key.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&key);
+    key.key.repeat = 1;  // held down: the system repeats the key
+    SDL_PushEvent(&key);
+    key.key.keysym.sym = SDLK_a;
+    key.key.repeat = 0;
+    SDL_PushEvent(&key);
+    turns(2);
+    EXPECT_EQ(escapes, 1);
 }
 
 TEST_F(SdlTwoFingers, TouchSurfaceFingersAreTouchesAndThePointerMadeOfThemIsIgnored) {

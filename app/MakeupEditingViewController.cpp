@@ -218,8 +218,9 @@ void MakeupEditingViewController::setUpMenu() {
 void MakeupEditingViewController::layoutSliderStrip() {
     if (!sliderStrip_ || !canvasView) return;
     const auto& scroll = menuBar->viewMenuTopBar().scrollViewRef;
+    // The scroll view's bounds start at its content offset: their bottom edge is its bottom.
     const double scrollBottom =
-        scroll ? scroll->convertPointTo({0, scroll->bounds().height()}, &view()).y : canvasView->frame().maxY();
+        scroll ? scroll->convertRectTo(scroll->bounds(), &view()).maxY() : canvasView->frame().maxY();
     const double height = menuBar->bottomSlider().bounds().width() + 22;
     sliderStrip_->setFrame({{canvasView->frame().maxX() - 10 - 80, scrollBottom - 50 - height}, {80, height}});
 }

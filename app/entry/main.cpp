@@ -36,7 +36,7 @@ int editInWindow(const std::filesystem::path& file) {
         std::fprintf(stderr, "pellix: cannot open a window: %s\n", opened.error().c_str());
         return 1;
     }
-    auto screen = EditorWindow::open(window.window(), *photo);
+    auto screen = EditorWindow::open(window.window(), *photo, [&window] { window.runOnce(0); });
     if (!screen) {
         std::fprintf(stderr, "pellix: %s\n", screen.error().c_str());
         return 1;

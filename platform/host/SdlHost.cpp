@@ -165,16 +165,16 @@ void SdlHost::handle(const SDL_Event& event) {
             break;
         }
         case SDL_MOUSEWHEEL: {
-            const SDL_Keymod mods = SDL_GetModState();
-            // With Ctrl about the pointer, or the pair of a two-finger drag where it is.
-            if (event.wheel.which == SDL_TOUCH_MOUSEID || !(mods & KMOD_CTRL || twoFingerDrag_)) break;
-            int x = 0, y = 0;
-            SDL_GetMouseState(&x, &y);
-            const double notches = event.wheel.preciseY;
-            if (mods & KMOD_SHIFT)
-                pointer_.rotate(toPoints(x, y), notches * turnPerNotch, hostNow());
+            // The wheel pinches about the pointer, as desktop editors zoom, and turns with Shift;
+            // while the right button holds two fingers it spreads and turns that pair instead.
+            if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
+            const core::Point2D at = toPoints(event.wheel.mouseX, event.wheel.mouseY);
+            // Some systems send Shift with the wheel as a sideways wheel.
+            const double notches = event.wheel.preciseY != 0 ? event.wheel.preciseY : event.wheel.preciseX;
+            if (SDL_GetModState() & KMOD_SHIFT)
+                pointer_.rotate(at, notches * turnPerNotch, hostNow());
             else
-                pointer_.pinch(toPoints(x, y), std::pow(pinchPerNotch, notches), hostNow());
+                pointer_.pinch(at, std::pow(pinchPerNotch, notches), hostNow());
             break;
         }
         case SDL_KEYDOWN:

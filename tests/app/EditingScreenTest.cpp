@@ -1,5 +1,6 @@
 // The editing screen opening on a route: its parts, the first feature and tool of every route
 // mapping, and a rendered screen of each feature on real photos.
+#include "editor/AccessoriesPanel.hpp"
 #include "platform/host/HostNotifications.hpp"
 #include "tests/app/EditorFixture.hpp"
 
@@ -140,6 +141,35 @@ TEST_F(EditingScreen, TheFacePickerLeavesWithoutAFaceByATapOutsideOrEscape) {
     pickFace(1);
     EXPECT_EQ(screen->currentFaceIndex, 1) << "a face is still picked by a tap inside it";
     EXPECT_EQ(menu().selectedFeature(), std::optional<FeatureIndex>(FeatureIndex::Makeup));
+}
+
+// The lip colour's Brightness and the hair colour's Coverage slider strip stands over the canvas,
+// 10 in from its trailing edge and 50 above the bottom of its scroll view, clear of the compare
+// button and of the panel's tabs.
+TEST_F(EditingScreen, TheSecondSliderStandsOverTheCanvasClearOfTheCompareButtonAndTheTabs) {
+    openWithMasks(test::portraitImage());
+    const std::pair<Tool, PanelRecord> looks[] = {{Tool::Lip, PanelRecord::of(test::redLips())},
+                                                  {Tool::Hair, PanelRecord::of(test::auburnHair())}};
+    for (const auto& [tool, look] : looks) {
+        SCOPED_TRACE(std::string(tool.rawValue()));
+        openTool(FeatureIndex::Makeup, tool);
+        waitForMasks();
+        menu().didSelectItem(tool, look);
+        settle();
+        const auto strip = menu().extendedMenubar();
+        ASSERT_TRUE(strip);
+        ASSERT_FALSE(strip->isHidden());
+        writeScreen(std::string("editor-second-slider-") + std::string(tool.rawValue()) + ".png");
+        const auto inWindow = [](const ui::View& v) { return v.convertRectTo(v.bounds(), nullptr); };
+        const core::Rect2D placed = inWindow(*strip);
+        const ui::View& scroll = *container().scrollView;
+        EXPECT_NEAR(placed.maxY(), inWindow(scroll).maxY() - 50, 0.5);
+        EXPECT_NEAR(placed.maxX(), inWindow(container()).maxX() - 10, 0.5);
+        // The compare button sits above the panel's tabs: what clears it clears them too.
+        EXPECT_LE(placed.maxY(), inWindow(menu().btnCompare()).minY()) << "above the compare button";
+        menu().btnCancel(nullptr);
+        settle();
+    }
 }
 
 TEST_F(EditingScreen, FaceFeaturesOnAPhotoWithoutFacesSayNoFaceDetectedAndFallBackToFace) {

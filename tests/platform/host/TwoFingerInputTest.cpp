@@ -168,6 +168,25 @@ TEST_F(SdlTwoFingers, TheRightButtonDragsTwoFingersAndTheWheelSpreadsThemWhileIt
     EXPECT_TRUE(screen.pad->panEnded);
 }
 
+TEST_F(SdlTwoFingers, TheWheelAlonePinchesAboutThePointerAndTurnsWithShift) {
+    core::ScopedManualClock clock;
+    const Point2D pointer{120, 300};
+    host::test::pushWheel(*sdl, pointer, 2);
+    turns(2);
+    EXPECT_NEAR(screen.pad->scale, 1.21, 0.01) << "two notches of 1.1, no modifier needed";
+    ASSERT_EQ(screen.pad->began.size(), 2u);
+    EXPECT_NEAR((screen.pad->began[0].second.x + screen.pad->began[1].second.x) / 2, pointer.x, 1);
+    EXPECT_NEAR((screen.pad->began[0].second.y + screen.pad->began[1].second.y) / 2, pointer.y, 1);
+    clock.clock().advance(1);  // a pause in the notches lifts the fingers
+    turns(2);
+    host::test::pushWheel(*sdl, pointer, 3, true);
+    turns(2);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_NEAR(screen.pad->turned, 3 * 5 * std::numbers::pi / 180, 1e-3) << "three notches of 5 degrees";
+    ASSERT_EQ(screen.pad->began.size(), 4u) << "a new pair for the turn";
+    EXPECT_NEAR((screen.pad->began[2].second.x + screen.pad->began[3].second.x) / 2, pointer.x, 1);
+}
+
 TEST_F(SdlTwoFingers, EscapeIsPostedOncePerPress) {
     int escapes = 0;
     const auto token = core::NotificationCenter::defaultCenter().addObserver(

@@ -13,7 +13,7 @@
 #include "panels/ZVRArtWorkViewController.hpp"
 #include "tests/app/EditorFixture.hpp"
 
-using namespace pellix;
+namespace pellix {
 
 namespace {
 
@@ -50,7 +50,7 @@ public:
 };
 
 // Pixels that differ by more than two levels in some channel.
-int changedPixels(const img::ImagePtr& a, const img::ImagePtr& b) {
+int picturePixelsChanged(const img::ImagePtr& a, const img::ImagePtr& b) {
     cv::Mat difference, channelMax;
     cv::absdiff(a->uprightBitmap().mat(), b->uprightBitmap().mat(), difference);
     cv::reduce(difference.reshape(1, static_cast<int>(difference.total())), channelMax, 1, cv::REDUCE_MAX);
@@ -75,7 +75,7 @@ TEST_F(EditorAccessories, AStickerPickedInTheBrowserLandsOnTheCanvasAndInTheAppl
     menu().btnDone(nullptr);
     settle();
     ASSERT_TRUE(container().compareImageRef);
-    EXPECT_GT(changedPixels(container().compareImageRef, original), 500) << "done puts the sticker in the picture";
+    EXPECT_GT(picturePixelsChanged(container().compareImageRef, original), 500) << "done puts the sticker in the picture";
 }
 
 namespace {
@@ -137,3 +137,5 @@ TEST_F(EditorAccessories, InSizeModeACornerTurnsTheStickerAndASideStretchesIt) {
     const double was = std::hypot(turned[0] - turned[6], turned[1] - turned[7]);
     EXPECT_GT(grown, was * 1.1) << "the dragged side moved out";
 }
+
+}  // namespace pellix

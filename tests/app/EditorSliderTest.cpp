@@ -8,7 +8,7 @@
 #include "editor/FaceEditingToolView.hpp"
 #include "tests/app/EditorFixture.hpp"
 
-using namespace pellix;
+namespace pellix {
 
 namespace {
 
@@ -134,3 +134,5 @@ TEST_F(EditorSliders, EverySliderReachesItsRangeAndChangesThePictureAtBothEnds) 
         settle();
     }
 }
+
+}  // namespace pellix

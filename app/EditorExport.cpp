@@ -6,6 +6,7 @@
 #include "platform/core/Paths.hpp"
 #include "platform/media/PhotoLibrary.hpp"
 #include "platform/ui/AlertController.hpp"
+#include "projects/PictureFileWriter.hpp"
 #include "services/EventTracker.hpp"
 
 namespace pellix {
@@ -20,18 +21,21 @@ img::ImagePtr MakeupEditingViewController::exportedPicture() {
     return canvasView->compareImageRef ? canvasView->compareImageRef : canvasView->resultImage();
 }
 
-// A tool with changes not yet applied or cancelled holds save, share and back back.
+// A tool with changes not yet applied or cancelled.
 bool MakeupEditingViewController::pendingChangesBlockExport() {
     return menuBar->activeTool() != Tool::None && canvasView->hasChanges();
+}
+
+// Save, share, back and closing the window keep what the screen shows: the open tool's pending
+// changes are applied first, as its done button applies them (which always closes the tool).
+void MakeupEditingViewController::applyPendingChanges() {
+    if (pendingChangesBlockExport()) menuBar->btnDone(nullptr);
 }
 
 void MakeupEditingViewController::onSaveButtonPressed() {
     view().setUserInteractionEnabled(false);
     tagButton("edit-save");
-    if (pendingChangesBlockExport()) {
-        view().setUserInteractionEnabled(true);
-        return;
-    }
+    applyPendingChanges();
     exportManager->saveImage(exportedPicture(), self(), canvasView->canvas().bounds());
 }
 
@@ -41,7 +45,7 @@ void MakeupEditingViewController::exportDidFinish() { view().setUserInteractionE
 // folder's "Shared" album, or to do nothing, and says which happened.
 void MakeupEditingViewController::shareButtonPressed(ui::Button*) {
     tagButton("edit-share");
-    if (pendingChangesBlockExport()) return;
+    applyPendingChanges();
     const img::ImagePtr picture = exportedPicture();
     const std::weak_ptr<MakeupEditingViewController> weak = self();
     core::DispatchQueue::main().async([weak, picture] {
@@ -52,7 +56,7 @@ void MakeupEditingViewController::shareButtonPressed(ui::Button*) {
             "Share", "This desktop has no share services. Save a copy of the picture in " + folder + "?",
             ui::AlertControllerStyle::alert);
         sheet->addAction({"Cancel", ui::AlertActionStyle::cancel, [](const ui::AlertAction&) {
-                              core::log("Pellix shared nothing: the share sheet was cancelled");
+                              core::log(core::LogLevel::info, "Pellix shared nothing: the share sheet was cancelled");
                           }});
         sheet->addAction({"Save Copy", ui::AlertActionStyle::defaultStyle, [weak, picture](const ui::AlertAction&) {
                               const auto screen = weak.lock();
@@ -61,10 +65,10 @@ void MakeupEditingViewController::shareButtonPressed(ui::Button*) {
                                                      : core::Result<std::filesystem::path>(core::Error{"no picture"});
                               if (written) {
                                   screen->lastSharedFile = *written;
-                                  core::log("Pellix shared the picture as " + written->string());
+                                  core::log(core::LogLevel::info, "Pellix shared the picture as " + written->string());
                                   screen->alert("Saved a Copy", written->string());
                               } else {
-                                  core::log("Pellix could not share the picture: " + written.error());
+                                  core::log(core::LogLevel::warning, "Pellix could not share the picture: " + written.error());
                                   screen->alert("Could Not Save", written.error());
                               }
                           }});
@@ -75,7 +79,7 @@ void MakeupEditingViewController::shareButtonPressed(ui::Button*) {
 
 void MakeupEditingViewController::onBackButtonPressed() {
     tagButton("edit-back");
-    if (pendingChangesBlockExport()) return;
+    applyPendingChanges();
     const img::ImagePtr picture = exportedPicture();
     canvasView->compareImageRef = picture;
     if (routeBack(picture)) projectUndoManager().clearUndoRedo();
@@ -90,7 +94,7 @@ bool MakeupEditingViewController::routeBack(const img::ImagePtr& picture) {
         return false;
     }
     if (auto saved = project->setEditedImage(picture); !saved) {
-        core::log("Pellix could not keep the edited picture: " + saved.error());
+        core::log(core::LogLevel::warning, "Pellix could not keep the edited picture: " + saved.error());
         alert("Could Not Save", saved.error());
         return false;
     }
@@ -111,8 +115,18 @@ void MakeupEditingViewController::beforeBackgroundSave() {
     if (!picture) return;
     for (const auto& saved : {project->saveEditedImageOnMain(picture), project->saveThumbImageOnMain(picture),
                               project->saveProjectImageOnMain(picture)})
-        if (!saved) core::log("Pellix could not save the project before the background: " + saved.error());
+        if (!saved) core::log(core::LogLevel::warning, "Pellix could not save the project before the background: " + saved.error());
     core::log("BACKEDITSAVE: Project to save !!!");
+}
+
+// Closing the window (or a SIGTERM, which the window host turns into a close) keeps the edit as
+// back does: the open tool's changes applied, the project saved as before the background, and
+// every picture on disk before the process may end.
+void MakeupEditingViewController::windowWillClose() {
+    applyPendingChanges();
+    if (auto saved = ProjectManager::shared().appEnteredBackground(); !saved)
+        core::log(core::LogLevel::warning, "Pellix could not save the project before closing: " + saved.error());
+    PictureFileWriter::shared().flush();
 }
 
 void MakeupEditingViewController::appWillTerminateWithNotification(const core::Notification&) {

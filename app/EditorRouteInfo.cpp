@@ -24,7 +24,7 @@ core::Result<std::shared_ptr<MakeupEditingViewController>> EditorRouter::routing
     auto created = ProjectManager::shared().createProjectForType(ProjectTypeMakeup);
     if (!created) return core::Error{created.error()};
     created.value()->setOriginalImage(route.media, [](const core::Result<bool>& written) {
-        if (!written) core::log("Pellix could not write the project's original picture: " + written.error());
+        if (!written) core::log(core::LogLevel::warning, "Pellix could not write the project's original picture: " + written.error());
     });
 
     auto& analysis = MaskManager::shared();

@@ -462,7 +462,7 @@ void MakeupEditingViewController::maskBuildFailed(const std::string& why) {
     maskBuildRunning_ = false;
     ++maskBuild_;  // a late answer is dropped
     LoadingHud::sharedEXT()->hideEXTWithAnimated(true);
-    core::log("Pellix: a mask build failed: " + why);
+    core::log(core::LogLevel::warning, "Pellix: a mask build failed: " + why);
     alert("Processing Failed", why);
 }
 

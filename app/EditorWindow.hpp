@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/core/Result.hpp"
@@ -19,7 +20,10 @@ struct EditorWindow {
     // message for a file that is missing, not a picture, truncated or too large.
     static core::Result<img::ImagePtr> loadPhoto(const std::filesystem::path& file);
     // A navigation controller in the window with the editor pushed on the photo, in a new project.
-    static core::Result<std::shared_ptr<MakeupEditingViewController>> open(ui::Window& window, const img::ImagePtr& photo);
+    // Finding the faces takes seconds: with `showNow` (which draws the window at once) the window
+    // shows the progress indicator over it meanwhile instead of staying blank.
+    static core::Result<std::shared_ptr<MakeupEditingViewController>> open(ui::Window& window, const img::ImagePtr& photo,
+                                                                         const std::function<void()>& showNow = {});
 };
 
 }  // namespace pellix

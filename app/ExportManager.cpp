@@ -29,7 +29,7 @@ void ExportManager::saveImage(const img::ImagePtr& image, const std::shared_ptr<
 void ExportManager::saveCompleted(const std::filesystem::path* written, const media::SavedPhotoError* error) {
     const auto parent = parentVC.lock();
     if (error) {
-        core::log("Pellix could not save the picture: " + error->reason);
+        core::log(core::LogLevel::warning, "Pellix could not save the picture: " + error->reason);
         if (parent && error->kind == media::SavedPhotoFailure::permissionDenied) {
             AlertManager::showPermissionDeniedAlert(parent);
         } else if (parent) {
@@ -42,7 +42,7 @@ void ExportManager::saveCompleted(const std::filesystem::path* written, const me
         return;
     }
     lastSavedFile = *written;
-    core::log("Pellix saved the picture to " + written->string());
+    core::log(core::LogLevel::info, "Pellix saved the picture to " + written->string());
     core::DispatchQueue::main().async([this, alive = std::weak_ptr<int>(lifetime_)] {
         if (alive.expired()) return;
         const auto finish = [this, alive] {

@@ -31,7 +31,10 @@ void FaceSwapView::touchesBegan(const ui::TouchSet& touches, const ui::TouchEven
     const auto mine = std::find_if(touches.begin(), touches.end(), [this](const auto& t) { return t->view() == this; });
     if (mine == touches.end()) return;
     const auto face = faceAt((*mine)->locationIn(this));
-    if (!face) return;
+    if (!face) {
+        core::NotificationCenter::defaultCenter().post(faceSelectionCancelledNotification);
+        return;
+    }
     currentFaceIndex = *face;
     core::NotificationCenter::defaultCenter().post(faceSelectedNotification, nullptr, {{faceIndexKey, *face}});
 }
@@ -42,7 +45,23 @@ std::shared_ptr<FaceSwapContainerView> FaceSwapContainerView::loadFromNib(core::
     face->setAutoresizingMask(ui::autoresizingFlexibleWidth | ui::autoresizingFlexibleHeight);
     container->addSubview(face);
     container->faceSwapView = face;
+    auto instruction = std::make_shared<ui::Label>(core::Rect2D{{16, 0}, {frame.width() - 32, 44}}, instructionText);
+    instruction->setTextColor(ui::Color::white());
+    instruction->setFont(ui::Font::systemFont(14));
+    instruction->setTextAlignment(ui::TextAlignment::center);
+    instruction->setNumberOfLines(2);
+    instruction->setAutoresizingMask(ui::autoresizingFlexibleWidth);
+    container->addSubview(instruction);
+    container->instructionLabel = instruction;
     return container;
+}
+
+void FaceSwapContainerView::placeInstruction(double top) {
+    const auto label = instructionLabel.lock();
+    if (!label) return;
+    core::Rect2D frame = label->frame();
+    frame.origin.y = top;
+    label->setFrame(frame);
 }
 
 void FaceSwapContainerView::setFaceRects(const std::vector<core::Rect2D>& rects) {

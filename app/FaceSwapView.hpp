@@ -3,15 +3,18 @@
 #include <vector>
 
 #include "platform/core/Geometry.hpp"
+#include "platform/ui/Label.hpp"
 #include "platform/ui/View.hpp"
 
 namespace pellix {
 
 // The face picker's drawing: the whole view dimmed, every face cut out as a rounded rectangle
-// and outlined (the current one brighter); a tap inside a face posts "faceSelected" with its index.
+// and outlined (the current one brighter); a tap inside a face posts "faceSelected" with its index,
+// a tap anywhere else "faceSelectionCancelled", so the picker is never a screen without a way out.
 class FaceSwapView : public ui::View {
 public:
     static constexpr const char* faceSelectedNotification = "faceSelected";
+    static constexpr const char* faceSelectionCancelledNotification = "faceSelectionCancelled";
     static constexpr const char* faceIndexKey = "faceIndex";
 
     using ui::View::View;
@@ -29,14 +32,19 @@ public:
     void touchesBegan(const ui::TouchSet& touches, const ui::TouchEvent& event) override;
 };
 
-// The face picker as the editing screen lays it over its view.
+// The face picker as the editing screen lays it over its view, with its line of instruction.
 class FaceSwapContainerView : public ui::View {
 public:
+    static constexpr const char* instructionText = "Tap a face to edit it. Tap outside the faces or press Esc to go back.";
+
     // The interface file "FaceSwapContainerView": the container filling the frame, the face view in it.
     static std::shared_ptr<FaceSwapContainerView> loadFromNib(core::Rect2D frame);
     using ui::View::View;
 
     std::weak_ptr<FaceSwapView> faceSwapView;
+    std::weak_ptr<ui::Label> instructionLabel;
+    // Puts the instruction at a height of the container (below the screen's top bar).
+    void placeInstruction(double top);
 
     void setFaceRects(const std::vector<core::Rect2D>& rects);
     void redraw();

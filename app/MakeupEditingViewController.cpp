@@ -8,6 +8,7 @@
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Fatal.hpp"
+#include "platform/host/HostNotifications.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Window.hpp"
 #include "services/EventTracker.hpp"
@@ -150,6 +151,13 @@ void MakeupEditingViewController::viewDidLoad() {
     observers_.push_back(centre.addObserver(FaceSwapView::faceSelectedNotification, [weak](const core::Notification& n) {
         if (const auto screen = weak.lock()) screen->faceSelectedWithNotification(n);
     }));
+    observers_.push_back(centre.addObserver(host::windowWillCloseNotification, [weak](const core::Notification&) {
+        if (const auto screen = weak.lock()) screen->windowWillClose();
+    }));
+    for (const char* wayOut : {FaceSwapView::faceSelectionCancelledNotification, host::escapeKeyNotification})
+        observers_.push_back(centre.addObserver(wayOut, [weak](const core::Notification&) {
+            if (const auto screen = weak.lock()) screen->facePickerCancelled();
+        }));
     observers_.push_back(centre.addObserver(MetalCanvasView::MetalCanvasViewUndoRedoUpdateNotification,
                                             [weak](const core::Notification& n) {
                                                 if (const auto screen = weak.lock())
@@ -210,8 +218,9 @@ void MakeupEditingViewController::setUpMenu() {
 void MakeupEditingViewController::layoutSliderStrip() {
     if (!sliderStrip_ || !canvasView) return;
     const auto& scroll = menuBar->viewMenuTopBar().scrollViewRef;
+    // The scroll view's bounds start at its content offset: their bottom edge is its bottom.
     const double scrollBottom =
-        scroll ? scroll->convertPointTo({0, scroll->bounds().height()}, &view()).y : canvasView->frame().maxY();
+        scroll ? scroll->convertRectTo(scroll->bounds(), &view()).maxY() : canvasView->frame().maxY();
     const double height = menuBar->bottomSlider().bounds().width() + 22;
     sliderStrip_->setFrame({{canvasView->frame().maxX() - 10 - 80, scrollBottom - 50 - height}, {80, height}});
 }
@@ -276,6 +285,7 @@ FaceSwapContainerView& MakeupEditingViewController::faceSwapView() {
 bool MakeupEditingViewController::isFacePickerShown() const { return faceSwapView_ && faceSwapView_->superview(); }
 
 void MakeupEditingViewController::btnSwapFacesPressed() {
+    facePickerAsksForTab_ = false;
     auto& application = ui::Application::shared();
     application.beginIgnoringInteractionEvents();
     const std::weak_ptr<MakeupEditingViewController> weak = self();
@@ -286,6 +296,7 @@ void MakeupEditingViewController::btnSwapFacesPressed() {
 
 // From the face check: fit, take the face rectangles as fitted, then show.
 void MakeupEditingViewController::showFacePicker() {
+    facePickerAsksForTab_ = true;
     const std::weak_ptr<MakeupEditingViewController> weak = self();
     canvasView->fitToScreen(true, [weak] {
         const auto screen = weak.lock();
@@ -303,6 +314,7 @@ void MakeupEditingViewController::showFacePicker() {
 void MakeupEditingViewController::presentFacePicker() {
     auto& picker = faceSwapView();
     picker.setFrame(view().bounds());
+    picker.placeInstruction(topInset() + 8);
     picker.redraw();
     picker.setAlpha(0);
     if (!picker.superview()) view().addSubview(faceSwapView_);
@@ -314,7 +326,16 @@ void MakeupEditingViewController::presentFacePicker() {
 void MakeupEditingViewController::faceSelectedWithNotification(const core::Notification& notification) {
     const int* index = notification.value<int>(FaceSwapView::faceIndexKey);
     if (!index || !faceSwapView_) return;
-    const int face = *index;
+    closeFacePicker(*index);
+}
+
+void MakeupEditingViewController::facePickerCancelled() {
+    if (isFacePickerShown()) closeFacePicker(std::nullopt);
+}
+
+// Fades the picker out. With a face, that face becomes current; without one nothing is chosen:
+// a tab that asked for a face gives way to the face tools, and a pending teeth whitening is dropped.
+void MakeupEditingViewController::closeFacePicker(std::optional<int> face) {
     faceSwapView_->setAlpha(1);
     ui::Application::shared().beginIgnoringInteractionEvents();
     const std::weak_ptr<MakeupEditingViewController> weak = self();
@@ -325,9 +346,15 @@ void MakeupEditingViewController::faceSelectedWithNotification(const core::Notif
             const auto screen = weak.lock();
             if (!screen) return;
             screen->faceSwapView_->removeFromSuperview();
-            screen->canvasView->selectFace(face, false);
+            if (!face) {
+                screen->pendingTeethWhiteAction = false;
+                if (screen->facePickerAsksForTab_) screen->menuBar->selectFeature(FeatureIndex::Face);
+                else screen->btnSwapFaces->setHidden(false);
+                return;
+            }
+            screen->canvasView->selectFace(*face, false);
             screen->btnSwapFaces->setHidden(false);
-            screen->currentFaceIndex = face;
+            screen->currentFaceIndex = *face;
             screen->openPendingTeethWhitening();
         });
 }

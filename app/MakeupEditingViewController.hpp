@@ -85,7 +85,11 @@ public:
 
     // ---- Notifications.
     void appWillTerminateWithNotification(const core::Notification& notification);
+    // Keeps the edit in the project before the window closes.
+    void windowWillClose();
     void faceSelectedWithNotification(const core::Notification& notification);
+    // A tap outside the faces or Escape: the picker closes with no face chosen.
+    void facePickerCancelled();
     void glCanvasViewUndoRedoHandlerWithNotification(const core::Notification& notification);
 
     // ---- The menu's requirements.
@@ -151,6 +155,7 @@ private:
     void selectSingleFace();
     void showFacePicker();
     void presentFacePicker();
+    void closeFacePicker(std::optional<int> face);
     void openPendingTeethWhitening();
 
     void chooseTool(Tool tool);
@@ -171,6 +176,7 @@ private:
     // The undo and redo buttons follow the project undo manager.
     void followProjectUndo();
     bool pendingChangesBlockExport();
+    void applyPendingChanges();
     void presentArtworkBrowser();
     void alert(const std::string& title, const std::string& message);
 
@@ -182,6 +188,8 @@ private:
     // Each mask build has a number; an answer for an older number (given up, or overtaken) is dropped.
     std::uint64_t maskBuild_ = 0;
     bool maskBuildRunning_ = false;
+    // The picker was opened by a tab's face check, not by the faces button.
+    bool facePickerAsksForTab_ = false;
 };
 
 std::shared_ptr<MakeupProject> activeMakeupProject();

@@ -81,7 +81,7 @@ core::Result<bool> writeMasks(const std::filesystem::path& folder) {
                 return written;
         }
     }
-    core::log("Pellix wrote the masks of " + std::to_string(faces.size()) + " face(s) to " +
+    core::log(core::LogLevel::info, "Pellix wrote the masks of " + std::to_string(faces.size()) + " face(s) to " +
               std::filesystem::absolute(folder).string());
     return true;
 }
@@ -99,7 +99,7 @@ img::ImagePtr scriptedEdit(const img::ImagePtr& photo, const std::shared_ptr<Met
         core::RunLoop::runUntilIdle();  // the tool's undo step, which applying needs
         canvas->applyChanges();
         canvas->updateImage(canvas->currentImage(), std::nullopt);
-        core::log("Pellix applied " + what);
+        core::log(core::LogLevel::info, "Pellix applied " + what);
     };
 
     // The skin mask is made off the main queue; the retouch is drawn once it is back.
@@ -107,7 +107,7 @@ img::ImagePtr scriptedEdit(const img::ImagePtr& photo, const std::shared_ptr<Met
     canvas->applyAutoRetouch([&](const img::ImagePtr& before) { retouched = before != nullptr; });
     core::RunLoop::runUntil([&] { return retouched.has_value(); }, 600);
     if (retouched.value_or(false)) apply("the automatic retouch");
-    else core::log("Pellix could not retouch the skin of this photo");
+    else core::log(core::LogLevel::warning, "Pellix could not retouch the skin of this photo");
 
     const auto lip = scriptedLipColour();
     const auto hair = scriptedHairColour();
@@ -126,7 +126,7 @@ img::ImagePtr scriptedEdit(const img::ImagePtr& photo, const std::shared_ptr<Met
         canvas->applyLookupFilter(*lookup, Tune::createTune(0.5f, 0, 1));
         apply("a lookup filter at half intensity");
     } else {
-        core::log("Pellix has no lookup filter to apply: " + lookup.error());
+        core::log(core::LogLevel::warning, "Pellix has no lookup filter to apply: " + lookup.error());
     }
 
     if (canvas->faceCount() > 0) {
@@ -176,12 +176,12 @@ core::Result<bool> PortraitJob::run() const {
     if (!picture) return core::Error{picture.error()};
     findFacesAndMasks(*picture);
     const auto& manager = MaskManager::shared();
-    if (!manager.hasFaces()) core::log("No Face Detected");
-    core::log("Pellix found " + std::to_string(manager.faceCount()) + " face(s) in " + input_.string());
+    if (!manager.hasFaces()) core::log(core::LogLevel::info, "No Face Detected");
+    core::log(core::LogLevel::info, "Pellix found " + std::to_string(manager.faceCount()) + " face(s) in " + input_.string());
 
     const auto shown = RenderingResources::shared().imageFrom(portrait_job::tintedPhoto(*picture));
     if (auto written = shown->writePNG(output_); !written) return written;
-    core::log("Pellix wrote the portrait with its hair, lip and teeth masks tinted to " +
+    core::log(core::LogLevel::info, "Pellix wrote the portrait with its hair, lip and teeth masks tinted to " +
               std::filesystem::absolute(output_).string());
     if (maskFolder_)
         if (auto written = portrait_job::writeMasks(*maskFolder_); !written) return written;
@@ -191,7 +191,7 @@ core::Result<bool> PortraitJob::run() const {
     if (!edited) return core::Error{"the canvas could not load the picture to edit"};
     const auto editedFile = editedPath(output_);
     if (auto written = edited->writePNG(editedFile); !written) return written;
-    core::log("Pellix wrote the portrait edited through the canvas to " +
+    core::log(core::LogLevel::info, "Pellix wrote the portrait edited through the canvas to " +
               std::filesystem::absolute(editedFile).string());
     return true;
 }

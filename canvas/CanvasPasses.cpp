@@ -124,15 +124,19 @@ void MetalCanvasView::activateReshape(ReshapeType type, ReshapeType other) {
 
 void MetalCanvasView::resetReshape() {
     if (!hasPicture()) return;
-    show(currentModifiedTexture);
     const auto* reshape = currentReshapePass();
+    if (reshape) {
+        runPendingUndoStates();  // the last stroke's step comes before the reset's
+        pbUndoManager()->recordSnapshot();  // the reshaped picture, which undoing the reset shows again
+    }
+    show(currentModifiedTexture);
     if (!reshape) return;
     const bool refining = currentBlend == refineBlend_;
     currentBlend.reset();
     if (refining) activateReshape(ReshapeType::REFINE, ReshapeType::RESHAPE_1);
     else activateReshape(ReshapeType::RESHAPE_1, ReshapeType::REFINE);
-    clearUndoHistory();
-    updateUIState(*pbUndoManager());
+    // A step of its own: undo brings the reshaped picture back, and the steps before it stay.
+    registerUndoState();
 }
 
 void MetalCanvasView::applyLookupFilter(const img::ImagePtr& lookup, const TunePtr& tune) {

@@ -141,7 +141,7 @@ public:
     // The reshape tool (type RESHAPE_1, other REFINE) or the refine tool (the reverse): its pass
     // starts afresh, from the other one's result when that was current.
     void activateReshape(ReshapeType type, ReshapeType other);
-    // The reshape starts again from the edited picture, with no undo steps.
+    // The reshape starts again from the edited picture, as an undoable step after the earlier ones.
     void resetReshape();
     void activateEyesBlend(EyesBlendFeature feature, const TunePtr& tune);
     void activateNoseBlend(NoseBlendFeature feature, const TunePtr& tune);

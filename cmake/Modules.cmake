@@ -31,6 +31,7 @@ pellix_module(app              app              DEPS pellix_panels pellix_platfo
 add_library(pellix_testsupport STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp)
 target_include_directories(pellix_testsupport PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(pellix_testsupport PUBLIC pellix_platform_core GTest::gtest PkgConfig::HTTPLIB)
+target_compile_definitions(pellix_testsupport PRIVATE PELLIX_SOURCE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
 
 # The whole system as one target for the application, tools and benchmarks.
 get_property(all_modules GLOBAL PROPERTY PELLIX_MODULES)

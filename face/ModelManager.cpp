@@ -28,7 +28,7 @@ MultiArrayStoragePtr storageOf(const ml::OutputArray& output) {
 std::shared_ptr<ml::Model> load(const char* name) {
     auto model = ml::Model::named(name);
     if (!model) {
-        core::log(std::string("ModelManager:: ") + name + " failed to load: " + model.error());
+        core::log(core::LogLevel::warning, std::string("ModelManager:: ") + name + " failed to load: " + model.error());
         return nullptr;
     }
     core::log(std::string("ModelManager:: ") + name + " is ready");

@@ -120,7 +120,7 @@ void Project::report(const WriteCompletion& done, const core::Result<bool>& writ
     if (done)
         done(written);
     else if (!written)
-        core::log("Project:: could not write " + path.string() + ": " + written.error());
+        core::log(core::LogLevel::warning, "Project:: could not write " + path.string() + ": " + written.error());
 }
 
 void Project::saveImageInBackground(img::ImagePtr picture, core::Size2D size, const fs::path& path,

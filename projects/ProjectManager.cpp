@@ -35,7 +35,7 @@ ProjectManager::ProjectManager() {
         center.addObserver(core::applicationDidEnterBackgroundNotification, [this](const core::Notification&) {
             // Nobody waits on a notification, so a failure is said where a person can see it.
             if (auto saved = appEnteredBackground(); !saved)
-                core::log("ProjectManager:: background save failed: " + saved.error());
+                core::log(core::LogLevel::warning, "ProjectManager:: background save failed: " + saved.error());
         }));
     observers_.push_back(center.addObserver(core::applicationDidReceiveMemoryWarningNotification,
                                             [this](const core::Notification&) { receivedMemoryWarning(); }));

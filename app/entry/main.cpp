@@ -2,9 +2,11 @@
 // hair masks, then shows the photo through the GPU with each mask tinted and writes what the GPU
 // shows as a PNG. Then it edits the photo through the editing canvas as a user would and writes
 // the result next to it. With --masks DIR it also writes every face's masks there as grey PNGs.
+// It prints only its own result lines; --verbose (or PELLIX_LOG=debug) adds the diagnostics.
 // `pellix edit PHOTO` opens the editing screen on the photo in a window instead.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -14,6 +16,7 @@
 #include "app/EditorRouteInfo.hpp"
 #include "app/EditorWindow.hpp"
 #include "app/PortraitJob.hpp"
+#include "platform/core/Console.hpp"
 #include "platform/host/SdlHost.hpp"
 #include "platform/support/ZVKeyedContext.hpp"
 
@@ -33,7 +36,7 @@ int editInWindow(const std::filesystem::path& file) {
         std::fprintf(stderr, "pellix: cannot open a window: %s\n", opened.error().c_str());
         return 1;
     }
-    auto screen = EditorWindow::open(window.window(), *photo);
+    auto screen = EditorWindow::open(window.window(), *photo, [&window] { window.runOnce(0); });
     if (!screen) {
         std::fprintf(stderr, "pellix: %s\n", screen.error().c_str());
         return 1;
@@ -57,9 +60,14 @@ int closingStores(int status) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    // --verbose anywhere shows the diagnostics on standard error, as PELLIX_LOG=debug does.
+    if (const auto verbose = std::find(arguments.begin(), arguments.end(), "--verbose"); verbose != arguments.end()) {
+        core::setLogLevel(core::LogLevel::debug);
+        arguments.erase(verbose);
+    }
     if (!arguments.empty() && arguments[0] == "edit") {
         if (arguments.size() != 2) {
-            std::fprintf(stderr, "usage: pellix edit <photo.png|jpg>\n");
+            std::fprintf(stderr, "usage: pellix [--verbose] edit <photo.png|jpg>\n");
             return 2;
         }
         return closingStores(editInWindow(arguments[1]));
@@ -78,8 +86,8 @@ int main(int argc, char** argv) {
         it = arguments.erase(it, std::next(it, 2));
     }
     if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: pellix [--masks DIR] <portrait.png|jpg> <output.png>\n"
-                             "       pellix edit <photo.png|jpg>\n");
+        std::fprintf(stderr, "usage: pellix [--verbose] [--masks DIR] <portrait.png|jpg> <output.png>\n"
+                             "       pellix [--verbose] edit <photo.png|jpg>\n");
         return 2;
     }
     if (auto done = PortraitJob(arguments[0], arguments[1], maskFolder).run(); !done) {

@@ -68,7 +68,7 @@ void DatabaseCache::loadOnce() const {
         entries_ = std::move(parsed.value());
         return;
     }
-    core::log("RealtimeDatabase:: the persisted copy " + file_.string() + " is unreadable, starting empty" +
+    core::log(core::LogLevel::warning, "RealtimeDatabase:: the persisted copy " + file_.string() + " is unreadable, starting empty" +
               (parsed ? std::string() : ": " + parsed.error()));
 }
 
@@ -85,7 +85,7 @@ void DatabaseCache::store(const DatabasePath& path, const DatabaseValue& value) 
     kept[entryKey(path)] = value;
     entries_ = std::move(kept);
     if (!core::writeFileAtomically(file_, entries_.dump()))
-        core::log("RealtimeDatabase:: could not write the persisted copy " + file_.string());
+        core::log(core::LogLevel::warning, "RealtimeDatabase:: could not write the persisted copy " + file_.string());
 }
 
 std::optional<DatabaseValue> DatabaseCache::lookup(const DatabasePath& path) const {

@@ -1,6 +1,7 @@
 #include "platform/core/Console.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace pellix::core {
@@ -11,14 +12,43 @@ std::vector<std::string>& capturedLines() {
     static std::vector<std::string> lines;
     return lines;
 }
+LogLevel& shownLevel() {
+    static LogLevel level = [] {
+        const char* named = std::getenv("PELLIX_LOG");
+        return named ? logLevelNamed(named).value_or(LogLevel::info) : LogLevel::info;
+    }();
+    return level;
+}
 }  // namespace
 
-void log(std::string_view line) {
+void log(std::string_view line) { log(LogLevel::debug, line); }
+
+void log(LogLevel level, std::string_view line) {
     std::lock_guard lock(consoleMutex);
     if (captureDepth > 0) capturedLines().emplace_back(line);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    if (level < shownLevel()) return;
+    std::FILE* out = level == LogLevel::info ? stdout : stderr;
+    std::fwrite(line.data(), 1, line.size(), out);
+    std::fputc('\n', out);
+    std::fflush(out);
+}
+
+LogLevel logLevel() {
+    std::lock_guard lock(consoleMutex);
+    return shownLevel();
+}
+
+void setLogLevel(LogLevel level) {
+    std::lock_guard lock(consoleMutex);
+    shownLevel() = level;
+}
+
+std::optional<LogLevel> logLevelNamed(std::string_view name) {
+    if (name == "debug") return LogLevel::debug;
+    if (name == "info") return LogLevel::info;
+    if (name == "warning") return LogLevel::warning;
+    if (name == "error") return LogLevel::error;
+    return std::nullopt;
 }
 
 ConsoleCapture::ConsoleCapture() {

@@ -8,7 +8,9 @@
 
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
+#include "platform/core/NotificationCenter.hpp"
 #include "platform/host/HostWindow.hpp"
+#include "platform/host/HostNotifications.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Redraw.hpp"
 
@@ -110,20 +112,14 @@ double SdlHost::renderScale() const {
 void SdlHost::handle(const SDL_Event& event) {
     auto& app = ui::Application::shared();
     switch (event.type) {
-        case SDL_QUIT:
-            app.terminate();
-            closed_ = true;
-            break;
+        case SDL_QUIT: closeWindow(); break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED: app.becomeActive(); break;
                 case SDL_WINDOWEVENT_FOCUS_LOST: app.resignActive(); break;
                 case SDL_WINDOWEVENT_MINIMIZED: app.enterBackground(); break;
                 case SDL_WINDOWEVENT_RESTORED: app.becomeActive(); break;
-                case SDL_WINDOWEVENT_CLOSE:
-                    app.terminate();
-                    closed_ = true;
-                    break;
+                case SDL_WINDOWEVENT_CLOSE: closeWindow(); break;
                 // Only these change what the window shows; the pointer entering or leaving does not.
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_EXPOSED:
@@ -169,24 +165,35 @@ void SdlHost::handle(const SDL_Event& event) {
             break;
         }
         case SDL_MOUSEWHEEL: {
-            const SDL_Keymod mods = SDL_GetModState();
-            // With Ctrl about the pointer, or the pair of a two-finger drag where it is.
-            if (event.wheel.which == SDL_TOUCH_MOUSEID || !(mods & KMOD_CTRL || twoFingerDrag_)) break;
-            int x = 0, y = 0;
-            SDL_GetMouseState(&x, &y);
-            const double notches = event.wheel.preciseY;
-            if (mods & KMOD_SHIFT)
-                pointer_.rotate(toPoints(x, y), notches * turnPerNotch, hostNow());
+            // The wheel pinches about the pointer, as desktop editors zoom, and turns with Shift;
+            // while the right button holds two fingers it spreads and turns that pair instead.
+            if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
+            const core::Point2D at = toPoints(event.wheel.mouseX, event.wheel.mouseY);
+            // Some systems send Shift with the wheel as a sideways wheel.
+            const double notches = event.wheel.preciseY != 0 ? event.wheel.preciseY : event.wheel.preciseX;
+            if (SDL_GetModState() & KMOD_SHIFT)
+                pointer_.rotate(at, notches * turnPerNotch, hostNow());
             else
-                pointer_.pinch(toPoints(x, y), std::pow(pinchPerNotch, notches), hostNow());
+                pointer_.pinch(at, std::pow(pinchPerNotch, notches), hostNow());
             break;
         }
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE && !event.key.repeat)
+                core::NotificationCenter::defaultCenter().post(escapeKeyNotification);
+            break;
         case SDL_KEYUP:
             if ((event.key.keysym.sym == SDLK_LCTRL || event.key.keysym.sym == SDLK_RCTRL) && !twoFingerDrag_)
                 pointer_.endTwoFingers(hostNow());
             break;
         default: break;
     }
+}
+
+void SdlHost::closeWindow() {
+    if (closed_) return;
+    core::NotificationCenter::defaultCenter().post(windowWillCloseNotification);
+    ui::Application::shared().terminate();
+    closed_ = true;
 }
 
 void SdlHost::drawFrame() {

@@ -17,12 +17,13 @@ union SDL_Event;
 namespace pellix::host {
 
 // Shows the interface in one desktop window sized to the device profile (scaled down to fit the
-// display). The mouse is one finger; Ctrl with the wheel pinches and Ctrl+Shift with the wheel
-// turns, about the pointer; dragging with the right button held moves two fingers together, which
-// the wheel (with Shift, turning) spreads while the button is held. A touch surface's fingers are
+// display). The mouse is one finger; the wheel pinches and Shift with the wheel turns, about the
+// pointer (Ctrl held keeps the pinch going between notches); dragging with the right button held
+// moves two fingers together, which the wheel (with Shift, turning) spreads while the button is held. A touch surface's fingers are
 // touches of their own. The window is drawn again only when something changed or an animation
 // runs. Focus, minimising and closing become the application's active, background and terminate
-// events. Main thread only.
+// events; closing (also by SIGINT or SIGTERM, which SDL turns into a quit) first posts
+// `windowWillCloseNotification`, and Escape posts `escapeKeyNotification`. Main thread only.
 class SdlHost {
 public:
     explicit SdlHost(const ui::DeviceProfile& profile = ui::DeviceProfile::phone());
@@ -53,6 +54,8 @@ public:
 
 private:
     void handle(const SDL_Event& event);
+    // Tells the interface, then the application, that the window closes; once.
+    void closeWindow();
     void drawFrame();
     core::Point2D toPoints(int x, int y) const;
 

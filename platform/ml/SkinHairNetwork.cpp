@@ -51,10 +51,10 @@ std::shared_ptr<const SkinHairNetwork> SkinHairNetwork::bundled() {
     if (const auto found = loaded.find(key); found != loaded.end()) return found->second;
     std::shared_ptr<const SkinHairNetwork> network;
     if (!path) {
-        core::log(std::string("The skin and hair network ") + kBundledName +
+        core::log(core::LogLevel::warning, std::string("The skin and hair network ") + kBundledName +
                   " is not installed; hair is found by colour instead");
     } else if (auto made = load(*path); !made) {
-        core::log("The skin and hair network does not load (" + made.error() + "); hair is found by colour instead");
+        core::log(core::LogLevel::warning, "The skin and hair network does not load (" + made.error() + "); hair is found by colour instead");
     } else {
         network = *made;
     }

@@ -49,7 +49,7 @@ core::Result<ZVKeyedContext::OpenStore> ZVKeyedContext::openStore(const std::sha
     if (const auto damage = SqliteDatabase::damage(file)) {
         auto aside = moveStoreAside(file);
         if (!aside) return core::Error{file.string() + " is damaged (" + *damage + ") and " + aside.error()};
-        core::log("ZVKeyedContext:: " + file.string() + " is damaged (" + *damage + "); moved to " +
+        core::log(core::LogLevel::warning, "ZVKeyedContext:: " + file.string() + " is damaged (" + *damage + "); moved to " +
                   aside.value().string() + ", starting a fresh store");
         store.notice = "Your projects could not be read because their store was damaged. It was kept as \"" +
                        aside.value().filename().string() + "\" and a new, empty store was started.";

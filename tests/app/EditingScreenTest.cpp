@@ -1,5 +1,7 @@
 // The editing screen opening on a route: its parts, the first feature and tool of every route
 // mapping, and a rendered screen of each feature on real photos.
+#include "editor/AccessoriesPanel.hpp"
+#include "platform/host/HostNotifications.hpp"
 #include "tests/app/EditorFixture.hpp"
 
 using namespace pellix;
@@ -100,6 +102,74 @@ TEST_F(EditingScreen, TeethRouteOpensWhiteningOnTheOnlyFaceAndWaitsForAPickWithT
     EXPECT_TRUE(screen->pendingTeethWhiteAction) << "two faces: the user picks one first";
     EXPECT_TRUE(screen->isFacePickerShown());
     writeScreen("editor-face-picker-two-faces.png");
+}
+
+// The face picker always has a way out: a tap outside the faces (also on the back button or a tab
+// under the dimming) or Escape closes it with no face chosen and the face tools shown again.
+TEST_F(EditingScreen, TheFacePickerLeavesWithoutAFaceByATapOutsideOrEscape) {
+    struct Case {
+        const char* name;
+        std::function<void(EditingScreen&)> leave;
+    };
+    const Case cases[] = {
+        {"tap outside the faces", [](EditingScreen& t) { t.host->tap({4, t.shown().view().bounds().height() / 2}); }},
+        {"back button", [](EditingScreen& t) { t.tap(*t.shown().btnBack); }},
+        {"another tab", [](EditingScreen& t) { t.tapTab(FeatureIndex::Adjust); }},
+        {"Escape", [](EditingScreen&) { core::NotificationCenter::defaultCenter().post(host::escapeKeyNotification); }},
+    };
+    EditorRouteInfo route;
+    route.primaryTool = "Glimora";
+    route.secondaryTool = "WhitenTeeth";
+    open(test::facePhoto(test::kTwoFacePhoto), route);
+    ASSERT_EQ(MaskManager::shared().faceCount(), 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!shown().isFacePickerShown()) tapTab(FeatureIndex::Makeup);
+        ASSERT_TRUE(shown().isFacePickerShown());
+        const int face = container().canvas().currentFaceIndex;
+        c.leave(*this);
+        settle();
+        EXPECT_FALSE(shown().isFacePickerShown());
+        EXPECT_FALSE(ui::Application::shared().isIgnoringInteractionEvents());
+        EXPECT_EQ(navigation->topViewController(), screen.get());
+        EXPECT_EQ(menu().selectedFeature(), std::optional<FeatureIndex>(FeatureIndex::Face));
+        EXPECT_FALSE(screen->pendingTeethWhiteAction);
+        EXPECT_EQ(menu().activeTool(), Tool::None);
+        EXPECT_EQ(container().canvas().currentFaceIndex, face) << "no face chosen";
+    }
+    tapTab(FeatureIndex::Makeup);
+    pickFace(1);
+    EXPECT_EQ(screen->currentFaceIndex, 1) << "a face is still picked by a tap inside it";
+    EXPECT_EQ(menu().selectedFeature(), std::optional<FeatureIndex>(FeatureIndex::Makeup));
+}
+
+// The lip colour's Brightness and the hair colour's Coverage slider strip stands over the canvas,
+// 10 in from its trailing edge and 50 above the bottom of its scroll view, clear of the compare
+// button and of the panel's tabs.
+TEST_F(EditingScreen, TheSecondSliderStandsOverTheCanvasClearOfTheCompareButtonAndTheTabs) {
+    openWithMasks(test::portraitImage());
+    const std::pair<Tool, PanelRecord> looks[] = {{Tool::Lip, PanelRecord::of(test::redLips())},
+                                                  {Tool::Hair, PanelRecord::of(test::auburnHair())}};
+    for (const auto& [tool, look] : looks) {
+        SCOPED_TRACE(std::string(tool.rawValue()));
+        openTool(FeatureIndex::Makeup, tool);
+        waitForMasks();
+        menu().didSelectItem(tool, look);
+        settle();
+        const auto strip = menu().extendedMenubar();
+        ASSERT_TRUE(strip);
+        ASSERT_FALSE(strip->isHidden());
+        writeScreen(std::string("editor-second-slider-") + std::string(tool.rawValue()) + ".png");
+        const auto inWindow = [](const ui::View& v) { return v.convertRectTo(v.bounds(), nullptr); };
+        const core::Rect2D placed = inWindow(*strip);
+        const ui::View& scroll = *container().scrollView;
+        EXPECT_NEAR(placed.maxY(), inWindow(scroll).maxY() - 50, 0.5);
+        EXPECT_NEAR(placed.maxX(), inWindow(container()).maxX() - 10, 0.5);
+        // The compare button sits above the panel's tabs: what clears it clears them too.
+        EXPECT_LE(placed.maxY(), inWindow(menu().btnCompare()).minY()) << "above the compare button";
+        menu().btnCancel(nullptr);
+        settle();
+    }
 }
 
 TEST_F(EditingScreen, FaceFeaturesOnAPhotoWithoutFacesSayNoFaceDetectedAndFallBackToFace) {

@@ -113,7 +113,8 @@ TEST_F(EditorDispatch, RetouchTwiceAppliesThenRemovesWithTwoStepsAndTheProjectFl
     EXPECT_TRUE(LoadingHud::sharedEXT()->isShown()) << "the first retouch of the screen says it is working";
     settle();
     ASSERT_TRUE(waitFor([&] { return project->hasRetouchApplied(); })) << "the skin mask is made off the main queue";
-    EXPECT_NE(test::pixelBytes(container().compareImageRef), original);
+    const auto retouched = test::pixelBytes(container().compareImageRef);
+    EXPECT_NE(retouched, original);
     EXPECT_EQ(menu().labelMessage().text(), "Retouch Applied");
     writeScreen("editor-retouch-applied.png");
     tapItem(stripOf(FeatureIndex::Face), Tool::Retouch);
@@ -124,9 +125,12 @@ TEST_F(EditorDispatch, RetouchTwiceAppliesThenRemovesWithTwoStepsAndTheProjectFl
     menu().btnUndoPressed(nullptr);
     settle();
     EXPECT_TRUE(project->hasRetouchApplied()) << "undoing the removal brings the retouch back";
+    EXPECT_EQ(test::pixelBytes(canvas().currentImage()), retouched);
     menu().btnUndoPressed(nullptr);
     settle();
     EXPECT_FALSE(project->hasRetouchApplied());
+    EXPECT_EQ(test::pixelBytes(canvas().currentImage()), original) << "undoing the retouch shows the picture before it";
+    EXPECT_EQ(test::pixelBytes(container().compareImageRef), original);
     EXPECT_FALSE(screen->projectUndoManager().canUndo()) << "two toggles, two steps";
 }
 

@@ -114,22 +114,68 @@ TEST_F(EditorExport, EverySaveOutcomeGivesTheScreenItsTouchesBack) {
     }
 }
 
-TEST_F(EditorExport, SaveShareAndBackWaitWhileAToolHasPendingStrokes) {
-    open(test::portraitImage());
-    openTool(FeatureIndex::Face, Tool::Reshape);
-    stroke({0.45, 0.35}, {0.55, 0.35});
-    ASSERT_TRUE(container().hasChanges());
-    noteSaved();
-    screen->onSaveButtonPressed();
-    settle(3);
-    EXPECT_FALSE(savedPhotosChanged());
-    EXPECT_TRUE(screen->view().isUserInteractionEnabled());
-    screen->shareButtonPressed(screen->btnShare.get());
-    settle();
-    EXPECT_FALSE(shownAlert());
-    screen->onBackButtonPressed();
-    settle();
-    EXPECT_EQ(navigation->topViewController(), screen.get());
+// With a tool's strokes pending, each button hands out what the screen shows: the strokes are
+// applied first, as the tool's done applies them, and become a project step.
+TEST_F(EditorExport, SaveShareAndBackApplyAToolsPendingStrokesFirst) {
+    struct Case {
+        const char* name;
+        std::function<void(EditorExport&)> press;
+        std::function<img::ImagePtr(EditorExport&)> handedOut;
+    };
+    const auto loaded = [](const std::optional<fs::path>& file) -> img::ImagePtr {
+        if (!file) return nullptr;
+        auto picture = img::Image::load(*file);
+        return picture ? *picture : nullptr;
+    };
+    const Case cases[] = {
+        {"save",
+         [](EditorExport& t) {
+             t.screen->onSaveButtonPressed();
+             for (int turn = 0; turn < 600 && !t.screen->view().isUserInteractionEnabled(); ++turn) {
+                 t.waitFor([] { return false; }, 0.05);
+                 t.settle(0.5);
+             }
+         },
+         [&](EditorExport& t) { return loaded(t.screen->exportManager->lastSavedFile); }},
+        {"share",
+         [](EditorExport& t) {
+             t.screen->shareButtonPressed(t.screen->btnShare.get());
+             t.settle();
+             const auto sheet = t.shownAlert();
+             ASSERT_TRUE(sheet);
+             sheet->tapAction(1);  // Save Copy
+             t.settle();
+         },
+         [&](EditorExport& t) { return loaded(t.screen->lastSharedFile); }},
+        {"back",
+         [](EditorExport& t) {
+             t.screen->onBackButtonPressed();
+             t.settle();
+             test::settlePictureWrites();
+         },
+         [](EditorExport& t) {
+             const auto project = activeMakeupProject();
+             return project ? project->editedImage() : nullptr;
+         }},
+    };
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);  // the home screen beneath
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(test::portraitImage());
+        const auto before = test::pixelBytes(container().compareImageRef);
+        openTool(FeatureIndex::Face, Tool::Reshape);
+        stroke({0.45, 0.35}, {0.55, 0.35});
+        ASSERT_TRUE(container().hasChanges());
+        const auto shown = test::drawnBytes(canvas());
+        ASSERT_NE(shown, before);
+        c.press(*this);
+        EXPECT_EQ(menu().activeTool(), Tool::None);
+        EXPECT_EQ(test::pixelBytes(c.handedOut(*this)), shown);
+        if (auto alert = shownAlert()) {
+            alert->tapAction(0);
+            settle();
+        }
+    }
 }
 
 TEST_F(EditorExport, ShareSavesACopyWhenAskedAndOtherwiseNothing) {

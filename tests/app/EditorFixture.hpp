@@ -28,6 +28,7 @@
 #include "platform/ui/Window.hpp"
 #include "projects/ProjectManager.hpp"
 #include "projects/ProjectType.hpp"
+#include "render/RenderingResources.hpp"
 #include "tests/canvas/CanvasTestSupport.hpp"
 #include "tests/canvas/FacePhotos.hpp"
 #include "tests/editor/EditorTestSupport.hpp"
@@ -49,6 +50,12 @@ inline std::vector<std::uint8_t> pixelBytes(const img::ImagePtr& picture) {
     for (int row = 0; row < upright.height(); ++row)
         bytes.insert(bytes.end(), upright.row(row), upright.row(row) + upright.width() * 4);
     return bytes;
+}
+
+// Bytes of the picture the canvas draws on the screen now, pending strokes included.
+inline std::vector<std::uint8_t> drawnBytes(MetalCanvasView& canvas) {
+    const auto drawn = canvas.presentedDrawable;
+    return drawn ? pixelBytes(RenderingResources::shared().imageFrom(drawn->texture())) : std::vector<std::uint8_t>{};
 }
 
 class EditorFixture : public AnalyticsFixture {

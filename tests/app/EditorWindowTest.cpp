@@ -4,10 +4,20 @@
 
 #include <SDL.h>
 
+#include <cmath>
+#include <csignal>
+#include <numbers>
+#include <opencv2/imgproc.hpp>
 #include <fstream>
 
 #include "app/EditorWindow.hpp"
 #include "app/MakeupEditingViewController.hpp"
+#include "canvas/ScriptedLooks.hpp"
+#include "editor/AccessoriesPanel.hpp"
+#include "face/FaceData.hpp"
+#include "foundation/LoadingHud.hpp"
+#include "panels/AccessoriesContainerView.hpp"
+#include "panels/AccessoriesView.hpp"
 #include "platform/core/Bundle.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
@@ -15,7 +25,9 @@
 #include "platform/host/HostWindow.hpp"
 #include "platform/host/SdlHost.hpp"
 #include "platform/ui/Application.hpp"
+#include "platform/ui/NavigationController.hpp"
 #include "platform/ui/Window.hpp"
+#include "tests/app/EditorFixture.hpp"
 #include "tests/projects/ProjectTestSupport.hpp"
 #include "tests/platform/host/SdlInput.hpp"
 #include "tests/platform/host/VirtualDisplay.hpp"
@@ -45,6 +57,18 @@ core::Point2D tabCentre(const MakeupEditingViewController& screen, FeatureIndex 
         return {};
     }
     return cell->convertPointTo({cell->bounds().midX(), cell->bounds().midY()}, nullptr);
+}
+
+// The centre of a tool's cell in a strip the menu shows now, in window points.
+core::Point2D toolCentre(ActionToolBarCollectionView& strip, Tool tool) {
+    const auto& items = *strip.arrSecondaryMenuItem();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i]->type == std::optional<Tool>(tool)) {
+            const auto cell = strip.cellForItem({0, static_cast<int>(i)});
+            if (cell) return cell->convertPointTo({cell->bounds().midX(), cell->bounds().midY()}, nullptr);
+        }
+    ADD_FAILURE() << "the tool is not shown";
+    return {};
 }
 
 class EditorWindowTest : public test::AnalyticsFixture {
@@ -134,4 +158,224 @@ TEST_F(EditorWindowTest, ShowsThePortraitAndAnswersClicksAsTheHeadlessHostDoes) 
     }
     const img::Bitmap expected = headless.renderFrame(scale);
     host::test::expectSameFrame(expected, shown);
+}
+
+// A user in the window: the makeup tab and the lip tool clicked, a lip colour picked in its panel,
+// then the window closed (or the process told to end) with the tool still open. The project keeps
+// what the screen showed, written before the host's loop ends.
+TEST_F(EditorWindowTest, ClosingTheWindowOrSigtermKeepsTheShownEditInTheProject) {
+    host::test::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    const auto portrait = samplePortrait();
+    ASSERT_TRUE(portrait);
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"window closed",
+         [] {
+             SDL_Event close{};
+             close.type = SDL_WINDOWEVENT;
+             close.window.event = SDL_WINDOWEVENT_CLOSE;
+             SDL_PushEvent(&close);
+         }},
+        {"SIGTERM", [] { std::raise(SIGTERM); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::ScopedManualClock clock;
+        auto sdl = std::make_unique<host::SdlHost>(ui::DeviceProfile::phone());
+        auto opened = sdl->open("Pellix editor test");
+        if (!opened) GTEST_SKIP() << "skipped: " << opened.error();
+        auto screen = EditorWindow::open(sdl->window(), portrait);
+        ASSERT_TRUE(screen) << screen.error();
+        const auto settle = [&] {
+            for (int i = 0; i < 600; ++i) {
+                clock.clock().advance(1.0 / 60);
+                sdl->runOnce(0);
+                if (i > 0 && !host::frameNeeded()) return;
+            }
+        };
+        settle();
+        MakeupEditingViewController& editor = **screen;
+        host::test::pushClick(*sdl, tabCentre(editor, FeatureIndex::Makeup));
+        settle();
+        host::test::pushClick(*sdl, toolCentre(*editor.menuBar->makeupToolCollection(), Tool::Lip));
+        settle();
+        ASSERT_TRUE(core::RunLoop::runUntil([] { return !LoadingHud::sharedEXT()->isShown(); }, 300));
+        settle();
+        ASSERT_EQ(editor.menuBar->activeTool(), Tool::Lip);
+        editor.menuBar->didSelectItem(Tool::Lip, PanelRecord::of(test::redLips()));
+        settle();
+        const auto shown = test::drawnBytes(editor.canvasView->canvas());
+        ASSERT_NE(shown, test::pixelBytes(portrait)) << "the lip colour shows";
+        const auto project = activeMakeupProject();
+        ASSERT_TRUE(project);
+
+        c.close();
+        EXPECT_FALSE(sdl->runOnce(0)) << "the window closed";
+        auto stored = img::Image::load(project->editedImagePath());
+        ASSERT_TRUE(stored) << stored.error();
+        EXPECT_EQ(test::pixelBytes(*stored), shown);
+        EXPECT_TRUE(std::filesystem::exists(project->projectImagePath()));
+        EXPECT_TRUE(std::filesystem::exists(project->thumbImagePath()));
+        sdl.reset();
+        // Done's fit animation never ends in a closed window; the next window takes touches again.
+        while (ui::Application::shared().isIgnoringInteractionEvents())
+            ui::Application::shared().endIgnoringInteractionEvents();
+    }
+}
+
+namespace {
+
+// The editor in an SDL window on the sample portrait, turned on a manual clock.
+struct WindowedEditor {
+    core::ScopedManualClock clock;
+    std::unique_ptr<host::SdlHost> sdl = std::make_unique<host::SdlHost>(ui::DeviceProfile::phone());
+    std::shared_ptr<MakeupEditingViewController> screen;
+
+    core::Result<bool> open() {
+        auto opened = sdl->open("Pellix editor test");
+        if (!opened) return opened;
+        auto made = EditorWindow::open(sdl->window(), samplePortrait());
+        if (!made) return core::Error{made.error()};
+        screen = *made;
+        settle();
+        return true;
+    }
+    // Turns until the screen rests, a wheel's gesture has ended and no animation runs.
+    void settle() {
+        for (int i = 0; i < 600; ++i) {
+            clock.clock().advance(1.0 / 60);
+            sdl->runOnce(0);
+            if (i > 30 && !host::frameNeeded()) return;
+        }
+    }
+    GLCanvasContainerView& container() const { return *screen->canvasView; }
+    // The picture's point under a window point.
+    core::Point2D pictureAt(core::Point2D window) const {
+        return container().subViewsContainerView->convertPointFrom(window, nullptr);
+    }
+};
+
+}  // namespace
+
+// The wheel zooms the canvas about the pointer, as desktop photo editors do; Fit fits it again.
+TEST_F(EditorWindowTest, TheWheelZoomsAboutThePointerAndFitFitsAgain) {
+    host::test::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    WindowedEditor editor;
+    if (auto opened = editor.open(); !opened) GTEST_SKIP() << "skipped: " << opened.error();
+    ui::ScrollView& scroll = *editor.container().scrollView;
+    const double fitted = scroll.zoomScale();
+    const core::Rect2D canvas = scroll.convertRectTo(scroll.bounds(), nullptr);
+    const core::Point2D pointer{canvas.midX() + 40, canvas.midY() - 30};
+    const core::Point2D underPointer = editor.pictureAt(pointer);
+    // Enough notches for the picture to overflow the canvas both ways, so that nothing centres it.
+    for (int notch = 0; notch < 8; ++notch) host::test::pushWheel(*editor.sdl, pointer, 1);
+    editor.settle();
+    EXPECT_NEAR(scroll.zoomScale() / fitted, std::pow(1.1, 8), 0.02) << "eight notches of 1.1";
+    ASSERT_GT(scroll.contentSize().height, scroll.bounds().height());
+    const core::Point2D stillUnder = editor.pictureAt(pointer);
+    EXPECT_NEAR(stillUnder.x, underPointer.x, 2 / scroll.zoomScale());
+    EXPECT_NEAR(stillUnder.y, underPointer.y, 2 / scroll.zoomScale());
+    for (int notch = 0; notch < 2; ++notch) host::test::pushWheel(*editor.sdl, pointer, -1);
+    editor.settle();
+    EXPECT_NEAR(scroll.zoomScale() / fitted, std::pow(1.1, 6), 0.02) << "back two notches";
+    ASSERT_FALSE(editor.screen->menuBar->btnFit().isHidden());
+    host::test::pushClick(*editor.sdl, editor.screen->menuBar->btnFit().convertPointTo(
+                                           {editor.screen->menuBar->btnFit().bounds().midX(),
+                                            editor.screen->menuBar->btnFit().bounds().midY()},
+                                           nullptr));
+    editor.settle();
+    EXPECT_DOUBLE_EQ(scroll.zoomScale(), fitted);
+}
+
+namespace {
+
+// The mean distance of the accessory's corners from their centre, and the direction of its first
+// corner from that centre (radians), in the picture's units.
+std::pair<double, double> sizeAndTurn(const accessories::AccessoriesView& sticker) {
+    const auto& at = sticker.controlLocation;
+    const double cx = (at[0] + at[2] + at[4] + at[6]) / 4, cy = (at[1] + at[3] + at[5] + at[7]) / 4;
+    double size = 0;
+    for (int corner = 0; corner < 4; ++corner) size += std::hypot(at[2 * corner] - cx, at[2 * corner + 1] - cy) / 4;
+    return {size, std::atan2(at[1] - cy, at[0] - cx)};
+}
+
+}  // namespace
+
+// A sticker scales evenly under the wheel and turns under Shift with the wheel, about itself,
+// with the mouse alone; the canvas does not zoom meanwhile.
+TEST_F(EditorWindowTest, TheWheelScalesTheSelectedStickerAndShiftWithTheWheelTurnsIt) {
+    host::test::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    WindowedEditor editor;
+    if (auto opened = editor.open(); !opened) GTEST_SKIP() << "skipped: " << opened.error();
+    host::test::pushClick(*editor.sdl, tabCentre(*editor.screen, FeatureIndex::Accessories));
+    editor.settle();
+    if (editor.screen->presentedViewController()) editor.screen->dismiss(false);  // the artwork browser
+    cv::Mat heart(200, 200, CV_8UC4, cv::Scalar(0, 0, 0, 0));
+    cv::circle(heart, {100, 100}, 90, cv::Scalar(60, 40, 220, 255), cv::FILLED);
+    editor.screen->selectedArtworkWithImage(img::Image::make(img::Bitmap(heart)));
+    editor.settle();
+    const auto layer =
+        std::dynamic_pointer_cast<accessories::AccessoriesContainerView>(editor.container().accessoriesContainerView());
+    ASSERT_TRUE(layer && layer->accessoriesView) << "the sticker is placed and selected";
+    const accessories::AccessoriesView& sticker = *layer->accessoriesView;
+    ui::ScrollView& scroll = *editor.container().scrollView;
+    const double zoom = scroll.zoomScale();
+    const auto [size, turn] = sizeAndTurn(sticker);
+    const core::Point2D centre =
+        sticker.convertPointTo({sticker.centerRectangle.x, sticker.centerRectangle.y}, nullptr);
+
+    for (int notch = 0; notch < 3; ++notch) host::test::pushWheel(*editor.sdl, centre, 1);
+    editor.settle();
+    const auto [grown, sameTurn] = sizeAndTurn(sticker);
+    EXPECT_NEAR(grown / size, std::pow(1.1, 3), 0.03) << "three notches of 1.1";
+    EXPECT_NEAR(sameTurn, turn, 1e-3) << "scaled evenly, not turned";
+    EXPECT_DOUBLE_EQ(scroll.zoomScale(), zoom) << "the canvas stays as it was";
+
+    for (int notch = 0; notch < 3; ++notch) host::test::pushWheel(*editor.sdl, centre, 1, true);
+    editor.settle();  // Shift is read as each notch is handled
+    SDL_SetModState(KMOD_NONE);
+    const auto [sameSize, turned] = sizeAndTurn(sticker);
+    EXPECT_NEAR(sameSize, grown, 0.5);
+    EXPECT_NEAR(std::remainder(turned - turn, 2 * std::numbers::pi), 3 * 5 * std::numbers::pi / 180, 1e-2)
+        << "three notches of 5 degrees";
+    EXPECT_DOUBLE_EQ(scroll.zoomScale(), zoom);
+}
+
+// The window shows the progress indicator at once, before the faces are found, instead of
+// staying black; the editing screen follows and the indicator goes.
+TEST_F(EditorWindowTest, TheWindowShowsProgressAtOnceWhileTheFacesAreFound) {
+    host::test::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    WindowedEditor editor;
+    auto opened = editor.sdl->open("Pellix editor test");
+    if (!opened) GTEST_SKIP() << "skipped: " << opened.error();
+    editor.sdl->setCapturesFrames(true);
+    bool progressShown = false, screenYet = true;
+    img::Bitmap early;
+    auto screen = EditorWindow::open(editor.sdl->window(), samplePortrait(), [&] {
+        editor.sdl->runOnce(0);
+        progressShown = LoadingHud::sharedEXT()->isShown();
+        const auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(editor.sdl->window().rootViewController());
+        screenYet = !navigation || !navigation->viewControllers().empty();
+        early = img::Bitmap(editor.sdl->capturedFrame().mat().clone());
+    });
+    ASSERT_TRUE(screen) << screen.error();
+    EXPECT_TRUE(progressShown);
+    EXPECT_FALSE(screenYet) << "drawn before the faces are found and the screen is made";
+    ASSERT_FALSE(early.empty()) << "a frame was drawn at once";
+    img::Image::make(early)->writePNG(test::outputPath("sdl-editor-opening.png"));
+    EXPECT_GT(cv::mean(early.mat())[1], 100) << "not a black window";
+    editor.screen = *screen;
+    editor.settle();
+    EXPECT_FALSE(LoadingHud::sharedEXT()->isShown());
 }

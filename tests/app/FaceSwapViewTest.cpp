@@ -21,6 +21,8 @@ struct Picker {
             FaceSwapView::faceSelectedNotification, [this](const core::Notification& n) {
                 if (const int* index = n.value<int>(FaceSwapView::faceIndexKey)) picked.push_back(*index);
             });
+        misses = core::NotificationCenter::defaultCenter().addObserver(
+            FaceSwapView::faceSelectionCancelledNotification, [this](const core::Notification&) { ++missed; });
     }
     FaceSwapView& face() const { return *container->faceSwapView.lock(); }
     // The picker's pixel (B, G, R, A) at a point.
@@ -33,7 +35,8 @@ struct Picker {
     ui::test::Finger finger;
     std::shared_ptr<FaceSwapContainerView> container;
     std::vector<int> picked;
-    std::shared_ptr<core::ObserverToken> picks;
+    int missed = 0;
+    std::shared_ptr<core::ObserverToken> picks, misses;
 };
 
 }  // namespace
@@ -58,14 +61,30 @@ TEST(FaceSwapView, DimsEverythingButTheFacesAndOutlinesTheCurrentOneBrighter) {
     EXPECT_GT(p.pixel({150, 100})[2], p.pixel({50, 20})[2]) << "the current face's outline is the brighter";
 }
 
-TEST(FaceSwapView, ATapPicksTheFirstFaceHoldingItAndAMissChangesNothing) {
+TEST(FaceSwapView, ATapPicksTheFirstFaceHoldingItAndAMissAsksToLeaveWithoutAFace) {
     Picker p;
     p.finger.tap({100, 100});
-    EXPECT_TRUE(p.picked.empty()) << "no faces: taps are ignored";
+    EXPECT_TRUE(p.picked.empty());
+    EXPECT_EQ(p.missed, 1) << "no faces: a tap is a way out";
     p.container->setFaceRects({Rect2D{{20, 20}, {100, 100}}, Rect2D{{60, 60}, {100, 100}}});
     p.finger.tap({90, 90});  // inside both
     p.finger.tap({150, 150});
-    p.finger.tap({190, 5});  // outside every face
+    p.finger.tap({190, 5});  // outside every face, under the instruction line
     EXPECT_EQ(p.picked, (std::vector<int>{0, 1}));
+    EXPECT_EQ(p.missed, 2);
     EXPECT_EQ(p.face().currentFaceIndex, 1);
+}
+
+TEST(FaceSwapView, ThePickerSaysHowToPickAFaceAndHowToLeave) {
+    Picker p;
+    const auto label = p.container->instructionLabel.lock();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), FaceSwapContainerView::instructionText);
+    p.container->placeInstruction(30);
+    EXPECT_EQ(label->frame().minY(), 30);
+    const auto drawn = ui::Compositor::render(*p.container, 1);
+    const core::Rect2D f = label->frame();
+    cv::Mat red;
+    cv::extractChannel(drawn->mat()(cv::Rect(int(f.minX()), int(f.minY()), int(f.width()), int(f.height()))), red, 2);
+    EXPECT_GT(cv::countNonZero(red > 128), 20) << "white text over the dimming";
 }

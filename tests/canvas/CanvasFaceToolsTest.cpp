@@ -243,12 +243,31 @@ TEST(CanvasReshape, AStrokeDragsThePictureOnlyUnderTheBrushAndComesBackByUndo) {
     s.canvas->applyChanges();
     EXPECT_EQ(s.edited(), twice) << "applied as it was";
 
+    // Reset is a step of its own: undo brings the reshaped picture back, redo the reset, and the
+    // steps before it stay.
     s.canvas->activateReshape(ReshapeType::RESHAPE_1, ReshapeType::REFINE);
     s.stroke({100, 100}, {140, 120});
+    const auto reshapedAgain = s.screen();
+    ASSERT_NE(reshapedAgain, twice);
+    s.stroke({320, 320}, {300, 360});
+    const auto thrice = s.screen();
     s.canvas->resetReshape();
     EXPECT_EQ(s.screen(), twice);
-    EXPECT_FALSE(s.canvas->pbUndoManager()->canUndo());
     EXPECT_EQ(s.canvas->currentBlend, s.canvas->reshapeBlend());
+    ASSERT_TRUE(s.canvas->hasChanges());
+    s.canvas->undo();
+    EXPECT_EQ(s.screen(), thrice);
+    s.canvas->undo();
+    EXPECT_EQ(s.screen(), reshapedAgain);
+    s.canvas->redo();
+    s.canvas->redo();
+    EXPECT_EQ(s.screen(), twice);
+    s.canvas->undo();
+    s.stroke({150, 300}, {180, 320});
+    const auto after = test::difference(s.screen(), thrice, 512,
+                                        {int(150 - reach), int(300 - reach), int(180 + reach), int(320 + reach)});
+    EXPECT_GT(after.total, 0);
+    EXPECT_EQ(after.inside, after.total) << "a stroke after undoing the reset reshapes what is shown";
     s.canvas->discardChanges();
     EXPECT_EQ(s.edited(), twice);
 }

@@ -88,7 +88,7 @@ TEST(CanvasHostOperations, EachRequestReachesItsTarget) {
         {"resetReshape", [](HostOnScreen& s) { s.host->activateReshape(), s.finger.drag(s.onScreen({200, 200}), s.onScreen({260, 230})); },
          [](HostOnScreen& s) { s.host->resetReshape(); },
          [](HostOnScreen& s) {
-             return !s.canvas().pbUndoManager()->canUndo() && s.canvas().currentBlend == s.canvas().reshapeBlend();
+             return s.canvas().hasChanges() && s.canvas().currentBlend == s.canvas().reshapeBlend();
          }},
         {"setSliderValue", filter, [](HostOnScreen& s) { s.host->setSliderValue(0.25f); },
          [](HostOnScreen& s) {

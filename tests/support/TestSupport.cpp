@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <stdexcept>
 
 #include "platform/core/Paths.hpp"
 
@@ -9,8 +10,14 @@ namespace pellix::test {
 namespace fs = std::filesystem;
 
 fs::path dataPath(const std::string& name) {
+    // CTest names the folder; a test binary run on its own finds the source tree's.
     const char* dir = std::getenv("PELLIX_TEST_DATA");
-    return fs::path(dir ? dir : "tests/data") / name;
+    const fs::path file = fs::path(dir ? dir : PELLIX_SOURCE_TEST_DATA) / name;
+    std::error_code ec;
+    if (!fs::exists(file, ec))
+        throw std::runtime_error("the test data file " + file.string() +
+                                 " is missing; set PELLIX_TEST_DATA to the tests/data folder of the source tree");
+    return file;
 }
 
 fs::path outputPath(const std::string& name) {

@@ -4,7 +4,8 @@
 
 namespace pellix::test {
 
-// tests/data, where small fixtures and the real portrait live.
+// A file of tests/data, where small fixtures and the real portrait live (PELLIX_TEST_DATA, else the
+// source tree's). Throws, naming the file, when it is not there: the test fails saying what is missing.
 std::filesystem::path dataPath(const std::string& name);
 // A folder under the build tree where tests write pictures for a person to look at.
 std::filesystem::path outputPath(const std::string& name);

@@ -40,6 +40,20 @@ inline void pushClick(const SdlHost& sdl, core::Point2D at) {
     pushMouse(sdl, SDL_MOUSEBUTTONUP, at);
 }
 
+// Wheel notches at a point of the window's root view, with Shift held or not, as the desktop sends them.
+inline void pushWheel(const SdlHost& sdl, core::Point2D at, float notches, bool shift = false) {
+    SDL_SetModState(shift ? KMOD_LSHIFT : KMOD_NONE);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = sdl.windowId();
+    const auto [x, y] = sdl.toWindowCoordinates(at);
+    wheel.wheel.mouseX = x;
+    wheel.wheel.mouseY = y;
+    wheel.wheel.y = static_cast<Sint32>(notches);
+    wheel.wheel.preciseY = notches;
+    SDL_PushEvent(&wheel);
+}
+
 // The window's captured frame and the headless host's frame of the same screen differ by less than
 // a level and a half, summed over the colour channels.
 inline void expectSameFrame(const img::Bitmap& expected, const img::Bitmap& shown) {

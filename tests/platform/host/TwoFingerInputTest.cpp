@@ -5,9 +5,12 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "platform/core/Clock.hpp"
+#include "platform/core/NotificationCenter.hpp"
 #include "platform/host/HeadlessHost.hpp"
+#include "platform/host/HostNotifications.hpp"
 #include "platform/host/SdlHost.hpp"
 #include "platform/ui/PanGestureRecognizer.hpp"
 #include "platform/ui/PinchGestureRecognizer.hpp"
@@ -163,6 +166,43 @@ TEST_F(SdlTwoFingers, TheRightButtonDragsTwoFingersAndTheWheelSpreadsThemWhileIt
     mouse(SDL_MOUSEBUTTONUP, {230, 400}, SDL_BUTTON_RIGHT);
     turns(20);
     EXPECT_TRUE(screen.pad->panEnded);
+}
+
+TEST_F(SdlTwoFingers, TheWheelAlonePinchesAboutThePointerAndTurnsWithShift) {
+    core::ScopedManualClock clock;
+    const Point2D pointer{120, 300};
+    host::test::pushWheel(*sdl, pointer, 2);
+    turns(2);
+    EXPECT_NEAR(screen.pad->scale, 1.21, 0.01) << "two notches of 1.1, no modifier needed";
+    ASSERT_EQ(screen.pad->began.size(), 2u);
+    EXPECT_NEAR((screen.pad->began[0].second.x + screen.pad->began[1].second.x) / 2, pointer.x, 1);
+    EXPECT_NEAR((screen.pad->began[0].second.y + screen.pad->began[1].second.y) / 2, pointer.y, 1);
+    clock.clock().advance(1);  // a pause in the notches lifts the fingers
+    turns(2);
+    host::test::pushWheel(*sdl, pointer, 3, true);
+    turns(2);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_NEAR(screen.pad->turned, 3 * 5 * std::numbers::pi / 180, 1e-3) << "three notches of 5 degrees";
+    ASSERT_EQ(screen.pad->began.size(), 4u) << "a new pair for the turn";
+    EXPECT_NEAR((screen.pad->began[2].second.x + screen.pad->began[3].second.x) / 2, pointer.x, 1);
+}
+
+TEST_F(SdlTwoFingers, EscapeIsPostedOncePerPress) {
+    int escapes = 0;
+    const auto token = core::NotificationCenter::defaultCenter().addObserver(
+        host::escapeKeyNotification, [&](const core::Notification&) { ++escapes; });
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = sdl->windowId();
+    key.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&key);
+    key.key.repeat = 1;  // held down: the system repeats the key
+    SDL_PushEvent(&key);
+    key.key.keysym.sym = SDLK_a;
+    key.key.repeat = 0;
+    SDL_PushEvent(&key);
+    turns(2);
+    EXPECT_EQ(escapes, 1);
 }
 
 TEST_F(SdlTwoFingers, TouchSurfaceFingersAreTouchesAndThePointerMadeOfThemIsIgnored) {

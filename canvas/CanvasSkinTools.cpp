@@ -175,7 +175,7 @@ void MetalCanvasView::activateTeethWhitening(const TunePtr& tune) {
         return;
     }
     startPass(pass);
-    pass->generateTeethWhiteningFilterdTexture(editedPicture());
+    pass->generateTeethWhiteningFilterdTexture(editedPicture(), mask);
     setZoomScale(zoomScale());
     linkPass(pass);
     const auto brush = brushShader();

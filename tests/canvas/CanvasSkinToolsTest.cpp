@@ -379,6 +379,43 @@ TEST(CanvasSkinTools, TeethWhiteningDrawsThroughTheFacesTeethMaskAndNothingWitho
     EXPECT_EQ(s.screen(), before);
 }
 
+TEST(CanvasSkinTools, WhiteningAtItsMaximumAlongTheTeethOfARealPhotoLeavesTheLipsAndSkinAsTheyWere) {
+    const auto photo = test::facePhoto("closeup-hair.jpg");
+    ASSERT_NE(photo, nullptr);
+    test::analyseWithMasks(photo);
+    const auto face = MaskManager::shared().faceData(0);
+    ASSERT_TRUE(face);
+    bool built = false;
+    face->processTeethMask(photo, [&] { built = true; });
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return built; }, 300));
+    ASSERT_TRUE(face->mask_teeth);
+    const int w = int(photo->size().width), h = int(photo->size().height);
+    cv::Mat teeth = test::coveredBy(face->mask_teeth);
+    ASSERT_GT(cv::countNonZero(teeth), 50) << "the smile shows its teeth";
+
+    CanvasOnScreen s(photo);
+    const auto before = s.screen();
+    s.canvas->activateTeethWhitening(Tune::createTune(0.5f, 0, 1));
+    test::slide(*s.canvas, 1.0);  // the slider at its maximum
+    // One stroke from one corner of the mouth to the other, the brush as tall as the open lips.
+    const auto& points = face->landmark->landmarks68();
+    s.canvas->brushShader()->setBrushScale(float(2 * std::abs(points[57].y - points[51].y)));
+    s.stroke({points[48].x, (points[62].y + points[66].y) / 2}, {points[54].x, (points[62].y + points[66].y) / 2}, 8);
+    core::RunLoop::runUntilIdle();
+    const auto whitened = s.screen();
+    test::writePng(whitened, w, h, "canvas_teeth_whitening_closeup.png");
+
+    cv::Mat near;
+    cv::dilate(teeth, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, {5, 5}));
+    cv::Mat difference, largest;
+    cv::absdiff(matOf(whitened, photo), matOf(before, photo), difference);
+    cv::Mat channels[4];
+    cv::split(difference, channels);
+    largest = cv::max(cv::max(channels[0], channels[1]), channels[2]);
+    EXPECT_EQ(cv::countNonZero((largest > 2) & ~near), 0) << "lips and skin keep their colour";
+    EXPECT_GT(cv::countNonZero((largest > 10) & teeth), cv::countNonZero(teeth) / 4) << "the teeth are whiter";
+}
+
 TEST(CanvasSkinTools, BadInputNeverBreaksTheTools) {
     // A photo without people: strokes still heal and smooth; the retouch keeps to what its mask
     // takes for skin and is taken back exactly.

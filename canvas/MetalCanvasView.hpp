@@ -243,16 +243,13 @@ public:
     // The current face's teeth mask becomes the tool's first stroke, one undo step; strokes add to
     // it or erase from it. Without the face's teeth mask nothing happens and the console says so.
     void activateTeethWhitening(const TunePtr& tune);
-    // The heal stroke's replacement picture: below zoom 4 the edited picture blurred by 15 pixels;
-    // from zoom 4 on, the painted area inpainted and blurred by 5 pixels (only the area's
-    // surroundings are worked on; the rest of the picture is never read back).
-    static constexpr double healInpaintZoom = 4;
-    img::ImagePtr inpaintedImage();
     // The painted mask as a picture, every recorded stroke of the heal and smoothing passes
     // stamped again; none without painted strokes (unless teeth whitening is current).
     img::ImagePtr strokeMaskImage();
     // The lift of a heal or smoothing stroke: the replacement into the pass, blended in through the
-    // mask at intensity 0.5, the mask cleared, the result kept as the pass's strokes so far.
+    // mask at intensity 0.5, the mask cleared, the result kept as the pass's strokes so far. The
+    // heal's replacement is the painted area inpainted at full resolution on a crop around it
+    // (only that crop is read back), at every zoom.
     void inpaintStrokeEnded(InpaintBlend_Metal& pass);
     // The automatic retouch: the skin of the whole picture smoothed through the automatic skin
     // mask, which is made once per picture off the main queue (the screen stays responsive) and
@@ -326,6 +323,7 @@ private:
     // The pass a stroke began on: a tool change in the middle of a stroke ends it.
     std::weak_ptr<BaseBlend_Metal> strokePass_;
     bool strokeHasPass_ = false;
+    bool strokePainted_ = false;  // a segment of the stroke was stamped
     bool strokeOnCurrentPass() const { return currentBlend && strokePass_.lock() == currentBlend; }
     // The current pass when it is one of the four face-reshape passes.
     GlimoraBlendBase* currentFacePass() const { return dynamic_cast<GlimoraBlendBase*>(currentBlend.get()); }

@@ -325,9 +325,11 @@ void MakeupEditingViewController::faceSelectedWithNotification(const core::Notif
             const auto screen = weak.lock();
             if (!screen) return;
             screen->faceSwapView_->removeFromSuperview();
+            screen->keepMakeupOfFaceLeft();
             screen->canvasView->selectFace(face, false);
             screen->btnSwapFaces->setHidden(false);
             screen->currentFaceIndex = face;
+            screen->loadMasksOfNewFace();
             screen->openPendingTeethWhitening();
         });
 }

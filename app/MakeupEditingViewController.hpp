@@ -152,6 +152,10 @@ private:
     void showFacePicker();
     void presentFacePicker();
     void openPendingTeethWhitening();
+    // Another face chosen while a makeup tool is open: what the tool did to the face left stays,
+    // as the tool's project step, and the tool goes on with the new face's own masks.
+    void keepMakeupOfFaceLeft();
+    void loadMasksOfNewFace();
 
     void chooseTool(Tool tool);
     void scheduleRetouchToggle();

@@ -37,6 +37,8 @@
 
 namespace pellix {
 
+class WarpedPoints;
+
 // What the canvas asks of its host.
 class MetalCanvasViewDelegate {
 public:
@@ -342,6 +344,19 @@ private:
     // Draws the face-reshape pass over the base picture given, which receives the result.
     void drawFaceOver(GlimoraBlendBase& pass, const gpu::TexturePtr& base);
     void scaleReshapeAreas(float scale);
+    // A warp being applied (the reshape brushes, the face-reshape tools) moves the faces' parts:
+    // every mask of every face (lip, teeth, hair, beard) is warped as the picture was, and the
+    // face's points move with it, so that a colour drawn later lands on the part as it is now.
+    // The makeup passes are released first, their masks going back to their faces.
+    void masksFollowWarp();
+    // Each mask the face holds, at the canvas's size, drawn over by `warp` and kept; the face's
+    // points moved where the warped coordinates say.
+    void followWarp(FaceData& face, const std::function<void(const gpu::TexturePtr&)>& warp, const WarpedPoints& points);
+    // The reshape brushes' baked lists after each stroke step, and how many of those steps are
+    // done: an undo or redo brings back the lists of the step it returns to.
+    std::vector<std::vector<ReshapeBlend_Metal::Batch>> reshapeSteps_;
+    std::size_t reshapeStepsDone_ = 0;
+    void recordReshapeStep(const ReshapeBlend_Metal& pass);
     // The brush scale for the zoom: a fifth (a tenth on a tablet) of the screen's width in picture
     // pixels; not finite for a zero zoom or frame.
     float brushScale() const;

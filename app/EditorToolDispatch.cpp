@@ -437,6 +437,25 @@ void MakeupEditingViewController::buildMask(MaskKind kind) {
     });
 }
 
+void MakeupEditingViewController::keepMakeupOfFaceLeft() {
+    const Tool tool = menuBar->activeTool();
+    const bool makeup = tool == Tool::Lip || tool == Tool::Hair || tool == Tool::Eye;
+    GLCanvasContainerView& canvas = *canvasView;
+    // The passes of these tools belong to their face: the face change drops them.
+    if (!makeup || !canvas.hasChanges()) return;
+    const img::ImagePtr before = canvas.compareImageRef ? canvas.compareImageRef : canvas.currentImage();
+    projectUndoManager().registerUndoAction(ProjectUndoManager::actionName(toolName(tool)), before);
+    canvas.commitChanges(true);
+}
+
+void MakeupEditingViewController::loadMasksOfNewFace() {
+    switch (menuBar->activeTool()) {
+        case Tool::Lip: return buildMask(MaskKind::lip);
+        case Tool::Hair: return buildMask(MaskKind::hair);
+        default: return;
+    }
+}
+
 void MakeupEditingViewController::maskBuilt(MaskKind kind, const std::shared_ptr<FaceData>& face) {
     maskBuildRunning_ = false;
     const bool found = kind == MaskKind::lip     ? face->mask_lip_up && face->mask_lip_lower

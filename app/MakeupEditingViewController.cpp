@@ -352,9 +352,11 @@ void MakeupEditingViewController::closeFacePicker(std::optional<int> face) {
                 else screen->btnSwapFaces->setHidden(false);
                 return;
             }
+            screen->keepMakeupOfFaceLeft();
             screen->canvasView->selectFace(*face, false);
             screen->btnSwapFaces->setHidden(false);
             screen->currentFaceIndex = *face;
+            screen->loadMasksOfNewFace();
             screen->openPendingTeethWhitening();
         });
 }

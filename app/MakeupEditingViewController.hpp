@@ -157,6 +157,10 @@ private:
     void presentFacePicker();
     void closeFacePicker(std::optional<int> face);
     void openPendingTeethWhitening();
+    // Another face chosen while a makeup tool is open: what the tool did to the face left stays,
+    // as the tool's project step, and the tool goes on with the new face's own masks.
+    void keepMakeupOfFaceLeft();
+    void loadMasksOfNewFace();
 
     void chooseTool(Tool tool);
     void scheduleRetouchToggle();

@@ -1,6 +1,6 @@
 // The canvas's skin tools end to end on a 2048 × 1536 photo, each against a reference in the same
 // run:
-//  - the lift of a heal stroke at zoom 4 over a 40-pixel blemish (inpainting, its blur, the blend
+//  - the lift of a heal stroke at zoom 4 over a 40-pixel blemish (inpainting, its blur and grain, the blend
 //    through the mask, the mask cleared, the result kept) against OpenCV's inpainting (radius 15)
 //    of the whole photo; the 40-pixel dab is stamped afresh each run;
 //  - `applyAutoRetouch` with its skin mask made anew (segmentation, mask, blur, smoothing and the
@@ -51,7 +51,7 @@ struct HealStrokeEnd {
     HealStrokeEnd() {
         auto& c = *onPhoto().canvas;
         c.activateHeal();
-        c.setZoomScale(MetalCanvasView::healInpaintZoom);
+        c.setZoomScale(4);
         c.brushShader()->setBrushScale(80);  // dabs of 40 pixels
     }
     void run() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "canvas/MetalCanvasView.hpp"
+#include "canvas/WarpedPoints.hpp"
 
 namespace pellix {
 namespace {
@@ -154,6 +155,64 @@ void MetalCanvasView::bakeOtherFaces(int face, int last) {
         drawFaceOver(*pass, base);
     }
     draw(base, glimoraCurrentTexture);
+}
+
+void MetalCanvasView::masksFollowWarp() {
+    auto* reshape = currentReshapePass();
+    auto* tool = currentFacePass();
+    if ((!reshape && !tool) || !hasPicture()) return;
+    releaseMakeupPasses();
+    const int width = currentModifiedTexture->width(), height = currentModifiedTexture->height();
+    if (reshape) {
+        auto batches = reshape->bakedBatches;
+        batches.push_back(reshape->batch());
+        const auto warp = [&](const gpu::TexturePtr& picture) { ReshapeBlend_Metal::warpLike(batches, picture); };
+        WarpedPoints points(resources, width, height);
+        for (const auto& coordinates : points.coordinates()) warp(coordinates);
+        points.readWarped();
+        for (int face = 0; face < faceCount(); ++face)
+            if (const auto data = maskManager.faceData(face)) followWarp(*data, warp, points);
+        return;
+    }
+    // Each face was drawn with its own points and values (the others baked in as the face changed).
+    const int count = featureCount(*tool);
+    for (int face = 0; face < faceCount(); ++face) {
+        const auto values = faceReshapeMemory.sliderListOf(face);
+        const auto data = maskManager.faceData(face);
+        if (!data || std::all_of(values.begin(), values.begin() + count, [](float v) { return v == 0; })) continue;
+        loadLandmarks(face);
+        for (int state = 0; state < count; ++state) setFeature(*tool, state, values[state]);
+        const auto warp = [&](const gpu::TexturePtr& picture) { drawFaceOver(*tool, picture); };
+        WarpedPoints points(resources, width, height);
+        for (const auto& coordinates : points.coordinates()) warp(coordinates);
+        points.readWarped();
+        followWarp(*data, warp, points);
+    }
+}
+
+void MetalCanvasView::followWarp(FaceData& face, const std::function<void(const gpu::TexturePtr&)>& warp,
+                                 const WarpedPoints& points) {
+    for (img::ImagePtr* mask : {&face.mask_lip_up, &face.mask_lip_lower, &face.mask_teeth, &face.mask_hair, &face.mask_beard}) {
+        const gpu::TexturePtr texture = *mask ? canvasSizedMask(*mask) : nullptr;
+        if (!texture) continue;
+        warp(texture);
+        *mask = resources.imageFrom(texture);
+    }
+    // The points too, so that masks built later from them and the face tools find the face where it is.
+    if (!face.landmark) return;
+    FaceLandMark& landmark = *face.landmark;
+    for (int i = 0; i < landmark.numberOfPoint(); ++i) landmark.setPoint(i, points.moved(landmark.pointAtIndex(i)));
+    std::vector<core::Point2D> points68;
+    for (const core::Point2D& point : landmark.landmarks68()) points68.push_back(points.moved(point));
+    landmark.setLandmarks68(std::move(points68));
+    landmark.calculateBoundingBoxes();
+}
+
+void MetalCanvasView::recordReshapeStep(const ReshapeBlend_Metal& pass) {
+    reshapeSteps_.resize(reshapeStepsDone_);
+    reshapeSteps_.push_back(pass.bakedBatches);
+    reshapeSteps_.back().push_back(pass.batch());
+    ++reshapeStepsDone_;
 }
 
 void MetalCanvasView::selectFace(int face, bool notify) {

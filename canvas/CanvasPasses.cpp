@@ -111,11 +111,14 @@ void MetalCanvasView::activateReshape(ReshapeType type, ReshapeType other) {
     // The pass works within the brush's area at once, not only from the next zoom on.
     if (const float area = brushScale(); !std::isnan(area)) pass->setReshapeAreaWithArea(area);
     if (currentBlend && currentBlend == otherPass) {
-        // The pass starts from the other pass's last result.
+        // The pass starts from the other pass's last result, and from the lists baked into it.
         otherPass->switchTexture();
         draw(otherPass->currentTexture(), pass->currentTexture());
+        pass->bakedBatches = otherPass->bakedBatches;
     } else {
         draw(currentModifiedTexture, pass->currentTexture());
+        reshapeSteps_.clear();
+        reshapeStepsDone_ = 0;
     }
     currentBlend = pass;
     primePass(pass);
@@ -235,6 +238,7 @@ void MetalCanvasView::applyChanges() {
     if (!currentBlend || !pbUndoManager()->canUndo()) return;
     autoRetouchDeactive = 0;
     draw(currentBlend->blenedTexture(), currentModifiedTexture);
+    masksFollowWarp();  // draws the masks through the pass: after its result is kept
     deactivateTools();
     setZoomScale(zoomScale());
     clearUndoHistory();

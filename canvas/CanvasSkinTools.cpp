@@ -15,12 +15,9 @@
 
 namespace pellix {
 namespace {
-constexpr double kHealBlurRadius = 15;        // below the inpainting zoom
 constexpr double kInpaintedBlurRadius = 5;    // after inpainting
-// While a stroke is blended in: smoothing by half, so that strokes build up gently; heal in full,
-// since a heal stroke is meant to take the blemish away, not to leave half of it.
-constexpr float kSmoothStrokeEndIntensity = 0.5f;
-constexpr float kHealStrokeEndIntensity = 1.0f;
+// While a stroke is blended in: by half, so that strokes build up gently.
+constexpr float kStrokeEndIntensity = 0.5f;
 constexpr float kMaskPictureIntensity = 0.49f;
 constexpr float kHealIntensity = 0.2f;
 constexpr float kSmoothIntensity = 0.5f;
@@ -33,9 +30,6 @@ std::optional<core::Rect2D> paintedBounds(const LineBrush_Metal& brush) {
         bounds = bounds ? bounds->unionWith(span) : span;
     return bounds;
 }
-
-// What the inpainting and its 5-pixel blur read around the painted area, with a pixel to spare.
-constexpr int kHealReach = int(OpenCVUtils::kInpaintRadius) + 2 + 3 * int(kInpaintedBlurRadius);
 
 // A part of a texture as a picture (rows as the texture keeps them, as read-backs give them).
 img::ImagePtr partOf(const gpu::Texture& texture, const cv::Rect& part) {
@@ -92,14 +86,6 @@ img::ImagePtr MetalCanvasView::blurredImage(const img::ImagePtr& picture, double
     return img::Image::make(std::move(blurred));
 }
 
-img::ImagePtr MetalCanvasView::inpaintedImage() {
-    if (!hasPicture()) return nullptr;
-    const img::ImagePtr edited = editedPicture();
-    if (zoomScale() < healInpaintZoom) return blurredImage(edited, kHealBlurRadius);
-    const img::ImagePtr painted = resources.imageFrom(brushShader()->brushDrawnTexture);
-    return blurredImage(OpenCVUtils::applyInPaintAfterMaskUpdateOn(edited, painted), kInpaintedBlurRadius);
-}
-
 void MetalCanvasView::inpaintStrokeEnded(InpaintBlend_Metal& pass) {
     const auto brush = brushShader();
     // The stroke changes nothing outside the painted tiles: the mask is empty there, so the blend
@@ -111,31 +97,27 @@ void MetalCanvasView::inpaintStrokeEnded(InpaintBlend_Metal& pass) {
                                         : gpu::Region{};
     if (&pass == smoothBlend_.get()) {
         pass.generateSmoothTexture(editedPicture());
-    } else if (zoomScale() >= healInpaintZoom) {
+    } else if (painted) {
         // Only the painted area's surroundings are read back and healed: the rest of the
         // replacement picture is never shown through the mask.
-        if (painted) {
-            const cv::Rect tiles(changed.x, changed.y, changed.width, changed.height);
-            const cv::Rect around = cv::Rect(tiles.x - kHealReach, tiles.y - kHealReach, tiles.width + 2 * kHealReach,
-                                             tiles.height + 2 * kHealReach) &
-                                    cv::Rect(0, 0, currentModifiedTexture->width(), currentModifiedTexture->height());
-            resources.flushCommandQueue();
-            // The paint lies in the tiles; the mask is shown at full intensity, wherever the
-            // gathering of dabs has anything.
-            const core::Rect2D paintIn{{double(tiles.x - around.x), double(tiles.y - around.y)},
-                                       {double(tiles.width), double(tiles.height)}};
-            if (auto patch = OpenCVUtils::healedPatch(*partOf(*currentModifiedTexture, around),
-                                                      *partOf(*brush->brushDrawnTexture, around), paintIn,
-                                                      kInpaintedBlurRadius, partOf(*brush->brushDrawnTexTemp, around).get())) {
-                patch->origin += around.tl();
-                pass.setInpaintPatch(*patch);
-            }
+        const cv::Rect tiles(changed.x, changed.y, changed.width, changed.height);
+        const int reach = OpenCVUtils::healReach(tiles.size(), kInpaintedBlurRadius) + 1;
+        const cv::Rect around = cv::Rect(tiles.x - reach, tiles.y - reach, tiles.width + 2 * reach, tiles.height + 2 * reach) &
+                                cv::Rect(0, 0, currentModifiedTexture->width(), currentModifiedTexture->height());
+        resources.flushCommandQueue();
+        // The paint lies in the tiles; the mask is shown at full intensity, wherever the
+        // gathering of dabs has anything.
+        const core::Rect2D paintIn{{double(tiles.x - around.x), double(tiles.y - around.y)},
+                                   {double(tiles.width), double(tiles.height)}};
+        if (auto patch = OpenCVUtils::healedPatch(*partOf(*currentModifiedTexture, around),
+                                                  *partOf(*brush->brushDrawnTexture, around), paintIn,
+                                                  kInpaintedBlurRadius, partOf(*brush->brushDrawnTexTemp, around).get())) {
+            patch->origin += around.tl();
+            pass.setInpaintPatch(*patch);
         }
-    } else {
-        pass.setInpainTextureImage(inpaintedImage());
     }
     const float intensity = brush->getBrushDrawnTextureIntensity();
-    brush->setBrushDrawnTextureIntensity(&pass == smoothBlend_.get() ? kSmoothStrokeEndIntensity : kHealStrokeEndIntensity);
+    brush->setBrushDrawnTextureIntensity(kStrokeEndIntensity);
     if (!pass.getEraseModeEnabled()) {
         pass.drawWithTexture(currentModifiedTexture, brush->brushDrawnTexture, true, changed);
         showPassResult(pass, changed);
@@ -175,7 +157,7 @@ void MetalCanvasView::activateTeethWhitening(const TunePtr& tune) {
         return;
     }
     startPass(pass);
-    pass->generateTeethWhiteningFilterdTexture(editedPicture());
+    pass->generateTeethWhiteningFilterdTexture(editedPicture(), mask);
     setZoomScale(zoomScale());
     linkPass(pass);
     const auto brush = brushShader();

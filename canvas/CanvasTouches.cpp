@@ -17,6 +17,7 @@ void MetalCanvasView::postTouchNotification(const char* name) { core::Notificati
 void MetalCanvasView::strokeSegment(core::Point2D from, core::Point2D to) {
     brushShader()->renderLineFromPoint(Point(from), Point(to));
     pbUndoManager()->record({{"from", from}, {"to", to}});
+    strokePainted_ = true;
 }
 
 void MetalCanvasView::touchesBegan(const ui::TouchSet& touches, const ui::TouchEvent& event) {
@@ -27,6 +28,7 @@ void MetalCanvasView::touchesBegan(const ui::TouchSet& touches, const ui::TouchE
     if (currentBlend && hasPicture()) pbUndoManager()->recordSnapshot();
     strokePass_ = currentBlend;
     strokeHasPass_ = currentBlend != nullptr;
+    strokePainted_ = false;
     firstTouch = true;
     location = flipped(touches.front()->locationIn(this));
     if (auto* reshape = currentReshapePass(); reshape && location) reshape->reshapeDrawTouchesBeganWithLocation(*location);
@@ -70,8 +72,11 @@ void MetalCanvasView::touchesEnded(const ui::TouchSet& touches, const ui::TouchE
         reshape->reshapeDrawTouchesEnded();
         registerUndoState();
     } else if (auto* inpaint = currentInpaintPass()) {
-        inpaintStrokeEnded(*inpaint);
-        registerUndoState();
+        // A tap paints nothing, so changes nothing and makes no step.
+        if (strokePainted_) {
+            inpaintStrokeEnded(*inpaint);
+            registerUndoState();
+        }
     } else if (!currentFacePass()) {
         if (location && previousLocation) {
             strokeSegment(*previousLocation, *location);

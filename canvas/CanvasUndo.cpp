@@ -32,6 +32,7 @@ void MetalCanvasView::registerUndoState(const img::ImagePtr& media) {
         auto state = std::make_shared<support::ZVObject>();
         if (media) state->updateValue(media, "media");
         manager->registerUndoAction(name, state);
+        if (const auto* reshape = currentReshapePass()) recordReshapeStep(*reshape);
         updateUIState(*manager);
     });
     core::DispatchQueue::main().async([weak = std::weak_ptr(std::static_pointer_cast<MetalCanvasView>(shared_from_this()))] {
@@ -47,6 +48,8 @@ void MetalCanvasView::runPendingUndoStates() {
 
 void MetalCanvasView::clearUndoHistory() {
     pendingUndoStates_.clear();
+    reshapeSteps_.clear();
+    reshapeStepsDone_ = 0;
     auto manager = pbUndoManager();
     manager->clearUndoRedo();
     manager->touches.clear();
@@ -86,7 +89,12 @@ void MetalCanvasView::undoManagerRedoAction(PBUndoManager& manager, const std::o
 
 void MetalCanvasView::undoRedoCallback(PBUndoManager& manager, const std::optional<std::string>& action,
                                        double slider, StepKind kind) {
-    if (auto* reshape = currentReshapePass()) reshape->resetTouchList();
+    if (auto* reshape = currentReshapePass()) {
+        reshape->resetTouchList();
+        if (kind == StepKind::undo && reshapeStepsDone_ > 0) --reshapeStepsDone_;
+        else if (kind == StepKind::redo && reshapeStepsDone_ < reshapeSteps_.size()) ++reshapeStepsDone_;
+        reshape->bakedBatches = reshapeStepsDone_ > 0 ? reshapeSteps_[reshapeStepsDone_ - 1] : std::vector<ReshapeBlend_Metal::Batch>{};
+    }
     rebaseMakeupPass();
     const int restored = kind == StepKind::undo ? faceReshapeUndoStep() : faceReshapeRedoStep();
     const float shown = restored == 1    ? faceReshapeMemory.last().slider

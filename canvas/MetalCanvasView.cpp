@@ -172,13 +172,10 @@ float MetalCanvasView::brushScale() const {
 
 void MetalCanvasView::scaleReshapeAreas(float scale) {
     if (std::isnan(scale)) return;  // no area to take
+    // The work so far becomes the pass's picture; a new list of touches starts with the new area.
+    if (auto* reshape = currentReshapePass()) reshape->keepResult();
     reshapeBlend()->setReshapeAreaWithArea(scale);
     refineBlend()->setReshapeAreaWithArea(scale);
-    if (auto* reshape = currentReshapePass()) {
-        // The work so far becomes the pass's picture; a new list of touches starts.
-        reshape->resetTouchList();
-        draw(reshape->blenedTexture(), reshape->currentTexture());
-    }
 }
 
 void MetalCanvasView::appWillTerminate() { clearUndoHistory(); }

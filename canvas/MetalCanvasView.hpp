@@ -37,6 +37,8 @@
 
 namespace pellix {
 
+class WarpedPoints;
+
 // What the canvas asks of its host.
 class MetalCanvasViewDelegate {
 public:
@@ -243,16 +245,13 @@ public:
     // The current face's teeth mask becomes the tool's first stroke, one undo step; strokes add to
     // it or erase from it. Without the face's teeth mask nothing happens and the console says so.
     void activateTeethWhitening(const TunePtr& tune);
-    // The heal stroke's replacement picture: below zoom 4 the edited picture blurred by 15 pixels;
-    // from zoom 4 on, the painted area inpainted and blurred by 5 pixels (only the area's
-    // surroundings are worked on; the rest of the picture is never read back).
-    static constexpr double healInpaintZoom = 4;
-    img::ImagePtr inpaintedImage();
     // The painted mask as a picture, every recorded stroke of the heal and smoothing passes
     // stamped again; none without painted strokes (unless teeth whitening is current).
     img::ImagePtr strokeMaskImage();
     // The lift of a heal or smoothing stroke: the replacement into the pass, blended in through the
-    // mask at intensity 0.5, the mask cleared, the result kept as the pass's strokes so far.
+    // mask at intensity 0.5, the mask cleared, the result kept as the pass's strokes so far. The
+    // heal's replacement is the painted area inpainted at full resolution on a crop around it
+    // (only that crop is read back), at every zoom.
     void inpaintStrokeEnded(InpaintBlend_Metal& pass);
     // The automatic retouch: the skin of the whole picture smoothed through the automatic skin
     // mask, which is made once per picture off the main queue (the screen stays responsive) and
@@ -326,6 +325,7 @@ private:
     // The pass a stroke began on: a tool change in the middle of a stroke ends it.
     std::weak_ptr<BaseBlend_Metal> strokePass_;
     bool strokeHasPass_ = false;
+    bool strokePainted_ = false;  // a segment of the stroke was stamped
     bool strokeOnCurrentPass() const { return currentBlend && strokePass_.lock() == currentBlend; }
     // The current pass when it is one of the four face-reshape passes.
     GlimoraBlendBase* currentFacePass() const { return dynamic_cast<GlimoraBlendBase*>(currentBlend.get()); }
@@ -344,6 +344,19 @@ private:
     // Draws the face-reshape pass over the base picture given, which receives the result.
     void drawFaceOver(GlimoraBlendBase& pass, const gpu::TexturePtr& base);
     void scaleReshapeAreas(float scale);
+    // A warp being applied (the reshape brushes, the face-reshape tools) moves the faces' parts:
+    // every mask of every face (lip, teeth, hair, beard) is warped as the picture was, and the
+    // face's points move with it, so that a colour drawn later lands on the part as it is now.
+    // The makeup passes are released first, their masks going back to their faces.
+    void masksFollowWarp();
+    // Each mask the face holds, at the canvas's size, drawn over by `warp` and kept; the face's
+    // points moved where the warped coordinates say.
+    void followWarp(FaceData& face, const std::function<void(const gpu::TexturePtr&)>& warp, const WarpedPoints& points);
+    // The reshape brushes' baked lists after each stroke step, and how many of those steps are
+    // done: an undo or redo brings back the lists of the step it returns to.
+    std::vector<std::vector<ReshapeBlend_Metal::Batch>> reshapeSteps_;
+    std::size_t reshapeStepsDone_ = 0;
+    void recordReshapeStep(const ReshapeBlend_Metal& pass);
     // The brush scale for the zoom: a fifth (a tenth on a tablet) of the screen's width in picture
     // pixels; not finite for a zero zoom or frame.
     float brushScale() const;

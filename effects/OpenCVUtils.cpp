@@ -39,25 +39,74 @@ cv::Rect grown(const cv::Rect& box, int margin, cv::Size size) {
 }
 
 // The colour of a part of the picture with the painted pixels of the same part of the mask filled
-// in, worked at 1/step of the size: BGR.
-cv::Mat inpainted(const cv::Mat& picture, const cv::Mat& mask, const cv::Rect& box, int step) {
-    cv::Mat colour, painted;
+// in: BGR.
+cv::Mat inpainted(const cv::Mat& picture, const cv::Mat& mask, const cv::Rect& box) {
+    cv::Mat colour, painted, filled;
     cv::cvtColor(picture(box), colour, cv::COLOR_BGRA2BGR);
     cv::cvtColor(mask(box), painted, cv::COLOR_BGRA2GRAY);
-    painted = painted > 0;
-    cv::Mat filled;
-    if (step <= 1) {
-        cv::inpaint(colour, painted, filled, OpenCVUtils::kInpaintRadius, cv::INPAINT_NS);
-        return filled;
+    cv::inpaint(colour, painted > 0, filled, OpenCVUtils::kInpaintRadius, cv::INPAINT_NS);
+    return filled;
+}
+
+// The gap left between the painted box and the skin whose grain a heal borrows.
+constexpr int kGrainGap = 4;
+// The grain is the detail finer than this share of the patch's blur: the skin's pores, not its
+// highlights and creases.
+constexpr double kGrainShare = 0.4;
+
+// How far from the painted box the grain is borrowed, and what the blur of the grain reads.
+int grainReach(const cv::Rect& painted, double blur) {
+    return std::max(painted.width, painted.height) + kGrainGap + reach(3 * blur);
+}
+
+// The grain of a part of the picture: what a blur takes away from it, per channel, signed.
+cv::Mat grainOf(const cv::Mat& picture, const cv::Mat& blurred, const cv::Rect& part) {
+    cv::Mat grain;
+    cv::subtract(picture(part), blurred(part), grain, cv::noArray(), CV_16SC4);
+    return grain;
+}
+
+// Its strength: the spread of the grain's green channel.
+double strengthOf(const cv::Mat& grain, const cv::Mat& where = cv::Mat()) {
+    cv::Mat green;
+    cv::extractChannel(grain, green, 1);
+    cv::Scalar mean, spread;
+    cv::meanStdDev(green, mean, spread, where);
+    return spread[0];
+}
+
+// The fine grain the blurred, filled-in patch lacks, borrowed from beside the painted area: from
+// the neighbour (left, right, above or below, one painted box away) that has no paint and whose
+// grain is the nearest in strength to the skin's around the paint. Without such a neighbour
+// (paint at the picture's edges on every side) the patch stays as it is.
+void addGrain(img::Bitmap& patch, const cv::Point& at, const cv::Mat& picture, const cv::Mat& mask,
+              const cv::Rect& painted, double blur) {
+    const cv::Rect whole(cv::Point(), picture.size());
+    const cv::Rect shown(at, patch.mat().size());
+    const int far = grainReach(painted, blur);
+    const cv::Rect area = cv::Rect(shown.x - far, shown.y - far, shown.width + 2 * far, shown.height + 2 * far) & whole;
+    img::Bitmap blurred(area.width, area.height);
+    filters::gaussianBlur(img::Bitmap(picture(area)), blurred, kGrainShare * blur);
+    const cv::Mat local = picture(area), smooth = blurred.mat();
+    cv::Mat paint;
+    cv::cvtColor(mask(area), paint, cv::COLOR_BGRA2GRAY);
+    const auto inArea = [&](const cv::Rect& r) { return r - area.tl(); };
+    const cv::Mat around = paint(inArea(shown)) == 0;
+    const double skin = cv::countNonZero(around) > 0 ? strengthOf(grainOf(local, smooth, inArea(shown)), around) : -1;
+    std::optional<cv::Rect> best;
+    double bestMiss = 0;
+    const int dx = painted.width + kGrainGap, dy = painted.height + kGrainGap;
+    for (const cv::Point shift : {cv::Point(-dx, 0), cv::Point(dx, 0), cv::Point(0, -dy), cv::Point(0, dy)}) {
+        const cv::Rect from = shown + shift;
+        if ((from & area) != from || cv::countNonZero(paint(inArea(from))) > 0) continue;
+        const double miss = std::abs(strengthOf(grainOf(local, smooth, inArea(from))) - skin);
+        if (!best || miss < bestMiss) best = from, bestMiss = miss;
     }
-    const cv::Size small(std::max(1, box.width / step), std::max(1, box.height / step));
-    cv::Mat reduced, reducedPaint, enlarged;
-    cv::resize(colour, reduced, small, 0, 0, cv::INTER_AREA);
-    cv::resize(painted, reducedPaint, small, 0, 0, cv::INTER_AREA);
-    cv::inpaint(reduced, reducedPaint > 0, filled, std::max(1.0, OpenCVUtils::kInpaintRadius / step), cv::INPAINT_NS);
-    cv::resize(filled, enlarged, box.size(), 0, 0, cv::INTER_LINEAR);
-    enlarged.copyTo(colour, painted);
-    return colour;
+    if (!best) return;
+    cv::Mat sum;
+    cv::add(patch.mat(), grainOf(local, smooth, inArea(*best)), sum, cv::noArray(), CV_16SC4);
+    sum.convertTo(patch.mat(), CV_8UC4);
+    patch.mat().reshape(1, int(patch.mat().total())).col(3).setTo(255);
 }
 
 bool sameSize(const img::Bitmap& a, const img::Bitmap& b) {
@@ -81,9 +130,14 @@ img::ImagePtr OpenCVUtils::applyInPaintAfterMaskUpdateOn(const img::ImagePtr& pi
     const cv::Rect box = paintedBox(painted.mat(), whole);
     if (!box.empty()) {
         const cv::Rect work = grown(box, reach(kInpaintRadius), out.size());
-        inpainted(pixels.mat(), painted.mat(), work, 1).copyTo(out(work));
+        inpainted(pixels.mat(), painted.mat(), work).copyTo(out(work));
     }
     return UIImageFromCVMat(out, picture);
+}
+
+int OpenCVUtils::healReach(cv::Size painted, double blurRadius) {
+    const double blur = std::max(0.0, blurRadius);
+    return reach(kInpaintRadius) + reach(3 * blur) + grainReach(cv::Rect(cv::Point(), painted), blur);
 }
 
 std::optional<OpenCVUtils::HealPatch> OpenCVUtils::healedPatch(const img::Image& picture, const img::Image& mask,
@@ -106,8 +160,7 @@ std::optional<OpenCVUtils::HealPatch> OpenCVUtils::healedPatch(const img::Image&
     if (box.empty()) return std::nullopt;
     const double blur = std::max(0.0, blurRadius);
     const cv::Rect work = grown(box, reach(kInpaintRadius) + int(std::ceil(3 * blur)), size);
-    const int step = std::max(1, int(blur * 0.8));
-    cv::Mat colour = inpainted(pixels.mat(), painted.mat(), work, step), bgra;
+    cv::Mat colour = inpainted(pixels.mat(), painted.mat(), work), bgra;
     cv::cvtColor(colour, bgra, cv::COLOR_BGR2BGRA);
     // Only what the mask can show is blurred, through a view of the filled-in box that the blur
     // reads past, as it does blurring the whole box in bands of rows.
@@ -115,6 +168,7 @@ std::optional<OpenCVUtils::HealPatch> OpenCVUtils::healedPatch(const img::Image&
     const img::Bitmap filled(bgra(shown - work.tl()));
     img::Bitmap patch(shown.width, shown.height);
     filters::gaussianBlur(filled, patch, blur);
+    addGrain(patch, shown.tl(), pixels.mat(), painted.mat(), box, blur);
     return HealPatch{shown.tl(), patch};
 }
 

@@ -8,8 +8,8 @@
 namespace pellix {
 
 // The heal tool's bridge to OpenCV's inpainting (Navier–Stokes, radius 15). Only the painted
-// area's bounding box grown by what the inpainting reads is worked on; the rest of the picture is
-// never converted.
+// area's bounding box grown by what the inpainting reads is worked on, at full resolution; the
+// rest of the picture is never converted.
 class OpenCVUtils {
 public:
     static constexpr double kInpaintRadius = 15;
@@ -19,18 +19,21 @@ public:
     // said on the console, when the two differ in size.
     static img::ImagePtr applyInPaintAfterMaskUpdateOn(const img::ImagePtr& picture, const img::ImagePtr& mask);
 
-    // The healed pixels of a painted area as the heal brush shows them: filled in and then blurred
-    // by `blurRadius` pixels, over the bounding box of every pixel that the mask, or the mask the
-    // patch will be shown through (`shownThrough`, of the picture's size) when given, touches. The
-    // filling and the blur read the area's surroundings as far as they reach. `within`, where the
+    // The healed pixels of a painted area as the heal brush shows them: filled in at full
+    // resolution, blurred by `blurRadius` pixels and given back the fine grain that blur takes
+    // away, borrowed from the skin beside the painted area (so the area is not a flat disc).
+    // They cover the bounding box of every pixel that the mask, or the mask the patch will be
+    // shown through (`shownThrough`, of the picture's size) when given, touches. The filling, the
+    // blur and the grain read the area's surroundings as far as `healReach` says. `within`, where the
     // caller knows the paint lies (a stroke's bounds, in the picture's pixels), spares a scan of
-    // the whole mask. Since the blur takes away detail finer
-    // than itself, the filling works on the box reduced by a step of about the blur's size. None
-    // for an empty mask or pictures of different sizes.
+    // the whole mask. None for an empty mask or pictures of different sizes.
     struct HealPatch {
         cv::Point origin;     // in the picture's pixels
         img::Bitmap pixels;   // opaque
     };
+    // How far around a painted box of this size `healedPatch` reads the picture: a crop of the
+    // picture grown by this much around the paint heals as the whole picture does.
+    static int healReach(cv::Size painted, double blurRadius);
     static std::optional<HealPatch> healedPatch(const img::Image& picture, const img::Image& mask,
                                                 std::optional<core::Rect2D> within = std::nullopt,
                                                 double blurRadius = 5, const img::Image* shownThrough = nullptr);

@@ -26,6 +26,7 @@ ReshapeBlend_Metal::ReshapeBlend_Metal(ReshapeType type, core::Size2D size)
 
 void ReshapeBlend_Metal::restart(ReshapeType type) {
     resetTouchList();
+    bakedBatches.clear();
     currentReshapeArea = defaultReshapeArea;
     currentConsSigma = sigmaOf(type);
     refineFlag = type == ReshapeType::REFINE;
@@ -58,8 +59,8 @@ void ReshapeBlend_Metal::setReshapeAreaWithArea(double value) {
 
 void ReshapeBlend_Metal::reshapeDrawTouchesBeganWithLocation(core::Point2D location) {
     if (full()) {
-        resetTouchList();
         switchTexture();
+        resetTouchList();
     }
     addPointToListWith(location);
 }
@@ -69,19 +70,51 @@ void ReshapeBlend_Metal::reshapeDrawTouchesMovedWithLocation(core::Point2D locat
     const float dy = static_cast<float>(location.y) - static_cast<float>(previousLocation.y);
     if (!(std::sqrt(dx * dx + dy * dy) > 0)) return;
     if (full()) {
-        keepLastTouch();
         switchTexture();
+        keepLastTouch();
     }
     addPointToListWith(location);
 }
 
 void ReshapeBlend_Metal::reshapeDrawTouchesEnded() {
     if (full()) {
-        resetTouchList();
         switchTexture();
+        resetTouchList();
         return;
     }
     addPointToListWith({-1, -1});
+}
+
+ReshapeBlend_Metal::Batch ReshapeBlend_Metal::batch() const {
+    return {listTouches, listCount, currentReshapeArea, currentConsSigma, refineFlag};
+}
+
+void ReshapeBlend_Metal::switchTexture() {
+    if (listCount > 0) bakedBatches.push_back(batch());
+    BaseBlend_Metal::switchTexture();
+}
+
+void ReshapeBlend_Metal::keepResult() {
+    if (listCount > 0) bakedBatches.push_back(batch());
+    resetTouchList();
+    textureDrawer->drawWithTexture(blenedTexture(), currentTexture());
+}
+
+void ReshapeBlend_Metal::warpLike(const std::vector<Batch>& batches, const gpu::TexturePtr& texture) {
+    if (!texture || batches.empty()) return;
+    const auto pass = MetalShader::make<ReshapeBlend_Metal>(ReshapeType::RESHAPE_1,
+                                                            core::Size2D{double(texture->width()), double(texture->height())});
+    pass->textureDrawer->drawWithTexture(texture, pass->currentTexture());
+    for (const Batch& b : batches) {
+        pass->listTouches = b.touches;
+        pass->listCount = b.count;
+        pass->currentReshapeArea = b.area;
+        pass->currentConsSigma = b.sigma;
+        pass->refineFlag = b.refine;
+        pass->drawWithTexture(nullptr, nullptr);
+        pass->BaseBlend_Metal::switchTexture();
+    }
+    pass->textureDrawer->drawWithTexture(pass->currentTexture(), texture);
 }
 
 void ReshapeBlend_Metal::drawWithTexture(const gpu::TexturePtr&, const gpu::TexturePtr&) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/Geometry.hpp"
 #include "render/BaseBlend_Metal.hpp"
@@ -50,6 +51,25 @@ public:
     // Both arguments are ignored: the pass drags its current texture into its blend texture.
     void drawWithTexture(const gpu::TexturePtr& texture, const gpu::TexturePtr& maskTexture) override;
     using BaseBlend_Metal::drawWithTexture;
+
+    // A list of touches with the settings it was drawn with: what draws its drag again on
+    // another picture, so that a face's masks can follow the picture.
+    struct Batch {
+        std::array<float, 2 * maxTouchCount> touches{};
+        std::int64_t count = 0;
+        float area = defaultReshapeArea;
+        float sigma = 0;
+        bool refine = false;
+    };
+    Batch batch() const;
+    // The lists baked into the current picture, in order: every switch of the two textures bakes
+    // the list drawn last. Emptied by `restart`.
+    std::vector<Batch> bakedBatches;
+    void switchTexture() override;
+    // The last result becomes the current picture and a new list starts.
+    void keepResult();
+    // `texture` dragged by the batches in turn, as the pass dragged its picture.
+    static void warpLike(const std::vector<Batch>& batches, const gpu::TexturePtr& texture);
 
 private:
     bool full() const { return listCount >= maxTouchCount; }

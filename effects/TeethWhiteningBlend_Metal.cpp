@@ -2,13 +2,15 @@
 
 #include "effects/FullQuadDraw.hpp"
 #include "effects/LookupBlend_Metal.hpp"
+#include "effects/ModifiedRetouchDrawer_Metal.hpp"
 #include "effects/ZVRFxlaneTeethWhiteningFilter.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/filters/PictureSource.hpp"
 
 namespace pellix {
 
-void TeethWhiteningBlend_Metal::generateTeethWhiteningFilterdTexture(const img::ImagePtr& image) {
+void TeethWhiteningBlend_Metal::generateTeethWhiteningFilterdTexture(const img::ImagePtr& image,
+                                                                     const gpu::TexturePtr& teethMask) {
     const img::ImagePtr whitened = filters::PictureSource::filtered(image, std::make_shared<ZVRFxlaneTeethWhiteningFilter>());
     if (!whitened) {
         core::log("TeethWhiteningBlend_Metal: no picture to whiten; the whitened pictures stay as they were");
@@ -18,6 +20,15 @@ void TeethWhiteningBlend_Metal::generateTeethWhiteningFilterdTexture(const img::
     lookup->generateFilteredTexture(image, std::optional<std::string>("teeth_lookup_1.png"));
     filteredTexture = lookup->filteredTexture;
     fxlaneFilteredTexture = resources->getTextureFrom(whitened);
+    if (!teethMask) return;
+    const auto picture = resources->getTextureFrom(image);
+    const auto keeper = MetalShader::make<ModifiedRetouchDrawer_Metal>(image->size());
+    for (gpu::TexturePtr* version : {&filteredTexture, &fxlaneFilteredTexture}) {
+        if (!*version) continue;
+        auto kept = resources->getTextureOf(image->size());
+        keeper->applyModifiedRetouchFrom(picture, teethMask, *version, kept);
+        *version = std::move(kept);
+    }
 }
 
 void TeethWhiteningBlend_Metal::drawWithTexture(const gpu::TexturePtr& texture, const gpu::TexturePtr& maskTexture) {

@@ -15,7 +15,9 @@ public:
     gpu::TexturePtr fxlaneFilteredTexture;  // through the filter group
 
     // Makes both whitened versions of the picture; a missing picture changes nothing and says so.
-    void generateTeethWhiteningFilterdTexture(const img::ImagePtr& image);
+    // With the face's teeth mask both keep the picture wherever that mask says there are no
+    // teeth, so a stroke that strays onto the lips or the skin whitens nothing there.
+    void generateTeethWhiteningFilterdTexture(const img::ImagePtr& image, const gpu::TexturePtr& teethMask = nullptr);
 
     // Into the blend texture (cleared): texture 0 the picture, 1 the mask, 2 and 3 the whitened
     // versions (unbound before the first preparation). Committed without waiting.

@@ -1,7 +1,9 @@
 // The editing screen turning menu events into canvas calls: the tool table (pass, tunes, touch
 // routing), undo routing, the automatic retouch and its messages, masks on demand, done with
 // changes that leave no stroke, and a whole session against the same steps run on the canvas.
+#include <algorithm>
 #include <future>
+#include <numeric>
 
 #include "effects/EyelashBlend_Metal.hpp"
 #include "effects/EyesBlend_Metal.hpp"
@@ -340,4 +342,66 @@ TEST_F(EditorDispatch, AWholeSessionGivesThePictureOfTheSameStepsOnTheCanvas) {
     EXPECT_EQ(test::pixelBytes(canvas().currentImage()), filtered);
     EXPECT_EQ(test::pixelBytes(canvas().currentImage()), test::pixelBytes(expected));
     expected->writePNG(test::outputPath("editor-session-straight-on-canvas.png"));
+}
+
+// Lip colour on one face, then "Faces" and another face inside the tool: the new face's lips take
+// the new colour and the first face keeps its own.
+TEST_F(EditorDispatch, ALipColourOnAnotherFaceChosenInTheToolColoursItsLipsAndKeepsTheFirstFaces) {
+    const auto photo = test::facePhoto("2008_001322.jpg");
+    ASSERT_TRUE(photo);
+    openWithMasks(photo);
+    auto& manager = MaskManager::shared();
+    ASSERT_GE(manager.faceCount(), 2);
+    // The man on the left, then the face beside him.
+    std::vector<int> byLeft(std::size_t(manager.faceCount()));
+    std::iota(byLeft.begin(), byLeft.end(), 0);
+    std::sort(byLeft.begin(), byLeft.end(),
+              [&](int a, int b) { return manager.faceBoundingBox(a).minX() < manager.faceBoundingBox(b).minX(); });
+    const int first = byLeft[0], second = byLeft[1];
+    // As in the editor, only the faces a mask tool was opened on have lip masks.
+    for (int face = 0; face < manager.faceCount(); ++face) {
+        manager.faceData(face)->mask_lip_up.reset();
+        manager.faceData(face)->mask_lip_lower.reset();
+    }
+    openTool(FeatureIndex::Makeup, Tool::Lip, first);
+    waitForMasks();
+    menu().didSelectItem(Tool::Lip, PanelRecord::of(test::redLips()));
+    settle();
+    auto plum = test::redLips();
+    plum->color_code_lower_lip = plum->color_code_upper_lip = "#5E1A48";
+    plum->color_code_lower_mid_lip = plum->color_code_upper_mid_lip = "#7A2E62";
+    tap(*shown().btnSwapFaces);
+    settle();
+    pickFace(second);
+    waitForMasks();
+    EXPECT_EQ(canvas().currentFaceIndex, second);
+    menu().didSelectItem(Tool::Lip, PanelRecord::of(plum));
+    settle();
+    menu().btnDone(nullptr);
+    settle();
+    writeScreen("editor-lip-colour-two-faces.png");
+
+    const auto result = container().compareImageRef;
+    ASSERT_TRUE(result);
+    result->writePNG(test::outputPath("editor_lip_colour_two_faces.png"));
+    const cv::Mat after = result->uprightBitmap().mat(), before = photo->uprightBitmap().mat();
+    ASSERT_EQ(after.size(), before.size());
+    cv::Mat difference, channels[4];
+    cv::absdiff(after, before, difference);
+    cv::split(difference, channels);
+    const cv::Mat changed = cv::max(cv::max(channels[0], channels[1]), channels[2]) > 8;
+    for (const int face : {first, second}) {
+        SCOPED_TRACE(face);
+        const auto data = manager.faceData(face);
+        ASSERT_TRUE(data->mask_lip_up && data->mask_lip_lower) << "the face's lip masks were built";
+        const auto solid = [](const img::ImagePtr& mask) {
+            cv::Mat red;
+            cv::extractChannel(mask->uprightBitmap().mat(), red, 2);
+            return red > 128;
+        };
+        const cv::Mat lips = solid(data->mask_lip_up) | solid(data->mask_lip_lower);
+        const int area = cv::countNonZero(lips);
+        ASSERT_GT(area, 20);
+        EXPECT_GT(cv::countNonZero(changed & lips), area / 2) << "the lips are coloured";
+    }
 }

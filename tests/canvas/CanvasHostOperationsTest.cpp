@@ -5,6 +5,7 @@
 #include "foundation/GPUTuneCreator.hpp"
 #include "platform/core/Bundle.hpp"
 #include "platform/ui/PinchGestureRecognizer.hpp"
+#include "render/ViewRendering.hpp"
 #include "tests/canvas/CanvasHostTestSupport.hpp"
 
 using namespace pellix;
@@ -356,4 +357,58 @@ TEST(CanvasHostOperations, OneLightEffectOverlayAtATimeAppliedAsPlaced) {
     EXPECT_EQ(s.host->subviews().size(), 1u);
     s.host->commitChanges();
     EXPECT_EQ(s.edited(), test::bytesOf(*overlay->pixels())) << "the overlay as placed, over the whole picture";
+}
+
+TEST(CanvasHostOperations, ALightEffectCoversEveryPixelOfThePictureWhereverItIsMoved) {
+    // An opaque overlay of the catalogue's shape (3 : 4) on a square, a portrait and a landscape
+    // photo, left where it is shown first and dragged a quarter of the picture every way.
+    const img::ImagePtr overlay = [] {
+        img::Bitmap pixels(300, 400);
+        pixels.mat().setTo(cv::Scalar(250, 180, 60, 255));
+        return img::Image::make(std::move(pixels));
+    }();
+    const cv::Vec4b lit(250, 180, 60, 255);
+    const cv::Mat portrait = test::portraitImage()->uprightBitmap().mat();
+    struct Photo {
+        const char* name;
+        cv::Rect part;
+    };
+    for (const Photo photo : {Photo{"square", {0, 0, 512, 512}}, Photo{"portrait", {80, 0, 340, 512}},
+                              Photo{"landscape", {0, 80, 512, 340}}}) {
+        const auto picture = img::Image::make(img::Bitmap(portrait(photo.part).clone()));
+        for (const core::Point2D drag : {core::Point2D{0, 0}, core::Point2D{0.25, 0}, core::Point2D{-0.25, 0},
+                                         core::Point2D{0, 0.25}, core::Point2D{0, -0.25}}) {
+            SCOPED_TRACE(std::string(photo.name) + " moved " + std::to_string(drag.x) + ", " + std::to_string(drag.y));
+            HostOnScreen s(picture);
+            s.host->activateLightFX(overlay, fullTune());
+            s.host->setLightFXOpacity(1);
+            const auto container = s.host->lightFxController->containerView.lock();
+            ASSERT_TRUE(container);
+            const core::Rect2D shown = container->convertRectTo(container->bounds(), nullptr);
+            if (drag.x != 0 || drag.y != 0) {
+                const core::Point2D from{shown.midX(), shown.midY()};
+                s.finger.drag(from, {from.x + drag.x * shown.width(), from.y + drag.y * shown.height()}, 6);
+            }
+            // In the editor: every pixel of the picture on the screen is lit.
+            const auto screen = renderedImage(*s.window);
+            ASSERT_TRUE(screen);
+            const cv::Mat onScreen = screen->uprightBitmap().mat();
+            const cv::Rect inside = cv::Rect(int(std::ceil(shown.minX())) + 1, int(std::ceil(shown.minY())) + 1,
+                                             int(shown.width()) - 3, int(shown.height()) - 3) &
+                                    cv::Rect(0, 0, onScreen.cols, onScreen.rows);
+            cv::Mat unlitOnScreen;
+            cv::inRange(onScreen(inside), lit, lit, unlitOnScreen);
+            EXPECT_EQ(cv::countNonZero(~unlitOnScreen), 0) << "on the screen";
+            // In the saved picture: every pixel.
+            s.host->deactivateLightFX(true);
+            s.host->commitChanges();
+            auto edited = s.edited();
+            const cv::Mat saved(picture->pixels()->height(), picture->pixels()->width(), CV_8UC4, edited.data());
+            cv::Mat unlit;
+            cv::inRange(saved, lit, lit, unlit);
+            if (drag.x == 0 && drag.y == 0)
+                test::writePng(edited, saved.cols, saved.rows, std::string("canvas_light_fx_") + photo.name + ".png");
+            EXPECT_EQ(cv::countNonZero(~unlit), 0) << "in the saved picture";
+        }
+    }
 }

@@ -405,3 +405,109 @@ TEST(CanvasMakeupTools, WithoutAFaceOrMasksNothingIsDrawnAndNothingBreaks) {
     EXPECT_TRUE(manager.faceData(0)->mask_lip_lower) << "kept by the face";
     EXPECT_FALSE(manager.faceData(0)->mask_hair) << "no mask made up for the hair";
 }
+
+// Warps applied, then a lip colour: the colour lands on the lips as they are now. The truth is
+// the lip masks themselves put through the same steps on a canvas of their own.
+TEST(CanvasMakeupTools, TheLipColourFollowsTheLipsThroughReshapesAndASmile) {
+    const auto photo = test::portraitImage();
+    using Steps = std::function<void(CanvasOnScreen<>&, core::Point2D corner)>;
+    const auto drag = [](CanvasOnScreen<>& s, core::Point2D from, core::Point2D by) {
+        s.stroke(from, {from.x + by.x, from.y + by.y}, 6);
+    };
+    struct Case {
+        const char* name;
+        Steps steps;
+    };
+    const Case cases[] = {
+        {"a reshape stroke dragging a mouth corner and a smile step",
+         [&](CanvasOnScreen<>& s, core::Point2D corner) {
+             s.canvas->activateReshape(ReshapeType::RESHAPE_1, ReshapeType::REFINE);
+             drag(s, corner, {14, -10});
+             s.canvas->applyChanges();
+             s.canvas->selectFace(0, false);
+             s.canvas->activateFaceBlend(FaceBlendFeature::smile, Tune::createTune(0, -1, 1));
+             test::slide(*s.canvas, 1.0);
+             s.canvas->applyChanges();
+         }},
+        {"reshape and refine strokes, one undone and redone, one undone",
+         [&](CanvasOnScreen<>& s, core::Point2D corner) {
+             s.canvas->activateReshape(ReshapeType::RESHAPE_1, ReshapeType::REFINE);
+             drag(s, corner, {14, -10});
+             drag(s, {corner.x - 30, corner.y + 4}, {-8, 6});
+             s.canvas->undo();
+             s.canvas->redo();
+             s.canvas->activateReshape(ReshapeType::REFINE, ReshapeType::RESHAPE_1);
+             drag(s, {corner.x - 15, corner.y + 8}, {0, 12});
+             s.canvas->undo();
+             s.canvas->applyChanges();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::analyseWithMasks(photo);
+        const auto face = MaskManager::shared().faceData(0);
+        ASSERT_TRUE(face && face->mask_lip_up && face->mask_lip_lower);
+        const auto& points = face->landmark->landmarks68();
+        const core::Point2D corner{points[54].x, points[54].y};
+        const auto warp = [&](CanvasOnScreen<>& s) {
+            c.steps(s, corner);
+            core::RunLoop::runUntilIdle();
+        };
+
+        // The truth: the upper lip's mask as the picture's red, the lower's as its green, warped.
+        const auto red = [](const img::ImagePtr& mask) {
+            cv::Mat channel;
+            cv::extractChannel(mask->uprightBitmap().mat(), channel, 2);
+            return channel;
+        };
+        const img::ImagePtr kept[] = {face->mask_lip_up, face->mask_lip_lower, face->mask_hair, face->mask_beard};
+        const FaceLandMark keptPoints = *face->landmark;
+        cv::Mat lips, warped[4];
+        cv::merge(std::vector<cv::Mat>{cv::Mat::zeros(red(kept[0]).size(), CV_8U), red(kept[1]), red(kept[0]),
+                                       cv::Mat(red(kept[0]).size(), CV_8U, cv::Scalar(255))},
+                  lips);
+        {
+            CanvasOnScreen truth(img::Image::make(img::Bitmap(lips)));
+            warp(truth);
+            auto edited = truth.edited();
+            cv::split(cv::Mat(height(photo), width(photo), CV_8UC4, edited.data()), warped);
+        }
+        const cv::Mat warpedLips = cv::max(warped[1], warped[2]);
+        face->mask_lip_up = kept[0];
+        face->mask_lip_lower = kept[1];
+        face->mask_hair = kept[2];
+        face->mask_beard = kept[3];
+        *face->landmark = keptPoints;
+
+        CanvasOnScreen s(photo);
+        warp(s);
+        const auto before = s.screen();
+        s.canvas->activateLipRecolor(lipColour());
+        const auto coloured = s.screen();
+        writeZoomed(coloured, photo, boxOf(warpedLips > 0) + cv::Size(40, 40) - cv::Point(20, 20),
+                    "canvas_lip_colour_after_warps_" + std::to_string(&c - cases) + ".png");
+        const cv::Mat moved = changed(coloured, before, photo);
+        const cv::Mat inner = warpedLips > 128;
+        cv::Mat near;
+        cv::dilate(warpedLips > 0, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, {7, 7}));
+        EXPECT_GE(cv::countNonZero(moved & inner), 0.9 * cv::countNonZero(inner)) << "the lips as they are now are coloured";
+        EXPECT_EQ(cv::countNonZero(moved & ~near), 0) << "nothing beside them";
+        // The face's masks went through the same steps.
+        for (const auto& [mask, truth] : {std::pair{face->mask_lip_up, warped[2]}, std::pair{face->mask_lip_lower, warped[1]}}) {
+            cv::Mat gap;
+            cv::absdiff(red(mask), truth, gap);
+            double largest = 0;
+            cv::minMaxLoc(gap, nullptr, &largest);
+            EXPECT_LE(largest, 1);
+        }
+        // And the points of the mouth: on the lips as they are now, the dragged corner with them.
+        const auto& moved68 = face->landmark->landmarks68();
+        for (int i = 48; i < 60; ++i) {
+            SCOPED_TRACE(i);
+            const cv::Point at(int(moved68[i].x), int(moved68[i].y));
+            ASSERT_TRUE(cv::Rect(0, 0, near.cols, near.rows).contains(at));
+            EXPECT_TRUE(near.at<std::uint8_t>(at)) << "on the lips";
+        }
+        EXPECT_GT(moved68[54].x - keptPoints.landmarks68()[54].x, 3) << "the corner went with the drag";
+    }
+}

@@ -1,5 +1,6 @@
 // Heal, smoothing, the automatic retouch and teeth whitening on the canvas, driven by a finger and
 // as the editor drives them, on the real portrait and the test photos.
+#include <algorithm>
 #include <future>
 #include <opencv2/imgproc.hpp>
 
@@ -79,36 +80,26 @@ img::ImagePtr retouchNow(MetalCanvasView& canvas, bool* answered = nullptr) {
 
 }  // namespace
 
-TEST(CanvasSkinTools, AHealStrokeAtZoomFourInpaintsTheBlemishAndBelowItBlursByFifteenPixels) {
+TEST(CanvasSkinTools, AHealStrokeInpaintsTheBlemishAtEveryZoomAndBlendsItInByHalf) {
     const Blemish b;
-    struct Case {
-        double zoom;
-        bool inpaints;
-    };
-    for (const Case c : {Case{4, true}, Case{3.9, false}}) {
-        SCOPED_TRACE(c.zoom);
+    for (const double zoom : {1.0, 4.0}) {
+        SCOPED_TRACE(zoom);
         CanvasOnScreen s(b.photo);
         s.canvas->activateHeal();
         const auto before = s.screen();
-        strokeAcross(s, b, c.zoom);
+        strokeAcross(s, b, zoom);
         core::RunLoop::runUntilIdle();
         const auto healed = s.screen();
-        test::writePng(healed, 512, 512, c.inpaints ? "canvas_heal_zoom4.png" : "canvas_heal_zoom3_9.png");
+        test::writePng(healed, 512, 512, zoom < 4 ? "canvas_heal_zoom1.png" : "canvas_heal_zoom4.png");
         const cv::Mat after = matOf(healed, b.photo), original = matOf(before, b.photo);
         cv::Mat zoomed;
         cv::resize(after(b.box(30)), zoomed, {}, 4, 4, cv::INTER_NEAREST);
         img::Image::make(img::Bitmap(zoomed.clone()))
-            ->writePNG(test::outputPath(c.inpaints ? "canvas_heal_zoom4_zoomed.png" : "canvas_heal_zoom3_9_zoomed.png"));
-        const double spot = Blemish::brightness(after, b.box(-6));
+            ->writePNG(test::outputPath(zoom < 4 ? "canvas_heal_zoom1_zoomed.png" : "canvas_heal_zoom4_zoomed.png"));
+        // The stroke end blends at half: the spot goes halfway to the skin around it.
+        const double spot = Blemish::brightness(after, b.box(-6)), dark = Blemish::brightness(original, b.box(-6));
         const double skin = b.skinAround(original);
-        if (c.inpaints) {
-            EXPECT_NEAR(spot, skin, 15) << "the dark spot is filled in with the skin around it";
-        } else {
-            // Below zoom 4 the replacement is the edited picture blurred by 15 pixels.
-            const auto expected = MetalCanvasView::blurredImage(b.photo, 15);
-            EXPECT_EQ(test::bytesOf(s.canvas->inpaintBlend()->inpaintTexture), test::bytesOf(expected->uprightBitmap()));
-            EXPECT_LT(spot, skin - 30) << "a 15-pixel blur keeps much of a 40-pixel spot";
-        }
+        EXPECT_NEAR(spot, (dark + skin) / 2, 8) << "the dark spot is filled in with the skin around it, by half";
         // Only around the stroke.
         const auto d = test::difference(healed, before, 512, {b.box(40).x, b.box(40).y, b.box(40).br().x, b.box(40).br().y});
         EXPECT_GT(d.total, 200);
@@ -121,6 +112,65 @@ TEST(CanvasSkinTools, AHealStrokeAtZoomFourInpaintsTheBlemishAndBelowItBlursByFi
         s.canvas->applyChanges();
         EXPECT_EQ(s.edited(), healed);
     }
+}
+
+TEST(CanvasSkinTools, DabsOnASmallDarkSpotOnRealSkinTakeItAwayAndKeepTheSkinsGrain) {
+    // A dark spot of 9 pixels on the portrait's cheek, dabbed a few times as a user heals it.
+    const auto& portrait = test::portraitImage();
+    test::analyseWithMasks(portrait);
+    const auto& points = MaskManager::shared().landmarkList.front()->landmarks68();
+    // Under the eye, halfway from the face's edge to the nose.
+    const cv::Point centre(int((points[1].x + points[29].x) / 2), int((points[1].y + points[29].y) / 2));
+    cv::Mat spotted = portrait->uprightBitmap().mat().clone();
+    const cv::Rect spot(centre.x - 1, centre.y - 1, 3, 3);
+    spotted(spot) -= cv::Scalar(70, 70, 70, 0);
+    const auto photo = img::Image::make(img::Bitmap(spotted));
+    CanvasOnScreen s(photo);
+    s.canvas->activateHeal();
+    s.canvas->brushShader()->setBrushScale(16);
+    for (int dab = 0; dab < 4; ++dab) s.stroke({centre.x - 1.0, double(centre.y)}, {centre.x + 1.0, double(centre.y)}, 2);
+    const auto shown = s.screen();
+    const cv::Mat healed = matOf(shown, photo);
+    cv::Mat zoomed;
+    cv::hconcat(spotted(cv::Rect(centre.x - 20, centre.y - 20, 40, 40)), healed(cv::Rect(centre.x - 20, centre.y - 20, 40, 40)), zoomed);
+    cv::resize(zoomed, zoomed, {}, 6, 6, cv::INTER_NEAREST);
+    img::Image::make(img::Bitmap(zoomed.clone()))->writePNG(test::outputPath("canvas_heal_small_spot.png"));
+
+    cv::Mat grey;
+    cv::cvtColor(healed, grey, cv::COLOR_BGRA2GRAY);
+    cv::Mat ring = cv::Mat::zeros(grey.size(), CV_8U);
+    cv::circle(ring, centre, 9, cv::Scalar(255), 4);
+    std::vector<std::uint8_t> around;
+    for (int y = 0; y < grey.rows; ++y)
+        for (int x = 0; x < grey.cols; ++x)
+            if (ring.at<std::uint8_t>(y, x)) around.push_back(grey.at<std::uint8_t>(y, x));
+    std::nth_element(around.begin(), around.begin() + long(around.size() / 2), around.end());
+    const double median = around[around.size() / 2];
+    EXPECT_NEAR(cv::mean(grey(spot))[0], median, 4) << "the spot is gone";
+    // The grain (what a 2-pixel blur takes away) where the dabs healed, against the skin's around.
+    const auto grain = [](const cv::Mat& picture, const cv::Mat& where) {
+        cv::Mat grey, smooth, fine;
+        cv::cvtColor(picture, grey, cv::COLOR_BGRA2GRAY);
+        grey.convertTo(grey, CV_32F);
+        cv::GaussianBlur(grey, smooth, {0, 0}, 2);
+        cv::Scalar mean, spread;
+        cv::meanStdDev(grey - smooth, mean, spread, where);
+        return spread[0];
+    };
+    cv::Mat dabbed = cv::Mat::zeros(grey.size(), CV_8U);
+    cv::circle(dabbed, centre, 4, cv::Scalar(255), cv::FILLED);
+    EXPECT_GE(grain(healed, dabbed), grain(healed, ring) / 2) << "not a flat disc";
+}
+
+TEST(CanvasSkinTools, AHealTapThatPaintsNothingMakesNoStep) {
+    const Blemish b;
+    CanvasOnScreen s(b.photo);
+    s.canvas->activateHeal();
+    const auto before = s.screen();
+    s.finger.tap({double(b.centre.x), double(b.centre.y)});
+    core::RunLoop::runUntilIdle();
+    EXPECT_EQ(s.screen(), before);
+    EXPECT_FALSE(s.canvas->hasChanges());
 }
 
 TEST(CanvasSkinTools, HealWithEraseModeOnDrawsNothingAtTheLiftButStillMakesAStep) {
@@ -173,7 +223,7 @@ TEST(CanvasSkinTools, AStrokeEndKeepsShowsAndUndoesWhatItDoesOnTheWholePicture) 
         {"heal strokes at the corners and edges", false, 4,
          {stroke(2, 2, 30, 5), stroke(510, 510, 480, 500), stroke(0, 256, 10, 300), stroke(505, 3, 511, 0),
           {Kind::undo}, {Kind::redo}}},
-        {"heal strokes below the inpainting zoom", false, 3.9,
+        {"heal strokes at zoom 1", false, 1,
          {stroke(cx - 8, cy, cx + 8, cy), stroke(500, 10, 511, 40), {Kind::undo}, {Kind::redo}}},
         {"smoothing strokes", true, 1, {stroke(cx - 8, cy, cx + 8, cy), stroke(20, 490, 200, 505), {Kind::undo}}},
         {"a heal stroke, an erasing stroke over it, a tap", false, 4,
@@ -377,6 +427,43 @@ TEST(CanvasSkinTools, TeethWhiteningDrawsThroughTheFacesTeethMaskAndNothingWitho
     EXPECT_TRUE(s.canvas->strokeMaskImage()) << "the teeth mask is the first stroke";
     s.canvas->undo();
     EXPECT_EQ(s.screen(), before);
+}
+
+TEST(CanvasSkinTools, WhiteningAtItsMaximumAlongTheTeethOfARealPhotoLeavesTheLipsAndSkinAsTheyWere) {
+    const auto photo = test::facePhoto("closeup-hair.jpg");
+    ASSERT_NE(photo, nullptr);
+    test::analyseWithMasks(photo);
+    const auto face = MaskManager::shared().faceData(0);
+    ASSERT_TRUE(face);
+    bool built = false;
+    face->processTeethMask(photo, [&] { built = true; });
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return built; }, 300));
+    ASSERT_TRUE(face->mask_teeth);
+    const int w = int(photo->size().width), h = int(photo->size().height);
+    cv::Mat teeth = test::coveredBy(face->mask_teeth);
+    ASSERT_GT(cv::countNonZero(teeth), 50) << "the smile shows its teeth";
+
+    CanvasOnScreen s(photo);
+    const auto before = s.screen();
+    s.canvas->activateTeethWhitening(Tune::createTune(0.5f, 0, 1));
+    test::slide(*s.canvas, 1.0);  // the slider at its maximum
+    // One stroke from one corner of the mouth to the other, the brush as tall as the open lips.
+    const auto& points = face->landmark->landmarks68();
+    s.canvas->brushShader()->setBrushScale(float(2 * std::abs(points[57].y - points[51].y)));
+    s.stroke({points[48].x, (points[62].y + points[66].y) / 2}, {points[54].x, (points[62].y + points[66].y) / 2}, 8);
+    core::RunLoop::runUntilIdle();
+    const auto whitened = s.screen();
+    test::writePng(whitened, w, h, "canvas_teeth_whitening_closeup.png");
+
+    cv::Mat near;
+    cv::dilate(teeth, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, {5, 5}));
+    cv::Mat difference, largest;
+    cv::absdiff(matOf(whitened, photo), matOf(before, photo), difference);
+    cv::Mat channels[4];
+    cv::split(difference, channels);
+    largest = cv::max(cv::max(channels[0], channels[1]), channels[2]);
+    EXPECT_EQ(cv::countNonZero((largest > 2) & ~near), 0) << "lips and skin keep their colour";
+    EXPECT_GT(cv::countNonZero((largest > 10) & teeth), cv::countNonZero(teeth) / 4) << "the teeth are whiter";
 }
 
 TEST(CanvasSkinTools, BadInputNeverBreaksTheTools) {

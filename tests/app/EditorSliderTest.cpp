@@ -124,7 +124,9 @@ TEST_F(EditorSliders, EverySliderReachesItsRangeAndChangesThePictureAtBothEnds) 
         slideTo(slider.maximumValue());
         EXPECT_NEAR(tune->value, c.atMaximum, 1e-3 * (c.atMaximum - c.atMinimum));
         const cv::Mat atMaximum = shownCanvas();
-        if (c.endsDiffer) EXPECT_GT(changedPixels(atMinimum, atMaximum), 50) << "the two ends show the same picture";
+        if (c.endsDiffer) {
+            EXPECT_GT(changedPixels(atMinimum, atMaximum), 50) << "the two ends show the same picture";
+        }
         if (c.neutralInside) {
             EXPECT_GT(changedPixels(neutral, atMinimum), 50) << "the lower end shows no effect";
             EXPECT_GT(changedPixels(neutral, atMaximum), 50) << "the upper end shows no effect";

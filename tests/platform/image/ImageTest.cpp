@@ -125,7 +125,7 @@ TEST(ImageCodec, BadInputGivesAClearErrorNotACrash) {
         EXPECT_FALSE(r) << c.name;
         EXPECT_NE(r.error().find(c.says), std::string::npos) << c.name << ": " << r.error();
     }
-    auto missing = img::Image::load(test::dataPath("no-such-file.png"));
+    auto missing = img::Image::load(test::dataPath("portrait.png").parent_path() / "no-such-file.png");
     EXPECT_FALSE(missing);
     EXPECT_NE(missing.error().find("cannot open"), std::string::npos);
 }

@@ -23,6 +23,10 @@ const gpu::TexturePtr& hairThumbTexture() {
     return texture;
 }
 
+// The quad around every pixel the hair mask touches at all: the colour fades out with the mask's
+// soft edge instead of stopping at the box of its brighter pixels.
+std::vector<float> hairQuad(const gpu::TexturePtr& mask) { return brightBoxQuad(mask, 0, 1); }
+
 }  // namespace
 
 HairRecolorBlend_Metal::HairRecolorBlend_Metal(core::Size2D size, std::shared_ptr<FaceData> faceData)
@@ -54,7 +58,7 @@ void HairRecolorBlend_Metal::applyHairModel(const HairRecolorModelPtr& model, bo
         drawn_.forget();
     }
     // The hair's draw rewrites its whole quad from the current picture.
-    if (maskTexture && !_vertexData) _vertexData = brightBoxQuad(maskTexture, 0);
+    if (maskTexture && !_vertexData) _vertexData = hairQuad(maskTexture);
     drawn_.restore(*this, *quadCopy_, _vertexData ? &*_vertexData : nullptr);
     hairModel = model;
     if (!model) return;
@@ -69,7 +73,7 @@ void HairRecolorBlend_Metal::renderHair(const gpu::TexturePtr& whiteLookup, cons
                                         const std::array<float, 4>& colorUp) {
     if (!hairModel || !maskTexture) return;
     // Found before the pass begins: finding it waits for the queue.
-    if (!_vertexData) _vertexData = brightBoxQuad(maskTexture, 0);
+    if (!_vertexData) _vertexData = hairQuad(maskTexture);
     auto buffer = resources->commandQueue->commandBuffer();
     buffer->label = "HairBlend CommandBuffer";
     auto encoder = beginMakeupPass(buffer, blenedTexture(), pipelineState);

@@ -153,6 +153,43 @@ TEST_F(HairRecolorBlendTest, LookupsStayUntilAskedToReloadAndTunesAreReadFromThe
     EXPECT_EQ(cv::countNonZero(changed(result(*maskless), photo())), 0);
 }
 
+// Hair masks end in a soft edge; the colour fades out with it, down to the mask's faintest pixel,
+// and never stops at a straight line where the mask is still on.
+TEST_F(HairRecolorBlendTest, TheColourBlendsOffWithTheMasksSoftEdge) {
+    constexpr int w = 200, h = 60, solidTo = 100, rampTo = 160;
+    cv::Mat mask(h, w, CV_8UC4, cv::Scalar::all(0));
+    for (int x = 0; x < rampTo; ++x) {
+        const int level = x < solidTo ? 255 : 255 * (rampTo - x) / (rampTo - solidTo);
+        mask.col(x).setTo(cv::Scalar(level, level, level, 255));
+    }
+    const core::Size2D size{double(w), double(h)};
+    auto& resources = RenderingResources::shared();
+    const auto soft = MetalShader::make<HairRecolorBlend_Metal>(size, nullptr);
+    soft->maskTexture = resources.getTextureFrom(img::Image::make(img::Bitmap(mask)));
+    const cv::Mat brown(h, w, CV_8UC4, cv::Scalar(30, 50, 90, 255));
+    const auto picture = resources.getTextureFrom(img::Image::make(img::Bitmap(brown.clone())));
+    soft->textureDrawer->drawWithTexture(picture, soft->currentTexture());
+    soft->textureDrawer->drawWithTexture(picture, soft->blenedTexture());
+    const auto model = look("hsv", "2D56B3");
+    model->opacityTune = Tune::createTuneHair(1.0f, 0, 1);
+    soft->applyHairModel(model);
+    const cv::Mat out = result(*soft);
+    write("hair_soft_edge.png", out);
+    const int y = h / 2;
+    int faintChanged = 0, faint = 0, largestStep = 0, previous = -1;
+    for (int x = 0; x < w; ++x) {
+        const cv::Vec4b a = out.at<cv::Vec4b>(y, x), b = brown.at<cv::Vec4b>(y, x);
+        const int change = std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+        const int level = mask.at<cv::Vec4b>(y, x)[2];
+        if (level > 0 && level < 50) ++faint, faintChanged += change > 0;
+        if (previous >= 0 && x >= solidTo) largestStep = std::max(largestStep, std::abs(change - previous));
+        previous = change;
+    }
+    ASSERT_GT(faint, 5);
+    EXPECT_EQ(faintChanged, faint) << "the faint edge of the mask is coloured too";
+    EXPECT_LE(largestStep, 12) << "the colour fades off without a step";
+}
+
 TEST_F(HairRecolorBlendTest, ThumbnailsShowEachMethodOnTheBuiltInHair) {
     std::vector<cv::Mat> row;
     const std::vector<std::array<const char*, 3>> looks = {{"lut", "B0552A", nullptr},       {"lutup", "B0552A", nullptr},

@@ -374,9 +374,9 @@ void MakeupEditingViewController::sliderValueChanged(float value) {
     }
 }
 
-void MakeupEditingViewController::recolorValueChanged(float) { canvasView->canvas().reapplyMakeupModel(); }
+void MakeupEditingViewController::recolorValueChanged(float value) { canvasView->refreshRecolor(value); }
 
-void MakeupEditingViewController::hairRecolorValueChanged(float) { canvasView->canvas().refreshHairRecolor(); }
+void MakeupEditingViewController::hairRecolorValueChanged(float value) { canvasView->refreshHairRecolor(value); }
 
 // ---- 13. to 18. Items and masks ----
 
@@ -396,18 +396,18 @@ void MakeupEditingViewController::menuBarDidSelectLightFX(const std::shared_ptr<
 void MakeupEditingViewController::menuBarDidSelectLip(const std::shared_ptr<LipRecolorModel>& lip) {
     if (!lip) return buildMask(MaskKind::lip);
     menuBar->updateUndoRedoButtons(std::nullopt);
-    canvasView->canvas().activateLipRecolor(lip);
+    canvasView->activateLipRecolor(lip);
 }
 
 void MakeupEditingViewController::menuBarDidSelectEyelash(const std::shared_ptr<EyelashModel>& eyelash) {
     menuBar->updateUndoRedoButtons(std::nullopt);
-    canvasView->canvas().activateEyelash(eyelash);
+    canvasView->activateEyelash(eyelash);
 }
 
 void MakeupEditingViewController::menuBarDidSelectHair(const std::shared_ptr<HairRecolorModel>& hair) {
     if (!hair) return buildMask(MaskKind::hair);
     menuBar->updateUndoRedoButtons(std::nullopt);
-    canvasView->canvas().activateHairRecolor(hair);
+    canvasView->activateHairRecolor(hair);
 }
 
 void MakeupEditingViewController::menuBarNeedsTeethMask() { buildMask(MaskKind::teeth); }
@@ -469,8 +469,8 @@ void MakeupEditingViewController::maskBuilt(MaskKind kind, const std::shared_ptr
     LoadingHud::sharedEXT()->hideEXTWithAnimated(true);
     menuBar->updateUndoRedoButtons(std::nullopt);
     switch (kind) {
-        case MaskKind::lip: canvasView->canvas().activateLipRecolor(nullptr); break;
-        case MaskKind::hair: canvasView->canvas().activateHairRecolor(nullptr); break;
+        case MaskKind::lip: canvasView->activateLipRecolor(nullptr); break;
+        case MaskKind::hair: canvasView->activateHairRecolor(nullptr); break;
         case MaskKind::teeth:
             canvasView->activateTeethWhitening(Tune::createTune(0.5f, 0, 1));
             break;
@@ -511,7 +511,7 @@ void MakeupEditingViewController::menuBarDidTapFit() { canvasView->fitToScreen(t
 void MakeupEditingViewController::btnMaskButtonPressed(ui::Button*) {
     MetalCanvasView& canvas = canvasView->canvas();
     if (isEyelashPass(canvas)) return canvas.toggleEyelashEditing();
-    const auto masks = canvas.recolorMasks();
+    const auto masks = canvasView->recolorMasks();
     if (!masks.picture) return;
     auto editor = MaskEditingVC::instantiate();
     editor->modalPresentationStyle = ui::ModalPresentationStyle::overFullScreen;
@@ -529,7 +529,7 @@ void MakeupEditingViewController::menuBarFinishEyelashEditing(bool keep) {
 }
 
 void MakeupEditingViewController::maskEditingDidFinish(img::ImagePtr mask1, img::ImagePtr mask2) {
-    canvasView->canvas().setRecolorMasks(mask1, mask2);
+    canvasView->setRecolorMasks(mask1, mask2);
 }
 
 // ---- Project undo ----

@@ -1,5 +1,8 @@
 #include "app/EditorToolTable.hpp"
 
+#include <algorithm>
+
+#include "editor/MenuBar.hpp"
 #include "foundation/GPUTuneCreator.hpp"
 #include "platform/core/Console.hpp"
 
@@ -15,15 +18,14 @@ TuneList editorTunes(Tool tool) {
         case Tool::Tavro_Face: tunes[0] = Tune::createTuneForFace1(0, 0, 1, 0, 0, 100); break;
         case Tool::LensBlur: tunes[0] = Tune::createTune(0, 0, 1); break;
         case Tool::HSBC: tunes[0] = GPUTuneCreator::CreateTunes().front(); break;
-        case Tool::Eye: tunes[0] = Tune::createTuneHair(0.5f, 0, 1); break;
+        case Tool::Eye:
         case Tool::Lip:
-            tunes[0] = Tune::createTuneHair(1.0f, 0, 1);
-            tunes[1] = Tune::createTuneHair(0.7f, 0, 1);
+        case Tool::Hair: {
+            // The panel tools' tunes are the menu's own: one table for both.
+            const TuneList panel = MenuBar::panelTunes(tool);
+            std::copy(panel.begin(), panel.end(), tunes.begin());
             break;
-        case Tool::Hair:
-            tunes[0] = Tune::createTuneHair(0.7f, 0, 1);
-            tunes[1] = Tune::createTuneHair(0.1f, 0, 1);
-            break;
+        }
         default: break;
     }
     return tunes;

@@ -219,7 +219,7 @@ void MetalCanvasView::selectFace(int face, bool notify) {
     if (face < 0 || face >= faceCount()) return;  // no such face
     bakeOtherFaces(face, faceReshapeMemory.last().face);
     currentFaceIndex = face;
-    releaseMakeupPasses();  // they belong to the face left
+    releaseFacePasses();  // they belong to the face left
     loadLandmarks(face);
     restoreFeatureValues(face);
     const FaceReshapeEntry& last = faceReshapeMemory.last();

@@ -56,6 +56,11 @@ void MetalCanvasView::releaseMakeupPasses() {
     eyelashBlend_.reset();
 }
 
+void MetalCanvasView::releaseFacePasses() {
+    releaseMakeupPasses();
+    teethWhiteBlend_.reset();
+}
+
 bool MetalCanvasView::isMakeupPass(const BaseBlend_Metal& pass) const {
     return dynamic_cast<const LipRecolorBlend_Metal*>(&pass) || dynamic_cast<const HairRecolorBlend_Metal*>(&pass) ||
            dynamic_cast<const EyelashBlend_Metal*>(&pass);

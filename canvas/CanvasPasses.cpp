@@ -223,7 +223,7 @@ void MetalCanvasView::deactivateTools() {
 
 bool MetalCanvasView::resetFaceState() {
     currentFaceIndex = 0;
-    releaseMakeupPasses();
+    releaseFacePasses();
     return faceDetectedBool.value_or(false);
 }
 

@@ -16,7 +16,8 @@ std::optional<float> sliderValueIn(double value) {
 
 void MetalCanvasView::setSliderValue(double value) {
     const auto v = sliderValueIn(value);
-    if (!v || !currentBlend || !hasPicture()) return;
+    // Heal and smoothing take their strength from the stroke, not from the slider.
+    if (!v || !currentBlend || currentInpaintPass() || !hasPicture()) return;
     if (const auto filterFed = std::dynamic_pointer_cast<FxlaneBlend_Metal>(currentBlend))
         filterFed->setFilterIntensityValue(*v);
     setFaceReshapeValue(*v);
@@ -27,7 +28,7 @@ void MetalCanvasView::setSliderValue(double value) {
 
 void MetalCanvasView::setIntensity(double value) {
     const auto v = sliderValueIn(value);
-    if (!v || !currentBlend || !hasPicture()) return;
+    if (!v || !currentBlend || currentBlend == inpaintBlend_ || !hasPicture()) return;
     if (const auto filterFed = std::dynamic_pointer_cast<FxlaneBlend_Metal>(currentBlend))
         filterFed->setFilterIntensityValue(*v);
     brushShader()->setBrushDrawnTextureIntensity(*v);

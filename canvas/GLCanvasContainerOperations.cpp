@@ -150,6 +150,10 @@ void GLCanvasContainerView::setSliderValue(float value) {
     metalView->setSliderValue(value);
 }
 
+void GLCanvasContainerView::refreshHairRecolor(float) { metalView->refreshHairRecolor(); }
+
+void GLCanvasContainerView::refreshRecolor(float) { metalView->refreshRecolor(); }
+
 void GLCanvasContainerView::commitChanges(bool updateApplied) {
     const auto& accessories = accessoriesContainerView();
     img::ImagePtr flattened;
@@ -183,6 +187,24 @@ void GLCanvasContainerView::activateSmooth(int variation) {
 void GLCanvasContainerView::activateHeal() { metalView->activateHeal(); }
 
 void GLCanvasContainerView::activateTeethWhitening(const TunePtr& tune) { metalView->activateTeethWhitening(tune); }
+
+void GLCanvasContainerView::activateLipRecolor(const LipRecolorModelPtr& item) {
+    zoomToCurrentFace();
+    metalView->activateLipRecolor(item);
+}
+
+void GLCanvasContainerView::activateHairRecolor(const HairRecolorModelPtr& item) { metalView->activateHairRecolor(item); }
+
+void GLCanvasContainerView::activateEyelash(const EyelashModelPtr& item) {
+    zoomToCurrentFace();
+    metalView->activateEyelash(item);
+}
+
+MetalCanvasView::RecolorMasks GLCanvasContainerView::recolorMasks() { return metalView->recolorMasks(); }
+
+void GLCanvasContainerView::setRecolorMasks(const img::ImagePtr& first, const img::ImagePtr& second) {
+    metalView->setRecolorMasks(first, second);
+}
 
 void GLCanvasContainerView::applyAutoRetouch(std::function<void(const img::ImagePtr&)> done) {
     const std::weak_ptr<MetalCanvasView> canvas = metalView;

@@ -121,6 +121,11 @@ void GLCanvasContainerView::scrollViewDidEndZooming(ui::ScrollView& scroll, ui::
     CanvasContainerView::scrollViewDidEndZooming(scroll, view, scale);
 }
 
+void GLCanvasContainerView::scrollViewDidZoom(ui::ScrollView& scroll) {
+    CanvasContainerView::scrollViewDidZoom(scroll);
+    metalView->updateEyelashHandles(scroll.zoomScale());
+}
+
 void GLCanvasContainerView::scrollViewWillBeginDragging(ui::ScrollView&) { accessoriesGestureBegan(); }
 
 void GLCanvasContainerView::scrollViewDidEndDragging(ui::ScrollView&) { accessoriesGestureEnded(); }

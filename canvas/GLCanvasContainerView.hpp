@@ -100,6 +100,10 @@ public:
     void discardChanges();
     void resetReshape();
     void setSliderValue(float value);
+    // The lip or hair colour item's settings changed: the current colour is drawn again (the
+    // value is not read).
+    void refreshHairRecolor(float value);
+    void refreshRecolor(float value);
     // Flattens the placed accessories into the picture, applies the canvas's tool; with
     // `updateApplied` the result becomes the applied picture and the stroke undo's base.
     void commitChanges(bool updateApplied = true);
@@ -128,6 +132,14 @@ public:
     void activateSmooth(int variation);
     void activateHeal();
     void activateTeethWhitening(const TunePtr& tune);
+    // The makeup tools; without an item a tool is only made ready. The lip and eyelash tools zoom
+    // to the current face first; hair reaches beyond the face's box, so its tool does not zoom.
+    void activateLipRecolor(const LipRecolorModelPtr& item);
+    void activateHairRecolor(const HairRecolorModelPtr& item);
+    void activateEyelash(const EyelashModelPtr& item);
+    // The current makeup tool's masks for the mask editor, and the masks it gives back.
+    MetalCanvasView::RecolorMasks recolorMasks();
+    void setRecolorMasks(const img::ImagePtr& first, const img::ImagePtr& second);
     // Applies the automatic retouch; `done` gets the retouched picture, or none when nothing was
     // retouched. It runs on the main queue, later when the skin mask has to be made first.
     void applyAutoRetouch(std::function<void(const img::ImagePtr& retouched)> done);
@@ -145,6 +157,8 @@ public:
     // ---- The scroll view ----
     void scrollViewWillBeginZooming(ui::ScrollView& scroll, ui::View* view) override;
     void scrollViewDidEndZooming(ui::ScrollView& scroll, ui::View* view, double scale) override;
+    // The eyelash handles keep their size on the screen while the picture zooms.
+    void scrollViewDidZoom(ui::ScrollView& scroll) override;
     void scrollViewWillBeginDragging(ui::ScrollView&) override;
     void scrollViewDidEndDragging(ui::ScrollView&) override;
 

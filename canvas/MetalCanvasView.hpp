@@ -375,6 +375,9 @@ private:
     std::shared_ptr<FaceData> currentFaceData() const { return maskManager.faceData(currentFaceIndex); }
     // The lip, hair and eyelash passes are dropped (the masks kept by their faces).
     void releaseMakeupPasses();
+    // Every pass made for one face (the makeup passes and teeth whitening) is dropped: choosing or
+    // resetting the face makes them again for the face then edited.
+    void releaseFacePasses();
     bool isMakeupPass(const BaseBlend_Metal& pass) const;
     // After an undo or redo has put a step's picture into the current makeup pass, the pass works
     // again from the edited picture while it shows the step.

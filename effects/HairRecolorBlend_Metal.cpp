@@ -23,6 +23,10 @@ const gpu::TexturePtr& hairThumbTexture() {
     return texture;
 }
 
+// The quad around every pixel the hair mask touches at all: the colour fades out with the mask's
+// soft edge instead of stopping at the box of its brighter pixels.
+std::vector<float> hairQuad(const gpu::TexturePtr& mask) { return brightBoxQuad(mask, 0, 1); }
+
 }  // namespace
 
 HairRecolorBlend_Metal::HairRecolorBlend_Metal(core::Size2D size, std::shared_ptr<FaceData> faceData)
@@ -54,7 +58,7 @@ void HairRecolorBlend_Metal::applyHairModel(const HairRecolorModelPtr& model, bo
         drawn_.forget();
     }
     // The hair's draw rewrites its whole quad from the current picture.
-    if (maskTexture && !_vertexData) _vertexData = brightBoxQuad(maskTexture, 0);
+    if (maskTexture && !_vertexData) _vertexData = hairQuad(maskTexture);
     drawn_.restore(*this, *quadCopy_, _vertexData ? &*_vertexData : nullptr);
     hairModel = model;
     if (!model) return;
@@ -69,7 +73,7 @@ void HairRecolorBlend_Metal::renderHair(const gpu::TexturePtr& whiteLookup, cons
                                         const std::array<float, 4>& colorUp) {
     if (!hairModel || !maskTexture) return;
     // Found before the pass begins: finding it waits for the queue.
-    if (!_vertexData) _vertexData = brightBoxQuad(maskTexture, 0);
+    if (!_vertexData) _vertexData = hairQuad(maskTexture);
     auto buffer = resources->commandQueue->commandBuffer();
     buffer->label = "HairBlend CommandBuffer";
     auto encoder = beginMakeupPass(buffer, blenedTexture(), pipelineState);
@@ -77,9 +81,10 @@ void HairRecolorBlend_Metal::renderHair(const gpu::TexturePtr& whiteLookup, cons
     encoder->setVertexBuffer(resources->standardTextureBuffer, 0, 1);
     encoder->setFragmentTexture(currentTexture(), 0);
     encoder->setFragmentTexture(maskTexture, 1);
-    // The method's colour tables stand for the lookups (see "makeupHair_fragment").
+    // The lookup methods read their table instead of the lookups (see "makeupHair_fragment").
     const std::array<float, 3> weights{hairModel->opacityTune->convertValue(), hairModel->intensityTune->convertValue(), 0.2f};
-    encoder->setFragmentBuffer(tablesFor(whiteLookup, darkLookup, method, colorDown, colorUp, weights[1]), 0, 6);
+    if (method == shaders::hairLut || method == shaders::hairLutUp)
+        encoder->setFragmentBuffer(lookupTableFor(whiteLookup, darkLookup), 0, 6);
     const std::vector<float>& q = *_vertexData;
     const float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
     const std::array<float, 4> box{(q[0] + 1) * 0.5f * w, (1 - q[5]) * 0.5f * h, (q[2] - q[0]) * 0.5f * w,
@@ -98,52 +103,21 @@ void HairRecolorBlend_Metal::renderHair(const gpu::TexturePtr& whiteLookup, cons
     drawn_.add(*_vertexData);
 }
 
-const gpu::BufferPtr& HairRecolorBlend_Metal::tablesFor(const gpu::TexturePtr& white, const gpu::TexturePtr& dark,
-                                                        std::int64_t method, const std::array<float, 4>& down,
-                                                        const std::array<float, 4>& up, float intensity) {
-    constexpr int entries = shaders::HairColourTable::entries;
-    shaders::HairColouring colouring;
-    colouring.method = method;
-    colouring.colourDown = {down[0], down[1], down[2], down[3]};
-    colouring.colourUp = {up[0], up[1], up[2], up[3]};
-    colouring.intensity = intensity;
-    colouring.whiteLookup = 2;
-    colouring.darkLookup = 3;
-    const bool twoColours = method == shaders::hairOmbre || method == shaders::hairGradient;
-    if (!(tables_ && tables_->method == method && tables_->down == down && tables_->up == up && tables_->white == white &&
-          tables_->dark == dark)) {
-        // The method's colours: lookups and colour models, once per look.
+const gpu::BufferPtr& HairRecolorBlend_Metal::lookupTableFor(const gpu::TexturePtr& white, const gpu::TexturePtr& dark) {
+    if (!(lookupTable_ && lookupTable_->white == white && lookupTable_->dark == dark)) {
+        shaders::HairColouring colouring;
+        colouring.whiteLookup = 2;
+        colouring.darkLookup = 3;
         gpu::FragmentBindings bindings;
         bindings.textures[2] = white.get();
         bindings.textures[3] = dark.get();
         gpu::FragmentContext context;
         context.bindings = &bindings;
-        std::vector<gpu::float4> colours(2 * entries);
-        shaders::HairColourTable::fill(colours.data(), context, colouring, false);
-        if (twoColours) shaders::HairColourTable::fill(colours.data() + entries, context, colouring, true);
-        tables_ = Tables{method, down, up, white, dark, std::move(colours), -1, nullptr};
+        std::vector<std::uint32_t> table(shaders::HairLookupTable::entries);
+        shaders::HairLookupTable::fill(table.data(), context, colouring);
+        lookupTable_ = LookupTable{white, dark, resources->device->newBuffer(table.data(), table.size() * sizeof(std::uint32_t))};
     }
-    if (tables_->intensity != intensity || !tables_->both) {
-        // Ombre and gradient finish each pixel by its place; the others are finished here.
-        std::vector<gpu::float4> finished = tables_->colours;
-        if (!twoColours) {
-            for (int i = 0; i < entries; ++i) {
-                const int r = i % shaders::HairColourTable::levels, g = i / shaders::HairColourTable::levels % shaders::HairColourTable::levels,
-                          b = i / (shaders::HairColourTable::levels * shaders::HairColourTable::levels);
-                constexpr float step = 1.0f / (shaders::HairColourTable::levels - 1);
-                const gpu::float4 hair{r * step, g * step, b * step, 1};
-                finished[i] = shaders::combineHair(colouring, hair, finished[i], finished[i], 0, 0);
-            }
-            std::copy(finished.begin(), finished.begin() + entries, finished.begin() + entries);
-        }
-        // Then the first table again as bytes.
-        finished.resize(2 * entries + entries / 4 + 1);
-        auto* packed = reinterpret_cast<std::uint32_t*>(finished.data() + 2 * entries);
-        for (int i = 0; i < entries; ++i) packed[i] = shaders::HairColourTable::packed(finished[i]);
-        tables_->both = resources->device->newBuffer(finished.data(), entries * (2 * sizeof(gpu::float4) + sizeof(std::uint32_t)));
-        tables_->intensity = intensity;
-    }
-    return tables_->both;
+    return lookupTable_->table;
 }
 
 HairRecolorThumb_Metal::HairRecolorThumb_Metal(core::Size2D size)

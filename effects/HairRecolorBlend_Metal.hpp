@@ -12,8 +12,8 @@
 namespace pellix {
 
 // Recolours the hair with a hair colour look: inside the face's hair mask, and only inside the
-// mask's box, each pixel by the look's method from its lookups and colours, weighed by its
-// intensity and opacity. Made with `MetalShader::make<HairRecolorBlend_Metal>(size, faceData)`;
+// box of what the mask touches, each pixel by the look's method from its lookups and colours,
+// weighed by its intensity and opacity and by the mask. Made with `MetalShader::make<HairRecolorBlend_Metal>(size, faceData)`;
 // main thread only.
 class HairRecolorBlend_Metal : public BaseBlend_Metal {
 public:
@@ -44,23 +44,18 @@ public:
     void switchTexture() override;
 
 private:
-    // The method's colours over a grid of hair colours, kept while the method, colours and
+    // The lookups' colours over their own grid (see "makeupHair_fragment"), kept while the
     // lookups stay; the fragment reads them instead of the lookups, which are then not bound.
-    struct Tables {
-        std::int64_t method;
-        std::array<float, 4> down, up;
+    struct LookupTable {
         gpu::TexturePtr white, dark;
-        std::vector<gpu::float4> colours;  // the method's colours: the first table, then the second
-        float intensity = -1;              // that `both` was finished at
-        gpu::BufferPtr both;               // what the fragment reads
+        gpu::BufferPtr table;
     };
-    const gpu::BufferPtr& tablesFor(const gpu::TexturePtr& white, const gpu::TexturePtr& dark, std::int64_t method,
-                                    const std::array<float, 4>& down, const std::array<float, 4>& up, float intensity);
+    const gpu::BufferPtr& lookupTableFor(const gpu::TexturePtr& white, const gpu::TexturePtr& dark);
 
     std::shared_ptr<FaceData> faceData_;
     std::shared_ptr<QuadCopy_Metal> quadCopy_;
     DrawnQuads drawn_;
-    std::optional<Tables> tables_;
+    std::optional<LookupTable> lookupTable_;
 };
 
 // Renders a hair look's thumbnail: the built-in hair picture coloured the same way, without a mask.

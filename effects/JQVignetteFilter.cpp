@@ -5,10 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/core/Console.hpp"
 #include "platform/core/CpuFeatures.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace pellix {
 namespace {
@@ -112,9 +117,11 @@ void JQVignetteFilter::makePlan() {
     // Past the farther edge the change no longer varies.
     const double reach = std::max({start, end, 1e-6});
     plan_.scale = kTableSize / (reach * reach);
-    plan_.delta.resize(kTableSize + 1);
+    // The last entry is the change beyond the reach; the wide path's four-byte reads of an entry
+    // take the next one too, so it is there twice.
+    plan_.delta.resize(kTableSize + 2);
     for (int i = 0; i < kTableSize; ++i) plan_.delta[i] = levels(std::sqrt((i + 0.5) / plan_.scale));
-    plan_.delta[kTableSize] = levels(reach * 2);
+    plan_.delta[kTableSize] = plan_.delta[kTableSize + 1] = levels(reach * 2);
 }
 
 namespace {
@@ -166,6 +173,13 @@ struct RowGeometry {
 // Eight pixels at a time, with the table read by gathers; answers where it stopped.
 __attribute__((target("avx2,fma"))) int shiftRowAVX2(const RowGeometry& g, const std::uint8_t* in, std::uint8_t* out,
                                                  int width) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer does not see gathers: the bytes they may read are checked here.
+    if (void* bad = __asan_region_is_poisoned(const_cast<std::int16_t*>(g.delta), (kTableSize + 2) * sizeof(std::int16_t))) {
+        __asan_describe_address(bad);
+        std::abort();
+    }
+#endif
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     const __m256 last = _mm256_set1_ps(static_cast<float>(kTableSize)), step = _mm256_set1_ps(8 * g.sx);
     const __m256 scale = _mm256_set1_ps(g.scale), rowDistance = _mm256_set1_ps(g.dy2);

@@ -6,7 +6,7 @@
 
 namespace pellix {
 
-std::vector<float> brightBoxQuad(const gpu::TexturePtr& mask, double widen) {
+std::vector<float> brightBoxQuad(const gpu::TexturePtr& mask, double widen, int least) {
     RenderingResources::shared().flushCommandQueue();
     const int width = mask->width(), height = mask->height();
     int left = width, right = -1, top = height, bottom = -1;
@@ -15,7 +15,7 @@ std::vector<float> brightBoxQuad(const gpu::TexturePtr& mask, double widen) {
         int first = -1, last = -1;
         for (int x = 0; x < width; ++x) {
             const std::uint8_t* p = row + x * 4;
-            if (p[0] >= 50 || p[1] >= 50 || p[2] >= 50) {
+            if (p[0] >= least || p[1] >= least || p[2] >= least) {
                 if (first < 0) first = x;
                 last = x;
             }

@@ -8,11 +8,11 @@
 
 namespace pellix {
 
-// The clip-space quad around the bright pixels of a mask texture (red, green or blue at least 50
-// of 255), widened by `widen` times its width and height on each side, with the corners in the
-// order (left, bottom), (right, bottom), (left, top), (right, top). The whole texture when no
+// The clip-space quad around the bright pixels of a mask texture (red, green or blue at least
+// `least` of 255), widened by `widen` times its width and height on each side, with the corners in
+// the order (left, bottom), (right, bottom), (left, top), (right, top). The whole texture when no
 // pixel is bright. Waits for the queue, then reads the mask at full resolution.
-std::vector<float> brightBoxQuad(const gpu::TexturePtr& mask, double widen);
+std::vector<float> brightBoxQuad(const gpu::TexturePtr& mask, double widen, int least = 50);
 
 // A render pass into the target in the command buffer, with its pipeline set: loading what the
 // target holds, or clearing it to clear black.

@@ -17,16 +17,6 @@ void composition(const filters::ProgramRow& row) {
 
 }  // namespace
 
-double QXFxlaneHighPassSkinSmoothingRadius::pixelsFor(double width) const {
-    switch (unit_) {
-        case Unit::pixel:
-            return value_;
-        case Unit::fractionOfImageWidth:
-            return std::ceil(width * value_);
-    }
-    return 0;
-}
-
 QXFxlaneHighPassSkinSmoothingFilter::QXFxlaneHighPassSkinSmoothingFilter()
     : exposureFilter(std::make_shared<filters::ExposureFilter>()),
       maskGenerator(std::make_shared<QXCIHighPassSkinSmoothingMaskGenerator>()),

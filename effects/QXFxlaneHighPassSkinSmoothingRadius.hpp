@@ -1,4 +1,7 @@
 #pragma once
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Result.hpp"
 
 namespace pellix {
 
@@ -16,8 +19,15 @@ public:
 
     double value() const { return value_; }
     Unit unit() const { return unit_; }
-    // In pixels for a picture `width` pixels wide: a fraction goes up to the next whole pixel.
+    // In pixels for a picture `width` pixels wide: a fraction goes up to the next whole pixel;
+    // 0 for a unit that is neither.
     double pixelsFor(double width) const;
+
+    // Stored as the number "value" and the whole number "unit"; read back from the same keys,
+    // anything else refused with the reason.
+    static constexpr bool supportsSecureCoding = true;
+    void encodeWithCoder(nlohmann::ordered_json& coder) const;
+    static core::Result<QXFxlaneHighPassSkinSmoothingRadius> initWithCoder(const nlohmann::ordered_json& coder);
 
 private:
     QXFxlaneHighPassSkinSmoothingRadius(double value, Unit unit) : value_(value), unit_(unit) {}

@@ -137,6 +137,29 @@ cv::Mat stretchedOver(const img::Image& matte, const core::Rect2D& box, const cv
     return stretched(area - whole.tl());
 }
 
+// The large crop grows at most this many times.
+constexpr int kMostCropGrowths = 3;
+
+// A box grown by `step` on each of its sides inside the photo where a matte stretched over it
+// holds hair along that side (some pixels at least half sure in the band of the edge).
+core::Rect2D grownWhereReached(const img::Image& matte, const core::Rect2D& box, core::Size2D step, core::Size2D photo) {
+    cv::Mat grey;
+    cv::extractChannel(uprightPixels(matte).mat(), grey, 0);
+    constexpr int band = 2, least = 3;
+    if (grey.cols < 2 * band || grey.rows < 2 * band) return box;
+    const cv::Mat hair = grey >= 128;
+    const auto holds = [&](const cv::Rect& r) { return cv::countNonZero(hair(r)) >= least; };
+    const int w = grey.cols, h = grey.rows;
+    const bool left = box.minX() > 0 && holds({0, 0, band, h});
+    const bool top = box.minY() > 0 && holds({0, 0, w, band});
+    const bool right = box.maxX() < photo.width && holds({w - band, 0, band, h});
+    const bool bottom = box.maxY() < photo.height && holds({0, h - band, w, band});
+    const double x0 = std::max(0.0, box.minX() - (left ? step.width : 0)), y0 = std::max(0.0, box.minY() - (top ? step.height : 0));
+    const double x1 = std::min(photo.width, box.maxX() + (right ? step.width : 0));
+    const double y1 = std::min(photo.height, box.maxY() + (bottom ? step.height : 0));
+    return {{std::floor(x0), std::floor(y0)}, {std::floor(x1 - std::floor(x0)), std::floor(y1 - std::floor(y0))}};
+}
+
 // The width of the band along an edge of the middle box over which its matte fades out, of the
 // box's side.
 constexpr double kBlendShare = 0.15;
@@ -377,11 +400,22 @@ std::shared_ptr<img::Image> ModelManager::hairMaskWithMatting(const std::shared_
 
     setImage(midCrop, faceHints(landmark, mid.origin, others));
     // The large pass needs nothing from the middle crop's passes: it runs beside them. Its matte is
-    // made at the middle crop's size.
+    // made at the middle crop's size. Its crop grows by a face's box on each side its hair
+    // reaches (long hair falls past it) until the hair ends inside it or the crop fills the photo.
     const core::Size2D midSize = image_->size();
-    auto largePass = std::async(std::launch::async, [&, faces = faceHints(landmark, large.origin, others)] {
-        auto output = run(coreMLRequestHair, *largeCrop, faces);
-        return std::pair(output, hairPlane(output, midSize));
+    const core::Rect2D step = landmark.clampedBoundingBox(size);
+    auto largePass = std::async(std::launch::async, [&] {
+        core::Rect2D box = large;
+        auto crop = largeCrop;
+        for (int round = 0;; ++round) {
+            auto output = run(coreMLRequestHair, *crop, faceHints(landmark, box.origin, others));
+            auto matte = hairPlane(output, midSize);
+            const core::Rect2D grown = matte && round < kMostCropGrowths ? grownWhereReached(*matte, box, step.size, size) : box;
+            auto bigger = grown == box ? nullptr : cropImageToRectWithCropRect(*photo, grown);
+            if (!bigger) return std::tuple(output, matte, box);
+            box = grown;
+            crop = bigger;
+        }
     });
     auto beard = beardMaskWithMatting();
     allMasks[rawValue(OutputType::beardWithMatting)] = beard;
@@ -391,14 +425,14 @@ std::shared_ptr<img::Image> ModelManager::hairMaskWithMatting(const std::shared_
         runHairSegmentation(*midHair);
         midMatte = hairPlane(hairSegmentationOutput, midSize);
     }
-    auto [largeOutput, largeMatte] = largePass.get();
+    auto [largeOutput, largeMatte, largeBox] = largePass.get();
     // A failed run leaves the output as it was, and its plane stands for the large matte.
     if (largeOutput)
         hairSegmentationOutput = largeOutput;
     else
         largeMatte = hairPlane(hairSegmentationOutput, midSize);
 
-    const cv::Mat canvas = composedMattes(size, largeMatte, large, midMatte, mid);
+    const cv::Mat canvas = composedMattes(size, largeMatte, largeBox, midMatte, mid);
     auto result = img::Image::make(img::Bitmap(canvas));
     allMasks[rawValue(OutputType::hairWithMatting)] = result;
     return result;

@@ -14,7 +14,9 @@
 namespace pellix {
 
 // What a panel knows of one kind of catalogue: its records' lists and numbers, which entry of the
-// favourites list a record is, and what binding gives an item. `bind` runs on the main queue.
+// favourites list a record is, and what binding gives an item. `bind` runs on the main queue. A
+// record's tunes are made with the record and stay with it: a catalogue delivered again (to this
+// panel or another) keeps the slider values the user has set.
 
 struct LipKind {
     using Record = LipRecolorModel;
@@ -25,7 +27,6 @@ struct LipKind {
     static std::int64_t number(const Record& r) { return r.index; }
     static bool sameEntry(const Record& a, const Record& b) { return a.categoryNo == b.categoryNo && a.id == b.id; }
     static void bind(AccessoryCategoryItemModel& item, const LipRecolorModelPtr& r) {
-        r->createTunes();
         item.filterNo = r->index;
         item.lipRecolorModel = r;
         item.isSelected = false;
@@ -46,7 +47,6 @@ struct HairKind {
     static std::int64_t number(const Record& r) { return r.index; }
     static bool sameEntry(const Record& a, const Record& b) { return a.categoryNo == b.categoryNo && a.id == b.id; }
     static void bind(AccessoryCategoryItemModel& item, const HairRecolorModelPtr& r) {
-        r->createTunes();
         item.filterNo = r->index;
         item.hairRecolorModel = r;
         item.isSelected = false;
@@ -65,7 +65,6 @@ struct EyeKind {
     static std::int64_t number(const Record& r) { return r.index; }
     static bool sameEntry(const Record& a, const Record& b) { return a.categoryNo == b.categoryNo && a.id == b.id; }
     static void bind(AccessoryCategoryItemModel& item, const EyelashModelPtr& r) {
-        r->createTune();
         item.filterNo = r->index;
         item.eyeLashModel = r;
         item.isSelected = false;

@@ -34,21 +34,23 @@ ColourStagePtr affine(std::array<float, 3> scale, std::array<float, 3> offset) {
 // Luminance weights of the saturation and the white balance.
 constexpr float kRed = 0.2125f, kGreen = 0.7154f, kBlue = 0.0721f;
 
+// Colours scaled by `scale` (1: as they are), then moved away from their luminance by `s`.
 class SaturationStage final : public ColourStage {
 public:
-    explicit SaturationStage(float saturation) : s_(saturation) {}
+    explicit SaturationStage(float saturation, float scale = 1) : s_(saturation), scale_(scale) {}
     void apply(const ColourRow& row) const override {
         float *r = row.red, *g = row.green, *b = row.blue;
         for (int i = 0; i < row.count; ++i) {
-            const float y = r[i] * kRed + g[i] * kGreen + b[i] * kBlue;
-            r[i] = clamp01(y + (r[i] - y) * s_);
-            g[i] = clamp01(y + (g[i] - y) * s_);
-            b[i] = clamp01(y + (b[i] - y) * s_);
+            const float red = clamp01(r[i] * scale_), green = clamp01(g[i] * scale_), blue = clamp01(b[i] * scale_);
+            const float y = red * kRed + green * kGreen + blue * kBlue;
+            r[i] = clamp01(y + (red - y) * s_);
+            g[i] = clamp01(y + (green - y) * s_);
+            b[i] = clamp01(y + (blue - y) * s_);
         }
     }
 
 private:
-    float s_;
+    float s_, scale_;
 };
 
 using Matrix3 = std::array<std::array<double, 3>, 3>;
@@ -153,6 +155,11 @@ ColourStagePtr WhiteBalanceFilter::stage() const {
     const float d = temperature_ - 5000;
     const float weight = d < 0 ? 0.0004f * d : 0.00006f * d;
     return std::make_shared<WhiteBalanceStage>(weight);
+}
+
+ColourStagePtr HSBFilter::stage() const {
+    if (brightness_ == 1 && saturation_ == 1) return nullptr;
+    return std::make_shared<SaturationStage>(saturation_, brightness_);
 }
 
 ColourStagePtr RGBFilter::stage() const {

@@ -101,4 +101,20 @@ private:
     float exposure_ = 0;
 };
 
+// Multiplies brightness (red, green and blue alike) and then saturation (away from the
+// luminance), each by a factor: 0 … 4, neutral 1.
+class HSBFilter : public ColourFilter {
+public:
+    float brightness() const { return brightness_; }
+    float saturation() const { return saturation_; }
+    void adjustBrightness(float factor) { brightness_ = acceptedParameter(factor, brightness_, 0, 4); }
+    void adjustSaturation(float factor) { saturation_ = acceptedParameter(factor, saturation_, 0, 4); }
+
+protected:
+    ColourStagePtr stage() const override;
+
+private:
+    float brightness_ = 1, saturation_ = 1;
+};
+
 }  // namespace pellix::filters

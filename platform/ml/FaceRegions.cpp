@@ -138,6 +138,12 @@ cv::RotatedRect FaceRegions::headEllipse() const {
     return {along(middle, 0.1f * faceHeight_), cv::Size2f(1.3f * faceWidth_, 1.6f * faceHeight_), degrees};
 }
 
+Polygon FaceRegions::aboveBrows(cv::Size frame) const {
+    // Far enough from the face to reach past every corner of the frame.
+    const float far = 2.0f * float(frame.width + frame.height) + length(origin_);
+    return {along(-far, browTop_), along(far, browTop_), along(far, browTop_ + far), along(-far, browTop_ + far)};
+}
+
 cv::Point2f FaceRegions::mirrored(cv::Point2f p) const {
     const float height = (p - origin_).dot(up_), sideways = (p - origin_).dot(right_);
     const Polygon middle = {d(27), d(28), d(29), d(30), d(33), d(51), d(62), d(66), d(57), d(8)};

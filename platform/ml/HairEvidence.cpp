@@ -1,6 +1,7 @@
 #include "platform/ml/HairEvidence.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
@@ -16,6 +17,12 @@ namespace {
 // so it sees a face best at that framing whatever crop it is given.
 constexpr float kWindowSide = 1.5f, kWindowAbove = 1.3f, kWindowBelow = 1.4f;
 constexpr double kRimShare = 0.03;  // of the face width
+// A window grows by this many face widths on a side its hair reaches, at most this many times.
+constexpr float kWindowGrowth = 1.0f;
+constexpr int kMostGrowths = 3;
+// Hair reaches a side when this many pixels of the frame's band along it are at least this likely.
+constexpr int kEdgeBand = 2, kLeastAtEdge = 3;
+constexpr float kHairAtEdge = 0.5f;
 
 cv::Rect networkWindow(const FaceRegions& face, cv::Size picture) {
     const cv::Rect2f bounds = face.bounds();
@@ -35,25 +42,60 @@ cv::Mat headHairOf(const cv::Mat& hair, const FaceScene& scene, const cv::Mat& s
     return own;
 }
 
+// The sides of a window (left, top, right, bottom) along which a matte on the frame holds hair,
+// leaving out sides on the input's own edge, beyond which there is nothing to see.
+std::array<bool, 4> sidesReached(const cv::Mat& matte, const cv::Rect& window, cv::Size input) {
+    const cv::Size frame = matte.size();
+    const double sx = double(frame.width) / input.width, sy = double(frame.height) / input.height;
+    const cv::Rect placed =
+        cv::Rect(cv::Point(int(std::lround(window.x * sx)), int(std::lround(window.y * sy))),
+                 cv::Point(int(std::lround(window.br().x * sx)), int(std::lround(window.br().y * sy)))) &
+        cv::Rect(cv::Point(), frame);
+    std::array<bool, 4> reached{};
+    if (placed.width < 2 * kEdgeBand || placed.height < 2 * kEdgeBand) return reached;
+    const cv::Mat hair = matte(placed) >= kHairAtEdge;
+    const auto holds = [&](const cv::Rect& band) { return cv::countNonZero(hair(band)) >= kLeastAtEdge; };
+    const int w = placed.width, h = placed.height;
+    reached[0] = window.x > 0 && holds({0, 0, kEdgeBand, h});
+    reached[1] = window.y > 0 && holds({0, 0, w, kEdgeBand});
+    reached[2] = window.br().x < input.width && holds({w - kEdgeBand, 0, kEdgeBand, h});
+    reached[3] = window.br().y < input.height && holds({0, h - kEdgeBand, w, kEdgeBand});
+    return reached;
+}
+
 core::Result<HairEvidence> learned(const ModelInput& input, const FaceScene& scene, const SkinHairNetwork& network) {
     const cv::Size inputSize = input.premultiplied.size();
     const auto face = FaceRegions::of(input.faces.front(), inputSize);
     if (!face) return HairEvidence{cv::Mat::zeros(scene.frame.alpha.size(), CV_32F), cv::Mat()};
-    const cv::Rect window = networkWindow(*face, inputSize);
+    cv::Rect window = networkWindow(*face, inputSize);
     if (window.empty()) return HairEvidence{cv::Mat::zeros(scene.frame.alpha.size(), CV_32F), cv::Mat()};
-    auto planes = networkPlanesOver(input, window, network);
-    if (!planes) return core::Error{planes.error()};
     const cv::Size frame = scene.frame.alpha.size();
-    cv::Mat hair = planeOnFrame(planes->hair, window, inputSize, frame);
-    cv::Mat skin = planeOnFrame(planes->skin, window, inputSize, frame);
     // What was taken out (the head hair, for the beard pass) leaves its soft rim: not hair either.
     cv::Mat removed = scene.frame.alpha == 0;
     if (cv::countNonZero(removed)) {
         const int rim = 2 * std::max(1, int(std::lround(kRimShare * scene.face.faceWidth()))) + 1;
         cv::dilate(removed, removed, cv::getStructuringElement(cv::MORPH_ELLIPSE, {rim, rim}));
-        hair.setTo(0, removed);
     }
-    return HairEvidence{headHairOf(hair, scene, skin), skin};
+    // Long hair may fall past any window: the window grows where the head's hair reaches its edge
+    // until the hair ends inside it or the window reaches the input's edges.
+    const int growth = std::max(1, int(std::lround(kWindowGrowth * face->faceWidth())));
+    for (int round = 0;; ++round) {
+        auto planes = networkPlanesOver(input, window, network);
+        if (!planes) return core::Error{planes.error()};
+        cv::Mat hair = planeOnFrame(planes->hair, window, inputSize, frame);
+        cv::Mat skin = planeOnFrame(planes->skin, window, inputSize, frame);
+        hair.setTo(0, removed);
+        HairEvidence evidence{headHairOf(hair, scene, skin), skin};
+        const auto reached = sidesReached(evidence.headHair, window, inputSize);
+        if (round == kMostGrowths || std::none_of(reached.begin(), reached.end(), [](bool b) { return b; }))
+            return evidence;
+        const cv::Rect grown = cv::Rect(cv::Point(window.x - (reached[0] ? growth : 0), window.y - (reached[1] ? growth : 0)),
+                                        cv::Point(window.br().x + (reached[2] ? growth : 0),
+                                                  window.br().y + (reached[3] ? growth : 0))) &
+                               cv::Rect(cv::Point(), inputSize);
+        if (grown == window) return evidence;
+        window = grown;
+    }
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ constexpr float kHairLevel = 0.5f;
 constexpr double kRimShare = 0.04;  // of the face width: the soft rim kept around the hair
 constexpr double kLargestHole = 0.35;  // side of the largest hole filled, of the face width
 constexpr double kGap = 0.2;           // of the face width: gaps between locks this narrow are hair
+// Hair found above the brows outside the head is dropped where it is green (a* below this) and
+// greener than the head's hair by this much: leaves behind the head, not hair.
+constexpr double kGreenest = 0, kGreenerThanHair = 4;
 
 struct Head {
     cv::Point2f centre;
@@ -89,6 +92,55 @@ cv::Mat smallHoles(const cv::Mat& mask, int largest) {
     return holes;
 }
 
+// The mean Lab colour of a BGR colour sum over `count` pixels.
+cv::Vec3f labOfMean(const cv::Vec3d& sum, double count) {
+    const cv::Mat mean(1, 1, CV_32FC3, cv::Scalar(sum[0] / count / 255, sum[1] / count / 255, sum[2] / count / 255));
+    cv::Mat lab;
+    cv::cvtColor(mean, lab, cv::COLOR_BGR2Lab);
+    return lab.at<cv::Vec3f>(0, 0);
+}
+
+// Dark leaves behind a head look like hair to the network. Above the brows, hair outside the
+// head that is green, and greener than the head's own hair, is taken off `kept`.
+void dropLeavesAboveHead(cv::Mat& kept, const WorkingFrame& frame, const FaceRegions& face) {
+    const cv::Size size = kept.size();
+    const cv::Mat head = ellipseMask(size, face.headEllipse());
+    const cv::Mat outside = kept & ~head & polygonMask(size, face.aboveBrows(size));
+    cv::Mat labels;
+    const int count = cv::connectedComponents(outside, labels, 8, CV_32S);
+    if (count <= 1) return;
+    std::vector<cv::Vec3d> sums(count);
+    std::vector<double> areas(count, 0);
+    cv::Vec3d hairSum(0, 0, 0);
+    double hairArea = 0;
+    for (int y = 0; y < size.height; ++y) {
+        const auto* label = labels.ptr<std::int32_t>(y);
+        const auto* colour = frame.colour.ptr<cv::Vec3b>(y);
+        const auto* inHead = head.ptr<std::uint8_t>(y);
+        const auto* isKept = kept.ptr<std::uint8_t>(y);
+        for (int x = 0; x < size.width; ++x) {
+            if (label[x]) sums[label[x]] += cv::Vec3d(colour[x]), ++areas[label[x]];
+            else if (inHead[x] && isKept[x]) hairSum += cv::Vec3d(colour[x]), ++hairArea;
+        }
+    }
+    if (hairArea == 0) return;
+    const float hairA = labOfMean(hairSum, hairArea)[1];
+    std::vector<std::uint8_t> drop(count, 0);
+    bool any = false;
+    for (int i = 1; i < count; ++i) {
+        const float a = labOfMean(sums[i], areas[i])[1];
+        drop[i] = a < kGreenest && hairA - a > kGreenerThanHair;
+        any |= drop[i] != 0;
+    }
+    if (!any) return;
+    for (int y = 0; y < size.height; ++y) {
+        const auto* label = labels.ptr<std::int32_t>(y);
+        auto* out = kept.ptr<std::uint8_t>(y);
+        for (int x = 0; x < size.width; ++x)
+            if (drop[label[x]]) out[x] = 0;
+    }
+}
+
 }  // namespace
 
 cv::Mat ownHeadHair(const cv::Mat& hair, const WorkingFrame& frame, const FaceRegions& face, const cv::Mat& skin) {
@@ -118,6 +170,7 @@ cv::Mat ownHeadHair(const cv::Mat& hair, const WorkingFrame& frame, const FaceRe
         auto* out = kept.ptr<std::uint8_t>(y);
         for (int x = 0; x < size.width; ++x) out[x] = keep[label[x]];
     }
+    dropLeavesAboveHead(kept, frame, face);
     const double largestHole = kLargestHole * face.faceWidth();
     const int gap = std::max(3, int(kGap * face.faceWidth()) | 1);
     // Closed at half size (the gaps are coarse, and a wide closing costs). Nothing lies beyond the

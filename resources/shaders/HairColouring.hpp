@@ -23,14 +23,6 @@ enum HairMethod : std::int64_t {
     hairHsvUpDown = 6,
 };
 
-struct HairColouring {
-    std::int64_t method = hairNone;
-    gpu::float4 colourDown, colourUp;  // "color" (lengths, darker tones), "colorUp" (roots, lighter tones)
-    float intensity = 0.5f;            // strength, or for ombre and gradient where the colours meet
-    float feather = 0.2f;              // the width over which ombre and gradient colours meet
-    int whiteLookup = -1, darkLookup = -1;  // texture indices, −1 when unbound
-};
-
 inline float smoothstep(float edge0, float edge1, float x) {
     const float t = gpu::clamp01((x - edge0) / (edge1 - edge0));
     return t * t * (3 - 2 * t);
@@ -63,16 +55,46 @@ inline gpu::float4 fromHsv(float h, float s, float v, float alpha) {
     return {r + m, g + m, b + m, alpha};
 }
 
-// The hair's own shading in the colour's hue and saturation: its value lifted or lowered towards
-// the colour's, so a light colour reads on dark hair and the strands' texture stays.
-inline gpu::float4 tinted(gpu::float4 hair, gpu::float4 colour) {
-    float hh, hs, hv, ch, cs, cv;
-    toHsv(hair, hh, hs, hv);
-    toHsv(colour, ch, cs, cv);
-    const float value = gpu::clamp01(hv * (0.5f + cv) + 0.25f * cv * (1 - hv));
-    const float saturation = gpu::clamp01(cs * (0.75f + 0.25f * hs));
-    return fromHsv(ch, saturation, value, hair.w);
-}
+// The hair's own shading in a colour's hue and saturation: its value lifted or lowered towards
+// the colour's, so a light colour reads on dark hair and the strands' texture stays. Worked out
+// once per colour; a pixel then costs a few multiplications: each channel is the value less a
+// share (fixed by the colour's hue) of value × saturation.
+struct HairTint {
+    float valueBase = 0, valueScale = 0, saturationBase = 0, saturationScale = 0;
+    gpu::float4 taken;  // red, green, blue: the share of value × saturation taken off
+
+    static HairTint of(gpu::float4 colour) {
+        float ch, cs, cv;
+        toHsv(colour, ch, cs, cv);
+        const gpu::float4 full = fromHsv(ch, 1, 1, 1);
+        return {0.25f * cv, 0.5f + 0.75f * cv, 0.75f * cs, 0.25f * cs, {1 - full.x, 1 - full.y, 1 - full.z, 0}};
+    }
+
+    gpu::float4 apply(gpu::float4 hair) const {
+        const float hi = std::max({hair.x, hair.y, hair.z}), lo = std::min({hair.x, hair.y, hair.z});
+        const float value = gpu::clamp01(valueBase + valueScale * hi);
+        const float saturation = gpu::clamp01(saturationBase + saturationScale * (hi > 0 ? (hi - lo) / hi : 0));
+        const float off = value * saturation;
+        return {value - off * taken.x, value - off * taken.y, value - off * taken.z, hair.w};
+    }
+};
+
+struct HairColouring {
+    std::int64_t method = hairNone;
+    gpu::float4 colourDown, colourUp;  // "color" (lengths, darker tones), "colorUp" (roots, lighter tones)
+    HairTint tintDown, tintUp;         // of the two colours
+    float intensity = 0.5f;            // strength, or for ombre and gradient where the colours meet
+    float feather = 0.2f;              // the width over which ombre and gradient colours meet
+    int whiteLookup = -1, darkLookup = -1;  // texture indices, −1 when unbound
+
+    void setColours(gpu::float4 down, gpu::float4 up) {
+        colourDown = down;
+        colourUp = up;
+        tintDown = HairTint::of(down);
+        tintUp = HairTint::of(up);
+    }
+    bool usesLookups() const { return method == hairLut || method == hairLutUp; }
+};
 
 // The lookups' colour: the dark lookup for the hair's darker tones, the white one for its lighter.
 inline gpu::float4 lookedUp(const gpu::FragmentContext& c, const HairColouring& h, gpu::float4 hair, float lightness) {
@@ -86,7 +108,7 @@ inline gpu::float4 lookedUp(const gpu::FragmentContext& c, const HairColouring& 
 
 // The colours a method moves a hair colour towards, at full strength and wherever the pixel lies:
 // `first` for every method, `second` (the lengths' colour) for ombre and gradient, whose `first` is
-// the roots' colour. They depend on the colour alone, so a pass may keep them in tables.
+// the roots' colour.
 inline void methodColours(const gpu::FragmentContext& c, const HairColouring& h, gpu::float4 hair, gpu::float4& first,
                           gpu::float4& second) {
     const float y = luma(hair);
@@ -94,12 +116,12 @@ inline void methodColours(const gpu::FragmentContext& c, const HairColouring& h,
     case hairLut:
     case hairLutUp: first = lookedUp(c, h, hair, y); break;
     case hairHsv:
-    case hairHsvUp: first = tinted(hair, h.colourDown); break;
-    case hairHsvUpDown: first = gpu::mix(tinted(hair, h.colourDown), tinted(hair, h.colourUp), smoothstep(0.2f, 0.55f, y)); break;
+    case hairHsvUp: first = h.tintDown.apply(hair); break;
+    case hairHsvUpDown: first = gpu::mix(h.tintDown.apply(hair), h.tintUp.apply(hair), smoothstep(0.2f, 0.55f, y)); break;
     case hairOmbre:
     case hairGradient:
-        first = tinted(hair, h.colourUp);
-        second = tinted(hair, h.colourDown);
+        first = h.tintUp.apply(hair);
+        second = h.tintDown.apply(hair);
         break;
     default: first = hair; break;
     }
@@ -138,58 +160,35 @@ inline gpu::float4 colourHair(const gpu::FragmentContext& c, const HairColouring
     return combineHair(h, hair, first, second, u, v);
 }
 
-// A method's colours over a grid of hair colours, read back by trilinear interpolation: what the
-// hair pass keeps per look so a pixel costs eight reads instead of lookups and colour models.
-struct HairColourTable {
-    static constexpr int levels = 17;
+// The lookups' colour (`lookedUp`) at every node of the lookups' own 64-level grid, one BGRA word
+// a node: read back by trilinear interpolation it is the lookups' own interpolation, in whole
+// numbers and from a table that a pass fills once per look.
+struct HairLookupTable {
+    static constexpr int levels = 64;
     static constexpr int entries = levels * levels * levels;
 
-    // Entries (r fastest, then g, then b) of `first` or `second`.
-    static void fill(gpu::float4* table, const gpu::FragmentContext& c, const HairColouring& h, bool second) {
+    // Entries r fastest, then g, then b.
+    static void fill(std::uint32_t* table, const gpu::FragmentContext& c, const HairColouring& h) {
+        constexpr float step = 1.0f / (levels - 1);
         for (int b = 0; b < levels; ++b)
             for (int g = 0; g < levels; ++g)
                 for (int r = 0; r < levels; ++r) {
-                    constexpr float step = 1.0f / (levels - 1);
                     const gpu::float4 hair{r * step, g * step, b * step, 1};
-                    gpu::float4 a = hair, z = hair;
-                    methodColours(c, h, hair, a, z);
-                    table[(b * levels + g) * levels + r] = second ? z : a;
+                    std::uint8_t bytes[4];
+                    gpu::packBGRA(lookedUp(c, h, hair, luma(hair)), bytes);
+                    bytes[3] = 255;
+                    std::memcpy(table + (b * levels + g) * levels + r, bytes, 4);
                 }
     }
 
-    static gpu::float4 read(const gpu::float4* table, gpu::float4 colour) {
-        constexpr float scale = levels - 1;
-        const float fr = gpu::clamp01(colour.x) * scale, fg = gpu::clamp01(colour.y) * scale, fb = gpu::clamp01(colour.z) * scale;
-        const int r = std::min(static_cast<int>(fr), levels - 2), g = std::min(static_cast<int>(fg), levels - 2),
-                  b = std::min(static_cast<int>(fb), levels - 2);
-        const float tr = fr - r, tg = fg - g, tb = fb - b;
-        const gpu::float4* p = table + (b * levels + g) * levels + r;
-        const auto lerp = [](gpu::float4 x, gpu::float4 y, float t) { return x + (y - x) * t; };
-        const gpu::float4 c00 = lerp(p[0], p[1], tr), c10 = lerp(p[levels], p[levels + 1], tr);
-        const gpu::float4* q = p + levels * levels;
-        const gpu::float4 c01 = lerp(q[0], q[1], tr), c11 = lerp(q[levels], q[levels + 1], tr);
-        const gpu::float4 out = lerp(lerp(c00, c10, tg), lerp(c01, c11, tg), tb);
-        return {out.x, out.y, out.z, colour.w};
-    }
-
-    // A table as bytes, one BGRA word per entry: small enough to stay in the nearest cache.
-    static std::uint32_t packed(gpu::float4 colour) {
-        std::uint8_t bytes[4];
-        gpu::packBGRA({colour.x, colour.y, colour.z, 1}, bytes);
-        std::uint32_t word;
-        std::memcpy(&word, bytes, 4);
-        return word;
-    }
-
-    // The byte table's colour for a BGRA pixel, blended over it by `weight` (0…255), in whole
-    // numbers: trilinear between the 17 levels of each channel.
-    static void blendPacked(const std::uint32_t* table, const std::uint8_t* in, std::uint8_t* out, std::uint32_t weight) {
-        const auto position = [](std::uint32_t v, std::uint32_t& index, std::uint32_t& fraction) {
-            const std::uint32_t p = (v * 4112u) >> 8;  // 0…4095: level × 256
-            index = p >> 8;
-            fraction = p & 255u;
+    // The table's colour for straight BGRA bytes, blended over them by `weight` (0…256).
+    static void blend(const std::uint32_t* table, const std::uint8_t* in, std::uint8_t* out, int weight) {
+        const auto position = [](int v, int& index, int& fraction) {
+            const int p = (v * (levels - 1) * 256 + 127) / 255;  // level × 256
+            index = std::min(p >> 8, levels - 2);
+            fraction = p - index * 256;  // 0…256
         };
-        std::uint32_t r, g, b, fr, fg, fb;
+        int r, g, b, fr, fg, fb;
         position(in[2], r, fr);
         position(in[1], g, fg);
         position(in[0], b, fb);
@@ -197,15 +196,16 @@ struct HairColourTable {
         const std::uint32_t corners[8] = {p[0], p[1], p[levels], p[levels + 1],
                                           p[levels * levels], p[levels * levels + 1], p[levels * levels + levels],
                                           p[levels * levels + levels + 1]};
+        // In 1/256 levels from the first lerp on, rounded once at the end.
+        const auto lerp = [](int a, int z, int t) { return a + (((z - a) * t + 128) >> 8); };
         for (int channel = 0; channel < 3; ++channel) {
             const int shift = 8 * channel;
-            const auto at = [&](int k) { return static_cast<int>((corners[k] >> shift) & 255u); };
-            const auto lerp = [](int a, int z, std::uint32_t t) { return a + (((z - a) * static_cast<int>(t)) >> 8); };
+            const auto at = [&](int k) { return static_cast<int>((corners[k] >> shift) & 255u) << 8; };
             const int c00 = lerp(at(0), at(1), fr), c10 = lerp(at(2), at(3), fr);
             const int c01 = lerp(at(4), at(5), fr), c11 = lerp(at(6), at(7), fr);
             const int target = lerp(lerp(c00, c10, fg), lerp(c01, c11, fg), fb);
-            const int source = in[channel];
-            out[channel] = static_cast<std::uint8_t>(source + (((target - source) * static_cast<int>(weight) + 127) / 255));
+            const int source = in[channel] << 8;
+            out[channel] = static_cast<std::uint8_t>((source + (((target - source) * weight) >> 8) + 128) >> 8);
         }
         out[3] = in[3];
     }

@@ -65,12 +65,9 @@ struct LipRecolorFragment {
 
 // Hair colour. Textures: 0 source, 1 hair mask, 2 white lookup, 3 dark lookup. Buffers: 0 width,
 // 1 height (the source's, in pixels), 2 [opacity, intensity, feather], 3 method, 4 colour down,
-// 5 colour up. A pass that keeps the method's colour tables binds them as buffer 6 with the
-// hair's box in buffer 7 (left, top, width, height in pixels) and leaves the lookups unbound; then
-// each row is coloured in one tight loop. Buffer 6 holds two HairColourTables of float4 (for
-// ombre and gradient the roots' and the lengths' colours, for the other methods the finished
-// colour at the intensity, twice), then the first as bytes (one BGRA word per entry). Pixels
-// outside the mask keep the source.
+// 5 colour up. A pass that wants each row coloured in one tight loop binds the hair's box as buffer
+// 7 (left, top, width, height in pixels) and leaves the lookups unbound; for the lookup methods it
+// then binds their HairLookupTable as buffer 6. Pixels outside the mask keep the source.
 struct MakeupHairFragment {
     struct Box {
         float left, top, width, height;
@@ -80,8 +77,7 @@ struct MakeupHairFragment {
         const Floats3& p = c.buffer<Floats3>(2);
         HairColouring h;
         h.method = c.buffer<std::int64_t>(3);
-        h.colourDown = c.buffer<float4>(4);
-        h.colourUp = c.buffer<float4>(5);
+        h.setColours(c.buffer<float4>(4), c.buffer<float4>(5));
         h.intensity = p.b;
         h.feather = p.c;
         h.whiteLookup = 2;
@@ -106,23 +102,21 @@ struct MakeupHairFragment {
     }
 
     static bool directServes(const FragmentBindings& b) {
-        return b.buffers[6].length == HairColourTable::entries * (2 * sizeof(float4) + sizeof(std::uint32_t)) &&
-               b.buffers[7].length == sizeof(Box) &&
-               !b.textures[2] && !b.textures[3];
+        if (b.buffers[7].length != sizeof(Box) || b.textures[2] || b.textures[3]) return false;
+        const auto* method = b.buffers[3].length >= sizeof(std::int64_t) ? reinterpret_cast<const std::int64_t*>(b.buffers[3].data) : nullptr;
+        const bool lookups = method && (*method == hairLut || *method == hairLutUp);
+        return !lookups || b.buffers[6].length == HairLookupTable::entries * sizeof(std::uint32_t);
     }
 
     static void direct(const DirectSpan& s) {
         FragmentContext c;
         c.bindings = s.bindings;
         const HairColouring h = colouring(c);
-        const float opacity = c.buffer<Floats3>(2).a * (1.0f / 255);
+        const float opacity = clamp01(c.buffer<Floats3>(2).a);
         std::size_t count = 0;
-        const float4* first = c.bufferArray<float4>(6, count);
-        const float4* second = first + HairColourTable::entries;
-        const auto* packed = reinterpret_cast<const std::uint32_t*>(second + HairColourTable::entries);
-        const std::uint32_t opacity255 = static_cast<std::uint32_t>(clamp01(c.buffer<Floats3>(2).a) * 255 + 0.5f);
+        const std::uint32_t* table = h.usesLookups() ? c.bufferArray<std::uint32_t>(6, count) : nullptr;
+        const float strength = 0.5f + 0.5f * clamp01(h.intensity);
         const Box& box = c.buffer<Box>(7);
-        const bool twoColours = h.method == hairOmbre || h.method == hairGradient;
         const float v = (s.y + 0.5f - box.top) / box.height;
         const std::uint8_t* source = s.sources[0];
         const std::uint8_t* mask = s.sources[1];
@@ -137,24 +131,30 @@ struct MakeupHairFragment {
             }
             const std::uint8_t* in = source + 4 * i;
             std::uint8_t* out = s.destination + 4 * i;
-            const std::uint8_t cover = mask[4 * i + 2];
+            const float cover = mask[4 * i + 2] * (1.0f / 255);
             if (in[3] == 0) {
                 std::memcpy(out, in, 4);
                 continue;
             }
-            if (!twoColours && in[3] == 255) {
-                HairColourTable::blendPacked(packed, in, out, (opacity255 * cover + 127) / 255);
-                continue;
-            }
             const float4 pixel = unpackBGRA(in);
             const float4 hair = in[3] == 255 ? pixel : straight(pixel);
-            float4 coloured;
-            if (twoColours) {
-                const float u = (s.x + i + 0.5f - box.left) / box.width;
-                coloured = combineHair(h, hair, HairColourTable::read(first, hair), HairColourTable::read(second, hair), u, v);
-            } else {
-                coloured = HairColourTable::read(first, hair);
+            if (table) {
+                // The lookups' colour from the table, over the hair by the method's weight.
+                float weight = strength * opacity * cover;
+                if (h.method == hairLutUp) weight *= smoothstep(0.2f, 0.55f, luma(hair));
+                const int weight256 = static_cast<int>(weight * 256 + 0.5f);
+                if (in[3] == 255) {
+                    HairLookupTable::blend(table, in, out, weight256);
+                } else {
+                    std::uint8_t straightBytes[4], blended[4];
+                    packBGRA({hair.x, hair.y, hair.z, 1}, straightBytes);
+                    HairLookupTable::blend(table, straightBytes, blended, weight256);
+                    packBGRA(premultiplied({blended[2] / 255.0f, blended[1] / 255.0f, blended[0] / 255.0f, hair.w}), out);
+                }
+                continue;
             }
+            const float u = (s.x + i + 0.5f - box.left) / box.width;
+            const float4 coloured = colourHair(c, h, hair, u, v);
             packBGRA(premultiplied(mix(hair, coloured, clamp01(opacity * cover))), out);
         }
     }
@@ -169,8 +169,7 @@ struct HairThumbnailFragment {
         if (pixel.w <= 0) return pixel;
         HairColouring h;
         h.method = c.buffer<std::int64_t>(2);
-        h.colourDown = c.buffer<float4>(3);
-        h.colourUp = c.buffer<float4>(4);
+        h.setColours(c.buffer<float4>(3), c.buffer<float4>(4));
         h.intensity = h.method == hairOmbre ? 0.7f : h.method == hairGradient ? 0.2f : 0.5f;
         h.whiteLookup = 1;
         h.darkLookup = 2;

@@ -92,6 +92,38 @@ struct InpaintColor {
     }
 };
 
+// Texture 0 the strokes so far, 1 the mask, 2 the smoothed picture, buffer 0 the smooth factor
+// (one float, 0…1): the smoothed picture mixed in through the mask, scaled by the factor.
+struct SmoothBlend {
+    static float factor(const FragmentBindings& b) {
+        const BoundBytes& buffer = b.buffers[0];
+        float f = 1;
+        if (buffer.data && buffer.length >= sizeof f) std::memcpy(&f, buffer.data, sizeof f);
+        return std::clamp(f, 0.0f, 1.0f);
+    }
+    static float4 shade(const FragmentContext& c) {
+        const float2 uv = c.uv();
+        if (!c.hasTexture(2)) return c.sample(0, uv);
+        return mix(c.sample(0, uv), c.sample(2, uv), c.sample(1, uv).z * factor(*c.bindings));
+    }
+    static bool directServes(const FragmentBindings& b) { return b.textures[0] != nullptr; }
+    static void direct(const DirectSpan& s) {
+        const std::uint8_t* smooth = s.sources[2];
+        if (!smooth || !s.sources[1]) return copyRow(s, s.sources[0]);
+        const float f = factor(*s.bindings);
+        if (f >= 1) return maskBlendRow(s.destination, s.sources[0], smooth, s.sources[1], s.count);
+        // The smoothed picture only part of the way, then through the mask as usual.
+        const int weight = static_cast<int>(f * 256 + 0.5f);
+        const std::uint8_t* picture = s.sources[0];
+        blendRuns(s, picture, s.sources[1], [&](std::uint8_t* run, std::size_t offset, int n) {
+            for (int i = 0; i < n * 4; ++i) {
+                const int from = picture[offset + i];
+                run[i] = static_cast<std::uint8_t>(from + (((smooth[offset + i] - from) * weight + 128) >> 8));
+            }
+        });
+    }
+};
+
 // Texture 0 the picture, 1 the teeth mask, 2 the picture whitened by the teeth lookup, 3 the
 // picture whitened by the colour shift and tone curve: where the mask is set, the picture moves to
 // the mean of the two whitened versions (to the one there is, when only one is bound).
@@ -123,6 +155,7 @@ void registerSkinShaders(ShaderLibrary& library) {
     library.addFragment<ModifiedRetouch>("modifiedRetouch_fragment");
     library.addFragment<Inpaint>("inpaint_fragment");
     library.addFragment<InpaintColor>("inpaintColor_fragment");
+    library.addFragment<SmoothBlend>("smoothBlend_fragment");
     library.addFragment<TeethWhitening>("teethWhitening_fragment");
 }
 

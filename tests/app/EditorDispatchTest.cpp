@@ -43,7 +43,7 @@ const ToolCase kTools[] = {
     {FeatureIndex::Adjust, Tool::LightFX, 0.5f, 0, 1, {}, ToolTouchRouting::noStrokes,
      [](EditorFixture& f) { return !f.canvas().isUserInteractionEnabled(); }},
     {FeatureIndex::Makeup, Tool::Lip, 1, 0, 1, 0.7f, ToolTouchRouting::noStrokes, currentPassIs<LipRecolorBlend_Metal>},
-    {FeatureIndex::Makeup, Tool::Hair, 0.7f, 0, 1, 0.1f, ToolTouchRouting::noStrokes, currentPassIs<HairRecolorBlend_Metal>},
+    {FeatureIndex::Makeup, Tool::Hair, 0.7f, 0, 1, 0.2f, ToolTouchRouting::noStrokes, currentPassIs<HairRecolorBlend_Metal>},
     {FeatureIndex::Makeup, Tool::Eye, 0.5f, 0, 1, {}, ToolTouchRouting::noStrokes, currentPassIs<EyelashBlend_Metal>},
     {FeatureIndex::Face, Tool::Smooth, 0.5f, 0, 1, {}, ToolTouchRouting::canvasStrokes,
      [](EditorFixture& f) { return f.canvas().currentBlend == f.canvas().smoothBlend(); }},

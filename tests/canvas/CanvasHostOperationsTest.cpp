@@ -2,11 +2,13 @@
 // tool controller it is for; the composed ones (commit, lens blur, adjust, light effect, faces).
 #include <cmath>
 
+#include "canvas/ScriptedLooks.hpp"
 #include "foundation/GPUTuneCreator.hpp"
 #include "platform/core/Bundle.hpp"
 #include "platform/ui/PinchGestureRecognizer.hpp"
 #include "render/ViewRendering.hpp"
 #include "tests/canvas/CanvasHostTestSupport.hpp"
+#include "tests/canvas/FacePhotos.hpp"
 
 using namespace pellix;
 using core::Point2D;
@@ -218,6 +220,87 @@ TEST(CanvasHostOperations, FaceToolsZoomToTheirFaceAndTheFaceFeaturesReachTheirP
         SCOPED_TRACE(f.name);
         f.activate();
         EXPECT_EQ(s.canvas().currentBlend, f.pass);
+    }
+}
+
+// The makeup tools go through the host: the lip and eyelash tools zoom to the current face first,
+// the hair tool does not (hair reaches beyond the face's box); the mask editor's masks go both
+// ways; a changed colour setting draws the colour again.
+TEST(CanvasHostOperations, TheMakeupToolsZoomAsTheirRowsSayAndTheirMasksAndRefreshesReachTheCanvas) {
+    const auto& photo = test::portraitImage();
+    test::analyseWithMasks(photo);
+    struct Row {
+        const char* name;
+        std::function<void(HostOnScreen&)> request;
+        std::function<std::shared_ptr<BaseBlend_Metal>(HostOnScreen&)> pass;
+        bool zooms;
+    };
+    const Row rows[] = {
+        {"activateLipRecolor", [](HostOnScreen& s) { s.host->activateLipRecolor(nullptr); },
+         [](HostOnScreen& s) { return s.canvas().lipRecolorBlend(); }, true},
+        {"activateEyelash", [](HostOnScreen& s) { s.host->activateEyelash(nullptr); },
+         [](HostOnScreen& s) { return s.canvas().eyelashBlend(); }, true},
+        {"activateHairRecolor", [](HostOnScreen& s) { s.host->activateHairRecolor(nullptr); },
+         [](HostOnScreen& s) { return s.canvas().hairRecolorBlend(); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HostOnScreen s(photo);
+        row.request(s);
+        s.settle(CanvasContainerView::fitAnimationDuration);
+        EXPECT_EQ(s.canvas().currentBlend, row.pass(s));
+        EXPECT_EQ(s.scroll().zoomScale() > s.scroll().minimumZoomScale() * 1.01, row.zooms);
+        if (row.zooms) {
+            const Rect2D shown = s.scroll().bounds();
+            const Point2D middle =
+                s.host->subViewsContainerView->convertPointFrom({shown.midX(), shown.midY()}, s.host->scrollView.get());
+            EXPECT_TRUE(s.canvas().zoomRectForFace(0, true).contains(middle)) << "the face in view";
+        }
+    }
+
+    HostOnScreen s(photo);
+    s.host->activateLipRecolor(scriptedLipColour());
+    const auto masks = s.host->recolorMasks();
+    ASSERT_TRUE(masks.picture && masks.first && masks.second);
+    EXPECT_EQ(test::bytesOf(*masks.first->pixels()), test::bytesOf(*s.canvas().recolorMasks().first->pixels()));
+    const auto coloured = s.screen();
+    img::Bitmap none(512, 512);
+    none.mat().setTo(cv::Scalar(0, 0, 0, 255));
+    s.host->setRecolorMasks(img::Image::make(none), img::Image::make(none));
+    s.settle();
+    EXPECT_EQ(test::bytesOf(s.canvas().lipRecolorBlend()->lowerLipMaskTexture), test::bytesOf(none));
+    EXPECT_NE(s.screen(), coloured) << "the colour drawn through the new masks";
+
+    // A colour's setting changed: the refreshes draw it again, whatever value they are handed.
+    for (const bool hairOnly : {true, false}) {
+        SCOPED_TRACE(hairOnly ? "refreshHairRecolor" : "refreshRecolor");
+        HostOnScreen h(photo);
+        const auto hair = scriptedHairColour("#C0392B");
+        h.host->activateHairRecolor(hair);
+        h.settle();
+        const auto before = h.screen();
+        hair->opacityTune->sliderValue = 20;
+        hairOnly ? h.host->refreshHairRecolor(0.9f) : h.host->refreshRecolor(0.9f);
+        h.settle();
+        EXPECT_NE(h.screen(), before);
+    }
+}
+
+// While the picture zooms the eyelash handles keep their size on the screen, and so do the areas
+// that take their touches.
+TEST(CanvasHostOperations, EyelashHandlesFollowTheZoom) {
+    const auto& photo = test::portraitImage();
+    test::analyseWithMasks(photo);
+    HostOnScreen s(photo);
+    s.host->activateEyelash(nullptr);
+    s.settle(CanvasContainerView::fitAnimationDuration);
+    s.canvas().toggleEyelashEditing();
+    ASSERT_FALSE(s.canvas().subviews().empty());
+    for (const double zoom : {2.0, 4.0}) {
+        s.scroll().setZoomScale(zoom);
+        s.settle();
+        for (const auto& handle : s.canvas().subviews())
+            EXPECT_NEAR(handle->frame().width() * s.scroll().zoomScale(), 10, 1e-6) << "at zoom " << zoom;
     }
 }
 

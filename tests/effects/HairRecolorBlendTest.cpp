@@ -4,7 +4,9 @@
 
 #include "content/HairRecolorModel.hpp"
 #include "effects/HairRecolorBlend_Metal.hpp"
+#include "content/ColourCode.hpp"
 #include "effects/MakeupThumbnails.hpp"
+#include "resources/shaders/HairColouring.hpp"
 #include "tests/effects/MakeupPassFixture.hpp"
 
 namespace pellix {
@@ -151,6 +153,111 @@ TEST_F(HairRecolorBlendTest, LookupsStayUntilAskedToReloadAndTunesAreReadFromThe
     givePhoto(*maskless);
     maskless->applyHairModel(copper);
     EXPECT_EQ(cv::countNonZero(changed(result(*maskless), photo())), 0);
+}
+
+// Hair masks end in a soft edge; the colour fades out with it, down to the mask's faintest pixel,
+// and never stops at a straight line where the mask is still on.
+TEST_F(HairRecolorBlendTest, TheColourBlendsOffWithTheMasksSoftEdge) {
+    constexpr int w = 200, h = 60, solidTo = 100, rampTo = 160;
+    cv::Mat mask(h, w, CV_8UC4, cv::Scalar::all(0));
+    for (int x = 0; x < rampTo; ++x) {
+        const int level = x < solidTo ? 255 : 255 * (rampTo - x) / (rampTo - solidTo);
+        mask.col(x).setTo(cv::Scalar(level, level, level, 255));
+    }
+    const core::Size2D size{double(w), double(h)};
+    auto& resources = RenderingResources::shared();
+    const auto soft = MetalShader::make<HairRecolorBlend_Metal>(size, nullptr);
+    soft->maskTexture = resources.getTextureFrom(img::Image::make(img::Bitmap(mask)));
+    const cv::Mat brown(h, w, CV_8UC4, cv::Scalar(30, 50, 90, 255));
+    const auto picture = resources.getTextureFrom(img::Image::make(img::Bitmap(brown.clone())));
+    soft->textureDrawer->drawWithTexture(picture, soft->currentTexture());
+    soft->textureDrawer->drawWithTexture(picture, soft->blenedTexture());
+    const auto model = look("hsv", "2D56B3");
+    model->opacityTune = Tune::createTuneHair(1.0f, 0, 1);
+    soft->applyHairModel(model);
+    const cv::Mat out = result(*soft);
+    write("hair_soft_edge.png", out);
+    const int y = h / 2;
+    int faintChanged = 0, faint = 0, largestStep = 0, previous = -1;
+    for (int x = 0; x < w; ++x) {
+        const cv::Vec4b a = out.at<cv::Vec4b>(y, x), b = brown.at<cv::Vec4b>(y, x);
+        const int change = std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+        const int level = mask.at<cv::Vec4b>(y, x)[2];
+        if (level > 0 && level < 50) ++faint, faintChanged += change > 0;
+        if (previous >= 0 && x >= solidTo) largestStep = std::max(largestStep, std::abs(change - previous));
+        previous = change;
+    }
+    ASSERT_GT(faint, 5);
+    EXPECT_EQ(faintChanged, faint) << "the faint edge of the mask is coloured too";
+    EXPECT_LE(largestStep, 12) << "the colour fades off without a step";
+}
+
+// The pass reads a look's lookups from a table of their colours instead of the lookup pictures,
+// and works out the colour models from numbers made once per look. On every colour of a grid
+// (off the table's levels), fully opaque and under a full mask, each method's result is within
+// one level of the direct lookup.
+TEST_F(HairRecolorBlendTest, TheColourTablesStandForTheDirectLookupWithinOneLevel) {
+    constexpr int step = 5, levels = 256 / step + 1;  // 0, 5, …, 255
+    const int width = levels * levels, height = levels;
+    cv::Mat grid(height, width, CV_8UC4);
+    for (int b = 0; b < levels; ++b)
+        for (int g = 0; g < levels; ++g)
+            for (int r = 0; r < levels; ++r)
+                grid.at<cv::Vec4b>(b, g * levels + r) = cv::Vec4b(b * step, g * step, r * step, 255);
+    const core::Size2D size{double(width), double(height)};
+    auto& resources = RenderingResources::shared();
+    const auto pass = MetalShader::make<HairRecolorBlend_Metal>(size, nullptr);
+    const auto picture = resources.getTextureFrom(img::Image::make(img::Bitmap(grid.clone())));
+    pass->maskTexture = resources.getTextureFrom(img::Image::make(img::Bitmap(cv::Mat(grid.size(), CV_8UC4, cv::Scalar::all(255)))));
+
+    const std::vector<std::array<const char*, 3>> looks = {{"lut", "B0552A", nullptr},       {"lutup", "B0552A", nullptr},
+                                                           {"hsv", "2D56B3", nullptr},       {"hsvup", "2D56B3", nullptr},
+                                                           {"hsvupdown", "2D56B3", "E9A1B8"}, {"ombre", "D3A46A", "3B2A22"},
+                                                           {"gradient", "6F8FD8", "F4A38A"}};
+    for (const auto& [method, colour, up] : looks) {
+        SCOPED_TRACE(method);
+        const auto model = look(method, colour, up);
+        model->opacityTune = Tune::createTuneHair(1.0f, 0, 1);
+        pass->textureDrawer->drawWithTexture(picture, pass->currentTexture());
+        pass->textureDrawer->drawWithTexture(picture, pass->blenedTexture());
+        pass->applyHairModel(model);
+        const cv::Mat tabled = result(*pass);
+
+        // The direct lookup: the fragment's colouring with the lookups bound, pixel by pixel.
+        const auto white = resources.getTextureFrom(model->getWhiteImage());
+        const auto dark = resources.getTextureFrom(model->getDarkImage());
+        gpu::FragmentBindings bindings;
+        bindings.textures[2] = white.get();
+        bindings.textures[3] = dark.get();
+        gpu::FragmentContext context;
+        context.bindings = &bindings;
+        const auto colourOf = [](const auto& code) {
+            const auto c = rgbaColor(code);
+            return gpu::float4{c[0], c[1], c[2], c[3]};
+        };
+        shaders::HairColouring h;
+        h.method = static_cast<std::int64_t>(model->method);
+        h.setColours(colourOf(model->colorCodeDown), colourOf(model->colorCodeUp));
+        h.intensity = model->intensityTune->convertValue();
+        h.whiteLookup = 2;
+        h.darkLookup = 3;
+        int worst = 0;
+        cv::Point worstAt;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const cv::Vec4b in = grid.at<cv::Vec4b>(y, x);
+                const gpu::float4 hair = gpu::unpackBGRA(in.val);
+                const gpu::float4 direct = shaders::colourHair(context, h, hair, (x + 0.5f) / width, (y + 0.5f) / height);
+                cv::Vec4b expected;
+                gpu::packBGRA(direct, expected.val);
+                const cv::Vec4b got = tabled.at<cv::Vec4b>(y, x);
+                for (int k = 0; k < 3; ++k)
+                    if (std::abs(int(got[k]) - int(expected[k])) > worst)
+                        worst = std::abs(int(got[k]) - int(expected[k])), worstAt = {x, y};
+            }
+        const cv::Vec4b at = grid.at<cv::Vec4b>(worstAt);
+        EXPECT_LE(worst, 1) << "at blue " << int(at[0]) << " green " << int(at[1]) << " red " << int(at[2]);
+    }
 }
 
 TEST_F(HairRecolorBlendTest, ThumbnailsShowEachMethodOnTheBuiltInHair) {

@@ -8,8 +8,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include "effects/AutoRetouchBlend_Metal.hpp"
+#include "effects/FxlaneBeautifyFilter.hpp"
 #include "effects/ModifiedRetouchDrawer_Metal.hpp"
 #include "effects/QXFxlaneHighPassSkinSmoothingFilter.hpp"
+#include "effects/SmoothBlend_Metal.hpp"
 #include "platform/core/Console.hpp"
 #include "tests/effects/EffectsTestSupport.hpp"
 
@@ -199,6 +201,163 @@ TEST(ModifiedRetouchDrawer, TheProcessedPictureShowsInProportionToTheMask) {
     // A plain copy through this drawer draws nothing.
     drawer->drawWithTexture(processed, target);
     EXPECT_EQ(pixel(test::pixelsOf(target), 4, 4)[0], 40);
+}
+
+TEST(SkinSmoothing, TheRadiusIsStoredUnderValueAndUnitAndReadBackTheSame) {
+    for (const Radius& radius : {Radius::radiusAsFractionOfImageWidth(0.006), Radius::radiusInPixels(4.5)}) {
+        nlohmann::ordered_json coder;
+        radius.encodeWithCoder(coder);
+        EXPECT_EQ(coder.size(), 2u);
+        EXPECT_DOUBLE_EQ(coder.at("value").get<double>(), radius.value());
+        EXPECT_TRUE(coder.at("unit").is_number_integer());
+        EXPECT_EQ(coder.at("unit").get<int>(), static_cast<int>(radius.unit()));
+        const auto read = Radius::initWithCoder(coder);
+        ASSERT_TRUE(read) << read.error();
+        EXPECT_DOUBLE_EQ(read->value(), radius.value());
+        EXPECT_EQ(read->unit(), radius.unit());
+    }
+    // What cannot be a radius is refused with a message, whatever is missing or mistyped.
+    const nlohmann::ordered_json bad[] = {nlohmann::ordered_json::object(),
+                                          {{"value", 3}},
+                                          {{"unit", 1}},
+                                          {{"value", "3"}, {"unit", 1}},
+                                          {{"value", 3}, {"unit", 1.5}},
+                                          {{"value", std::nan("")}, {"unit", 1}},
+                                          nlohmann::ordered_json::array()};
+    for (const auto& coder : bad) {
+        const auto read = Radius::initWithCoder(coder);
+        ASSERT_FALSE(read) << coder.dump();
+        EXPECT_FALSE(read.error().empty());
+    }
+}
+
+TEST(SmoothBlend, PreviewAndEndOfStrokeMixTheSmoothedPictureThroughTheMaskByTheFactor) {
+    constexpr int w = 24, h = 16;
+    cv::Mat stripes(h, w, CV_8UC4);
+    for (int x = 0; x < w; ++x) stripes.col(x).setTo(x % 2 ? cv::Scalar(200, 200, 200, 255) : cv::Scalar(40, 40, 40, 255));
+    const auto picture = img::Image::make(img::Bitmap(stripes.clone()));
+    auto pass = MetalShader::make<SmoothBlend_Metal>(core::Size2D{double(w), double(h)});
+    pass->textureDrawer->drawWithTexture(test::textureOf(picture), pass->currentTexture());
+    pass->generateSmoothTexture(picture, SmoothVeriation::smoother);
+    ASSERT_TRUE(pass->smoothTexture);
+    const img::Bitmap smoothed = test::pixelsOf(pass->smoothTexture);
+    cv::Mat left = cv::Mat::zeros(h, w, CV_8UC4);
+    left.colRange(0, 12).setTo(cv::Scalar(255, 255, 0, 255));
+    const auto mask = test::textureOf(img::Image::make(img::Bitmap(left)));
+    const cv::Point in(5, 8), out(17, 8);
+    EXPECT_LT(std::abs(int(pixel(smoothed, in.x, in.y)[0]) - 120), 40) << "the stripes blurred towards their mean";
+
+    struct Case {
+        const char* what;
+        bool ended, erase;
+        float factor;
+    };
+    const Case cases[] = {{"painting: opaque blue over the mask", false, false, 1},
+                          {"stroke ended: the smoothed picture", true, false, 1},
+                          {"stroke ended at half the factor", true, false, 0.5f},
+                          {"erase mode draws the blend too", false, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pass->setEraseModeEnabled(c.erase);
+        pass->setSmoothFactor(c.factor);
+        pass->drawWithTexture(nullptr, mask, c.ended);
+        const img::Bitmap drawn = test::pixelsOf(pass->blenedTexture());
+        EXPECT_EQ(pixel(drawn, out.x, out.y), pixel(*picture->pixels(), out.x, out.y)) << "outside the mask";
+        if (!c.ended && !c.erase) {
+            EXPECT_EQ(pixel(drawn, in.x, in.y), (cv::Vec4b{255, 0, 0, 255}));
+            continue;
+        }
+        const cv::Vec4b from = pixel(*picture->pixels(), in.x, in.y), to = pixel(smoothed, in.x, in.y);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(pixel(drawn, in.x, in.y)[k], from[k] + (to[k] - from[k]) * c.factor, 1.01);
+    }
+    // The two-argument draw is the end of a stroke.
+    pass->setEraseModeEnabled(false);
+    pass->setSmoothFactor(1);
+    pass->drawWithTexture(nullptr, mask);
+    EXPECT_EQ(pixel(test::pixelsOf(pass->blenedTexture()), in.x, in.y), pixel(smoothed, in.x, in.y));
+}
+
+// log(1 + 0.2 c) / log(1.2) on 0…255 levels.
+double lifted(double level) { return 255 * std::log(1 + 0.2 * level / 255) / std::log(1.2); }
+
+TEST(FxlaneCombination, SkinAwayFromEdgesMovesTowardsTheSmoothedPictureAndEveryColourIsLifted) {
+    struct Case {
+        const char* what;
+        cv::Vec4b picture, edges;
+        bool smoothed;
+    };
+    const cv::Vec4b skin{120, 150, 200, 255}, grey{128, 128, 128, 255}, black{0, 0, 0, 255}, white{255, 255, 255, 255};
+    const cv::Vec4b smooth{110, 140, 180, 255};
+    const Case cases[] = {{"skin away from edges", skin, black, true},
+                          {"skin on an edge", skin, white, false},
+                          {"grey is not skin", grey, black, false}};
+    for (const float degree : {0.5f, 0.8f}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(degree));
+            auto combination = std::make_shared<FxlaneCombinationFilter>();
+            combination->setIntensity(degree);
+            EXPECT_FLOAT_EQ(combination->uniforms().floatValue("smoothDegree"), degree);
+            auto b = filters::PictureSource::make(solid(4, 4, smooth)), e = filters::PictureSource::make(solid(4, 4, c.edges)),
+                 o = filters::PictureSource::make(solid(4, 4, c.picture));
+            b->addTarget(combination, 0);
+            e->addTarget(combination, 1);
+            o->addTarget(combination, 2);
+            combination->useNextFrameForImageCapture();
+            b->processImage();
+            e->processImage();
+            o->processImage();
+            const cv::Vec4b got = pixel(*combination->imageFromCurrentFramebuffer()->pixels(), 1, 1);
+            for (int k = 0; k < 3; ++k) {
+                const double from = c.smoothed ? smooth[k] + (c.picture[k] - smooth[k]) * (1 - degree) : c.picture[k];
+                EXPECT_NEAR(got[k], lifted(from), 1.01) << "channel " << k;
+            }
+            EXPECT_EQ(got[3], 255);
+        }
+    }
+}
+
+TEST(FxlaneBeautify, SmoothsNoisySkinKeepsGreyAsItIsAndLiftsBrightnessAndSaturation) {
+    // Grey, no edges: lifted by the curve, then 1.1 times as bright; grey stays grey.
+    auto beautify = std::make_shared<FxlaneBeautifyFilter>();
+    const auto flat = filters::test::through(beautify, beautify, solid(32, 32, {100, 100, 100, 255}));
+    ASSERT_TRUE(flat);
+    const cv::Vec4b g = pixel(*flat->pixels(), 16, 16);
+    EXPECT_NEAR(g[0], std::min(255.0, lifted(100) * 1.1), 1.5);
+    EXPECT_EQ(g[0], g[1]);
+    EXPECT_EQ(g[1], g[2]);
+    // A flat blue (not skin): lifted, 1.1 times as bright, then 1.1 times as far from its luminance.
+    const cv::Vec4b blue{200, 90, 40, 255};
+    const auto coloured = filters::test::through(beautify, beautify, solid(32, 32, blue));
+    double rgb[3];
+    for (int k = 0; k < 3; ++k) rgb[k] = std::min(1.0, lifted(blue[2 - k]) / 255 * 1.1);
+    const double y = 0.2125 * rgb[0] + 0.7154 * rgb[1] + 0.0721 * rgb[2];
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(pixel(*coloured->pixels(), 16, 16)[2 - k], std::clamp(y + (rgb[k] - y) * 1.1, 0.0, 1.0) * 255, 1.5);
+
+    // Noisy skin: smoother than the same picture combined at no strength.
+    cv::Mat noisy(48, 48, CV_8UC4);
+    cv::RNG random(7);
+    for (int y = 0; y < noisy.rows; ++y)
+        for (int x = 0; x < noisy.cols; ++x) {
+            const int n = random.uniform(-12, 13);
+            noisy.at<cv::Vec4b>(y, x) = cv::Vec4b(cv::saturate_cast<std::uint8_t>(120 + n), cv::saturate_cast<std::uint8_t>(150 + n),
+                                                  cv::saturate_cast<std::uint8_t>(200 + n), 255);
+        }
+    const auto picture = img::Image::make(img::Bitmap(noisy));
+    const auto spread = [](const img::ImagePtr& result) {
+        cv::Mat grey;
+        cv::cvtColor(result->pixels()->mat()(cv::Rect(8, 8, 32, 32)), grey, cv::COLOR_BGRA2GRAY);
+        cv::Scalar mean, deviation;
+        cv::meanStdDev(grey, mean, deviation);
+        return deviation[0];
+    };
+    const auto smoothed = filters::test::through(beautify, beautify, picture);
+    auto plain = std::make_shared<FxlaneBeautifyFilter>();
+    plain->combinationFilter->setIntensity(0);
+    const auto unsmoothed = filters::test::through(plain, plain, picture);
+    ASSERT_TRUE(smoothed && unsmoothed);
+    EXPECT_EQ(smoothed->size(), picture->size());
+    EXPECT_LT(spread(smoothed), 0.75 * spread(unsmoothed));
 }
 
 }  // namespace

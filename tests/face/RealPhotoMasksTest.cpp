@@ -375,6 +375,79 @@ TEST_F(RealPhotoHairBuild, MasksFollowTheHairAcrossTheCropsAndStopAtTheForehead)
     }
 }
 
+// The detected face whose nose bridge lies nearest to a point.
+int faceNear(const std::vector<FaceLandMarkPtr>& faces, cv::Point2d near) {
+    int best = -1;
+    double distance = 1e9;
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        const auto& p = faces[f]->landmarks68()[27];
+        if (const double d = std::hypot(p.x - near.x, p.y - near.y); d < distance) distance = d, best = int(f);
+    }
+    return best;
+}
+
+// Long hair falls past the crops the face's hair is found in: the mask follows it down to where
+// it ends (strands marked by looking at the photo, below the chin), and ends nowhere in a straight
+// line along a crop's edge.
+TEST_F(RealPhotoHairBuild, LongHairIsFollowedPastTheFacesCrops) {
+    const Built& b = built("group-long-hair.jpg");
+    struct LongHair {
+        const char* who;
+        cv::Point2d near;  // the top of the nose bridge
+        std::vector<std::vector<cv::Point>> strands;
+    };
+    const LongHair women[] = {
+        {"the woman on the left", {112, 300},
+         {{{40, 445}, {78, 445}, {85, 525}, {55, 525}}, {{62, 540}, {88, 540}, {94, 568}, {72, 568}}}},
+        {"the woman on the right", {1180, 315}, {{{1222, 405}, {1236, 405}, {1236, 420}, {1224, 420}}}},
+    };
+    const core::Size2D size = {double(b.photo.cols), double(b.photo.rows)};
+    for (const LongHair& woman : women) {
+        SCOPED_TRACE(woman.who);
+        const int f = faceNear(b.faces, woman.near);
+        ASSERT_GE(f, 0);
+        const FaceLandMark& face = *b.faces[f];
+        const auto& points = face.landmarks68();
+        ASSERT_LT(std::hypot(points[27].x - woman.near.x, points[27].y - woman.near.y), 40) << "the face is found";
+        const cv::Rect mid = [&] {
+            const core::Rect2D box = face.getMidLargeBoundingBoxWithImageSize(size);
+            return cv::Rect(int(box.minX()), int(box.minY()), int(box.width()), int(box.height()));
+        }();
+        std::printf("%s: chin at %.0f, the middle crop ends at %d\n", woman.who, points[8].y, mid.br().y);
+        for (const auto& strand : woman.strands) {
+            EXPECT_GT(cv::boundingRect(strand).y, points[8].y) << "a strand below the chin";
+            EXPECT_GE(shareOn(b.hair[f], MeasuredRegions::fill(b.hair[f].size(), strand)), 0.8) << "a strand of long hair";
+        }
+        const cv::Rect photo(0, 0, b.photo.cols, b.photo.rows);
+        for (const core::Rect2D& box :
+             {face.getMidLargeBoundingBoxWithImageSize(size), face.getLargeBoundingBoxWithImageSize(size)}) {
+            const cv::Rect crop(int(box.minX()), int(box.minY()), int(box.width()), int(box.height()));
+            EXPECT_LE(straightCut(b.hair[f], crop & photo), int(0.2 * MeasuredRegions(points, {}).width))
+                << "hair cut off along a crop's edge";
+        }
+    }
+}
+
+// The dark foliage behind the man on the left of 2008_001322.jpg (marked by looking at the photo,
+// a quarter of a face clear of the heads, where dark hair meets dark leaves with no clear edge) is
+// no one's hair: the hair colour touches none of it.
+TEST_F(RealPhotoHairBuild, DarkFoliageBehindAHeadIsNotItsHair) {
+    const Built& b = built("2008_001322.jpg");
+    cv::Mat foliage = cv::Mat::zeros(b.photo.size(), CV_8U);
+    for (const cv::Rect& r : {cv::Rect(0, 0, 280, 118), cv::Rect(0, 0, 88, 240), cv::Rect(196, 118, 102, 42)})
+        foliage(r).setTo(255);
+    cv::Mat shown = b.photo.clone();
+    for (std::size_t f = 0; f < b.faces.size(); ++f) {
+        const cv::Mat coloured = b.hair[f] > 0;
+        EXPECT_EQ(cv::countNonZero(coloured & foliage), 0) << "face " << f << "'s hair colour on the foliage";
+        shown.setTo(cv::Scalar(0, 0, 255), coloured & foliage);
+    }
+    cv::Mat edges;
+    cv::morphologyEx(foliage, edges, cv::MORPH_GRADIENT, cv::Mat());
+    shown.setTo(cv::Scalar(255, 255, 0), edges);
+    img::Image::make(img::Bitmap::fromStraight(shown))->writePNG(test::outputPath("real_hair_foliage_2008_001322.png"));
+}
+
 TEST_F(RealPhotoHairBuild, APhotoWithoutPeopleHasNoFaceAndNoError) {
     const auto photo = photoNamed("no-people-dogs.jpg");
     auto& manager = MaskManager::shared();

@@ -66,6 +66,33 @@ TEST_P(PanelsLoad, FavouritesFirstCategoryOneThumbnailsAndTheTappedRecordGoesToT
     EXPECT_EQ(owner->chosen.size(), 1u);
 }
 
+// The makeup catalogues are delivered to every panel that asks, over the same records: a delivery
+// after the user has moved a record's sliders leaves its tunes, and their values, as they were.
+class MakeupCatalogueDelivery : public PanelFixture, public ::testing::WithParamInterface<Tool::Case> {};
+
+TEST_P(MakeupCatalogueDelivery, KeepsTheSliderValuesTheUserHasSet) {
+    const Tool tool = GetParam();
+    givePortraitProject();
+    const auto panel = showPanel(tool);
+    ASSERT_TRUE(waitFor([&] { return categoryOneShown(*panel) && cellsComplete(*panel); }));
+    tapItem(*panel, 1);
+    settle();
+    ASSERT_EQ(owner->chosen.size(), 1u);
+    const TuneList tunes = owner->chosen[0].second.tunes;
+    ASSERT_FALSE(tunes.empty());
+    for (std::size_t i = 0; i < tunes.size(); ++i) tunes[i]->sliderValue = 23.0f + float(i);
+
+    const auto again = showPanel(tool);
+    ASSERT_TRUE(waitFor([&] { return categoryOneShown(*again); }));
+    const auto& record = owner->chosen[0].second.record;
+    const TuneList now = std::visit([](const auto& r) { return PanelRecord::of(r).tunes; }, record);
+    EXPECT_EQ(now, tunes) << "the record keeps the tunes the menu drives";
+    for (std::size_t i = 0; i < now.size(); ++i) EXPECT_FLOAT_EQ(now[i]->sliderValue, 23.0f + float(i));
+}
+
+INSTANTIATE_TEST_SUITE_P(MakeupPanels, MakeupCatalogueDelivery, ::testing::Values(Tool::Lip, Tool::Hair, Tool::Eye),
+                         [](const auto& info) { return test::testName(info.param); });
+
 INSTANTIATE_TEST_SUITE_P(EveryPanel, PanelsLoad,
                          ::testing::Combine(test::everyPanel, ::testing::Bool()), [](const auto& info) {
                              return test::testName(std::get<0>(info.param)) +

@@ -1,7 +1,7 @@
 # The system's folders, lowest first. platform/ depends on nothing of ours.
 # A folder without sources yet is an interface target, so every line may stand from the start.
 pellix_module(platform_core    platform/core    DEPS Threads::Threads nlohmann_json::nlohmann_json)
-pellix_module(platform_image   platform/image   DEPS pellix_platform_core opencv PNG::PNG)
+pellix_module(platform_image   platform/image   DEPS pellix_platform_core opencv PNG::PNG JPEG::JPEG)
 pellix_module(platform_gpu     platform/gpu     DEPS pellix_platform_core opencv)
 pellix_module(platform_ui      platform/ui      DEPS pellix_platform_image pellix_platform_gpu Freetype::Freetype)
 pellix_module(platform_host    platform/host    DEPS pellix_platform_ui SDL2::SDL2)

@@ -6,6 +6,7 @@
 
 #include "platform/core/Files.hpp"
 #include "platform/image/ImageCodec.hpp"
+#include "platform/image/JpegDecoder.hpp"
 
 namespace pellix::img {
 namespace fs = std::filesystem;
@@ -66,11 +67,17 @@ core::Result<std::shared_ptr<Image>> Image::decode(std::span<const std::uint8_t>
     const auto header = inspectPicture(bytes);
     if (!header) return core::Error{header.error()};
     cv::Mat raw;
-    try {
-        const cv::Mat wrapped(1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<std::uint8_t*>(bytes.data()));
-        raw = cv::imdecode(wrapped, cv::IMREAD_UNCHANGED);
-    } catch (const cv::Exception& e) {
-        return core::Error{std::string("image data could not be decoded: ") + e.what()};
+    if (header->format == ImageFormat::jpeg) {
+        auto pixels = decodeJpeg(bytes);
+        if (!pixels) return core::Error{pixels.error()};
+        raw = std::move(pixels.value());
+    } else {
+        try {
+            const cv::Mat wrapped(1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<std::uint8_t*>(bytes.data()));
+            raw = cv::imdecode(wrapped, cv::IMREAD_UNCHANGED);
+        } catch (const cv::Exception& e) {
+            return core::Error{std::string("image data could not be decoded: ") + e.what()};
+        }
     }
     if (raw.empty() || raw.cols <= 0 || raw.rows <= 0) return core::Error{"image data could not be decoded"};
     return make(Bitmap::fromStraight(raw), scale, orientationFromExif(header->exifOrientation));

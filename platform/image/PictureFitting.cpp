@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/image/ImageCodec.hpp"
+#include "platform/image/JpegDecoder.hpp"
 #include "platform/image/PngFileReader.hpp"
 
 namespace pellix::img {
@@ -121,19 +121,9 @@ core::Result<ImagePtr> loadFittingJpeg(const fs::path& path, double longestSide)
                (dimensions.height + d - 1) / d >= std::uint64_t(stored.height);
     };
     while (denominator > 1 && !keeps(denominator)) denominator /= 2;
-    const int reduction = denominator == 8   ? cv::IMREAD_REDUCED_COLOR_8
-                          : denominator == 4 ? cv::IMREAD_REDUCED_COLOR_4
-                          : denominator == 2 ? cv::IMREAD_REDUCED_COLOR_2
-                                             : cv::IMREAD_COLOR;
-    cv::Mat raw;
-    try {
-        const cv::Mat wrapped(1, static_cast<int>(data.size()), CV_8UC1, const_cast<std::uint8_t*>(data.data()));
-        raw = cv::imdecode(wrapped, reduction | cv::IMREAD_IGNORE_ORIENTATION);
-    } catch (const cv::Exception&) {
-        raw.release();
-    }
-    if (raw.empty()) return core::Error{path.string() + ": image data could not be decoded"};
-    return finish({raw, orientation, denominator == 1}, target);
+    auto raw = decodeJpeg(data, denominator);
+    if (!raw) return core::Error{path.string() + ": " + raw.error()};
+    return finish({std::move(raw.value()), orientation, denominator == 1}, target);
 }
 
 }  // namespace

@@ -217,6 +217,9 @@ TEST(PictureFitting, BadFilesAreRefusedInOurOwnWords) {
         {"png a million and one wide", pngClaiming(1'000'001, 1), "at most 1,000,000 pixels on a side"},
         {"png with no pixels", pngClaiming(0, 10), "no pixels"},
         {"jpeg claiming 65,535 x 65,535", jpegClaiming(65535, 65535), "at most 500 million pixels"},
+        // Whole files whose pixel data runs out long before the picture their header states: no grey picture.
+        {"jpeg claiming 1,000 x 1,000", jpegClaiming(1000, 1000), "JPEG data ends before its picture does"},
+        {"jpeg claiming 9,000 x 9,000", jpegClaiming(9000, 9000), "JPEG data ends before its picture does"},
         {"text", {'h', 'i'}, "neither PNG nor JPEG"},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,9 @@
 #include "projects/ProjectManager.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <regex>
+#include <set>
 
 #include "platform/core/ApplicationNotifications.hpp"
 #include "platform/core/Console.hpp"
@@ -30,6 +33,7 @@ ProjectManager& ProjectManager::shared() {
 
 ProjectManager::ProjectManager() {
     PictureFileWriter::shared().removeStalePartials(core::Paths::documents());
+    removeUnreferencedPictures();
     auto& center = core::NotificationCenter::defaultCenter();
     observers_.push_back(
         center.addObserver(core::applicationDidEnterBackgroundNotification, [this](const core::Notification&) {
@@ -42,6 +46,30 @@ ProjectManager::ProjectManager() {
 }
 
 core::Result<std::shared_ptr<support::ObjectContext>> ProjectManager::getContext() { return projectStoreContext(); }
+
+void ProjectManager::removeUnreferencedPictures() {
+    auto context = getContext();
+    if (!context || context.value()->isReadOnly() || storeNotice()) return;
+    auto rows = support::ZVCoreObject::readUsing<ProjectDTO>(
+        *context.value(), {}, [](support::FetchRequest& request) { request.includesSubentities = true; });
+    if (!rows) return;
+    std::set<std::string> stored;
+    for (const auto& row : rows.value()) stored.insert(row->guid());
+    // The names the app gives project pictures, and no other file of the user's folder.
+    static const std::regex projectPicture(
+        "([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})_(original|thumb|project|edited)\\.png");
+    // Another window of the app may be making a project right now: its pictures land before its row.
+    const auto settled = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(core::Paths::documents(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::smatch name;
+        const std::string file = it->path().filename().string();
+        if (!std::regex_match(file, name, projectPicture) || stored.contains(name[1].str())) continue;
+        if (std::error_code timeError; it->last_write_time(timeError) > settled || timeError) continue;
+        if (std::error_code removeError; std::filesystem::remove(it->path(), removeError))
+            core::log("ProjectManager:: removed " + it->path().string() + ", which no stored project names");
+    }
+}
 
 std::optional<std::string> ProjectManager::storeNotice() {
     if (!getContext()) return std::nullopt;

@@ -39,7 +39,8 @@ public:
     // The one instance of the process.
     static ProjectManager& shared();
     // Observes the background and memory-warning notifications while it lives. Picture files left
-    // half-written by an earlier run are removed.
+    // half-written by an earlier run are removed, and so are project pictures no stored row names
+    // (left by a kill or a failed save).
     ProjectManager();
     ProjectManager(const ProjectManager&) = delete;
     ProjectManager& operator=(const ProjectManager&) = delete;
@@ -96,6 +97,9 @@ public:
 
 private:
     core::Result<bool> removeProject(std::size_t index);
+    // Only over a store that opened as it was and may be written: the pictures of a store that was
+    // moved aside as damaged belong to its kept copy.
+    static void removeUnreferencedPictures();
 
     ProjectList projects_;
     std::weak_ptr<Project> activeProject_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -376,6 +377,58 @@ TEST_F(ProjectManagerTest, HalfWrittenFilesOfAnEarlierRunAreRemovedAndBlockNoWri
     for (const auto& entry : fs::directory_iterator(documents))
         if (entry.path().extension() == ".partial") left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"notes.partial"});
+}
+
+TEST_F(ProjectManagerTest, PicturesNoStoredRowNamesAreRemovedAtStartAndNothingElse) {
+    const auto documents = core::Paths::documents();
+    const std::string orphan = "0123ABCD-0000-4000-8000-00000000CAFE";
+    const std::vector<std::string> orphans = {orphan + "_original.png", orphan + "_thumb.png",
+                                              orphan + "_project.png", orphan + "_edited.png"};
+    const std::vector<std::string> others = {"holiday.png", "Accessoris_Promo.png",
+                                             "0123abcd-0000-4000-8000-00000000cafe_original.png",
+                                             orphan + "_original.png.bak", orphan + "_notes.png"};
+    // Left by an earlier run an hour ago; a picture written a moment ago may be another window's new project.
+    const auto write = [&](const std::vector<std::string>& names) {
+        for (const auto& name : names) {
+            std::ofstream(documents / name) << "picture";
+            fs::last_write_time(documents / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        }
+    };
+    const auto present = [&](const std::vector<std::string>& names) {
+        std::vector<std::string> found;
+        for (const auto& name : names)
+            if (fs::exists(documents / name)) found.push_back(name);
+        return found;
+    };
+    std::vector<fs::path> kept;
+    {
+        ProjectManager first;
+        const auto project = createWithPicture(first);
+        project->setThumbImage(test::solidPicture(8, 6, {1, 2, 3}));
+        settlePictureWrites();
+        for (const auto& file : {project->originalImagePath(), project->thumbImagePath()})
+            if (fs::exists(file)) kept.push_back(file);
+    }
+    ASSERT_EQ(kept.size(), 2u);
+    write(orphans);
+    write(others);
+    const std::string making = "0123ABCD-0000-4000-8000-00000000BEEF_original.png";
+    std::ofstream(documents / making) << "picture";
+
+    reopened();  // as the app starts
+    EXPECT_EQ(present(orphans), std::vector<std::string>{});
+    EXPECT_EQ(present(others), others);
+    EXPECT_TRUE(fs::exists(documents / making));
+    for (const auto& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
+
+    // A damaged store is moved aside with its projects: their pictures wait for its copy.
+    test::reopenStore();
+    std::ofstream(support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey)) << "this is not a database at all";
+    write(orphans);
+    reopened();
+    ASSERT_TRUE(ProjectManager::storeNotice().has_value());
+    EXPECT_EQ(present(orphans), orphans);
+    for (const auto& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
 }
 
 TEST_F(ProjectManagerTest, DisplayNamesIconsAndSavableContentFollowTheType) {

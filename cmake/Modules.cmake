@@ -43,6 +43,15 @@ target_compile_definitions(pellix_platform_core PRIVATE
   PELLIX_BUILD_RESOURCES="${PROJECT_BINARY_DIR}/resources"
   PELLIX_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources")
 
+# The longest suites start first, so that running suites side by side ends with short ones.
+set(pellix_suite_costs app 100 face 90 canvas 80 effects 70 panels 60 foundation 50)
+while(pellix_suite_costs)
+  list(POP_FRONT pellix_suite_costs suite cost)
+  if(TEST ${suite})
+    set_tests_properties(${suite} PROPERTIES COST ${cost})
+  endif()
+endwhile()
+
 # The mask editor's tests hand the edited masks to the lip colour pass, as the editor does.
 target_link_libraries(test_face PRIVATE pellix_effects)
 

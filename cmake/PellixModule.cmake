@@ -17,7 +17,7 @@ function(pellix_module name dir)
   set_property(GLOBAL APPEND PROPERTY PELLIX_MODULES pellix_${name})
 
   file(GLOB tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
-  if(tests)
+  if(tests AND NOT name IN_LIST PELLIX_SKIP_TESTS)
     add_executable(test_${name} ${tests})
     target_link_libraries(test_${name} PRIVATE pellix_${name} pellix_testsupport GTest::gtest_main GTest::gmock)
     # The tests' own code is optimised lightly: it costs most of a build to compile and little to

@@ -114,8 +114,12 @@ std::vector<cv::Mat> firstFaceMasks() {
 // same photo stored upright, each step having worked on upright pixels.
 TEST(PortraitJobTest, EveryOrientationOfAPhotoGivesTheMasksOfTheUprightPhoto) {
     test::TempRoot root;
-    const cv::Mat upright = cv::imread(test::dataPath("faces/closeup-hair.jpg").string(), cv::IMREAD_COLOR);
-    ASSERT_FALSE(upright.empty());
+    const cv::Mat photo = cv::imread(test::dataPath("faces/closeup-hair.jpg").string(), cv::IMREAD_COLOR);
+    ASSERT_FALSE(photo.empty());
+    // Half size: the turns are what is tested, and eight whole analyses of the full photo cost minutes
+    // under the sanitizers.
+    cv::Mat upright;
+    cv::resize(photo, upright, {}, 0.5, 0.5, cv::INTER_AREA);
     std::vector<cv::Mat> expected;
     for (int orientation = 1; orientation <= 8; ++orientation) {
         SCOPED_TRACE("EXIF orientation " + std::to_string(orientation));

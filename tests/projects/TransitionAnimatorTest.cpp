@@ -125,6 +125,21 @@ TEST_F(TransitionAnimatorTest, OpeningZoomsThePictureWhileTheScreensSlideAndBack
     EXPECT_FALSE(editor->view().superview());
 }
 
+TEST_F(TransitionAnimatorTest, GoingBackDuringTheZoomFinishesTheWayInFirst) {
+    auto grid = std::make_shared<ZoomScreen>("grid", core::Rect2D{{20, 400}, {94, 104}}, log_);
+    auto editor = std::make_shared<ZoomScreen>("editor", core::Rect2D{{0, 100}, {375, 500}}, log_);
+    show(grid);
+    navigation_->pushViewController(editor, true);
+    core::RunLoop::runFor(0.1);
+    EXPECT_EQ(navigation_->popViewController(true), editor);
+    core::RunLoop::runFor(1);
+    EXPECT_EQ(navigation_->topViewController(), grid.get());
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_FALSE(editor->view().superview());
+    EXPECT_TRUE(grid->view().transform().isIdentity());
+    EXPECT_FALSE(movingPicture());
+}
+
 TEST_F(TransitionAnimatorTest, AScreenWithoutTheZoomCompletesAtOnce) {
     auto plain = std::make_shared<ui::ViewController>();
     auto editor = std::make_shared<ZoomScreen>("editor", core::Rect2D{{0, 0}, {10, 10}}, log_);

@@ -31,11 +31,18 @@ std::shared_ptr<CollectionViewCellModel> CollectionViewCellModel::forProject(Pro
     model->originalImagePath = project.projectImagePath().string();
     model->projectType = project.projectType();
     if (project.dto()) model->projectGuid = project.dto()->guid();
-    if (auto thumbnail = img::Image::load(project.thumbImagePath()))
-        model->cellThumbImage = thumbnail.value();
-    else
-        core::log("ProjectCollectionView: no thumbnail for project " + model->projectGuid + ": " + thumbnail.error());
     return model;
+}
+
+img::ImagePtr CollectionViewCellModel::shownPicture() {
+    if (!cellThumbImage && !thumbnailFileRead_ && !cellImagePath.empty()) {
+        thumbnailFileRead_ = true;
+        if (auto thumbnail = img::Image::load(cellImagePath))
+            cellThumbImage = thumbnail.value();
+        else
+            core::log("ProjectCollectionView: no thumbnail for project " + projectGuid + ": " + thumbnail.error());
+    }
+    return cellThumbImage ? cellThumbImage : cellBackupImage;
 }
 
 AsynchImage& CollectionViewCellModel::thumbLoader() {
@@ -186,7 +193,7 @@ std::shared_ptr<ui::CollectionViewCell> ProjectCollectionView::cellForItem(ui::C
     cell->imgViewProjectType().setImage(zvr_imageWithName(ProjectManager::getProjectIcon(model->projectType)));
     cell->blurProjectType().layer().setCornerRadius(configurer_.cellCornerRadius);
     cell->blurProjectType().setClipsToBounds(true);
-    cell->showThumbnail(model->cellThumbImage ? model->cellThumbImage : model->cellBackupImage);
+    cell->showThumbnail(model->shownPicture());
     cell->projectCVCellDelegate = std::static_pointer_cast<ProjectCollectionView>(shared_from_this());
     cell->cellModel = model;
     return cell;

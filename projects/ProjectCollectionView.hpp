@@ -21,7 +21,7 @@ class ProjectViewCell;
 // never answers for another project when the grid and the store disagree on order).
 class CollectionViewCellModel {
 public:
-    // The model of a stored project, its thumbnail read at once (none when missing or unreadable).
+    // The model of a stored project; its thumbnail is read when a cell first shows it.
     static std::shared_ptr<CollectionViewCellModel> forProject(Project& project);
 
     img::ImagePtr cellBackupImage;
@@ -34,8 +34,13 @@ public:
 
     AsynchImage& thumbLoader();
     AsynchImage& originalImageLoader();
+    // What a cell shows: the thumbnail, read from its file the first time it is asked for (a store
+    // of thousands of projects reads only the ones in sight), else the backup picture; none when
+    // the file is missing or unreadable.
+    img::ImagePtr shownPicture();
 
 private:
+    bool thumbnailFileRead_ = false;
     std::shared_ptr<AsynchImage> thumbLoader_;
     std::shared_ptr<AsynchImage> originalImageLoader_;
 };

@@ -108,6 +108,16 @@ TEST_F(LandingCVTest, TheFirstProjectAddsTheMyProjectsRowAtIndexFour) {
     expectRowHeights(*list, {375, 0, 230, 0, 261, 0});
 }
 
+TEST_F(LandingCVTest, TheMyProjectsRowIsAsHighAsTheGridItHolds) {
+    createProject({30, 60, 90});
+    auto list = homeList();
+    // The grid shows four projects while the store lists one: the row must fit the grid's cells.
+    for (int n = 0; n < 3; ++n) list->getProjectsCV().insertItem(std::make_shared<CollectionViewCellModel>(), {0, 0});
+    list->showMyProjectsPanel();
+    core::RunLoop::runFor(1);
+    expectRowHeights(*list, {375, 0, 230, 0, 261, 0});
+}
+
 TEST_F(LandingCVTest, DeletingTheLastProjectRemovesItsRowItsFilesAndItsItem) {
     auto project = createProject({30, 60, 90});
     const std::vector<fs::path> files = {project->originalImagePath(), project->thumbImagePath()};

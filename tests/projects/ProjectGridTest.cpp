@@ -135,6 +135,21 @@ TEST_F(ProjectGridTest, AMissingOrCorruptThumbnailShowsThePlaceholder) {
     EXPECT_TRUE(intact->thumbImage());
 }
 
+TEST_F(ProjectGridTest, ThumbnailsAreReadOnlyForTheCellsInSight) {
+    for (int n = 0; n < 4; ++n) createProject({0, 60.0 * n, 0});
+    auto models = fetchedModels();
+    ASSERT_EQ(models.size(), 4u);
+    for (const auto& model : models) EXPECT_FALSE(model->cellThumbImage) << "nothing read before a cell shows it";
+    auto grid = ProjectCollectionView::create({{0, 0}, {375, 120}});
+    ProjectCollectionViewConfigurer configurer;
+    configurer.arrDataSource = models;
+    grid->setConfigurer(configurer);
+    window_->addSubview(grid);
+    window_->layoutIfNeeded();
+    for (int item = 0; item < 3; ++item) EXPECT_FALSE(cellAt(*grid, item)->showsPlaceholder()) << item;
+    EXPECT_FALSE(models[3]->cellThumbImage) << "the second row is out of sight";
+}
+
 TEST_F(ProjectGridTest, InsertingAndDeletingAtTheFrontKeepTheOthersInOrder) {
     std::vector<CellModelPtr> models;
     for (const char* guid : {"a", "b", "c"}) {

@@ -8,7 +8,7 @@ FeaturesCVCell::FeaturesCVCell(core::Rect2D frame)
     : UIHighlightableCVCell(frame), thumbImageView_(std::make_shared<ui::ImageView>(nullptr)) {
     thumbImageView_->setFrame(contentView().bounds());
     thumbImageView_->setAutoresizingMask(ui::autoresizingFlexibleWidth | ui::autoresizingFlexibleHeight);
-    thumbImageView_->setContentMode(ui::ContentMode::scaleAspectFill);
+    thumbImageView_->setContentMode(ui::ContentMode::scaleAspectFit);
     thumbImageView_->setClipsToBounds(true);
     contentView().addSubview(thumbImageView_);
     setExclusiveTouch(true);

@@ -6,6 +6,7 @@
 
 #include "platform/core/Clock.hpp"
 #include "platform/ui/Application.hpp"
+#include "platform/ui/Compositor.hpp"
 #include "platform/ui/Window.hpp"
 #include "projects/FeaturesCV.hpp"
 #include "projects/LandingCV.hpp"
@@ -106,6 +107,29 @@ TEST_F(LandingCVTest, TheFirstProjectAddsTheMyProjectsRowAtIndexFour) {
     list->showMyProjectsPanel();
     core::RunLoop::runFor(1);
     expectRowHeights(*list, {375, 0, 230, 0, 261, 0});
+}
+
+TEST_F(LandingCVTest, TheHomeBodyShowsTheVideoTheTilesAndTheProjects) {
+    for (int n = 0; n < 4; ++n) createProject({40.0 * n, 120, 220 - 40.0 * n});
+    auto list = homeList();
+    core::RunLoop::runFor(1.5);
+    window_->layoutIfNeeded();
+    auto frame = ui::Compositor::render(*window_, 1, true);
+    ASSERT_TRUE(frame);
+    const cv::Mat& pixels = frame->mat();
+    // The video row is not blank, the tiles row shows the makeup tile's colours, and the grid's
+    // first cell shows the newest project's thumbnail.
+    const cv::Scalar video = cv::mean(pixels(cv::Rect(0, 0, 375, 375)));
+    EXPECT_GT(video[0] + video[1] + video[2], 150);
+    const auto tile = list->layoutAttributesForItem({0, 2})->frame();
+    const cv::Vec4b tileMiddle = pixels.at<cv::Vec4b>(int(tile.minY() + 52), 20 + 10);
+    EXPECT_GT(tileMiddle[2], 150) << "the makeup tile is warm";
+    const auto grid = list->layoutAttributesForItem({0, 4})->frame();
+    const cv::Vec4b cell = pixels.at<cv::Vec4b>(int(grid.minY() + 52), 20 + 47);
+    EXPECT_NEAR(cell[0], 120, 3);
+    EXPECT_NEAR(cell[1], 120, 3);
+    EXPECT_NEAR(cell[2], 100, 3);
+    ASSERT_TRUE(img::Image::make(std::move(*frame))->writePNG(test::outputPath("home_body.png")));
 }
 
 TEST_F(LandingCVTest, TheMyProjectsRowIsAsHighAsTheGridItHolds) {

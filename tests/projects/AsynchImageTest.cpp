@@ -168,6 +168,23 @@ TEST_F(AsynchImageTest, TheDiskCacheKeepsTheFormatOfTheExtensionAndServesTheNext
     }
 }
 
+TEST_F(AsynchImageTest, TheImageDownloaderAnswersWithThePictureAndItsAddressAndKeepsNothing) {
+    test::PictureServer server;
+    server.setBody("card.png", pngBytes(*test::solidPicture(12, 12, {5, 5, 5})));
+    const std::string link = server.baseURL() + "card.png";
+    auto loader = AsynchImage::initWithLink(link);
+    img::ImagePtr answered;
+    std::optional<std::string> address;
+    loader->fetchInQueue([&](img::ImagePtr picture, std::optional<std::string> url) {
+        answered = std::move(picture);
+        address = std::move(url);
+    });
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return address.has_value(); }));
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(*address, link);
+    EXPECT_EQ(loader->contentImage(), nullptr);
+}
+
 TEST_F(AsynchImageTest, ALinkThatIsNeitherAFileNorAnAddressAnswersNothing) {
     auto loader = AsynchImage::initWithLink((root_.path() / "missing.png").string());
     Answers answers;

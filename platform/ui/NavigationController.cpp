@@ -8,7 +8,30 @@
 namespace pellix::ui {
 namespace {
 constexpr double slideDuration = 0.35;
-}
+
+// The context of a delegate-supplied animation; the change finishes on its first completion.
+class NavigationTransitionContext final : public ViewControllerContextTransitioning {
+public:
+    NavigationTransitionContext(std::shared_ptr<View> container, std::shared_ptr<ViewController> from,
+                                std::shared_ptr<ViewController> to, std::function<void()> finish)
+        : container_(std::move(container)), from_(std::move(from)), to_(std::move(to)), finish_(std::move(finish)) {}
+    View& containerView() const override { return *container_; }
+    ViewController& fromViewController() const override { return *from_; }
+    ViewController& toViewController() const override { return *to_; }
+    bool transitionWasCancelled() const override { return false; }
+    void completeTransition(bool) override {
+        if (auto finish = std::move(finish_)) {
+            finish_ = nullptr;
+            finish();
+        }
+    }
+
+private:
+    std::shared_ptr<View> container_;
+    std::shared_ptr<ViewController> from_, to_;
+    std::function<void()> finish_;
+};
+}  // namespace
 
 NavigationController::NavigationController(std::shared_ptr<ViewController> root) {
     if (root) addChild(root);
@@ -89,6 +112,7 @@ void NavigationController::show(const std::shared_ptr<ViewController>& from, con
         finish();
         return;
     }
+    if (runDelegateAnimation(from, to, forward, finish)) return;
     const core::Rect2D bounds = view().bounds();
     const double w = bounds.size.width;
     const auto fromView = from->view_, toView = to->view_;
@@ -104,6 +128,24 @@ void NavigationController::show(const std::shared_ptr<ViewController>& from, con
             self->moving_.clear();
             finish();
         });
+}
+
+bool NavigationController::runDelegateAnimation(const std::shared_ptr<ViewController>& from,
+                                                const std::shared_ptr<ViewController>& to, bool forward,
+                                                std::function<void()> finish) {
+    const auto supplier = delegate.lock();
+    const auto animation = supplier ? supplier->animationControllerFor(
+                                          *this, forward ? NavigationOperation::push : NavigationOperation::pop, *from, *to)
+                                    : nullptr;
+    if (!animation) return false;
+    moving_ = {from->view_, to->view_};
+    auto self = std::static_pointer_cast<NavigationController>(shared_from_this());
+    animation->animateTransition(std::make_shared<NavigationTransitionContext>(
+        viewPtr(), from, to, [self, finish = std::move(finish)] {
+            self->moving_.clear();
+            finish();
+        }));
+    return true;
 }
 
 void NavigationController::pushViewController(const std::shared_ptr<ViewController>& controller, bool animated) {

@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "platform/ui/ViewController.hpp"
+#include "platform/ui/ViewControllerTransitioning.hpp"
 
 namespace pellix::ui {
 
 // A stack of screens, the top one shown: pushing slides the new screen in from the right,
-// popping slides it back out. A change during a running slide completes that slide first.
+// popping slides it back out, unless the delegate supplies an animation for the change. A change
+// during a running slide completes that slide first.
 class NavigationController : public ViewController {
 public:
     explicit NavigationController(std::shared_ptr<ViewController> root = nullptr);
@@ -25,6 +27,8 @@ public:
     // The top screen, or what it presents.
     ViewController* visibleViewController() const;
 
+    std::weak_ptr<NavigationControllerDelegate> delegate;
+
 protected:
     void viewDidLoad() override;
     std::vector<ViewController*> childrenForAppearance() const override;
@@ -34,6 +38,9 @@ private:
     void show(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to, bool forward,
               bool animated, std::vector<std::shared_ptr<ViewController>> removed);
     void completeRunningTransition();
+    // Hands an animated change to the delegate's animation; false when it supplies none.
+    bool runDelegateAnimation(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
+                              bool forward, std::function<void()> finish);
 
     std::vector<std::shared_ptr<View>> moving_;  // the views of a running slide
 };

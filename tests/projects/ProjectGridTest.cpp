@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/ui/Application.hpp"
+#include "platform/ui/Window.hpp"
+#include "projects/ProjectViewCell.hpp"
+#include "tests/platform/ui/UiTestSupport.hpp"
+#include "tests/projects/HomeTestSupport.hpp"
+
+namespace pellix {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProjectGridTest : public test::HomeFixture {
+protected:
+    ProjectGridTest() : window_(ui::test::makeWindow(375, 667)) {}
+    ~ProjectGridTest() override { ui::Application::shared().removeWindow(window_.get()); }
+
+    // A grid filling the window, showing the models.
+    std::shared_ptr<ProjectCollectionView> showGrid(std::vector<CellModelPtr> models, double cornerRadius = 10) {
+        auto grid = ProjectCollectionView::create({{0, 0}, {375, 667}});
+        grid->projectColViewDelegate = events_;
+        ProjectCollectionViewConfigurer configurer;
+        configurer.cellCornerRadius = cornerRadius;
+        configurer.cellBorderWidth = 3;
+        configurer.arrDataSource = std::move(models);
+        grid->setConfigurer(configurer);
+        window_->addSubview(grid);
+        window_->layoutIfNeeded();
+        return grid;
+    }
+    static std::shared_ptr<ProjectViewCell> cellAt(ProjectCollectionView& grid, int item) {
+        return std::dynamic_pointer_cast<ProjectViewCell>(grid.cellForItem(ui::IndexPath{0, item}));
+    }
+    void tapItem(ProjectCollectionView& grid, int item) {
+        const auto frame = grid.layoutAttributesForItem({0, item})->frame();
+        ui::test::Finger(*window_).tap(grid.convertPointTo({frame.midX(), frame.midY()}, nullptr));
+        core::RunLoop::runUntilIdle();
+    }
+    static std::vector<std::string> shownGuids(const ProjectCollectionView& grid) {
+        std::vector<std::string> guids;
+        for (const auto& model : grid.arrDataSource()) guids.push_back(model->projectGuid);
+        return guids;
+    }
+
+    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<test::GridEvents> events_ = std::make_shared<test::GridEvents>();
+};
+
+TEST_F(ProjectGridTest, CellsComeInThreeColumnsSizedFromTheWidth) {
+    std::vector<CellModelPtr> models;
+    for (int n = 0; n < 6; ++n) models.push_back(std::make_shared<CollectionViewCellModel>());
+    for (double width : {375.0, 320.0}) {
+        SCOPED_TRACE(width);
+        auto grid = showGrid(models);
+        grid->setFrame({{0, 0}, {width, 667}});
+        grid->layoutIfNeeded();
+        const double k = width / 375;
+        const auto first = grid->layoutAttributesForItem({0, 0})->frame();
+        const auto second = grid->layoutAttributesForItem({0, 1})->frame();
+        const auto fourth = grid->layoutAttributesForItem({0, 3})->frame();
+        EXPECT_NEAR(first.size.width, 94 * k, 1e-9);
+        EXPECT_NEAR(first.size.height, 104 * k, 1e-9);
+        EXPECT_NEAR(first.origin.x, 20 * k, 1e-9);
+        EXPECT_GE(second.origin.x - first.maxX(), 25 * k) << "three across, at least the spacing apart";
+        EXPECT_NEAR(fourth.origin.x, first.origin.x, 1e-9) << "the fourth starts a new row";
+        EXPECT_NEAR(fourth.origin.y - first.maxY(), 16 * k, 1e-9);
+        grid->removeFromSuperview();
+    }
+}
+
+TEST_F(ProjectGridTest, SelectingAProjectReportsItsPlaceInTheStoreAndItsThumbnail) {
+    for (int n = 0; n < 3; ++n) createProject({40.0 * n, 100, 200});
+    const auto stored = ProjectManager::shared().projects();
+    auto grid = showGrid(fetchedModels());
+    auto container = std::make_shared<ui::View>(core::Rect2D{{0, 30}, {375, 600}});
+    container->setUserInteractionEnabled(false);
+    window_->addSubview(container);
+    events_->container = container.get();
+
+    tapItem(*grid, 1);
+    ASSERT_EQ(events_->selections.size(), 1u);
+    const auto& chosen = events_->selections.front();
+    EXPECT_EQ(chosen.projectNo, 1);
+    EXPECT_EQ(chosen.model->projectGuid, guidOf(*stored[1]));
+    // The cell may still be pressed (shrunk about its centre) when the tap is reported.
+    const auto item = grid->layoutAttributesForItem({0, 1})->frame();
+    EXPECT_NEAR(chosen.rect.midX(), item.midX(), 1e-9);
+    EXPECT_NEAR(chosen.rect.midY(), item.midY() - 30, 1e-9) << "in the container's coordinates";
+    EXPECT_NEAR(chosen.rect.size.width, item.size.width, item.size.width * 0.06);
+}
+
+TEST_F(ProjectGridTest, AStaleGridStillAddressesTheProjectItShows) {
+    for (int n = 0; n < 3; ++n) createProject({40.0 * n, 100, 200});
+    auto grid = showGrid(fetchedModels());
+    const std::string secondShown = grid->arrDataSource()[1]->projectGuid;
+    // A project the grid was never told of goes first in the store.
+    createProject({1, 2, 3});
+
+    tapItem(*grid, 1);
+    ASSERT_EQ(events_->selections.size(), 1u);
+    EXPECT_EQ(events_->selections[0].projectNo, 2);
+    EXPECT_EQ(guidOf(*ProjectManager::shared().projects()[2]), secondShown);
+    EXPECT_EQ(grid->indexPathForProject(2), (ui::IndexPath{0, 1}));
+    EXPECT_FALSE(grid->indexPathForProject(0)) << "the grid does not show the newest project";
+
+    cellAt(*grid, 1)->deleteButton().sendActions(ui::controlTouchUpInside);
+    EXPECT_EQ(events_->deletions, std::vector<long>{2});
+
+    // A project gone from the store is neither opened nor deleted through its stale cell.
+    ASSERT_TRUE(ProjectManager::shared().removeProjectAtIndex(2).value());
+    tapItem(*grid, 1);
+    cellAt(*grid, 1)->deleteButton().sendActions(ui::controlTouchUpInside);
+    EXPECT_EQ(events_->selections.size(), 1u);
+    EXPECT_EQ(events_->deletions.size(), 1u);
+}
+
+TEST_F(ProjectGridTest, AMissingOrCorruptThumbnailShowsThePlaceholder) {
+    auto intact = createProject({0, 200, 0});
+    auto missing = createProject({0, 0, 200});
+    auto corrupt = createProject({200, 0, 0});
+    fs::remove(missing->thumbImagePath());
+    std::ofstream(corrupt->thumbImagePath(), std::ios::trunc) << "\x89PNG but nothing after";
+    auto grid = showGrid(fetchedModels());
+    // Newest first: corrupt, missing, intact.
+    EXPECT_TRUE(cellAt(*grid, 0)->showsPlaceholder());
+    EXPECT_TRUE(cellAt(*grid, 1)->showsPlaceholder());
+    EXPECT_FALSE(cellAt(*grid, 2)->showsPlaceholder());
+    EXPECT_TRUE(cellAt(*grid, 0)->imgViewThumbneil().backgroundColor()) << "the placeholder is visible";
+    EXPECT_EQ(ProjectManager::shared().projects().size(), 3u);
+    EXPECT_TRUE(intact->thumbImage());
+}
+
+TEST_F(ProjectGridTest, ThumbnailsAreReadOnlyForTheCellsInSight) {
+    for (int n = 0; n < 4; ++n) createProject({0, 60.0 * n, 0});
+    auto models = fetchedModels();
+    ASSERT_EQ(models.size(), 4u);
+    for (const auto& model : models) EXPECT_FALSE(model->cellThumbImage) << "nothing read before a cell shows it";
+    auto grid = ProjectCollectionView::create({{0, 0}, {375, 120}});
+    ProjectCollectionViewConfigurer configurer;
+    configurer.arrDataSource = models;
+    grid->setConfigurer(configurer);
+    window_->addSubview(grid);
+    window_->layoutIfNeeded();
+    for (int item = 0; item < 3; ++item) EXPECT_FALSE(cellAt(*grid, item)->showsPlaceholder()) << item;
+    EXPECT_FALSE(models[3]->cellThumbImage) << "the second row is out of sight";
+}
+
+TEST_F(ProjectGridTest, InsertingAndDeletingAtTheFrontKeepTheOthersInOrder) {
+    std::vector<CellModelPtr> models;
+    for (const char* guid : {"a", "b", "c"}) {
+        models.push_back(std::make_shared<CollectionViewCellModel>());
+        models.back()->projectGuid = guid;
+    }
+    auto grid = showGrid(models);
+    auto added = std::make_shared<CollectionViewCellModel>();
+    added->projectGuid = "new";
+    grid->insertItem(added, {0, 0});
+    EXPECT_EQ(shownGuids(*grid), (std::vector<std::string>{"new", "a", "b", "c"}));
+    EXPECT_EQ(grid->numberOfItems(0), 4);
+    grid->deleteItemAtIndex({0, 0});
+    core::RunLoop::runFor(1);
+    EXPECT_EQ(shownGuids(*grid), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(grid->numberOfItems(0), 3);
+    grid->deleteItemAtIndex({0, 7});
+    EXPECT_EQ(grid->numberOfItems(0), 3) << "an item that does not exist is left alone";
+}
+
+TEST_F(ProjectGridTest, ReloadingAnItemShowsItsProjectsCurrentThumbnail) {
+    for (int n = 0; n < 3; ++n) createProject({50, 50, 50});
+    auto grid = showGrid(fetchedModels());
+    auto project = ProjectManager::shared().projects()[1];
+    project->setThumbImage(test::solidPicture(120, 160, {0, 0, 255}));
+    test::settlePictureWrites();
+
+    grid->reloadAtIndex({0, 1});
+    core::RunLoop::runUntilIdle();
+    const auto shown = cellAt(*grid, 1)->imgViewThumbneil().image();
+    ASSERT_TRUE(shown);
+    const auto middle = shown->pixels()->mat().at<cv::Vec4b>(80, 60);
+    EXPECT_EQ(middle[2], 255);
+    EXPECT_EQ(middle[0], 0);
+    EXPECT_EQ(grid->arrDataSource()[1]->cellThumbImage, shown);
+}
+
+TEST_F(ProjectGridTest, HidingACellIsAtOnceAndShowingFadesItsEffectViewIn) {
+    createProject({10, 10, 10});
+    auto grid = showGrid(fetchedModels());
+    auto cell = cellAt(*grid, 0);
+    grid->hideCell(true, {0, 0});
+    EXPECT_TRUE(cell->isHidden());
+    EXPECT_TRUE(cell->imgViewThumbneil().isHidden());
+    EXPECT_EQ(cell->effectView().alpha(), 0);
+    grid->hideCell(false, {0, 0});
+    EXPECT_FALSE(cell->isHidden());
+    EXPECT_EQ(cell->effectView().alpha(), 1) << "the model value is set at once";
+    EXPECT_TRUE(cell->effectView().layer().animationKeys().size() > 0) << "and shown over 0.3 s";
+}
+
+TEST_F(ProjectGridTest, CellsTakeNoBorderAndTheirCornersAfterLayout) {
+    createProject({10, 10, 10});
+    auto grid = showGrid(fetchedModels(), 5);
+    auto cell = cellAt(*grid, 0);
+    EXPECT_EQ(cell->imgViewThumbneil().layer().borderWidth(), 0) << "the configurer's border is not taken";
+    EXPECT_EQ(cell->layer().cornerRadius(), ProjectViewCell::layoutCornerRadius);
+    EXPECT_EQ(grid->configurer().cellCornerRadius, 5);
+}
+
+TEST_F(ProjectGridTest, ATapOnAnEmptyGridAsksForANewProject) {
+    auto grid = showGrid({});
+    ui::test::Finger(*window_).tap({100, 100});
+    EXPECT_EQ(events_->createRequests, 1);
+    EXPECT_TRUE(events_->selections.empty());
+}
+
+TEST_F(ProjectGridTest, TenThousandProjectsMakeCellsOnlyForWhatIsInSight) {
+    std::vector<CellModelPtr> models;
+    for (int n = 0; n < 10000; ++n) {
+        models.push_back(std::make_shared<CollectionViewCellModel>());
+        models.back()->projectGuid = std::to_string(n);
+    }
+    auto grid = showGrid(models);
+    EXPECT_LT(grid->visibleCells().size(), 40u);
+    grid->setContentOffset({0, grid->maximumContentOffset().y});
+    window_->layoutIfNeeded();
+    EXPECT_LT(grid->visibleCells().size(), 40u);
+    EXPECT_TRUE(grid->cellForItem(ui::IndexPath{0, 9999})) << "the last project is reached";
+}
+
+}  // namespace
+}  // namespace pellix

@@ -22,8 +22,15 @@ function(pellix_module name dir)
     target_link_libraries(test_${name} PRIVATE pellix_${name} pellix_testsupport GTest::gtest_main GTest::gmock)
     # The tests' own code is optimised lightly: it costs most of a build to compile and little to
     # run, while the code under test keeps the build's optimisation. At that level GCC 12 takes
-    # the inactive member of an inlined variant's destructor for an uninitialised one.
-    target_compile_options(test_${name} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-O1;-Wno-maybe-uninitialized>")
+    # the inactive member of an inlined variant's destructor for an uninitialised one. Under a
+    # sanitizer it is not optimised at all: that halves its compile time and adds a few percent
+    # to the run.
+    if(PELLIX_SANITIZE OR PELLIX_TSAN)
+      set(test_optimisation -O0)
+    else()
+      set(test_optimisation -O1)
+    endif()
+    target_compile_options(test_${name} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:${test_optimisation};-Wno-maybe-uninitialized>")
     add_test(NAME ${name} COMMAND test_${name})
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "PELLIX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;PELLIX_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output"

@@ -13,6 +13,8 @@
 
 #include <httplib.h>
 
+#include "platform/cloud/CloudOptions.hpp"
+
 namespace pellix::test {
 
 // Serves the files of a folder over HTTP on a free loopback port, honouring "Range: bytes=N-"
@@ -122,6 +124,22 @@ private:
     std::optional<std::size_t> holdAfter_;
     std::atomic<bool> holding_{false};
     std::vector<std::string> ranges_;
+};
+
+// Points the content server's base at a location for the scope.
+class ScopedContentServer {
+public:
+    explicit ScopedContentServer(const std::string& url) : previous_(cloud::CloudApp::options()) {
+        cloud::CloudOptions options;
+        options.contentServerURL = url;
+        cloud::CloudApp::configure(options);
+    }
+    ~ScopedContentServer() { cloud::CloudApp::configure(previous_.value_or(cloud::CloudOptions{})); }
+    ScopedContentServer(const ScopedContentServer&) = delete;
+    ScopedContentServer& operator=(const ScopedContentServer&) = delete;
+
+private:
+    std::optional<cloud::CloudOptions> previous_;
 };
 
 }  // namespace pellix::test

@@ -10,7 +10,6 @@
 #include "content/ContentServer.hpp"
 #include "content/Downloader.hpp"
 #include "content/UnZipper.hpp"
-#include "platform/cloud/CloudOptions.hpp"
 #include "platform/cloud/LocationAllowList.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
@@ -75,19 +74,6 @@ std::vector<std::string> filesUnder(const fs::path& folder) {
     return files;
 }
 
-class ScopedContentServer {
-public:
-    explicit ScopedContentServer(const std::string& url) : previous_(cloud::CloudApp::options()) {
-        cloud::CloudOptions options;
-        options.contentServerURL = url;
-        cloud::CloudApp::configure(options);
-    }
-    ~ScopedContentServer() { cloud::CloudApp::configure(previous_.value_or(cloud::CloudOptions{})); }
-
-private:
-    std::optional<cloud::CloudOptions> previous_;
-};
-
 struct Heard {
     std::optional<bool> ok;
     std::string reason;
@@ -100,7 +86,7 @@ protected:
     fs::path serverFolder = root.path() / "server";
     const std::string movie = randomBytes(300 * 1024);
     std::unique_ptr<test::ArchiveServer> server;
-    std::unique_ptr<ScopedContentServer> options;
+    std::unique_ptr<test::ScopedContentServer> options;
     bool online = true;
     net::ZVRInternetConnection connection{[this] { return online; }};
 
@@ -112,7 +98,7 @@ protected:
     void serve(const fs::path& folder) {
         options.reset();
         server = std::make_unique<test::ArchiveServer>(folder);
-        options = std::make_unique<ScopedContentServer>(server->baseURL());
+        options = std::make_unique<test::ScopedContentServer>(server->baseURL());
     }
 
     std::shared_ptr<Downloader> downloader(double stallSeconds = 60, const std::string& uuid = "TutorialVideo01") {

@@ -10,7 +10,7 @@
 #include "platform/cloud/LocationAllowList.hpp"
 #include "platform/core/Paths.hpp"
 #include "tests/app/EditorFixture.hpp"
-#include "tests/content/ArchiveServer.hpp"
+#include "tests/app/TutorialContent.hpp"
 #include "tests/platform/cloud/JsonDocumentServer.hpp"
 
 namespace pellix {
@@ -18,34 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The generated content tree, served over HTTP, and the catalogue's downloaders made afresh for
-// this test's folders with a connection that is there.
-class TutorialContent {
-public:
-    TutorialContent() {
-        const auto tree = cloud::parseLocation(contentServerBaseURL());
-        server = std::make_unique<test::ArchiveServer>(tree ? fs::path(tree->path) : fs::path());
-        options = std::make_unique<test::ScopedContentServer>(server->baseURL());
-        auto& manager = VQTutorialManager::sharedInstance();
-        manager.loadDemoData();
-        for (const auto& info : *manager.getTutorialInfo())
-            info->videoDownloader = Downloader::initWithUuid(info->uuidString, {&connection, 60});
-    }
-    ~TutorialContent() {
-        options.reset();
-        VQTutorialManager::sharedInstance().loadDemoData();
-    }
-
-    std::unique_ptr<test::ArchiveServer> server;
-    std::unique_ptr<test::ScopedContentServer> options;
-    net::ZVRInternetConnection connection{[] { return true; }};
-};
-
 class TutorialScreensTest : public ::testing::Test {
 protected:
     test::TempRoot root;
     core::ScopedManualClock clock;
-    TutorialContent content;
+    test::TutorialContent content;
     std::unique_ptr<host::HeadlessHost> host = std::make_unique<host::HeadlessHost>(ui::DeviceProfile::phone());
     std::shared_ptr<ui::ViewController> home = std::make_shared<ui::ViewController>();
 
@@ -195,10 +172,10 @@ TEST_F(TutorialScreensTest, AFailedDownloadStopsTheSpinner) {
 // frames on screen come from the decoder.
 class EditorTutorialTest : public test::EditorFixture {
 protected:
-    std::unique_ptr<TutorialContent> content;
+    std::unique_ptr<test::TutorialContent> content;
     void SetUp() override {
         EditorFixture::SetUp();
-        content = std::make_unique<TutorialContent>();
+        content = std::make_unique<test::TutorialContent>();
     }
     void TearDown() override {
         EditorFixture::TearDown();

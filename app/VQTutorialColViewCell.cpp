@@ -17,9 +17,10 @@ TutorialCardFonts TutorialCardFonts::forDevice() {
     return {"383838", 18, 14};
 }
 
-void styleAsTutorialCard(ui::View& card) {
-    card.layer().setCornerRadius(10);
-    card.layer().setMasksToBounds(true);
+void styleAsTutorialCard(ui::View& card, ui::View& content) {
+    content.layer().setCornerRadius(10);
+    content.layer().setMasksToBounds(true);
+    // The shadow falls from the card around its clipped content.
     card.layer().setShadowColor(ui::Color::black());
     card.layer().setShadowOpacity(0.05);
     card.layer().setShadowRadius(4);
@@ -29,7 +30,7 @@ void styleAsTutorialCard(ui::View& card) {
 VQTutorialColViewCell::VQTutorialColViewCell(core::Rect2D frame) : ui::CollectionViewCell(frame) {
     auto& content = contentView();
     content.setBackgroundColor(ui::Color::white());
-    styleAsTutorialCard(content);
+    styleAsTutorialCard(*this, content);
     imgViewBackground = std::make_shared<ui::ImageView>();
     imgViewBackground->setContentMode(ui::ContentMode::scaleAspectFill);
     imgViewBackground->layer().setMasksToBounds(true);  // filled, it would spill over the texts
@@ -58,6 +59,7 @@ VQTutorialColViewCell::VQTutorialColViewCell(core::Rect2D frame) : ui::Collectio
 void VQTutorialColViewCell::layoutSubviews() {
     ui::CollectionViewCell::layoutSubviews();
     const core::Rect2D b{{0, 0}, bounds().size};  // the content view follows the cell, maybe not yet
+    layer().setShadowPath(ui::ShadowPath{b, 10});    // the card's outline: no need to find it each frame
     const double textHeight = std::min(96.0, b.height() * 0.3);
     const core::Rect2D media{{0, 0}, {b.width(), b.height() - textHeight}};
     for (ui::View* v : {static_cast<ui::View*>(imgViewBackground.get()), static_cast<ui::View*>(blurBackground.get()),

@@ -20,8 +20,8 @@ struct TutorialCardFonts {
     static TutorialCardFonts forDevice();
 };
 
-// A rounded card with a soft shadow, as the tutorial cards are.
-void styleAsTutorialCard(ui::View& card);
+// A card with rounded, clipped content and a soft shadow, as the tutorial cards are.
+void styleAsTutorialCard(ui::View& card, ui::View& content);
 
 // One tutorial card: its thumbnail on a blurred copy of itself, the video over it once it plays,
 // the header and description below, and a spinner while the video downloads. It owns its player

@@ -14,14 +14,13 @@ double VQTutorialViewController::topBarHeight() {
 void VQTutorialViewController::viewDidLoad() {
     auto& root = view();
     const core::Rect2D b = root.bounds();
-    root.setBackgroundColor(ZVRColor::colorWithHexaValue("F4F4F6", 1.0));
     colViewTutorial = VQTutorialColView::make(b);
     colViewTutorial->setAutoresizingMask(ui::autoresizingFlexibleWidth | ui::autoresizingFlexibleHeight);
     root.addSubview(colViewTutorial);
 
     const double barHeight = topBarHeight();
     topBar = std::make_shared<ui::View>(core::Rect2D{{0, 0}, {b.width(), barHeight}});
-    topBar->setBackgroundColor(ui::Color::white().withAlpha(0.95));
+    topBar->setBackgroundColor(ui::Color::white());
     topBar->setAutoresizingMask(ui::autoresizingFlexibleWidth);
     lblHeader = std::make_shared<ui::Label>(core::Rect2D{{60, barHeight - 44}, {b.width() - 120, 44}});
     lblHeader->setFont(ui::Font::systemFont(18, ui::FontWeight::semibold));

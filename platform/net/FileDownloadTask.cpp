@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -63,15 +62,9 @@ struct FileDownloadTask::Transfer {
 
     static size_t header(char* data, size_t size, size_t count, void* target) {
         auto& t = *static_cast<Transfer*>(target);
-        std::string line(data, size * count);
-        const auto colon = line.find(':');
-        if (colon == std::string::npos) return size * count;
-        std::string name = line.substr(0, colon);
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-        std::string value = line.substr(colon + 1);
-        const auto first = value.find_first_not_of(" \t");
-        const auto last = value.find_last_not_of(" \t\r\n");
-        value = first == std::string::npos ? "" : value.substr(first, last - first + 1);
+        const auto parsed = parseHeaderLine({data, size * count});
+        if (!parsed) return size * count;
+        const auto& [name, value] = *parsed;
         if (name == "etag") t.etag = value;
         if (name == "last-modified") t.lastModified = value;
         return size * count;

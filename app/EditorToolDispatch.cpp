@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/MakeupEditingViewController.hpp"
+#include "app/VQTutorialViewController.hpp"
 #include "content/Filter.hpp"
 #include "content/LightFX.hpp"
 #include "effects/EyelashBlend_Metal.hpp"
@@ -503,7 +504,7 @@ void MakeupEditingViewController::menuBarHideTopBar(bool hide) {
 }
 
 void MakeupEditingViewController::menuBarShowTutorialFor(Tool tool) {
-    core::log("Pellix: the tutorial of " + toolName(tool) + " comes with the tutorial screens");
+    VQTutorialRouter::routingViewController(*this, std::string(tool.rawValue()));
 }
 
 void MakeupEditingViewController::menuBarDidTapFit() { canvasView->fitToScreen(true, [] {}); }

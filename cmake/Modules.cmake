@@ -19,7 +19,7 @@ pellix_module(foundation       foundation       DEPS pellix_platform_media pelli
 pellix_module(render           render           DEPS pellix_foundation pellix_platform_ui pellix_platform_support pellix_shaders)
 pellix_module(face             face             DEPS pellix_render pellix_content pellix_platform_vision pellix_platform_ml)
 pellix_module(services         services         DEPS pellix_platform_cloud pellix_platform_ads)
-pellix_module(content          content          DEPS pellix_foundation pellix_platform_cloud pellix_platform_net pellix_platform_filters)
+pellix_module(content          content          DEPS pellix_foundation pellix_platform_cloud pellix_platform_net pellix_platform_filters PkgConfig::MINIZIP)
 pellix_module(effects          effects          DEPS pellix_face pellix_content pellix_platform_filters pellix_services)
 pellix_module(canvas           canvas           DEPS pellix_effects pellix_projects)
 pellix_module(projects         projects         DEPS pellix_foundation pellix_platform_support pellix_platform_media pellix_platform_net)

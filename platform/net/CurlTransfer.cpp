@@ -1,6 +1,7 @@
 #include "platform/net/CurlTransfer.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <mutex>
 
@@ -21,6 +22,18 @@ CURL* startCurlTransfer(const std::string& url, double timeoutSeconds, std::uint
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(std::min<std::uint64_t>(bodyLimit, INT64_MAX)));
     return curl;
+}
+
+std::optional<std::pair<std::string, std::string>> parseHeaderLine(std::string_view line) {
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    std::string name(line.substr(0, colon));
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::string_view value = line.substr(colon + 1);
+    const auto first = value.find_first_not_of(" \t");
+    const auto last = value.find_last_not_of(" \t\r\n");
+    return std::pair{std::move(name), first == std::string_view::npos ? std::string()
+                                                                      : std::string(value.substr(first, last - first + 1))};
 }
 
 }  // namespace pellix::net

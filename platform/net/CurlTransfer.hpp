@@ -2,7 +2,10 @@
 #include <curl/curl.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace pellix::net {
 
@@ -11,5 +14,9 @@ namespace pellix::net {
 // length over it is refused by before any byte arrives. Null when curl cannot start one; the
 // caller cleans it up.
 CURL* startCurlTransfer(const std::string& url, double timeoutSeconds, std::uint64_t bodyLimit);
+
+// A header line as curl hands it over, as its name in lower case and its value without the blanks
+// around it; none for a line that is no header (the status line, the blank end).
+std::optional<std::pair<std::string, std::string>> parseHeaderLine(std::string_view line);
 
 }  // namespace pellix::net

@@ -27,17 +27,8 @@ size_t appendBody(char* data, size_t size, size_t count, void* target) {
 }
 
 size_t collectHeader(char* data, size_t size, size_t count, void* target) {
-    std::string line(data, size * count);
-    const auto colon = line.find(':');
-    if (colon != std::string::npos) {
-        std::string name = line.substr(0, colon);
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-        std::string value = line.substr(colon + 1);
-        const auto first = value.find_first_not_of(" \t");
-        const auto last = value.find_last_not_of(" \t\r\n");
-        value = first == std::string::npos ? "" : value.substr(first, last - first + 1);
-        (*static_cast<std::map<std::string, std::string>*>(target))[name] = value;
-    }
+    if (auto header = parseHeaderLine({data, size * count}))
+        (*static_cast<std::map<std::string, std::string>*>(target))[header->first] = std::move(header->second);
     return size * count;
 }
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "app/EditorWindow.hpp"
 #include "app/MakeupEditingViewController.hpp"
+#include "app/VQTutorialViewController.hpp"
 #include "canvas/ScriptedLooks.hpp"
 #include "editor/AccessoriesPanel.hpp"
 #include "face/FaceData.hpp"
@@ -28,6 +29,7 @@
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/Window.hpp"
 #include "tests/app/EditorFixture.hpp"
+#include "tests/app/TutorialContent.hpp"
 #include "tests/projects/ProjectTestSupport.hpp"
 #include "tests/platform/host/SdlInput.hpp"
 #include "tests/platform/host/VirtualDisplay.hpp"
@@ -378,4 +380,75 @@ TEST_F(EditorWindowTest, TheWindowShowsProgressAtOnceWhileTheFacesAreFound) {
     editor.screen = *screen;
     editor.settle();
     EXPECT_FALSE(LoadingHud::sharedEXT()->isShown());
+}
+
+// A new user in the window asks three tools for their tutorial: each "?" opens the list on the
+// tool's card, whose video downloads and plays. The windows are kept as pictures.
+TEST_F(EditorWindowTest, TheQuestionMarkOfAToolOpensItsTutorialAndTheVideoPlays) {
+    host::test::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    core::ScopedManualClock clock;
+    test::TutorialContent content;
+    const auto portrait = samplePortrait();
+    ASSERT_TRUE(portrait);
+    auto sdl = std::make_unique<host::SdlHost>(ui::DeviceProfile::phone());
+    auto opened = sdl->open("Pellix tutorial test");
+    if (!opened) GTEST_SKIP() << "skipped: " << opened.error();
+    sdl->setCapturesFrames(true);
+    auto screen = EditorWindow::open(sdl->window(), portrait);
+    ASSERT_TRUE(screen) << screen.error();
+    // Steps the manual clock a frame at a time until the condition holds; downloads run on
+    // threads of their own, so each step also gives them a moment.
+    const auto runUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 3000; ++i) {
+            clock.clock().advance(1.0 / 60);
+            sdl->runOnce(0);
+            if (done()) return true;
+            core::RunLoop::runUntil([] { return false; }, 0.002);
+        }
+        return false;
+    };
+    const auto rested = [&] { return !host::frameNeeded(); };
+    ASSERT_TRUE(runUntil(rested));
+    const struct {
+        FeatureIndex feature;
+        Tool tool;
+        int row;
+        const char* picture;
+    } asked[] = {{FeatureIndex::Glimora, Tool::Tavro_Lip, 8, "sdl-tutorial-lips.png"},
+                 {FeatureIndex::Glimora, Tool::Tavro_Eye, 6, "sdl-tutorial-eyes.png"},
+                 {FeatureIndex::Adjust, Tool::LensBlur, 9, "sdl-tutorial-lens-blur.png"}};
+    for (const auto& a : asked) {
+        SCOPED_TRACE(a.picture);
+        MakeupEditingViewController& editor = **screen;
+        if (editor.menuBar->selectedFeature() != std::optional<FeatureIndex>(a.feature)) {
+            host::test::pushClick(*sdl, tabCentre(editor, a.feature));
+            ASSERT_TRUE(runUntil(rested));
+        }
+        auto& strip = a.feature == FeatureIndex::Adjust ? *editor.menuBar->adjustToolCollection()
+                                                         : *editor.menuBar->glimoraToolCollection();
+        host::test::pushClick(*sdl, toolCentre(strip, a.tool));
+        ASSERT_TRUE(runUntil(rested));
+        const auto& question = editor.menuBar->btnTutorial();
+        host::test::pushClick(*sdl, question.convertPointTo({question.bounds().midX(), question.bounds().midY()}, nullptr));
+        ASSERT_TRUE(runUntil([&] { return editor.view().window() && sdl->window().rootViewController()->presentedViewController(); }));
+        auto list = std::dynamic_pointer_cast<VQTutorialViewController>(sdl->window().rootViewController()->presentedViewController());
+        ASSERT_TRUE(list);
+        std::shared_ptr<VQTutorialColViewCell> card;
+        ASSERT_TRUE(runUntil([&] {
+            card = std::static_pointer_cast<VQTutorialColViewCell>(list->colViewTutorial->cellForItem({0, a.row}));
+            return card && card->playerView->isPlayerActive;
+        }));
+        EXPECT_EQ(list->colViewTutorial->centredRow(), a.row);
+        for (int i = 0; i < 30; ++i) runUntil([] { return true; });  // half a second of the clip
+        EXPECT_GE(card->playerView->playerLayer().displayedFrame(), 1);
+        img::Image::make(img::Bitmap(sdl->capturedFrame().mat().clone()))->writePNG(test::outputPath(a.picture));
+        host::test::pushClick(*sdl, list->btnCross->convertPointTo({list->btnCross->bounds().midX(), list->btnCross->bounds().midY()}, nullptr));
+        ASSERT_TRUE(runUntil([&] { return !sdl->window().rootViewController()->presentedViewController(); }));
+        host::test::pushClick(*sdl, editor.menuBar->btnCancel().convertPointTo(
+                                        {editor.menuBar->btnCancel().bounds().midX(), editor.menuBar->btnCancel().bounds().midY()}, nullptr));
+        ASSERT_TRUE(runUntil(rested));
+    }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
+#include "content/ContentServer.hpp"
 #include "platform/cloud/LocationAllowList.hpp"
 #include "platform/cloud/RealtimeDatabaseSnapshot.hpp"
 #include "platform/core/Bundle.hpp"
@@ -133,7 +134,24 @@ TEST_F(GeneratedContentTest, PacksCardsAndTutorialsPointAtTheirPictures) {
             EXPECT_EQ(pngSize(file), (std::array{512, 512})) << file;
         }
     for (const auto& card : at("Promotion/Promotions")) EXPECT_TRUE(fs::exists(fileAt(card.at("bgContentLink"))));
-    for (const auto& [key, tutorial] : at("Tutorial").items()) EXPECT_TRUE(fs::exists(fileAt(tutorial.at("thumbnailUrl"))));
+    for (const auto& [key, tutorial] : at("Tutorial").items()) {
+        EXPECT_TRUE(fs::exists(fileAt(tutorial.at("thumbnailUrl"))));
+        EXPECT_TRUE(fs::exists(fileAt(tutorial.at("videoUrl")))) << tutorial.at("videoUrl");
+    }
+}
+
+// The built-in tutorials' archives lie where their downloads look: under the base location the
+// content server is known by, which is also where the database's locations point.
+TEST_F(GeneratedContentTest, TutorialArchivesLieUnderTheContentServersBase) {
+    const auto base = cloud::parseLocation(contentServerBaseURL());
+    ASSERT_TRUE(base);
+    for (int n = 1; n <= 11; ++n) {
+        char name[48];
+        std::snprintf(name, sizeof name, "TutorialVideos/TutorialVideo%02d.zip", n);
+        const fs::path archive = fs::path(base->path) / name;
+        EXPECT_TRUE(fs::is_regular_file(archive) && fs::file_size(archive) > 1000) << archive;
+    }
+    EXPECT_TRUE(at("filterDirURL").get<std::string>().starts_with(contentServerBaseURL()));
 }
 
 TEST_F(GeneratedContentTest, FilterLookupsFollowTheCatalogueAndTheFirstChangesNothing) {

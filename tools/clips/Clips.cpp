@@ -1,7 +1,7 @@
 // Writes the app's short movie clips: the launch clips (a main clip and a loop, for phones and
 // for pads), the landing loop with its still picture, the remote tutorials' clips in the content
 // server's tree, and the built-in tutorials' archives ("TutorialVideos/TutorialVideoNN.zip", each
-// holding "TutorialVideoNN.mov"). Every frame is drawn here: gradients, moving discs and a title.
+// holding "TutorialVideoNN.mov") with their thumbnails. Every frame is drawn here: gradients, moving discs and a title.
 #include <zip.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -146,13 +147,19 @@ int main(int argc, char** argv) {
     for (const auto& clip : remote)
         if (!writeClip(content, clip)) return 1;
 
-    // The eleven built-in tutorials, each an archive on the content server.
+    // The eleven built-in tutorials, each an archive on the content server, and their first
+    // frames as the bundle's thumbnails. Numbered as their archives are.
+    const std::pair<const char*, const char*> tutorials[] = {
+        {"Smooth", "smooth"}, {"Whiten", "whiten"}, {"Heal", "heal"},   {"Reshape", "reshape"},
+        {"Lens Blur", "lens_blur"}, {"Adjust", "adjust"}, {"Face", "face"}, {"Eyes", "eyes"},
+        {"Nose", "nose"},     {"Lips", "lips"},     {"Accessories", "accessories"}};
     for (int n = 1; n <= 11; ++n) {
         char id[32];
         std::snprintf(id, sizeof id, "TutorialVideo%02d", n);
+        const auto& [title, slug] = tutorials[n - 1];
         const Clip clip{std::string("TutorialVideos/") + id + ".mov", 360, 640, 2.0,
-                        {{0.25, 0.3 + n * 0.05, 0.7, 1}, {0.91, 0.25, 0.48, 1}, "Tutorial " + std::to_string(n)}};
-        if (!writeClip(content, clip)) return 1;
+                        {{0.25, 0.3 + n * 0.05, 0.7, 1}, {0.91, 0.25, 0.48, 1}, title}};
+        if (!writeClip(content, clip) || !writeStill(resources, clip, std::string(slug) + "_thumb.jpg")) return 1;
         const fs::path movie = content / clip.file;
         const bool archived = writeArchive(content / "TutorialVideos" / (std::string(id) + ".zip"), movie);
         std::error_code ec;

@@ -1,0 +1,273 @@
+#include "app/VQTutorialColView.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "content/UnZipper.hpp"
+#include "foundation/DeviceWrapper.hpp"
+#include "foundation/ZVRColor.hpp"
+#include "platform/cloud/LocationAllowList.hpp"
+#include "platform/core/Console.hpp"
+#include "platform/core/DispatchQueue.hpp"
+#include "platform/net/ZVRInternetConnection.hpp"
+#include "platform/ui/Application.hpp"
+
+namespace pellix {
+namespace fs = std::filesystem;
+namespace tutorial_list {
+
+constexpr double pressScale = 0.95;
+constexpr double pressSeconds = 0.25;
+constexpr double settleSeconds = 0.1;  // after a reload or a jump, before the middle card plays
+
+// Where a tutorial's movie is on disk: the unpacked archive for the built-ins, a file location
+// for a database record; none for a record whose video is elsewhere.
+std::optional<fs::path> moviePath(const VQTutorialInfo& info) {
+    if (!info.uuidString.empty()) return UnZipper::getUnzipDestinationWithUuid(info.uuidString);
+    if (!info.urlVideoPath) return std::nullopt;
+    const auto parts = cloud::parseLocation(*info.urlVideoPath);
+    if (parts && parts->scheme == "file") return fs::path(parts->path);
+    return std::nullopt;
+}
+
+bool movieExists(const VQTutorialInfo& info) {
+    std::error_code ec;
+    const auto path = moviePath(info);
+    return path && fs::is_regular_file(*path, ec);
+}
+
+}  // namespace tutorial_list
+
+SectionHeader::SectionHeader() : ui::View({{0, 0}, {320, height}}) {
+    labelHeader = std::make_shared<ui::Label>();
+    labelHeader->setText("Tutorials");
+    labelHeader->setFont(ui::Font::systemFont(24, ui::FontWeight::semibold));
+    labelHeader->setTextColor(ZVRColor::colorWithHexaValue("383838", 1.0));
+    addSubview(labelHeader);
+}
+
+void SectionHeader::layoutSubviews() {
+    labelHeader->sizeToFit();
+    const core::Size2D size = labelHeader->frame().size;
+    labelHeader->setFrame({{16, bounds().height() - size.height - 12}, size});
+}
+
+std::shared_ptr<VQTutorialColView> VQTutorialColView::make(core::Rect2D frame) {
+    auto view = std::make_shared<VQTutorialColView>(frame);
+    view->initialization();
+    return view;
+}
+
+VQTutorialColView::VQTutorialColView(core::Rect2D frame)
+    : ui::CollectionView(frame, std::make_shared<ui::CollectionViewFlowLayout>()) {
+    flow_ = std::static_pointer_cast<ui::CollectionViewFlowLayout>(collectionViewLayout());
+}
+
+std::weak_ptr<VQTutorialColView> VQTutorialColView::weakSelf() {
+    return std::static_pointer_cast<VQTutorialColView>(shared_from_this());
+}
+
+void VQTutorialColView::initialization() {
+    auto self = std::static_pointer_cast<VQTutorialColView>(shared_from_this());
+    setDataSource(self);
+    setDelegate(self);
+    setBackgroundColor(ZVRColor::colorWithHexaValue("F4F4F6", 1.0));
+    registerCell(VQTutorialColViewCell::reuseIdentifier, [] { return std::make_shared<VQTutorialColViewCell>(); });
+    addSectionHeader();
+    auto& center = core::NotificationCenter::defaultCenter();
+    const std::weak_ptr<VQTutorialColView> weak = self;
+    observers_.push_back(center.addObserver(net::kReachabilityChangedNotification, [weak](const core::Notification&) {
+        auto list = weak.lock();
+        if (list && net::ZVRInternetConnection::sharedInstance().isInternetConnected()) list->startDownloadIfNot();
+    }));
+    observers_.push_back(center.addObserver(ui::applicationWillEnterForegroundNotification, [weak](const core::Notification&) {
+        if (auto list = weak.lock()) list->startDownloadIfNot();
+    }));
+}
+
+void VQTutorialColView::addSectionHeader() {
+    sectionHeader_ = std::make_shared<SectionHeader>();
+    addSubview(sectionHeader_);
+}
+
+void VQTutorialColView::setTutorials(std::shared_ptr<const TutorialInfoList> list, ui::EdgeInsets insets) {
+    arrTutorialInfo_ = std::move(list);
+    edgeInsets_ = insets;
+    // The title sits between the top bar and the first card and scrolls with the cards.
+    sectionHeader_->setFrame({{0, insets.top}, {bounds().width(), SectionHeader::height}});
+    const double width = bounds().width() - (insets.left + insets.right);
+    flow_->setItemSize({width, width * 375 / 320});
+    flow_->setSectionInset({insets.top + SectionHeader::height, insets.left, insets.bottom, insets.right});
+    flow_->setMinimumLineSpacing(insets.left);
+    indexPathPrevious_.reset();
+    reloadData();
+    core::DispatchQueue::main().asyncAfter(tutorial_list::settleSeconds, [weak = weakSelf()] {
+        if (auto list = weak.lock()) list->activeNearestCellToCenter();
+    });
+}
+
+int VQTutorialColView::numberOfItemsInSection(ui::CollectionView&, int) {
+    const int count = arrTutorialInfo_ ? static_cast<int>(arrTutorialInfo_->size()) : 0;
+    char line[48];
+    std::snprintf(line, sizeof line, "Number of Cells %ld", long(count));
+    core::log(line);
+    return count;
+}
+
+std::shared_ptr<ui::CollectionViewCell> VQTutorialColView::cellForItem(ui::CollectionView&, const ui::IndexPath& indexPath) {
+    auto cell = std::static_pointer_cast<VQTutorialColViewCell>(dequeueReusableCell(VQTutorialColViewCell::reuseIdentifier, indexPath));
+    if (auto info = getTutorialInfoForIndex(static_cast<std::size_t>(indexPath.item))) cell->show(*info);
+    return cell;
+}
+
+std::shared_ptr<VQTutorialInfo> VQTutorialColView::getTutorialInfoForIndex(std::size_t index) const {
+    if (!arrTutorialInfo_ || index >= arrTutorialInfo_->size()) return nullptr;
+    return (*arrTutorialInfo_)[index];
+}
+
+std::shared_ptr<VQTutorialColViewCell> VQTutorialColView::card(int row) const {
+    return std::static_pointer_cast<VQTutorialColViewCell>(cellForItem(ui::IndexPath{0, row}));
+}
+
+void VQTutorialColView::willDisplayCell(ui::CollectionView&, ui::CollectionViewCell& cell, const ui::IndexPath&) {
+    // The card has its size now: place its pictures and texts for it.
+    cell.setNeedsLayout();
+    cell.layoutIfNeeded();
+}
+
+void VQTutorialColView::didSelectItem(ui::CollectionView&, const ui::IndexPath& indexPath) {
+    core::log("didSelectItem");
+    auto cell = card(indexPath.item);
+    if (!cell) return;
+    // A press sinks the card a little; the touched card then plays, whether centred or not.
+    const std::weak_ptr<VQTutorialColViewCell> weakCell = cell;
+    ui::View::animate(
+        tutorial_list::pressSeconds, [weakCell] { if (auto c = weakCell.lock()) c->setTransform(core::Affine::scale(tutorial_list::pressScale, tutorial_list::pressScale)); },
+        [weak = weakSelf(), weakCell, indexPath](bool) {
+            if (auto list = weak.lock()) list->setPlayerFor(indexPath);
+            ui::View::animate(tutorial_list::pressSeconds, [weakCell] { if (auto c = weakCell.lock()) c->setTransform(core::Affine::identity()); });
+        });
+}
+
+void VQTutorialColView::scrollViewDidScroll(ui::ScrollView&) {
+    char line[64];
+    std::snprintf(line, sizeof line, "CONTENT OFFSET  %f", contentOffset().y);
+    core::log(line);
+    setHeaderForCurrentPosition();
+}
+
+void VQTutorialColView::scrollViewWillBeginDragging(ui::ScrollView&) { core::log("scrollViewWillBeginDragging"); }
+
+void VQTutorialColView::setHeaderForCurrentPosition() {
+    if (!lblTopBarHeader) return;
+    const double threshold = SectionHeader::height - (DeviceWrapper::isIphoneX() ? 48 : 10);
+    lblTopBarHeader->setText(contentOffset().y > threshold ? "Tutorials" : "");
+}
+
+std::optional<int> VQTutorialColView::centredRow() const {
+    const core::Rect2D shown = bounds();
+    const core::Point2D middle{shown.midX(), shown.midY()};
+    if (auto hit = indexPathForItemAtPoint(middle)) return hit->item;
+    // Between two cards: the nearer one, rather than the first card of the list.
+    std::optional<int> nearest;
+    double best = std::numeric_limits<double>::infinity();
+    const int count = arrTutorialInfo_ ? static_cast<int>(arrTutorialInfo_->size()) : 0;
+    for (int row = 0; row < count; ++row) {
+        const auto attributes = flow_->layoutAttributesForItem({0, row});
+        if (!attributes) continue;
+        const double distance = std::abs(attributes->frame().midY() - middle.y);
+        if (distance < best) best = distance, nearest = row;
+    }
+    return nearest;
+}
+
+void VQTutorialColView::activeNearestCellToCenter() {
+    layoutIfNeeded();  // the cards in sight, after a jump or a reload
+    const auto row = centredRow();
+    if (!row) return;
+    char line[48];
+    std::snprintf(line, sizeof line, "CENTER CELL %ld", long(*row));
+    core::log(line);
+    const auto info = getTutorialInfoForIndex(static_cast<std::size_t>(*row));
+    if (!info) return;
+    hideAllActivityIndicator(*row);
+    const ui::IndexPath indexPath{0, *row};
+    if (tutorial_list::movieExists(*info) || !info->videoDownloader) {
+        setPlayerFor(indexPath);
+    } else {
+        if (auto cell = card(*row)) cell->showActivityIndicator();
+        info->videoDownloader->startDownload([weak = weakSelf(), indexPath](bool ok, const std::string& reason) {
+            auto list = weak.lock();
+            if (!list) return;
+            // Either way the spinner stops: a failure leaves the thumbnail, and the download starts
+            // again when the connection or the app comes back.
+            if (auto cell = list->card(indexPath.item)) cell->hideActivityIndicator();
+            if (!ok) {
+                core::log(core::LogLevel::warning, "DownloadCheck: Download Failed: " + reason);
+                return;
+            }
+            list->setPlayerFor(indexPath);
+            core::log("DownloadCheck: Download Done");
+        });
+    }
+    setHeaderForCurrentPosition();
+}
+
+void VQTutorialColView::hideAllActivityIndicator(int row) {
+    const auto centred = getTutorialInfoForIndex(static_cast<std::size_t>(row));
+    const bool centredReady = centred && tutorial_list::movieExists(*centred);
+    const int count = arrTutorialInfo_ ? static_cast<int>(arrTutorialInfo_->size()) : 0;
+    for (int i = 0; i < count; ++i) {
+        if (i == row) continue;
+        if (auto cell = card(i)) cell->hideActivityIndicator();
+        // The centred card can play: other cards' downloads give it the connection. They only
+        // stop (keeping what came); a card starts its own download when it is centred.
+        const auto other = getTutorialInfoForIndex(static_cast<std::size_t>(i));
+        if (centredReady && other && other->videoDownloader) other->videoDownloader->suspendDownload();
+    }
+}
+
+void VQTutorialColView::startDownloadIfNot() {
+    const auto row = centredRow();
+    const auto info = row ? getTutorialInfoForIndex(static_cast<std::size_t>(*row)) : nullptr;
+    if (info && info->videoDownloader && !tutorial_list::movieExists(*info) && !info->videoDownloader->isDownloadGoingOn())
+        activeNearestCellToCenter();
+}
+
+void VQTutorialColView::setPlayerFor(const ui::IndexPath& indexPath) {
+    if (indexPathPrevious_ == indexPath) {
+        char line[48];
+        std::snprintf(line, sizeof line, "Already Active %ld", long(indexPath.item));
+        core::log(line);
+        return;
+    }
+    if (indexPathPrevious_) {
+        if (auto previous = card(indexPathPrevious_->item)) {
+            previous->playerView->pause();
+            previous->playerView->setHidden(true);
+        }
+    }
+    const auto info = getTutorialInfoForIndex(static_cast<std::size_t>(indexPath.item));
+    const auto movie = info ? tutorial_list::moviePath(*info) : std::nullopt;
+    if (auto cell = card(indexPath.item); cell && info && info->boolVideoContent && movie) cell->createPlayerWithURL(*movie);
+    indexPathPrevious_ = indexPath;
+}
+
+void VQTutorialColView::scrollToItem(const std::string& type) {
+    int row = 0;
+    const int count = arrTutorialInfo_ ? static_cast<int>(arrTutorialInfo_->size()) : 0;
+    for (int i = 0; i < count; ++i)
+        if (type.find((*arrTutorialInfo_)[i]->strHeader) != std::string::npos) {
+            row = i;
+            break;
+        }
+    layoutIfNeeded();  // the content's size, which bounds where the list may scroll
+    if (const auto attributes = flow_->layoutAttributesForItem({0, row}))
+        setContentOffset(clampedContentOffset({contentOffset().x, attributes->frame().minY() - edgeInsets_.top}), false);
+    core::DispatchQueue::main().asyncAfter(tutorial_list::settleSeconds, [weak = weakSelf()] {
+        if (auto list = weak.lock()) list->activeNearestCellToCenter();
+    });
+}
+
+}  // namespace pellix

@@ -1,0 +1,28 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/Downloader.hpp"
+#include "platform/image/Image.hpp"
+
+namespace pellix {
+
+// One how-to video of the tutorial screens.
+struct VQTutorialInfo {
+    std::string strHeader;  // also how a tool's screen finds its tutorial
+    std::string strDesc;
+    std::string uuidString;  // "TutorialVideoNN" for the built-ins, empty for database records
+    std::optional<std::string> urlVideoPath;      // the local movie for built-ins, a location otherwise
+    std::optional<std::string> urlThumbnailPath;  // database records only
+    std::shared_ptr<img::Image> imgThumbnail;
+    std::shared_ptr<img::Image> imgBackgroundThumbnail;
+    bool boolVideoContent = false;
+    std::shared_ptr<Downloader> videoDownloader;  // built-ins only
+};
+
+using TutorialInfoList = std::vector<std::shared_ptr<VQTutorialInfo>>;
+
+}  // namespace pellix

@@ -1,0 +1,164 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "app/ZVTimeLabel.hpp"
+#include "platform/core/NotificationCenter.hpp"
+#include "platform/core/Result.hpp"
+#include "platform/image/Image.hpp"
+#include "platform/media/Player.hpp"
+#include "platform/media/PlayerLayer.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/ImageView.hpp"
+#include "platform/ui/View.hpp"
+
+namespace pellix::ui {
+class Timer;
+}
+
+namespace pellix {
+
+class ZVRBasePlayerView;
+
+// What an owner may drive a video view with.
+class PlayerViewProtocol {
+public:
+    virtual ~PlayerViewProtocol() = default;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void stop() = 0;
+    virtual void seekTime(double seconds) = 0;
+};
+
+// What a video view tells its owner; every call is optional.
+class ViewControllerProtocol {
+public:
+    virtual ~ViewControllerProtocol() = default;
+    virtual void playerReachEnd() {}
+    virtual void appDidBecomeActive() {}
+    virtual void appWillResignActive() {}
+    virtual void actionForPlayerReachEnd(ZVRBasePlayerView&) {}
+    virtual void updateRequiredThingsForPlayerProgressTime(double seconds, ZVRBasePlayerView&) {}
+};
+
+// A view that plays one movie in its own player layer, with an optional snapshot overlay that
+// stays until the movie is ready (faded out in half a second, once per item) or at most three
+// seconds, progress labels and bars its owner wires in, and an end that pauses on the last frame
+// or rewinds to the first. Main thread only.
+class ZVRBasePlayerView : public ui::View, public PlayerViewProtocol {
+public:
+    explicit ZVRBasePlayerView(core::Rect2D frame = {});
+    ~ZVRBasePlayerView() override;
+
+    // Builds a new item and player for the movie file (no frame grabs from this form); a file that
+    // cannot be played leaves the view without a player and says why.
+    core::Result<bool> createPlayerWithURL(const std::filesystem::path& url, bool shouldSetPlayer);
+    // The same from an opened asset, with a frame output for grabs.
+    void setupWith(std::shared_ptr<const media::VideoAsset> asset, bool shouldSetPlayer);
+
+    void play() override { makePlayerActive(); }
+    void pause() override { makePlayerDeactive(); }
+    void stop() override;
+    void seekTime(double seconds) override;
+    virtual void makePlayerActive();
+    virtual void makePlayerDeactive();
+    void playAction();
+    // Plays once the item is ready, at the latest after three seconds.
+    void makePlayerActiveWhenPlayerItemReadyForPlay();
+
+    double getCurrentTime() const;
+    const std::shared_ptr<media::PlayerItem>& getAVPlayerItem() const { return avPlayerItem_; }
+    bool getIsPLayerItemReadyForPlay() const { return isPLayerItemReadyForPlay_; }
+    void setPlayerVolume(double volume) { volume_ = static_cast<float>(volume); }
+    float playerVolume() const { return volume_; }
+    void changePlayerMutedState(bool muted) { muted_ = muted; }
+    bool isMuted() const { return muted_; }
+    std::shared_ptr<media::Player> player() const;
+    void setPlayer(std::shared_ptr<media::Player> player);
+
+    // The frame at the item's current time; none for a player built from a file location.
+    img::ImagePtr getAVPlayerScreenshot();
+    // Shows a grab of the current frame over the player until the next item is ready.
+    void createCurrentPlayerSnapshot();
+    void setCurrentPlayerSnapshot(img::ImagePtr picture);
+    void enableCurrenPlayerScreenShot(bool enable);
+
+    void removeCurrentPlayerItemFromPlayer();
+    void clearPlayerView();
+    void clearMemory();
+    // Observes the app resigning and becoming active; again is a no-op, so each event comes once.
+    void registerNotification();
+    void addGesturesToView();
+    void forceRemoveImgViewPlayerSnapshot();
+    void timeController();
+    void removePlayerTimeObserver();
+    void setPlayerProgress(double seconds);
+    void updateProgressWithCurrentTime(double current, double end);
+    void tapDetected();
+
+    bool isPlayerActive = false;
+    bool boolShouldPauseAtEnd = false;
+    bool boolDisableUserInteraction = false;
+    std::weak_ptr<ViewControllerProtocol> viewCtrlDelegate;
+    std::weak_ptr<ui::Button> playButton;
+    std::weak_ptr<ZVTimeLabel> lblSeekTimeEnd, lblSeekTimeStart;
+    std::weak_ptr<ui::View> progressForgroundView, progressBackgroundView;
+    std::optional<ui::ContentsGravity> videoGravity;
+
+    const std::shared_ptr<ui::ImageView>& imgViewPlayerSnapshot() const { return imgViewPlayerSnapshot_; }
+    const std::shared_ptr<ui::ImageView>& imgViewPlayerCurrentFrame() const { return imgViewPlayerCurrentFrame_; }
+    bool hasTimeObserver() const { return idTimeObserver_ != nullptr; }
+    media::PlayerLayer& playerLayer() const { return static_cast<media::PlayerLayer&>(layer()); }
+
+protected:
+    // The end of the item, on the main queue: pause on the last frame or rewind, then tell the owner.
+    virtual void playerItemDidReachEnd();
+    // The app resigns active: the full view tells its owner.
+    virtual void appWillResignActive();
+    // Progress while playing: the full view tells its owner.
+    virtual void reportProgress(double current);
+    std::shared_ptr<ViewControllerProtocol> owner() const { return viewCtrlDelegate.lock(); }
+
+private:
+    std::weak_ptr<ZVRBasePlayerView> weakSelf();
+    void buildItem(std::shared_ptr<const media::VideoAsset> asset, bool withOutput, bool shouldSetPlayer);
+    void itemBecameReady(const std::shared_ptr<media::PlayerItem>& item);
+    void removeSnapshotOverlay();
+    void watchForEnd();
+
+    std::shared_ptr<media::Player> avPlayer_;
+    std::shared_ptr<media::PlayerItem> avPlayerItem_;
+    std::shared_ptr<media::PlayerItemVideoOutput> avPlayerItemVideoOutput_;
+    bool isProgressComponentsVisible_ = false;
+    img::ImagePtr imgPlayerSnapshot_;
+    bool isPLayerItemReadyForPlay_ = false;
+    std::mutex fadeMutex_;
+    bool isAnimationBlockInitiated_ = false;  // the ready fade has begun for the current item
+    bool endReported_ = false;
+    std::shared_ptr<ui::ImageView> imgViewPlayerSnapshot_;
+    std::shared_ptr<ui::ImageView> imgViewPlayerCurrentFrame_;
+    std::shared_ptr<ui::Timer> idTimeObserver_;
+    std::shared_ptr<ui::Timer> overlayTimeout_;
+    std::shared_ptr<ui::Timer> playWhenReady_;
+    std::vector<std::shared_ptr<core::ObserverToken>> appObservers_;
+    float volume_ = 1;
+    bool muted_ = false;
+};
+
+// The slim video view of the tutorial cards: a play button that shows while paused, and an end
+// that rewinds, shows the button and tells the owner.
+class PlayerView : public ZVRBasePlayerView {
+public:
+    using ZVRBasePlayerView::ZVRBasePlayerView;
+    void makePlayerActive() override;
+    void makePlayerDeactive() override;
+
+protected:
+    void playerItemDidReachEnd() override;
+    void appWillResignActive() override;
+    void reportProgress(double current) override;
+};
+
+}  // namespace pellix

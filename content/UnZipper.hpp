@@ -1,0 +1,29 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/core/Result.hpp"
+
+namespace pellix {
+
+// Names where a tutorial's video archive lives on the content server, where it is kept while it
+// downloads and where its movie is unpacked (all in the Documents folder "TutorialVideos"), and
+// unpacks it there.
+class UnZipper {
+public:
+    // The content server's base with "TutorialVideos/<uuid>.zip"; none when the base forms no
+    // location or the identifier could lead elsewhere.
+    static std::optional<std::string> getRemoteURLWithUuid(const std::string& uuid);
+    // Documents/TutorialVideos/<uuid>.mov, making the folder when it is missing.
+    static std::filesystem::path getUnzipDestinationWithUuid(const std::string& uuid);
+    // Documents/TutorialVideos/<uuid>.zip, making the folder when it is missing.
+    static std::filesystem::path localZipURL(const std::string& uuid);
+
+    // Unpacks the local archive into the folder, unless the movie is there already, then removes
+    // the archive. An archive that does not hold the movie at its top level is an error too: the
+    // screens would look for it in vain. Nothing is left half-written (see extractZip).
+    static core::Result<bool> unzip(const std::string& uuid, bool overwrite = false);
+};
+
+}  // namespace pellix

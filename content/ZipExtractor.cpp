@@ -1,0 +1,143 @@
+#include "content/ZipExtractor.hpp"
+
+#include <minizip/unzip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "platform/core/Uuid.hpp"
+
+namespace pellix {
+namespace fs = std::filesystem;
+namespace zip_extractor {
+
+struct Entry {
+    std::string name;
+    bool isFolder;
+};
+
+// Why an entry's name or kind may not be unpacked; empty when it may.
+std::string refusal(const std::string& name, const unz_file_info64& info) {
+    if (name.empty()) return "an entry has no name";
+    if (name.front() == '/') return "the entry \"" + name + "\" is an absolute path";
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f || c == '\\') return "the entry \"" + name + "\" has a character a path may not hold";
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string part = name.substr(start, end - start);
+        if (part == "..") return "the entry \"" + name + "\" leads out of its folder";
+        if (part.empty() && end != name.size()) return "the entry \"" + name + "\" has an empty part";
+        start = end + 1;
+    }
+    constexpr unsigned long unixHost = 3, typeMask = 0170000, linkType = 0120000;
+    if ((info.version >> 8) == unixHost && ((info.external_fa >> 16) & typeMask) == linkType)
+        return "the entry \"" + name + "\" is a link";
+    return {};
+}
+
+struct ZipCloser {
+    void operator()(void* zip) const { unzClose(zip); }
+};
+using ZipHandle = std::unique_ptr<void, ZipCloser>;
+
+core::Result<std::vector<Entry>> checkedEntries(unzFile zip, const fs::path& archive) {
+    std::vector<Entry> entries;
+    for (int status = unzGoToFirstFile(zip); status != UNZ_END_OF_LIST_OF_FILE; status = unzGoToNextFile(zip)) {
+        if (status != UNZ_OK) return core::Error{archive.string() + " is damaged: its list of entries cannot be read"};
+        unz_file_info64 info{};
+        char name[4096];
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.size_filename >= sizeof name)
+            return core::Error{archive.string() + " is damaged: an entry cannot be read"};
+        const std::string entryName(name, info.size_filename);
+        if (const std::string why = refusal(entryName, info); !why.empty())
+            return core::Error{archive.string() + " is refused: " + why};
+        entries.push_back({entryName, entryName.back() == '/'});
+    }
+    return entries;
+}
+
+// Writes the current entry to the file; an error in the system's words.
+std::string writeCurrent(unzFile zip, const fs::path& file) {
+    if (unzOpenCurrentFile(zip) != UNZ_OK) return "the entry cannot be opened";
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) {
+        const int error = errno;
+        unzCloseCurrentFile(zip);
+        return std::string("cannot write ") + file.string() + ": " + std::strerror(error);
+    }
+    std::string why;
+    char buffer[1 << 16];
+    for (;;) {
+        const int read = unzReadCurrentFile(zip, buffer, sizeof buffer);
+        if (read < 0) {
+            why = "the entry is damaged";
+            break;
+        }
+        if (read == 0) break;
+        if (std::fwrite(buffer, 1, static_cast<std::size_t>(read), out) != static_cast<std::size_t>(read)) {
+            why = std::string("cannot write ") + file.string() + ": " + std::strerror(errno ? errno : EIO);
+            break;
+        }
+    }
+    if (std::fclose(out) != 0 && why.empty()) why = std::string("cannot write ") + file.string() + ": " + std::strerror(errno);
+    const int closed = unzCloseCurrentFile(zip);
+    if (why.empty() && closed == UNZ_CRCERROR) why = "the entry's checksum does not match its content";
+    else if (why.empty() && closed != UNZ_OK) why = "the entry is damaged";
+    return why;
+}
+
+std::string unpackInto(unzFile zip, const std::vector<Entry>& entries, const fs::path& staging, const fs::path& archive) {
+    std::error_code ec;
+    std::size_t index = 0;
+    for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip), ++index) {
+        const fs::path target = staging / entries[index].name;
+        fs::create_directories(entries[index].isFolder ? target : target.parent_path(), ec);
+        if (ec) return "cannot make " + target.parent_path().string() + ": " + ec.message();
+        if (entries[index].isFolder) continue;
+        if (const std::string why = writeCurrent(zip, target); !why.empty())
+            return "unpacking \"" + entries[index].name + "\" of " + archive.string() + " failed: " + why;
+    }
+    return {};
+}
+
+std::string topLevelName(const std::string& entry) { return entry.substr(0, entry.find('/')); }
+
+}  // namespace zip_extractor
+
+core::Result<std::vector<std::string>> extractZip(const fs::path& archive, const fs::path& folder, bool overwrite) {
+    using namespace zip_extractor;
+    ZipHandle zip(unzOpen64(archive.c_str()));
+    if (!zip) return core::Error{archive.string() + " is not a zip archive, or is cut short"};
+    auto entries = checkedEntries(zip.get(), archive);
+    if (!entries) return core::Error{entries.error()};
+
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    for (const auto& entry : *entries)
+        if (seen.insert(topLevelName(entry.name)).second) names.push_back(topLevelName(entry.name));
+    for (const auto& name : names)
+        if (!overwrite && fs::exists(folder / name))
+            return core::Error{(folder / name).string() + " already exists: it is not unpacked again"};
+
+    std::error_code ec;
+    const fs::path staging = folder / (".unpacking-" + core::makeUuidString());
+    fs::create_directories(staging, ec);
+    if (ec) return core::Error{"cannot make " + staging.string() + ": " + ec.message()};
+    std::string why = unpackInto(zip.get(), *entries, staging, archive);
+    for (const auto& name : names) {
+        if (!why.empty()) break;
+        if (overwrite) fs::remove_all(folder / name, ec);
+        fs::rename(staging / name, folder / name, ec);
+        if (ec) why = "cannot move " + name + " into " + folder.string() + ": " + ec.message();
+    }
+    fs::remove_all(staging, ec);
+    if (!why.empty()) return core::Error{why};
+    return names;
+}
+
+}  // namespace pellix

@@ -1,0 +1,216 @@
+#include "platform/net/FileDownloadTask.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/core/DispatchQueue.hpp"
+#include "platform/net/CurlTransfer.hpp"
+
+namespace pellix::net {
+namespace fs = std::filesystem;
+
+nlohmann::json ResumeData::toJson() const {
+    return {{"url", url}, {"tmpPath", partialPath}, {"bytesReceived", bytesReceived}, {"validator", validator}};
+}
+
+std::optional<ResumeData> ResumeData::fromJson(const nlohmann::json& value) {
+    if (!value.is_object() || !value.contains("url") || !value["url"].is_string() || !value.contains("tmpPath") ||
+        !value["tmpPath"].is_string() || !value.contains("bytesReceived") || !value["bytesReceived"].is_number_unsigned())
+        return std::nullopt;
+    ResumeData data{value["url"].get<std::string>(), value["tmpPath"].get<std::string>(),
+                    value["bytesReceived"].get<std::uint64_t>(), ""};
+    if (value.contains("validator") && value["validator"].is_string()) data.validator = value["validator"].get<std::string>();
+    return data;
+}
+
+// What one run of curl shares with its callbacks.
+struct FileDownloadTask::Transfer {
+    Transfer(FileDownloadTask* t, CURL* c, std::uint64_t kept) : task(t), curl(c), offset(kept), rangeAsked(kept > 0) {}
+
+    FileDownloadTask* task;
+    CURL* curl;
+    std::uint64_t offset;   // bytes already in the partial file when the body starts
+    bool rangeAsked;
+    std::FILE* file = nullptr;
+    int writeErrno = 0;
+    double lastReported = -1;
+    std::string etag, lastModified;
+
+    // The first bytes of the body decide whether they continue the partial file or replace it.
+    bool open() {
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        const bool continues = rangeAsked && (status == 206 || status == 0);  // 0: a file:// read
+        if (!continues) offset = 0;
+        file = std::fopen(task->request_.partialFile.c_str(), continues ? "ab" : "wb");
+        if (!file) writeErrno = errno;
+        return file != nullptr;
+    }
+
+    static size_t write(char* data, size_t size, size_t count, void* target) {
+        auto& t = *static_cast<Transfer*>(target);
+        if (!t.file && !t.open()) return 0;
+        const size_t written = std::fwrite(data, 1, size * count, t.file);
+        if (written != size * count) t.writeErrno = errno ? errno : EIO;
+        return written;
+    }
+
+    static size_t header(char* data, size_t size, size_t count, void* target) {
+        auto& t = *static_cast<Transfer*>(target);
+        const auto parsed = parseHeaderLine({data, size * count});
+        if (!parsed) return size * count;
+        const auto& [name, value] = *parsed;
+        if (name == "etag") t.etag = value;
+        if (name == "last-modified") t.lastModified = value;
+        return size * count;
+    }
+
+    static int progress(void* target, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+        auto& t = *static_cast<Transfer*>(target);
+        if (t.task->cancelled_) return 1;  // ends the transfer
+        if (total <= 0 || !t.task->progress_) return 0;
+        const double fraction = double(t.offset + std::uint64_t(now)) / double(t.offset + std::uint64_t(total));
+        // Whole percents are enough for whoever shows them.
+        if (fraction - t.lastReported >= 0.01 || (fraction >= 1 && t.lastReported < 1)) {
+            t.lastReported = fraction;
+            t.task->progress_(fraction);
+        }
+        return 0;
+    }
+};
+
+std::shared_ptr<FileDownloadTask> FileDownloadTask::make(FileDownloadRequest request, std::optional<ResumeData> resumeFrom,
+                                                         Progress progress, Completion completion) {
+    return std::make_shared<FileDownloadTask>(std::move(request), std::move(resumeFrom), std::move(progress),
+                                              std::move(completion));
+}
+
+FileDownloadTask::FileDownloadTask(FileDownloadRequest request, std::optional<ResumeData> resumeFrom, Progress progress,
+                                   Completion completion)
+    : request_(std::move(request)), progress_(std::move(progress)), completion_(std::move(completion)) {
+    // Resume data of another location or file is not ours to build on.
+    if (resumeFrom && resumeFrom->url == request_.url && fs::path(resumeFrom->partialPath) == request_.partialFile)
+        resumeFrom_ = std::move(resumeFrom);
+}
+
+void FileDownloadTask::resume() {
+    if (started_.exchange(true)) return;
+    running_ = true;
+    core::DispatchQueue::named("pellix.file-downloads").async([self = shared_from_this()] { self->run(); });
+}
+
+void FileDownloadTask::cancelByProducingResumeData(ResumeDataHandler handler) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!started_ || !running_) {
+            // Nothing runs that could stop: the bytes on disk are all there is.
+            const auto kept = started_ ? std::nullopt : keptBytes(resumeFrom_ ? resumeFrom_->validator : "");
+            if (handler) handler(kept);
+            return;
+        }
+        cancelHandler_ = std::move(handler);
+    }
+    cancelled_ = true;
+}
+
+std::optional<ResumeData> FileDownloadTask::keptBytes(const std::string& validator) const {
+    std::error_code ec;
+    const auto size = fs::file_size(request_.partialFile, ec);
+    if (ec || size == 0) return std::nullopt;
+    return ResumeData{request_.url, request_.partialFile.string(), size, validator};
+}
+
+void FileDownloadTask::run() {
+    const FileDownloadOutcome outcome = perform();
+    ResumeDataHandler handler;
+    {
+        std::lock_guard lock(mutex_);
+        running_ = false;
+        handler = std::move(cancelHandler_);
+    }
+    if (handler) handler(outcome.resumeData);
+    if (completion_) completion_(outcome);
+}
+
+FileDownloadOutcome FileDownloadTask::perform() {
+    const std::string previousValidator = resumeFrom_ ? resumeFrom_->validator : "";
+    if (cancelled_) return {false, "the transfer of " + request_.url + " was stopped", keptBytes(previousValidator)};
+    std::error_code ec;
+    fs::create_directories(request_.partialFile.parent_path(), ec);
+
+    std::uint64_t offset = 0;
+    if (resumeFrom_) {
+        const auto size = fs::file_size(request_.partialFile, ec);
+        if (!ec) offset = size;
+    }
+    // The whole file, however long it takes, as long as bytes keep coming.
+    CURL* curl = startCurlTransfer(request_.url, 0, UINT64_MAX);
+    if (!curl) return {false, "could not start a transfer of " + request_.url, keptBytes(previousValidator)};
+    Transfer transfer(this, curl, offset);
+    char errorText[CURL_ERROR_SIZE] = "";
+    const long stall = std::max(1L, static_cast<long>(std::ceil(request_.stallSeconds)));
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, stall);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stall);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::write);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Transfer::header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    const std::string range = std::to_string(offset) + "-";
+    curl_slist* headers = nullptr;
+    if (offset > 0) {
+        curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+        if (!previousValidator.empty()) {
+            headers = curl_slist_append(headers, ("If-Range: " + previousValidator).c_str());
+            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        }
+    }
+    const CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
+    if (!transfer.file && code == CURLE_OK) transfer.open();  // an empty file is a file too
+    if (transfer.file && std::fclose(transfer.file) != 0 && !transfer.writeErrno) transfer.writeErrno = errno;
+
+    const std::string validator = !transfer.etag.empty() ? transfer.etag
+                                  : !transfer.lastModified.empty() ? transfer.lastModified
+                                                                   : previousValidator;
+    if (transfer.writeErrno) {
+        // A full disk keeps nothing: the bytes so far would only hold the space it lacks.
+        fs::remove(request_.partialFile, ec);
+        return {false, "writing " + request_.partialFile.string() + " failed: " + std::strerror(transfer.writeErrno),
+                std::nullopt};
+    }
+    if (code == CURLE_OK) {
+        fs::create_directories(request_.destination.parent_path(), ec);
+        fs::rename(request_.partialFile, request_.destination, ec);
+        if (ec) return {false, "could not move the download to " + request_.destination.string() + ": " + ec.message(),
+                        keptBytes(validator)};
+        return {true, "", std::nullopt};
+    }
+    if (code == CURLE_ABORTED_BY_CALLBACK && cancelled_)
+        return {false, "the transfer of " + request_.url + " was stopped", keptBytes(validator)};
+    if (code == CURLE_HTTP_RETURNED_ERROR) {
+        if (status == 416) {
+            // The kept bytes do not fit the file the server has: start over next time.
+            fs::remove(request_.partialFile, ec);
+            return {false, "the server has no bytes past " + std::to_string(offset) + " of " + request_.url, std::nullopt};
+        }
+        return {false, "the server answered HTTP " + std::to_string(status) + " for " + request_.url, keptBytes(validator)};
+    }
+    const std::string why = errorText[0] ? errorText : curl_easy_strerror(code);
+    return {false, "downloading " + request_.url + " failed: " + why, keptBytes(validator)};
+}
+
+}  // namespace pellix::net

@@ -1,0 +1,209 @@
+// The tutorial catalogue and the tutorial list: the built-in records, the database's list, the
+// card a tool opens on, and the centred card that downloads its video, then plays it.
+#include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
+
+#include "app/VQTutorialManager.hpp"
+#include "app/VQTutorialViewController.hpp"
+#include "content/UnZipper.hpp"
+#include "platform/cloud/LocationAllowList.hpp"
+#include "platform/core/Paths.hpp"
+#include "tests/app/EditorFixture.hpp"
+#include "tests/app/TutorialContent.hpp"
+#include "tests/platform/cloud/JsonDocumentServer.hpp"
+
+namespace pellix {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TutorialScreensTest : public ::testing::Test {
+protected:
+    test::TempRoot root;
+    core::ScopedManualClock clock;
+    test::TutorialContent content;
+    std::unique_ptr<host::HeadlessHost> host = std::make_unique<host::HeadlessHost>(ui::DeviceProfile::phone());
+    std::shared_ptr<ui::ViewController> home = std::make_shared<ui::ViewController>();
+
+    void SetUp() override {
+        host->launch();
+        host->window().setRootViewController(home);
+    }
+    void TearDown() override {
+        if (home->presentedViewController()) home->dismiss(false);
+    }
+
+    std::shared_ptr<VQTutorialViewController> openList(std::optional<std::string> type) {
+        auto screen = VQTutorialRouter::routingViewController(*home, type);
+        host->advance(0.05);  // presented; the centred card is not started yet
+        host->window().layoutIfNeeded();
+        return screen;
+    }
+};
+
+TEST_F(TutorialScreensTest, TheCatalogueHoldsTheElevenBuiltInsInTheirOrder) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"Smooth", "TutorialVideo01"},  {"Whiten", "TutorialVideo02"}, {"Heal", "TutorialVideo03"},
+        {"Reshape", "TutorialVideo04"}, {"Accessories", "TutorialVideo11"}, {"Face", "TutorialVideo07"},
+        {"Eyes", "TutorialVideo08"},    {"Nose", "TutorialVideo09"},   {"Lips", "TutorialVideo10"},
+        {"Lens Blur", "TutorialVideo05"}, {"Adjust", "TutorialVideo06"}};
+    auto& manager = VQTutorialManager::sharedInstance();
+    const auto first = manager.getTutorialInfo();
+    manager.loadDemoData();
+    const auto list = manager.getTutorialInfo();
+    ASSERT_EQ(list->size(), std::size(rows)) << "loaded again, not added to";
+    EXPECT_EQ(first->size(), std::size(rows)) << "a list handed out earlier stays as it was";
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const auto& info = *(*list)[i];
+        SCOPED_TRACE(rows[i].first);
+        EXPECT_EQ(info.strHeader, rows[i].first);
+        EXPECT_EQ(info.uuidString, rows[i].second);
+        EXPECT_TRUE(info.boolVideoContent);
+        EXPECT_FALSE(info.strDesc.empty());
+        ASSERT_TRUE(info.videoDownloader && info.imgThumbnail);
+        EXPECT_EQ(info.imgBackgroundThumbnail, info.imgThumbnail);
+        EXPECT_EQ(info.urlVideoPath, (core::Paths::documents() / "TutorialVideos" / (info.uuidString + ".mov")).string());
+    }
+}
+
+TEST_F(TutorialScreensTest, TheDatabasesListIsReadByPosition) {
+    const std::string base = content.server->baseURL();
+    const auto entry = [&](const char* header, const char* video) {
+        return cloud::DatabaseValue{{"videoUrl", base + "Tutorials/" + video}, {"thumbnailUrl", base + "Tutorials/lips.png"},
+                                    {"header", header}, {"description", "d"}, {"contentTypeVideo", "YES"}};
+    };
+    struct Case {
+        const char* what;
+        cloud::DatabaseValue value;
+        std::vector<std::string> headers;  // empty: no list
+    };
+    cloud::DatabaseValue lowerCase = {{"tutorial00", entry("A", "a.mp4")}};
+    lowerCase["tutorial00"]["contentTypeVideo"] = "yes";
+    const Case cases[] = {
+        {"three from 00", {{"tutorial00", entry("A", "a.mp4")}, {"tutorial01", entry("B", "b.mp4")}, {"tutorial02", entry("C", "c.mp4")}},
+         {"A", "B", "C"}},
+        {"three from 01", {{"tutorial01", entry("B", "b.mp4")}, {"tutorial02", entry("C", "c.mp4")}, {"tutorial03", entry("D", "d.mp4")}},
+         {"", "B", "C"}},
+        {"none", cloud::DatabaseValue::object(), {}},
+        {"lower-case yes", lowerCase, {"A"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto list = VQTutorialManager::tutorialInfoFromValue(c.value);
+        ASSERT_EQ(list.has_value(), !c.headers.empty());
+        if (!list) continue;
+        std::vector<std::string> headers;
+        for (const auto& info : *list) headers.push_back(info->strHeader);
+        EXPECT_EQ(headers, c.headers);
+        EXPECT_EQ(list->back()->boolVideoContent, std::string(c.what) != "lower-case yes");
+    }
+    // A location the database names outside the content server is not taken.
+    const auto foreign = VQTutorialManager::tutorialInfoFromValue(
+        {{"tutorial00", {{"videoUrl", "file:///etc/passwd"}, {"header", "X"}, {"contentTypeVideo", "YES"}}}});
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(foreign->front()->urlVideoPath, std::nullopt);
+}
+
+TEST_F(TutorialScreensTest, TheDatabasesListReplacesACopyAndTellsSo) {
+    test::JsonDocumentServer database(cloud::DatabaseValue{
+        {"Tutorial", {{"tutorial00", {{"header", "Only"}, {"description", "d"}, {"contentTypeVideo", "YES"}}}}}});
+    auto& manager = VQTutorialManager::sharedInstance();
+    const auto before = manager.getTutorialInfo();
+    int told = 0;
+    auto token = core::NotificationCenter::defaultCenter().addObserver(tutorialInfoDidChangeNotification,
+                                                                       [&](const core::Notification&) { ++told; });
+    manager.fetchTutorialInfo(cloud::Database::forURL(database.url()).value());
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return told > 0; }));
+    EXPECT_EQ(manager.getTutorialInfo()->size(), 1u);
+    EXPECT_EQ(manager.getTutorialInfo()->front()->strHeader, "Only");
+    EXPECT_EQ(before->size(), 11u) << "the list a screen holds does not change under it";
+}
+
+// Which card a tool's name opens the list on: the first header that occurs in the name.
+TEST_F(TutorialScreensTest, AToolsNameOpensTheListOnItsCard) {
+    const std::pair<std::optional<std::string>, int> cases[] = {
+        {"Lips", 8}, {"Tavro_Eyes", 6}, {"AdjustMain", 10}, {"Accessories_size", 4},
+        {"Lens Blur", 9}, {"Lip", 0}, {"Hair", 0}, {std::nullopt, 0}};
+    for (const auto& [type, row] : cases) {
+        SCOPED_TRACE(type.value_or("none"));
+        auto screen = openList(type);
+        ASSERT_TRUE(screen && screen->colViewTutorial);
+        EXPECT_EQ(screen->type, type);
+        EXPECT_EQ(screen->modalPresentationStyle, ui::ModalPresentationStyle::overCurrentContext);
+        EXPECT_EQ(screen->colViewTutorial->centredRow(), row);
+        home->dismiss(false);
+    }
+}
+
+// The centred card's movie is missing: its spinner turns while the archive downloads, then the
+// movie plays in the card; one card plays at a time.
+TEST_F(TutorialScreensTest, TheCentredCardDownloadsThenPlaysOneCardAtATime) {
+    auto screen = openList(std::string("Nose"));
+    auto& list = *screen->colViewTutorial;
+    host->advance(0.1);
+    auto card = std::static_pointer_cast<VQTutorialColViewCell>(list.cellForItem({0, 7}));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->isActivityIndicatorShown() || fs::exists(UnZipper::getUnzipDestinationWithUuid("TutorialVideo09")));
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return card->playerView->isPlayerActive; }));
+    EXPECT_FALSE(card->isActivityIndicatorShown());
+    EXPECT_FALSE(card->playerView->isHidden());
+    EXPECT_TRUE(fs::exists(UnZipper::getUnzipDestinationWithUuid("TutorialVideo09")));
+
+    list.setPlayerFor({0, 8});
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return !card->playerView->isPlayerActive; }));
+    EXPECT_TRUE(card->playerView->isHidden()) << "the card that played is paused and hidden";
+    EXPECT_EQ(list.indexPathPrevious(), (ui::IndexPath{0, 8}));
+}
+
+TEST_F(TutorialScreensTest, AFailedDownloadStopsTheSpinner) {
+    content.server->answerWith(500);
+    auto screen = openList(std::string("Heal"));
+    host->advance(0.1);
+    auto card = std::static_pointer_cast<VQTutorialColViewCell>(screen->colViewTutorial->cellForItem({0, 2}));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->isActivityIndicatorShown());
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return !card->isActivityIndicatorShown(); }));
+    EXPECT_TRUE(card->playerView->isHidden());
+    EXPECT_FALSE(fs::exists(UnZipper::getUnzipDestinationWithUuid("TutorialVideo03")));
+}
+
+// The editor's "?" of a tool opens the list on that tool's card, which downloads and plays: the
+// frames on screen come from the decoder.
+class EditorTutorialTest : public test::EditorFixture {
+protected:
+    std::unique_ptr<test::TutorialContent> content;
+    void SetUp() override {
+        EditorFixture::SetUp();
+        content = std::make_unique<test::TutorialContent>();
+    }
+    void TearDown() override {
+        EditorFixture::TearDown();
+        content.reset();
+    }
+};
+
+TEST_F(EditorTutorialTest, TheQuestionMarkOfLipsOpensItsCardAndItPlays) {
+    openWithMasks(test::portraitImage());
+    openTool(FeatureIndex::Glimora, Tool::Tavro_Lip);
+    tap(menu().btnTutorial());
+    settle(0.5);
+    auto screen = std::dynamic_pointer_cast<VQTutorialViewController>(navigation->presentedViewController());
+    ASSERT_TRUE(screen) << "the tutorial list is presented";
+    EXPECT_EQ(screen->type, std::optional<std::string>("Lips"));
+    EXPECT_EQ(screen->colViewTutorial->centredRow(), 8);
+    auto card = std::static_pointer_cast<VQTutorialColViewCell>(screen->colViewTutorial->cellForItem({0, 8}));
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(waitFor([&] { return card->playerView->isPlayerActive; }, 60));
+    settle(0.5);
+    const img::Bitmap frame = host->renderFrame(1);
+    ASSERT_TRUE(img::Image::make(img::Bitmap(frame))->writePNG(test::outputPath("tutorial_list_lips.png")));
+    EXPECT_GE(card->playerView->playerLayer().displayedFrame(), 1) << "frames from the decoder were drawn";
+    const core::Rect2D shown = card->playerView->convertRectTo(card->playerView->bounds(), nullptr);
+    const cv::Mat region = frame.mat()(cv::Rect(int(shown.minX()) + 4, int(shown.minY()) + 4, 32, 32));
+    const cv::Scalar mean = cv::mean(region);
+    EXPECT_GT(mean[0] + mean[1] + mean[2], 60) << "the card shows the movie, not black";
+}
+
+}  // namespace
+}  // namespace pellix

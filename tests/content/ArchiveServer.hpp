@@ -1,0 +1,145 @@
+#pragma once
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+#include "platform/cloud/CloudOptions.hpp"
+
+namespace pellix::test {
+
+// Serves the files of a folder over HTTP on a free loopback port, honouring "Range: bytes=N-"
+// with 206 (the server library does), and can misbehave on purpose: answer an error status, close the connection after some
+// bytes (once), or hold the transfer after some bytes until released. Remembers the Range header
+// of every request. Stops when it goes out of scope.
+class ArchiveServer {
+public:
+    explicit ArchiveServer(std::filesystem::path root) : root_(std::move(root)) {
+        server_.Get(R"(/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
+            serve(request, response);
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    ~ArchiveServer() { stop(); }
+    ArchiveServer(const ArchiveServer&) = delete;
+    ArchiveServer& operator=(const ArchiveServer&) = delete;
+
+    void stop() {
+        release();
+        if (!thread_.joinable()) return;
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+    void answerWith(int status) { status_ = status; }
+    void cutOnceAfter(std::size_t bytes) { cutAfter_ = bytes; }
+    void holdAfter(std::size_t bytes) {
+        std::lock_guard lock(mutex_);
+        holdAfter_ = bytes;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        holdAfter_.reset();
+        released_.notify_all();
+    }
+    // Whether a transfer waits at the hold point.
+    bool isHolding() const { return holding_; }
+    std::vector<std::string> ranges() const {
+        std::lock_guard lock(mutex_);
+        return ranges_;
+    }
+
+private:
+    void serve(const httplib::Request& request, httplib::Response& response) {
+        {
+            std::lock_guard lock(mutex_);
+            ranges_.push_back(request.get_header_value("Range"));
+        }
+        if (status_ != 200) {
+            response.status = status_;
+            response.set_content("failure page", "text/plain");
+            return;
+        }
+        const std::filesystem::path file = root_ / request.matches[1].str();
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            response.status = 404;
+            return;
+        }
+        auto body = std::make_shared<std::string>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        response.set_header("ETag", "\"v1\"");
+        // The server library answers a range request with 206 and asks for the range's bytes.
+        response.set_content_provider(body->size(), "application/zip",
+                                      [this, body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                          return send(*body, offset, length, sink);
+                                      });
+    }
+
+    // Sends in small pieces so that cuts and holds fall where they are asked for.
+    bool send(const std::string& body, std::size_t from, std::size_t length, httplib::DataSink& sink) {
+        const std::size_t end = from + length;
+        for (std::size_t at = from; at < end;) {
+            std::size_t piece = std::min<std::size_t>(4096, end - at);
+            if (const auto cut = cutAfter_.load(); cut && at >= cut) {
+                cutAfter_ = 0;
+                return false;  // closes the connection
+            }
+            {
+                std::unique_lock lock(mutex_);
+                if (holdAfter_ && at >= *holdAfter_) {
+                    holding_ = true;
+                    released_.wait(lock, [this] { return !holdAfter_; });
+                    holding_ = false;
+                }
+            }
+            if (const auto cut = cutAfter_.load(); cut && at < cut) piece = std::min(piece, cut - at);
+            if (!sink.write(body.data() + at, piece)) return false;
+            at += piece;
+        }
+        return true;
+    }
+
+    std::filesystem::path root_;
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::atomic<int> status_{200};
+    std::atomic<std::size_t> cutAfter_{0};
+    mutable std::mutex mutex_;
+    std::condition_variable released_;
+    std::optional<std::size_t> holdAfter_;
+    std::atomic<bool> holding_{false};
+    std::vector<std::string> ranges_;
+};
+
+// Points the content server's base at a location for the scope.
+class ScopedContentServer {
+public:
+    explicit ScopedContentServer(const std::string& url) : previous_(cloud::CloudApp::options()) {
+        cloud::CloudOptions options;
+        options.contentServerURL = url;
+        cloud::CloudApp::configure(options);
+    }
+    ~ScopedContentServer() { cloud::CloudApp::configure(previous_.value_or(cloud::CloudOptions{})); }
+    ScopedContentServer(const ScopedContentServer&) = delete;
+    ScopedContentServer& operator=(const ScopedContentServer&) = delete;
+
+private:
+    std::optional<cloud::CloudOptions> previous_;
+};
+
+}  // namespace pellix::test

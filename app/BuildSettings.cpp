@@ -17,6 +17,8 @@ std::string BuildSettings::storeIdentifier() { return build_settings::setting("A
 std::string BuildSettings::bundleIdentifier() { return build_settings::setting("CFBundleIdentifier", "app.pellix.Pellix"); }
 std::string BuildSettings::appVersion() { return build_settings::setting("CFBundleShortVersionString", "1.0"); }
 
+std::string BuildSettings::socialAccount() { return build_settings::setting("SocialAccountName", "pellix.app"); }
+
 std::string BuildSettings::webPage(const std::string& path) { return "https://" + webHost() + path; }
 
 std::string BuildSettings::writeReviewPage() {

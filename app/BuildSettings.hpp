@@ -12,6 +12,7 @@ struct BuildSettings {
     static std::string storeIdentifier();  // "AppStoreIdentifier": the app's numeric store identifier
     static std::string bundleIdentifier(); // "CFBundleIdentifier"
     static std::string appVersion();       // "CFBundleShortVersionString"
+    static std::string socialAccount();    // "SocialAccountName": the user name of the app's social account
 
     // "https://" + the web host + the path ("/support/", "/privacy/", "/terms-conditions/").
     static std::string webPage(const std::string& path);

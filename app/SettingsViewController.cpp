@@ -110,19 +110,7 @@ void SettingsViewController::didSelectContactSupport() {
 }
 
 void SettingsViewController::mailDelivered(const media::MailDelivery& delivery) {
-    switch (delivery.way) {
-        case media::MailDelivery::Way::mailClient:
-            return;
-        case media::MailDelivery::Way::outbox:
-            showAlert("Message saved",
-                      "No mail program took the message, so it was saved as " + delivery.detail +
-                          ". Open it with your mail program, or send it to " + BuildSettings::supportAddress() + ".");
-            return;
-        case media::MailDelivery::Way::failed:
-            showAlert("The message could not be saved",
-                      delivery.detail + ". Please send an email to " + BuildSettings::supportAddress());
-            return;
-    }
+    if (const auto notice = SupportMail::deliveryNotice(delivery)) showAlert(notice->title, notice->message);
 }
 
 void SettingsViewController::showNotReadyForMail() {

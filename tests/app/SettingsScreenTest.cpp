@@ -147,6 +147,7 @@ TEST_F(SettingsScreen, RowsShowTheirTitlesAndEachSectionLooksLikeOneRoundedCard)
             EXPECT_EQ(c->frame().height(), 48);
             EXPECT_EQ(c->viewSeparator->isHidden(), !r.separator);
             EXPECT_FALSE(c->imgViewArrow->isHidden());
+            EXPECT_NE(c->imgView->image(), nullptr) << "the row's icon is in the bundle";
             EXPECT_TRUE(c->clipsToBounds());
             EXPECT_EQ(c->layer().cornerRadius(), r.corners ? 10 : 0);
             if (r.corners) {

@@ -23,21 +23,17 @@ void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
     reloadData();
 }
 
-void TableView::setTableHeaderView(std::shared_ptr<View> view) {
-    if (tableHeader_) tableHeader_->removeFromSuperview();
-    tableHeader_ = std::move(view);
-    if (tableHeader_) addSubview(tableHeader_);
+void TableView::replaceTableAccessory(std::shared_ptr<View>& slot, std::shared_ptr<View> view) {
+    if (slot) slot->removeFromSuperview();
+    slot = std::move(view);
+    if (slot) addSubview(slot);
     stale_ = true;
     setNeedsLayout();
 }
 
-void TableView::setTableFooterView(std::shared_ptr<View> view) {
-    if (tableFooter_) tableFooter_->removeFromSuperview();
-    tableFooter_ = std::move(view);
-    if (tableFooter_) addSubview(tableFooter_);
-    stale_ = true;
-    setNeedsLayout();
-}
+void TableView::setTableHeaderView(std::shared_ptr<View> view) { replaceTableAccessory(tableHeader_, std::move(view)); }
+
+void TableView::setTableFooterView(std::shared_ptr<View> view) { replaceTableAccessory(tableFooter_, std::move(view)); }
 
 void TableView::registerCell(const std::string& reuseIdentifier, CellFactory factory) {
     factories_[reuseIdentifier] = std::move(factory);

@@ -115,6 +115,7 @@ private:
         double footerTop = 0, footerHeight = 0;
         std::shared_ptr<View> header, footer;
     };
+    void replaceTableAccessory(std::shared_ptr<View>& slot, std::shared_ptr<View> view);
     void measureIfNeeded();
     void showRowsInSight();
     void placeSupplementaryViews();

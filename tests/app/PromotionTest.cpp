@@ -6,6 +6,9 @@
 
 #include "app/CustomFlow.hpp"
 #include "app/DynamicContent.hpp"
+#include "app/DynamicContentCollectionView.hpp"
+#include "app/DynamicContentCollectionViewCell.hpp"
+#include "platform/ui/Compositor.hpp"
 #include "app/PromotionContainer.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/UserDefaults.hpp"
@@ -204,6 +207,54 @@ TEST(PromotionStrip, AFlingMovesOneCardAndStopsAtTheEnds) {
         EXPECT_EQ(target.x, itemX - (c.to == 0 ? 10 : 10));
         EXPECT_EQ(target.y, 7);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Promotions, TheStripShowsACardPerPromotionAndATapRunsItsAction) {
+    Desktop desktop({"https"});
+    auto window = ui::test::makeWindow(375, 667);
+    const auto contents = DynamicContent::createContentsFromPromotion(PromotionContainer::promotionsFrom(Json::array({
+        {{"title", "Summer Hats"}, {"subtitle", "New this week"}, {"actionTitle", "Get now"}, {"actionLink", "https://a/"},
+         {"titleColor", "#FFFFFF"}, {"actionBgColor", "#E8407A"}},
+        {{"title", "Glasses"}, {"actionLink", "https://b/"}},
+    })));
+    auto strip = DynamicContentCollectionView::initWithFrame({{0, 0}, {375, 180}}, std::make_shared<CustomFlow>(), contents);
+    strip->setBackgroundColor(ui::Color::gray(0.3));
+    window->addSubview(strip);
+    window->layoutIfNeeded();
+
+    const auto first = std::static_pointer_cast<DynamicContentCollectionViewCell>(strip->cellForItem({0, 0}));
+    const auto second = std::static_pointer_cast<DynamicContentCollectionViewCell>(strip->cellForItem({0, 1}));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->frame().size, (core::Size2D{160 * 64 / 45.0, 160}));
+    EXPECT_EQ(first->lblHeader->text(), "Summer Hats");
+    EXPECT_FALSE(first->btnGetNow->isHidden());
+    EXPECT_TRUE(second->btnGetNow->isHidden()) << "no action title, no button";
+    EXPECT_FALSE(first->contentView().viewWithTag(DynamicContentCollectionViewCell::activityIndicatorTag)->isHidden())
+        << "waiting for a picture";
+    const auto picture = ui::Compositor::render(*window, 2);
+    ASSERT_TRUE(picture.has_value());
+    const auto png = img::Image::make(std::move(*picture), 2)->encodePNG();
+    ASSERT_TRUE(png.ok());
+    std::ofstream(test::outputPath("settings/promotion-strip.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.value().data()), static_cast<std::streamsize>(png.value().size()));
+
+    ui::test::Finger(*window).tap(second->convertPointTo({20, 20}, nullptr));
+    core::RunLoop::runUntilIdle();
+    EXPECT_EQ(desktop.opened, std::vector<std::string>{"https://b/"});
+    desktop.opened.clear();
+    first->btnGetNowPressed();
+    core::RunLoop::runUntilIdle();
+    EXPECT_EQ(desktop.opened, std::vector<std::string>{"https://a/"});
+
+    strip->updateDataSourceWithContents({contents[1]});
+    window->layoutIfNeeded();
+    EXPECT_EQ(strip->numberOfItems(0), 1);
+    EXPECT_EQ(std::static_pointer_cast<DynamicContentCollectionViewCell>(strip->cellForItem({0, 0}))->lblHeader->text(), "Glasses");
 }
 
 }  // namespace

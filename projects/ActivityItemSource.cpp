@@ -1,8 +1,8 @@
 #include "projects/ActivityItemSource.hpp"
 
-#include <cctype>
-#include <cstdio>
 #include <filesystem>
+
+#include "platform/net/PercentEncoding.hpp"
 
 namespace pellix {
 
@@ -17,17 +17,7 @@ std::string ActivityItemSource::fileURL(const std::string& path) {
         std::error_code ec;
         absolute = std::filesystem::absolute(path, ec).string();
     }
-    std::string url = "file://";
-    for (const unsigned char c : absolute) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            url += static_cast<char>(c);
-        } else {
-            char escaped[4];
-            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-            url += escaped;
-        }
-    }
-    return url;
+    return "file://" + net::percentEncoded(absolute, "/");
 }
 
 }  // namespace pellix

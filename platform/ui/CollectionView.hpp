@@ -121,6 +121,9 @@ protected:
     void contentOffsetDidChange() override { setNeedsLayout(); }
     // The room across the scrolling direction depends on the insets.
     void contentInsetDidChange() override { layout_->invalidateLayout(); }
+    core::Point2D targetContentOffset(core::Point2D proposed, core::Point2D velocity) override {
+        return layout_->targetContentOffsetForProposedContentOffset(proposed, velocity);
+    }
 
 private:
     friend class CollectionViewLayout;

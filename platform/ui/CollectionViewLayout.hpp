@@ -57,6 +57,12 @@ public:
     virtual std::optional<Attributes> initialLayoutAttributesForAppearingItem(const IndexPath& indexPath) const;
     virtual std::optional<Attributes> finalLayoutAttributesForDisappearingItem(const IndexPath& indexPath) const;
 
+    // Where a drag of the collection comes to rest, from where it would and the velocity of the
+    // content offset (points per second); by default where it would.
+    virtual core::Point2D targetContentOffsetForProposedContentOffset(core::Point2D proposed, core::Point2D velocity) {
+        return proposed;
+    }
+
     // A change of the collection's bounds needs a new layout; by default when the size changes.
     virtual bool shouldInvalidateLayoutForBoundsChange(const core::Rect2D& oldBounds, const core::Rect2D& newBounds) const;
     // The collection prepares the layout again before it next lays out. Ignored while preparing.

@@ -97,7 +97,7 @@ public:
 
         if (hasShadow) shadow(layer, shown, m, clip, own);
         if (hasBackground)
-            list_.fill(Coverage::make(Shape::rectangle(b, shown.cornerRadius), m),
+            list_.fill(Coverage::make(Shape::rectangle(b, shown.cornerRadius, layer.maskedCorners()), m),
                        shown.backgroundColor.premultipliedBGRA(own / 255.0), clip);
         IRect inner = clip;
         std::optional<std::size_t> clipped;
@@ -105,7 +105,7 @@ public:
             if (axisAligned(m) && shown.cornerRadius <= 0)
                 inner = clip.intersect(raster::roundedRect(deviceRect(b, m)));
             else
-                clipped = list_.beginGroup(255, Coverage::make(Shape::rectangle(b, shown.cornerRadius), m));
+                clipped = list_.beginGroup(255, Coverage::make(Shape::rectangle(b, shown.cornerRadius, layer.maskedCorners()), m));
         }
         if (hasContent && !inner.empty()) content(layer, shown, m, inner, own);
         for (std::size_t i = 0; i < layer.sublayers().size() && !inner.empty(); ++i) {
@@ -118,7 +118,7 @@ public:
         if (hasBorder) {
             const double w = shown.borderWidth;
             list_.fill(Coverage::make(
-                           Shape::rectangle(b.insetBy(w / 2, w / 2), std::max(0.0, shown.cornerRadius - w / 2)).stroked(w / 2), m),
+                           Shape::rectangle(b.insetBy(w / 2, w / 2), std::max(0.0, shown.cornerRadius - w / 2), layer.maskedCorners()).stroked(w / 2), m),
                        shown.borderColor.premultipliedBGRA(own / 255.0), clip);
         }
         if (faded) list_.endGroup(*faded);
@@ -128,7 +128,7 @@ private:
     void content(const Layer& layer, const LayerState& shown, const core::Affine& m, const IRect& clip, int opacity) {
         const core::Rect2D b = shown.bounds;
         if (auto* backdrop = dynamic_cast<const BackdropLayer*>(&layer)) {
-            list_.backdrop(Coverage::make(Shape::rectangle(b, shown.cornerRadius), m),
+            list_.backdrop(Coverage::make(Shape::rectangle(b, shown.cornerRadius, layer.maskedCorners()), m),
                            backdrop->blurRadius() * pixelsPerUnit(m), backdrop->tint().premultipliedBGRA(opacity / 255.0),
                            clip);
         }

@@ -5,6 +5,7 @@
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/gpu/Drawable.hpp"
+#include "platform/ui/Raster.hpp"
 #include "platform/ui/Redraw.hpp"
 #include "platform/ui/RenderCache.hpp"
 #include "platform/ui/View.hpp"
@@ -54,6 +55,7 @@ void Layer::setBackgroundColor(std::optional<Color> color) {
 }
 
 void Layer::setCornerRadius(double radius) { assign(model_.cornerRadius, radius); }
+void Layer::setMaskedCorners(unsigned corners) { assign(maskedCorners_, corners & raster::allRectCorners); }
 
 void Layer::setBorderWidth(double width) { assign(model_.borderWidth, width); }
 

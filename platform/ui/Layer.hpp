@@ -68,6 +68,9 @@ public:
     void setBackgroundColor(std::optional<Color> color);
     double cornerRadius() const { return model_.cornerRadius; }
     void setCornerRadius(double radius);
+    // The corners the radius rounds (raster::RectCorner bits); all four at first.
+    unsigned maskedCorners() const { return maskedCorners_; }
+    void setMaskedCorners(unsigned corners);
     double borderWidth() const { return model_.borderWidth; }
     void setBorderWidth(double width);
     Color borderColor() const { return model_.borderColor; }
@@ -164,6 +167,7 @@ private:
     LayerState model_;
     bool hidden_ = false;
     bool masksToBounds_ = false;
+    unsigned maskedCorners_ = 15;
     bool hasBackground_ = false;
     std::optional<ShadowPath> shadowPath_;
     img::ImagePtr contents_;

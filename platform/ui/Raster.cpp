@@ -154,12 +154,17 @@ Surface Surface::of(img::Bitmap& bitmap, int originX, int originY) {
             {originX, originY, originX + bitmap.width(), originY + bitmap.height()}};
 }
 
-Shape Shape::rectangle(const core::Rect2D& r, double cornerRadius) {
+Shape Shape::rectangle(const core::Rect2D& r, double cornerRadius, unsigned corners) {
     Shape s;
     s.kind = cornerRadius > 0 ? Kind::roundedRect : Kind::rect;
     s.rect = r.standardized();
     s.radius = std::min({cornerRadius, s.rect.width() / 2, s.rect.height() / 2});
-    if (s.radius <= 0) s.kind = Kind::rect;
+    s.corners = corners & allRectCorners;
+    if (s.radius <= 0 || s.corners == 0) {
+        s.kind = Kind::rect;
+        s.radius = 0;
+        s.corners = allRectCorners;
+    }
     return s;
 }
 
@@ -191,10 +196,15 @@ double Shape::distance(double x, double y) const {
         case Kind::rect:
         case Kind::roundedRect: {
             const double hx = rect.size.width / 2, hy = rect.size.height / 2;
-            const double qx = std::abs(x - (rect.origin.x + hx)) - hx + radius;
-            const double qy = std::abs(y - (rect.origin.y + hy)) - hy + radius;
+            const double px = x - (rect.origin.x + hx), py = y - (rect.origin.y + hy);
+            // The quarter the point lies in takes the radius of its own corner.
+            const unsigned corner = px < 0 ? (py < 0 ? cornerMinXMinY : cornerMinXMaxY)
+                                           : (py < 0 ? cornerMaxXMinY : cornerMaxXMaxY);
+            const double r = (corners & corner) ? radius : 0;
+            const double qx = std::abs(px) - hx + r;
+            const double qy = std::abs(py) - hy + r;
             const double ox = std::max(qx, 0.0), oy = std::max(qy, 0.0);
-            d = std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0) - radius;
+            d = std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0) - r;
             break;
         }
         case Kind::ellipse: {

@@ -40,17 +40,27 @@ struct Surface {
 
 using Premul = std::array<std::uint8_t, 4>;
 
+// Corners of a rectangle, combined with |; y grows downwards, so "min Y" is the top.
+enum RectCorner : unsigned {
+    cornerMinXMinY = 1u << 0,  // top left
+    cornerMaxXMinY = 1u << 1,  // top right
+    cornerMinXMaxY = 1u << 2,  // bottom left
+    cornerMaxXMaxY = 1u << 3,  // bottom right
+    allRectCorners = 15u,
+};
+
 // A convex outline in local coordinates (or, with a stroke width, the band along it).
 struct Shape {
     enum class Kind { rect, roundedRect, ellipse, capsule };
     Kind kind = Kind::rect;
     core::Rect2D rect;           // rect, roundedRect, ellipse
     double radius = 0;           // roundedRect corner radius; capsule half width
+    unsigned corners = allRectCorners;  // roundedRect: the corners that are rounded
     core::Point2D a, b;          // capsule end points
     double strokeHalfWidth = 0;  // > 0: only the band this far either side of the outline
     bool operator==(const Shape&) const = default;
 
-    static Shape rectangle(const core::Rect2D& r, double cornerRadius = 0);
+    static Shape rectangle(const core::Rect2D& r, double cornerRadius = 0, unsigned corners = allRectCorners);
     static Shape oval(const core::Rect2D& r);
     static Shape capsule(core::Point2D from, core::Point2D to, double halfWidth);
     Shape stroked(double halfWidth) const;

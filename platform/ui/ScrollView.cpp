@@ -319,7 +319,10 @@ void ScrollView::handlePan() {
     if (state == GestureState::ended || state == GestureState::cancelled) {
         dragging_ = false;
         if (auto d = delegate()) d->scrollViewDidEndDragging(*this);
-        const core::Point2D rest = clampedContentOffset(pagingEnabled ? pageAfterDrag() : contentOffset());
+        // The content moves against the finger.
+        const core::Point2D fling = pan_->velocityIn(this);
+        const core::Point2D rest = clampedContentOffset(
+            targetContentOffset(pagingEnabled ? pageAfterDrag() : contentOffset(), {-fling.x, -fling.y}));
         if (rest != contentOffset()) setContentOffset(rest, true);
     }
 }

@@ -114,6 +114,9 @@ protected:
     // The content offset changed (in code or by a drag), before the delegate hears of it.
     virtual void contentOffsetDidChange() {}
     virtual void contentInsetDidChange() {}
+    // Where a drag that ends comes to rest, from where it would (`proposed`, a page when paging)
+    // and the velocity of the content offset in points per second; kept within the limits after.
+    virtual core::Point2D targetContentOffset(core::Point2D proposed, core::Point2D velocity) { return proposed; }
 
 private:
     class PanGate;

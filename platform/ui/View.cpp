@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/ui/GestureRecognizer.hpp"
+#include "platform/ui/Raster.hpp"
 #include "platform/ui/Redraw.hpp"
 #include "platform/ui/ViewAnimation.hpp"
 #include "platform/ui/ViewController.hpp"
@@ -335,5 +336,19 @@ void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
     (*it)->view_ = nullptr;
     recognizers_.erase(it);
 }
+
+void View::roundCorners(unsigned corners, double radius) {
+    layer_->setMaskedCorners(corners);
+    roundCorners(radius);
+}
+
+void View::roundCorners(double radius) {
+    setClipsToBounds(true);
+    layer_->setCornerRadius(radius);
+}
+
+void View::roundTopCorners(double radius) { roundCorners(raster::cornerMinXMinY | raster::cornerMaxXMinY, radius); }
+
+void View::roundBottomCorners(double radius) { roundCorners(raster::cornerMinXMaxY | raster::cornerMaxXMaxY, radius); }
 
 }  // namespace pellix::ui

@@ -81,6 +81,12 @@ public:
     // other views follow touches.
     bool isExclusiveTouch() const { return exclusiveTouch_; }
     void setExclusiveTouch(bool exclusive) { exclusiveTouch_ = exclusive; }
+    // Clip to the bounds and round the corners given (raster::RectCorner bits, replacing any earlier
+    // set) or, without a set, those already chosen.
+    void roundCorners(unsigned corners, double radius);
+    void roundCorners(double radius);
+    void roundTopCorners(double radius);
+    void roundBottomCorners(double radius);
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 

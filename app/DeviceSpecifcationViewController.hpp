@@ -1,0 +1,34 @@
+#pragma once
+#include <memory>
+
+#include "app/DeviceSpecification.hpp"
+#include "platform/image/Image.hpp"
+#include "platform/ui/Label.hpp"
+#include "platform/ui/ViewController.hpp"
+
+namespace pellix {
+
+// The card of the support mail's picture: the app, its version, the machine, the system, the
+// user's language and country, whether the app was rated, and the app's identifiers.
+class DeviceSpecifcationViewController : public ui::ViewController {
+public:
+    explicit DeviceSpecifcationViewController(DeviceSpecification specification = DeviceSpecification::current());
+
+    void loadView() override;
+
+    // Fills the card from the specification and draws it (the view must be loaded).
+    img::ImagePtr getDeviceSpecificationImage();
+    // The view and its subviews over a transparent background at the screen's scale.
+    static img::ImagePtr imageFromView(const ui::View& view);
+
+    static constexpr const char* reviewStatusText = "Rated on the App Store";
+
+    std::shared_ptr<ui::View> viewDeviceSpecView;
+    std::shared_ptr<ui::Label> lblAppTitle, lblAppVersion, lblDeviceModel, lblIOSVersion, lblPrefferedLanguage,
+        lblReviewStatus, lblCountry, lblBundleId;
+
+private:
+    DeviceSpecification specification_;
+};
+
+}  // namespace pellix

@@ -1,0 +1,74 @@
+#include "app/DeviceSpecification.hpp"
+
+#include <sys/utsname.h>
+
+#include <cstdlib>
+#include <initializer_list>
+
+#include "app/AppStoreReview.hpp"
+#include "app/BuildSettings.hpp"
+#include "foundation/AppInfo.hpp"
+#include "foundation/SpaceChecker.hpp"
+#include "platform/core/UserDefaults.hpp"
+
+namespace pellix {
+
+namespace device_specification {
+
+// "en_GB.UTF-8@euro" → "en_GB"; "C" and "POSIX" (no language at all) → "en".
+std::string bareLocale(std::string value) {
+    if (const auto cut = value.find_first_of(".@"); cut != std::string::npos) value.resize(cut);
+    if (value == "C" || value == "POSIX") return "en";
+    return value;
+}
+
+std::string firstSet(std::initializer_list<const char*> values) {
+    for (const char* v : values)
+        if (v && *v) return v;
+    return {};
+}
+
+std::string systemVersion() {
+    utsname name{};
+    if (::uname(&name) != 0) return "Linux";
+    return std::string(name.sysname) + " " + name.release;
+}
+
+}  // namespace device_specification
+
+std::string DeviceSpecification::preferredLanguageFrom(const char* language, const char* all, const char* messages,
+                                                       const char* lang) {
+    std::string first = device_specification::firstSet({all, messages, lang});
+    // The language list counts only while a locale other than "C" is chosen, as the C library reads it.
+    if (language && *language && !first.empty() && device_specification::bareLocale(first) != "en") {
+        const std::string list = language;
+        first = list.substr(0, list.find(':'));
+    }
+    std::string bare = device_specification::bareLocale(first);
+    if (bare.empty()) return "en";
+    for (char& c : bare)
+        if (c == '_') c = '-';
+    return bare;
+}
+
+std::string DeviceSpecification::localeIdentifierFrom(const char* all, const char* messages, const char* lang) {
+    const std::string bare = device_specification::bareLocale(device_specification::firstSet({all, messages, lang}));
+    return bare.empty() ? "en" : bare;
+}
+
+DeviceSpecification DeviceSpecification::current() {
+    DeviceSpecification spec;
+    spec.displayName = AppInfo::stringValueForKey(2);
+    spec.appVersion = BuildSettings::appVersion();
+    spec.deviceModel = SpaceChecker::getDevicePlatformString();
+    spec.systemVersion = device_specification::systemVersion();
+    spec.preferredLanguage = preferredLanguageFrom(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
+                                                   std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    spec.localeIdentifier = localeIdentifierFrom(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    spec.isRated = core::UserDefaults::standard().boolForKey(Rateus::isRatedKey);
+    spec.bundleIdentifier = BuildSettings::bundleIdentifier();
+    spec.storeIdentifier = BuildSettings::storeIdentifier();
+    return spec;
+}
+
+}  // namespace pellix

@@ -1,0 +1,56 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/TableView.hpp"
+
+namespace pellix {
+
+enum class SectionSetting { SS_General, SS_Support, SECTION_COUNT };
+enum class GeneralSetting { GS_Tutorial = 0, GS_RateUS = 1, GeneralSetting_COUNT = 2 };
+enum class SupportSetting { SS_ContactUs = 0, SS_FAQ = 1, SS_Privacy = 2, SS_Terms = 3, SupportSetting_COUNT = 4 };
+
+// A row's title and icon picture name; the _COUNT cases give empty texts.
+std::string title(GeneralSetting row);
+std::string iconName(GeneralSetting row);
+std::string title(SupportSetting row);
+std::string iconName(SupportSetting row);
+
+// What the settings screen does for the rows the list does not handle itself.
+class SettingTableViewDelegate {
+public:
+    virtual ~SettingTableViewDelegate() = default;
+    virtual void didSelectContactSupport() = 0;
+    virtual void didSelectWebPage(const std::optional<std::string>& url) = 0;
+    virtual void didSelectTutorial() = 0;
+};
+
+// The settings list: two sections of rows that look like rounded cards, and what a tap means.
+class SettingsTableView : public ui::TableView, public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    static constexpr double rowHeightPoints = 48;
+    static constexpr double footerHeightPoints = 38;
+    static constexpr double cornerRadius = 10;
+
+    explicit SettingsTableView(core::Rect2D frame = {});
+
+    // Becomes its own data source and delegate and registers its cell (after it is owned).
+    void awakeFromNib() override;
+
+    std::weak_ptr<SettingTableViewDelegate> settingDelegate;
+
+    using ui::TableView::cellForRow;
+    using ui::TableView::numberOfSections;
+
+    int numberOfSections(ui::TableView&) override;
+    int numberOfRowsInSection(ui::TableView&, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView&, const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForRow(ui::TableView&, const ui::IndexPath&) override { return rowHeightPoints; }
+    std::optional<double> heightForHeaderInSection(ui::TableView&, int) override { return 0; }
+    std::optional<double> heightForFooterInSection(ui::TableView&, int) override { return footerHeightPoints; }
+    std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView&, int) override;
+    void didSelectRow(ui::TableView&, const ui::IndexPath& indexPath) override;
+};
+
+}  // namespace pellix

@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/DeviceSpecification.hpp"
+#include "platform/core/Result.hpp"
+#include "platform/image/Image.hpp"
+#include "platform/media/ContactUsContent.hpp"
+#include "platform/media/MailComposer.hpp"
+
+namespace pellix {
+
+namespace ui {
+class View;
+}
+
+// What the three senders of the support mail share: the device specification's picture and the
+// message around it.
+class SupportMail {
+public:
+    static constexpr const char* attachmentFileName = "spec.jpg";
+
+    // The specification card made, hosted hidden in the host view while it is drawn and removed again.
+    static img::ImagePtr specificationPicture(ui::View& host,
+                                              const DeviceSpecification& specification = DeviceSpecification::current());
+    // That picture as JPEG at full quality.
+    static core::Result<std::vector<std::uint8_t>> attachmentData(ui::View& host,
+                                                                  const DeviceSpecification& specification = DeviceSpecification::current());
+    // To the support address, with the picture attached as "spec.jpg".
+    static media::ContactUsContent content(std::string subject, std::string htmlBody, std::vector<std::uint8_t> jpeg);
+
+    // What the user is told once the message went somewhere other than the mail program: where
+    // it was saved, or why it was not. Nothing when the mail program took it.
+    struct Notice {
+        std::string title, message;
+    };
+    static std::optional<Notice> deliveryNotice(const media::MailDelivery& delivery);
+};
+
+}  // namespace pellix

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/CustomFlow.hpp"
+#include "app/DynamicContent.hpp"
+#include "app/DynamicContentCollectionView.hpp"
+#include "app/DynamicContentCollectionViewCell.hpp"
+#include "platform/ui/Compositor.hpp"
+#include "app/PromotionContainer.hpp"
+#include "platform/core/DispatchQueue.hpp"
+#include "platform/core/UserDefaults.hpp"
+#include "platform/media/URLOpener.hpp"
+#include "platform/ui/CollectionView.hpp"
+#include "tests/platform/ui/UiTestSupport.hpp"
+#include "tests/support/TestSupport.hpp"
+
+using namespace pellix;
+using Json = cloud::DatabaseValue;
+
+namespace {
+
+// Stands in for the desktop's handlers of the schemes given; notes every link they are handed.
+struct Desktop {
+    explicit Desktop(std::vector<std::string> schemes) : schemes_(std::move(schemes)) {
+        for (const auto& scheme : schemes_)
+            media::URLOpener::shared().setHandler(scheme, [this](const std::string& url) {
+                opened.push_back(url);
+                return true;
+            });
+    }
+    ~Desktop() {
+        for (const auto& scheme : schemes_) media::URLOpener::shared().setHandler(scheme, nullptr);
+    }
+    std::vector<std::string> opened;
+
+private:
+    std::vector<std::string> schemes_;
+};
+
+struct Promotions : ::testing::Test {
+    test::TempRoot root;
+    void SetUp() override { launches(1); }
+    void TearDown() override { core::UserDefaults::standard().removeObject(Promotion::launchCountKey); }
+    static void launches(int n) { core::UserDefaults::standard().setValue(Promotion::launchCountKey, n); }
+};
+
+TEST_F(Promotions, VisibilityFollowsTheActionTypeTheLinkAndTheLaunchNumber) {
+    // "pellix" links can be opened here (the app's own); web ones cannot, as with no browser.
+    Desktop desktop({"pellix", "file", "javascript"});
+    for (const char* web : {"http", "https"}) media::URLOpener::shared().setHandler(web, nullptr);
+    struct Case {
+        const char* name;
+        Json record;
+        int launch;
+        bool shown;
+    };
+    const std::vector<Case> cases{
+        {"type 2, its app is there", {{"actionType", 2}, {"actionLink", "pellix://rate"}}, 1, false},
+        {"type 2, its app is not there", {{"actionType", 2}, {"actionLink", "https://example.org/"}}, 1, true},
+        {"type 1 never", {{"actionType", 1}}, 1, false},
+        {"type 5 never", {{"actionType", 5}}, 1, false},
+        {"type 6 when it can open", {{"actionType", 6}, {"actionLink", "pellix://contactus"}}, 1, true},
+        {"type 6 when it cannot", {{"actionType", 6}, {"actionLink", "https://example.org/"}}, 1, false},
+        {"type 0 always", {{"actionType", 0}, {"title", "Hats"}}, 1, true},
+        {"from launch 5, on launch 4", {{"promotion_from_launch_no", 5}}, 4, false},
+        {"from launch 5, on launch 5", {{"promotion_from_launch_no", 5}}, 5, true},
+        {"from launch 5, on launch 9", {{"promotion_from_launch_no", 5}}, 9, true},
+        {"a file link", {{"actionType", 0}, {"actionLink", "file:///etc/passwd"}}, 1, false},
+        {"a script link", {{"actionType", 6}, {"actionLink", "javascript:alert(1)"}}, 1, false},
+        {"a file store link", {{"actionType", 2}, {"actionLink", "https://x/"}, {"appStoreLink", "file:///x"}}, 1, false},
+        {"a type of another kind", {{"actionType", "1"}}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        launches(c.launch);
+        EXPECT_EQ(Promotion::initWithInfo(c.record)->shouldAddPromotion(), c.shown);
+    }
+    EXPECT_TRUE(desktop.opened.empty()) << "deciding opens nothing";
+}
+
+TEST_F(Promotions, ActionsOpenOnlyWebAndAppLinks) {
+    Desktop desktop({"https", "pellix", "file", "javascript"});
+    struct Case {
+        const char* name;
+        Json record;
+        std::vector<std::string> opened;
+    };
+    const std::vector<Case> cases{
+        {"type 2 opens the store link", {{"actionType", 2}, {"actionLink", "https://a/"}, {"appStoreLink", "https://store/"}}, {"https://store/"}},
+        {"type 2 without one opens the link", {{"actionType", 2}, {"actionLink", "https://a/"}}, {"https://a/"}},
+        {"type 0 opens the link", {{"actionType", 0}, {"actionLink", "pellix://newcontent?category=Hats"}}, {"pellix://newcontent?category=Hats"}},
+        {"type 5 does nothing", {{"actionType", 5}, {"actionLink", "https://a/"}}, {}},
+        {"no link", {{"actionType", 0}}, {}},
+        {"a file link is refused", {{"actionType", 0}, {"actionLink", "file:///etc/passwd"}}, {}},
+        {"a script link is refused", {{"actionType", 0}, {"actionLink", "JavaScript:alert(1)"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.opened.clear();
+        Promotion::initWithInfo(c.record)->performAction();
+        core::RunLoop::runUntilIdle();
+        EXPECT_EQ(desktop.opened, c.opened);
+    }
+}
+
+TEST(PromotionColours, AreReadAsHexadecimalWithWhiteForNothing) {
+    struct Case {
+        const char* text;
+        double alpha;
+        ui::Color colour;
+    };
+    const Case cases[] = {
+        {"#FF8000", 1, {1, 128 / 255.0, 0, 1}}, {"FF8000", 0.7, {1, 128 / 255.0, 0, 0.7}},
+        {"", 1, ui::Color::white()},           {"zz", 1, ui::Color::black()},
+        {"#12zz", 1, {0, 0, 0x12 / 255.0, 1}}, {"#FFFFFFFFFFFF", 1, ui::Color::white()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Promotion::colorFromHexString(c.text, c.alpha), c.colour);
+    }
+    const auto promotion = Promotion::initWithInfo({{"titleColor", "#336699"}, {"actionBgColor", "#000000"}});
+    EXPECT_EQ(promotion->getSubtitleColor(), (ui::Color{0x33 / 255.0, 0x66 / 255.0, 0x99 / 255.0, 0.7}));
+    EXPECT_EQ(promotion->getActionButtonBGColor(), ui::Color::black());
+    EXPECT_EQ(promotion->getActionTitleColor(), ui::Color::white());
+}
+
+TEST_F(Promotions, RecordsKeepTheirOrderAndKeyedOnesGoByKey) {
+    const auto titles = [](const Json& value) {
+        std::vector<std::string> out;
+        for (const auto& p : PromotionContainer::promotionsFrom(value)) out.push_back(p->title.value_or("?"));
+        return out;
+    };
+    EXPECT_EQ(titles(Json{{"b", {{"title", "B"}}}, {"a", {{"title", "A"}}}, {"10", {{"title", "Ten"}}}}),
+              (std::vector<std::string>{"Ten", "A", "B"}));
+    EXPECT_EQ(titles(Json::array({{{"title", "B"}}, 7, {{"title", "A"}}, {{"title", "Never"}, {"actionType", 1}}})),
+              (std::vector<std::string>{"B", "A"}));
+    EXPECT_TRUE(titles(Json("text")).empty());
+
+    const auto contents = DynamicContent::createContentsFromPromotion(
+        PromotionContainer::promotionsFrom(Json::array({{{"title", "Hats"}, {"actionTitle", "Get"}, {"titleColor", "#FF0000"}}})));
+    ASSERT_EQ(contents.size(), 1u);
+    EXPECT_EQ(contents[0]->title, "Hats");
+    EXPECT_EQ(contents[0]->titleButton, "Get");
+    EXPECT_EQ(contents[0]->colorTitle, (ui::Color{1, 0, 0, 1}));
+    EXPECT_EQ(contents[0]->subTitle, "");
+}
+
+TEST_F(Promotions, AReadGivesTheKeptRecordsOrNoneWhenNothingIsThere) {
+    const auto document = root.path() / "database.json";
+    std::ofstream(document) << R"({"Promotion": {"Promotions": [
+        {"title": "One", "bgContentLink": "file:///etc/hostname"}, {"title": "Two"},
+        {"title": "Hidden", "actionType": 5}, {"title": "Three"}, {"title": "Four"}]}})";
+    PromotionContainer container(cloud::Database(std::make_shared<cloud::DocumentFileSource>(document)));
+    std::optional<std::optional<PromotionContainer::Promotions>> got;
+    container.readOnce([&](std::optional<PromotionContainer::Promotions> p) { got = std::move(p); });
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return got.has_value(); }));
+    ASSERT_TRUE(got->has_value());
+    ASSERT_EQ((*got)->size(), 4u);
+    EXPECT_EQ((**got)[3]->title, "Four");
+    EXPECT_EQ((**got)[0]->pictureURL(), std::nullopt) << "pictures come only from web addresses";
+
+    std::ofstream(document) << R"({"Other": 1})";
+    PromotionContainer empty(cloud::Database(std::make_shared<cloud::DocumentFileSource>(document)));
+    got.reset();
+    empty.readOnce([&](std::optional<PromotionContainer::Promotions> p) { got = std::move(p); });
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return got.has_value(); }));
+    EXPECT_FALSE(got->has_value());
+}
+
+struct Cards : ui::CollectionViewDataSource {
+    int count = 6;
+    int numberOfItemsInSection(ui::CollectionView&, int) override { return count; }
+    std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView& cv, const ui::IndexPath& ip) override {
+        return cv.dequeueReusableCell("Cell", ip);
+    }
+};
+
+TEST(PromotionStrip, AFlingMovesOneCardAndStopsAtTheEnds) {
+    auto window = ui::test::makeWindow(320, 480);
+    auto flow = std::make_shared<CustomFlow>();
+    flow->setScrollDirection(ui::ScrollDirection::horizontal);
+    flow->setItemSize({300, 160});
+    flow->setMinimumLineSpacing(5);
+    auto cards = std::make_shared<Cards>();  // five cards and the ad card
+    auto strip = std::make_shared<ui::CollectionView>(core::Rect2D{{0, 0}, {320, 180}}, flow);
+    strip->registerCell("Cell", [] { return std::make_shared<ui::CollectionViewCell>(); });
+    strip->setContentInset({0, 10, 0, 10});
+    strip->setDataSource(cards);
+    window->addSubview(strip);
+    window->layoutIfNeeded();
+
+    struct Case {
+        int from;
+        double velocity;
+        int to;
+    };
+    const Case cases[] = {{0, -1, 0}, {0, 0, 0}, {0, 1, 1}, {4, 1, 5}, {5, 1, 5}, {3, -1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " by " + std::to_string(c.velocity));
+        flow->currentIndex = c.from;
+        const core::Point2D target = flow->targetContentOffsetForProposedContentOffset({123, 7}, {c.velocity, 0});
+        EXPECT_EQ(flow->currentIndex, c.to);
+        const double itemX = flow->layoutAttributesForItem({0, c.to})->frame().minX();
+        EXPECT_EQ(target.x, itemX - (c.to == 0 ? 10 : 10));
+        EXPECT_EQ(target.y, 7);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Promotions, TheStripShowsACardPerPromotionAndATapRunsItsAction) {
+    Desktop desktop({"https"});
+    auto window = ui::test::makeWindow(375, 667);
+    const auto contents = DynamicContent::createContentsFromPromotion(PromotionContainer::promotionsFrom(Json::array({
+        {{"title", "Summer Hats"}, {"subtitle", "New this week"}, {"actionTitle", "Get now"}, {"actionLink", "https://a/"},
+         {"titleColor", "#FFFFFF"}, {"actionBgColor", "#E8407A"}},
+        {{"title", "Glasses"}, {"actionLink", "https://b/"}},
+    })));
+    auto strip = DynamicContentCollectionView::initWithFrame({{0, 0}, {375, 180}}, std::make_shared<CustomFlow>(), contents);
+    strip->setBackgroundColor(ui::Color::gray(0.3));
+    window->addSubview(strip);
+    window->layoutIfNeeded();
+
+    const auto first = std::static_pointer_cast<DynamicContentCollectionViewCell>(strip->cellForItem({0, 0}));
+    const auto second = std::static_pointer_cast<DynamicContentCollectionViewCell>(strip->cellForItem({0, 1}));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->frame().size, (core::Size2D{160 * 64 / 45.0, 160}));
+    EXPECT_EQ(first->lblHeader->text(), "Summer Hats");
+    EXPECT_FALSE(first->btnGetNow->isHidden());
+    EXPECT_TRUE(second->btnGetNow->isHidden()) << "no action title, no button";
+    EXPECT_FALSE(first->contentView().viewWithTag(DynamicContentCollectionViewCell::activityIndicatorTag)->isHidden())
+        << "waiting for a picture";
+    const auto picture = ui::Compositor::render(*window, 2);
+    ASSERT_TRUE(picture.has_value());
+    const auto png = img::Image::make(std::move(*picture), 2)->encodePNG();
+    ASSERT_TRUE(png.ok());
+    std::ofstream(test::outputPath("settings/promotion-strip.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.value().data()), static_cast<std::streamsize>(png.value().size()));
+
+    ui::test::Finger(*window).tap(second->convertPointTo({20, 20}, nullptr));
+    core::RunLoop::runUntilIdle();
+    EXPECT_EQ(desktop.opened, std::vector<std::string>{"https://b/"});
+    desktop.opened.clear();
+    first->btnGetNowPressed();
+    core::RunLoop::runUntilIdle();
+    EXPECT_EQ(desktop.opened, std::vector<std::string>{"https://a/"});
+
+    strip->updateDataSourceWithContents({contents[1]});
+    window->layoutIfNeeded();
+    EXPECT_EQ(strip->numberOfItems(0), 1);
+    EXPECT_EQ(std::static_pointer_cast<DynamicContentCollectionViewCell>(strip->cellForItem({0, 0}))->lblHeader->text(), "Glasses");
+}
+
+}  // namespace

@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/DeviceSpecifcationViewController.hpp"
+#include "app/SettingsTableViewCell.hpp"
+#include "app/SettingsViewController.hpp"
+#include "platform/core/DispatchQueue.hpp"
+#include "platform/core/UserDefaults.hpp"
+#include "platform/host/HeadlessHost.hpp"
+#include "platform/image/Image.hpp"
+#include "platform/media/URLOpener.hpp"
+#include "platform/ui/AlertController.hpp"
+#include "platform/ui/Raster.hpp"
+#include "tests/platform/cloud/AnalyticsEvents.hpp"
+#include "tests/services/AnalyticsFixture.hpp"
+
+using namespace pellix;
+
+namespace {
+
+// Every address handed to the web handlers while alive.
+struct Browser {
+    Browser() {
+        for (const char* scheme : {"http", "https"})
+            media::URLOpener::shared().setHandler(scheme, [this](const std::string& url) {
+                opened.push_back(url);
+                return true;
+            });
+    }
+    ~Browser() {
+        for (const char* scheme : {"http", "https"}) media::URLOpener::shared().setHandler(scheme, nullptr);
+    }
+    std::vector<std::string> opened;
+};
+
+std::vector<std::uint8_t> base64Decoded(const std::string& text) {
+    std::vector<std::uint8_t> out;
+    unsigned bits = 0;
+    int count = 0;
+    for (const char c : text) {
+        const auto at = std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/").find(c);
+        if (at == std::string::npos) continue;
+        bits = (bits << 6) | static_cast<unsigned>(at);
+        if ((count += 6) >= 8) {
+            count -= 8;
+            out.push_back(static_cast<std::uint8_t>((bits >> count) & 0xFF));
+        }
+    }
+    return out;
+}
+
+// The base64 body of the MIME part that names the file.
+std::string attachmentPart(const std::string& message, const std::string& fileName) {
+    const auto named = message.find("filename=\"" + fileName + "\"");
+    if (named == std::string::npos) return {};
+    const auto body = message.find("\r\n\r\n", named);
+    const auto end = message.find("\r\n--", body);
+    return body == std::string::npos ? std::string() : message.substr(body + 4, end - body - 4);
+}
+
+DeviceSpecification sampleSpecification(bool rated) {
+    DeviceSpecification spec;
+    spec.displayName = "Sorvane";
+    spec.appVersion = "2.4";
+    spec.deviceModel = "Simulator";
+    spec.systemVersion = "Linux 6.1.0";
+    spec.preferredLanguage = "en-GB";
+    spec.localeIdentifier = "en_GB";
+    spec.isRated = rated;
+    spec.bundleIdentifier = "app.pellix.Pellix";
+    spec.storeIdentifier = "1234567890";
+    return spec;
+}
+
+class SettingsScreen : public test::AnalyticsFixture {
+protected:
+    void SetUp() override {
+        AnalyticsFixture::SetUp();
+        home = std::make_shared<ui::ViewController>();
+        host.window().setRootViewController(home);
+        host.window().makeKeyAndVisible();
+        settings = std::make_shared<SettingsViewController>();
+        // No mail program: the message goes to the outbox in the documents folder.
+        settings->mailRoute = {std::nullopt, root.path() / "Documents" / "Outbox"};
+        home->present(settings, true);
+        host.advance(1);
+    }
+    void TearDown() override {
+        SettingsViewController::setTutorialRoute(nullptr);
+        AnalyticsFixture::TearDown();
+    }
+    SettingsTableView& table() { return *settings->settingsTableView; }
+    std::shared_ptr<SettingsTableViewCell> cell(int section, int row) {
+        host.window().layoutIfNeeded();
+        return std::static_pointer_cast<SettingsTableViewCell>(table().cellForRow({section, row}));
+    }
+    void tapRow(int section, int row) {
+        host.window().layoutIfNeeded();
+        const core::Rect2D r = table().rectForRow({section, row});
+        host.tap(table().convertPointTo({r.midX(), r.midY()}, nullptr));
+        host.advance(1);
+    }
+    std::shared_ptr<ui::AlertController> shownAlert() {
+        return std::dynamic_pointer_cast<ui::AlertController>(settings->presentedViewController());
+    }
+    void screenshot(const std::string& name) {
+        const auto written = host.writePNG(test::outputPath("settings/" + name + ".png"));
+        EXPECT_TRUE(written.ok()) << written.error();
+    }
+
+    core::ScopedManualClock clock;
+    host::HeadlessHost host;
+    std::shared_ptr<ui::ViewController> home;
+    std::shared_ptr<SettingsViewController> settings;
+};
+
+TEST_F(SettingsScreen, RowsShowTheirTitlesAndEachSectionLooksLikeOneRoundedCard) {
+    screenshot("list");
+    struct Row {
+        int section, row;
+        const char* title;
+        bool separator;
+        unsigned corners;  // rounded with radius 10; 0: square
+    };
+    constexpr unsigned top = ui::raster::cornerMinXMinY | ui::raster::cornerMaxXMinY;
+    constexpr unsigned bottom = ui::raster::cornerMinXMaxY | ui::raster::cornerMaxXMaxY;
+    const Row rows[] = {
+        {0, 0, "Tutorial", false, top},         {0, 1, "Rate us on App Store", true, bottom},
+        {1, 0, "Contact Support", false, top},  {1, 1, "FAQ", true, 0},
+        {1, 2, "Privacy Policy", true, 0},      {1, 3, "Terms of Service", true, bottom},
+    };
+    ASSERT_EQ(table().numberOfSections(), 2);
+    EXPECT_EQ(table().numberOfRows(0), 2);
+    EXPECT_EQ(table().numberOfRows(1), 4);
+    const auto check = [&] {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.title);
+            const auto c = cell(r.section, r.row);
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(c->lblText->text(), r.title);
+            EXPECT_EQ(c->frame().height(), 48);
+            EXPECT_EQ(c->viewSeparator->isHidden(), !r.separator);
+            EXPECT_FALSE(c->imgViewArrow->isHidden());
+            EXPECT_NE(c->imgView->image(), nullptr) << "the row's icon is in the bundle";
+            EXPECT_TRUE(c->clipsToBounds());
+            EXPECT_EQ(c->layer().cornerRadius(), r.corners ? 10 : 0);
+            if (r.corners) {
+                EXPECT_EQ(c->layer().maskedCorners(), r.corners);
+            }
+        }
+    };
+    check();
+    EXPECT_EQ(table().rectForFooterInSection(0).height(), 38) << "the gap between the cards";
+    EXPECT_EQ(table().rectForHeaderInSection(0).height(), 0);
+
+    // Shown again, each row gets a cell that showed another row: none keeps its old rounding.
+    const auto firstBefore = cell(0, 0);
+    table().reloadData();
+    host.window().layoutIfNeeded();
+    EXPECT_NE(cell(0, 0), firstBefore);
+    check();
+}
+
+TEST_F(SettingsScreen, TutorialTagsItsEventBeforeTheTutorialsOpen) {
+    std::vector<nlohmann::json> eventsWhenOpened;
+    ui::ViewController* openedFrom = nullptr;
+    SettingsViewController::setTutorialRoute([&](ui::ViewController& from) {
+        eventsWhenOpened = test::recordedEvents();
+        openedFrom = &from;
+    });
+    tapRow(0, 0);
+    EXPECT_EQ(openedFrom, settings.get());
+    ASSERT_FALSE(eventsWhenOpened.empty()) << "the event is tagged before the tutorials open";
+    const auto& clicked = eventsWhenOpened.back();
+    EXPECT_EQ(clicked["name"], "Clicked");
+    EXPECT_EQ(clicked["params"]["screen_name"], "menu");
+    EXPECT_EQ(clicked["params"]["button_name"], "menu-tutorial");
+}
+
+TEST_F(SettingsScreen, PageRowsOpenTheirPagesInTheBrowser) {
+    core::UserDefaults::standard().setValue("MakerWebHost", "example.org");
+    core::UserDefaults::standard().setValue("StoreHost", "store.example.org");
+    core::UserDefaults::standard().setValue("AppStoreIdentifier", "42");
+    Browser browser;
+    struct Case {
+        int section, row;
+        const char* page;
+    };
+    const Case cases[] = {
+        {0, 1, "https://store.example.org/app/42?action=write-review"},
+        {1, 1, "https://example.org/support/"},
+        {1, 2, "https://example.org/privacy/"},
+        {1, 3, "https://example.org/terms-conditions/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        browser.opened.clear();
+        tapRow(c.section, c.row);
+        EXPECT_EQ(browser.opened, std::vector<std::string>{c.page});
+        EXPECT_EQ(settings->presentedViewController(), nullptr);
+        EXPECT_FALSE(table().indexPathForSelectedRow()) << "the row is deselected";
+    }
+    for (const char* key : {"MakerWebHost", "StoreHost", "AppStoreIdentifier"}) core::UserDefaults::standard().removeObject(key);
+}
+
+TEST_F(SettingsScreen, APageThatCannotOpenIsSaidSo) {
+    media::URLOpener::shared().setHandler("https", [](const std::string&) { return false; });
+    tapRow(1, 2);
+    media::URLOpener::shared().setHandler("https", nullptr);
+    const auto alert = shownAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->alertTitle(), "The page could not be opened");
+}
+
+TEST_F(SettingsScreen, ContactSupportSavesAMessageWithTheSpecificationPictureAndSaysWhere) {
+    tapRow(1, 0);
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return shownAlert() != nullptr; }));
+    host.advance(1);
+    screenshot("contact-support-saved");
+    const auto alert = shownAlert();
+    EXPECT_EQ(alert->alertTitle(), "Message saved");
+
+    std::vector<std::filesystem::path> messages;
+    for (const auto& entry : std::filesystem::directory_iterator(settings->mailRoute.outbox))
+        if (entry.path().extension() == ".eml") messages.push_back(entry.path());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(alert->message().find(messages[0].string()), std::string::npos) << "the user is told where";
+    std::stringstream text;
+    text << std::ifstream(messages[0], std::ios::binary).rdbuf();
+    const std::string message = text.str();
+    EXPECT_NE(message.find("Subject: Feedback for Sorvane"), std::string::npos);
+    EXPECT_NE(message.find("To: support@pellix.app"), std::string::npos);
+
+    const auto jpeg = base64Decoded(attachmentPart(message, "spec.jpg"));
+    ASSERT_GT(jpeg.size(), 3u);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8) << "a JPEG";
+    const auto picture = img::Image::decode(jpeg, 1);
+    ASSERT_TRUE(picture.ok()) << picture.error();
+
+    // The picture is the specification card as it draws on its own.
+    DeviceSpecifcationViewController card;
+    const auto drawn = card.getDeviceSpecificationImage();
+    ASSERT_EQ(picture.value()->pixels()->width(), drawn->pixels()->width());
+    ASSERT_EQ(picture.value()->pixels()->height(), drawn->pixels()->height());
+    cv::Mat a, b, difference;
+    cv::cvtColor(picture.value()->pixels()->mat(), a, cv::COLOR_BGRA2BGR);
+    cv::cvtColor(drawn->pixels()->mat(), b, cv::COLOR_BGRA2BGR);
+    cv::absdiff(a, b, difference);
+    EXPECT_LT(cv::mean(difference)[0], 4.0) << "only JPEG's loss between them";
+    EXPECT_EQ(settings->view().subviews().size(), 3u) << "the card left the screen once drawn";
+}
+
+TEST_F(SettingsScreen, WithNowhereToPutTheMailTheUserIsToldWhatToDo) {
+    struct Case {
+        const char* name;
+        std::function<std::filesystem::path()> outbox;
+        bool needsPermissions;  // root writes anywhere
+        const char* title;
+    };
+    const Case cases[] = {
+        {"documents is a file", [&] {
+             std::ofstream(root.path() / "Documents-file") << "x";
+             return root.path() / "Documents-file" / "Outbox";
+         },
+         false, "Your device is not ready for sending emails."},
+        {"read-only documents folder", [&] {
+             std::filesystem::create_directories(root.path() / "ReadOnly");
+             std::filesystem::permissions(root.path() / "ReadOnly", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+             return root.path() / "ReadOnly" / "Outbox";
+         },
+         true, "Your device is not ready for sending emails."},
+        {"read-only outbox", [&] {
+             std::filesystem::create_directories(root.path() / "Locked" / "Outbox");
+             std::filesystem::permissions(root.path() / "Locked" / "Outbox", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+             return root.path() / "Locked" / "Outbox";
+         },
+         true, "The message could not be saved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsPermissions && ::geteuid() == 0) continue;
+        settings->mailRoute = {std::nullopt, c.outbox()};
+        tapRow(1, 0);
+        ASSERT_TRUE(core::RunLoop::runUntil([&] { return shownAlert() != nullptr; }));
+        host.advance(1);
+        const auto alert = shownAlert();
+        EXPECT_EQ(alert->alertTitle(), c.title);
+        EXPECT_NE(alert->message().find("Please send an email to support@pellix.app"), std::string::npos) << alert->message();
+        if (std::string(c.name) == "documents is a file") {
+            screenshot("contact-support-not-ready");
+            ASSERT_EQ(alert->actions().size(), 2u);
+            EXPECT_EQ(alert->actions()[0].title, "Cancel");
+            EXPECT_EQ(alert->actions()[0].style, ui::AlertActionStyle::cancel);
+            EXPECT_EQ(alert->actions()[1].title, "Settings");
+        }
+        alert->tapAction(0);
+        host.advance(1);
+        std::filesystem::permissions(c.outbox().parent_path(), std::filesystem::perms::owner_all);
+    }
+}
+
+TEST_F(SettingsScreen, CloseReturnsToTheHomeScreen) {
+    settings->btnClosePressed();
+    host.advance(1);
+    EXPECT_EQ(home->presentedViewController(), nullptr);
+}
+
+TEST(DeviceSpecificationCard, ShowsTheSpecificationAndTheReviewLineOnlyWhenRated) {
+    for (const bool rated : {false, true}) {
+        SCOPED_TRACE(rated);
+        DeviceSpecifcationViewController card(sampleSpecification(rated));
+        const auto picture = card.getDeviceSpecificationImage();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(card.lblAppTitle->text(), "Support for Sorvane");
+        EXPECT_EQ(card.lblAppVersion->text(), "2.4");
+        EXPECT_EQ(card.lblPrefferedLanguage->text(), "en-GB");
+        EXPECT_EQ(card.lblCountry->text(), "en_GB");
+        EXPECT_EQ(card.lblBundleId->text(), "app.pellix.Pellix  ||  1234567890");
+        EXPECT_EQ(card.lblReviewStatus->isHidden(), !rated);
+        const auto png = picture->encodePNG();
+        ASSERT_TRUE(png.ok()) << png.error();
+        std::ofstream(test::outputPath(rated ? "settings/spec-rated.png" : "settings/spec.png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.value().data()), static_cast<std::streamsize>(png.value().size()));
+    }
+}
+
+TEST(DeviceSpecificationCard, LanguageAndCountryComeFromTheLocaleVariables) {
+    struct Case {
+        const char *language, *all, *messages, *lang;
+        const char *preferred, *locale;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, "en_GB.UTF-8", "en-GB", "en_GB"},
+        {"fr:en", nullptr, nullptr, "de_DE.UTF-8", "fr", "de_DE"},
+        {nullptr, "pt_BR.UTF-8", nullptr, "en_US.UTF-8", "pt-BR", "pt_BR"},
+        {"fr", nullptr, nullptr, "C", "en", "en"},
+        {nullptr, nullptr, nullptr, nullptr, "en", "en"},
+        {nullptr, nullptr, "sr_RS@latin", nullptr, "sr-RS", "sr_RS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preferred);
+        EXPECT_EQ(DeviceSpecification::preferredLanguageFrom(c.language, c.all, c.messages, c.lang), c.preferred);
+        EXPECT_EQ(DeviceSpecification::localeIdentifierFrom(c.all, c.messages, c.lang), c.locale);
+    }
+}
+
+}  // namespace

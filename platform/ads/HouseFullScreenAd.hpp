@@ -17,6 +17,7 @@ public:
 
     const std::string& adUnitID() const override { return adUnitID_; }
     void presentFromRootViewController(ui::ViewController& controller) override;
+    const std::string& headline() const { return headline_; }
 
     // The screen while the ad is shown (tests close it through its button).
     std::shared_ptr<HouseAdViewController> presentedScreen() const { return screen_; }

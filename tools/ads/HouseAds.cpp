@@ -1,5 +1,5 @@
 // Draws the house ads the app shows in place of a network's: two interstitials, an app-open ad,
-// two native ads (media and icon) and two banners, each a picture of our own, and writes
+// two native ads (media and icon) and a banner, each a picture of our own, and writes
 // "ads/house-ads.json", which names the ad units, the kind each serves and the ads with their
 // texts. Also draws the native ads' star-rating pictures "stars_3_5", "stars_4", "stars_4_5" and
 // "stars_5" into the resources folder.
@@ -152,17 +152,14 @@ bool writeAds(const fs::path& resources) {
         if (look.price) ad["price"] = look.price;
         ads.push_back(ad);
     }
-    for (const auto& [name, headline, from, to] :
-         {std::tuple{"banner-retouch.png", "Retouch in one touch", Color{0.93, 0.36, 0.55, 1}, Color{0.45, 0.24, 0.75, 1}},
-          std::tuple{"banner-filters.png", "New filters every week", Color{0.16, 0.58, 0.82, 1}, Color{0.1, 0.8, 0.6, 1}}}) {
-        Json picture;
-        if (!paint(folder, name, 640, 100, [&](GraphicsContext& c, double w, double h) {
-                backdrop(c, w, h, from, to);
-                portraitMark(c, {h * 0.7, h / 2}, h * 0.7, Color::white());
-            }, picture))
-            return false;
-        ads.push_back({{"kind", "banner"}, {"picture", picture}, {"headline", headline}});
-    }
+    // One banner: every editor shows the same one, so two windows of the same screen look alike.
+    Json banner;
+    if (!paint(folder, "banner-filters.png", 640, 100, [&](GraphicsContext& c, double w, double h) {
+            backdrop(c, w, h, {0.16, 0.58, 0.82, 1}, {0.1, 0.8, 0.6, 1});
+            portraitMark(c, {h * 0.7, h / 2}, h * 0.7, Color::white());
+        }, banner))
+        return false;
+    ads.push_back({{"kind", "banner"}, {"picture", banner}, {"headline", "New filters every week"}});
     // The units of settings.json, and the ones a screen asks for before the settings are read.
     Json units = Json::array();
     for (const auto& [id, kind] : {std::pair{"house-interstitial-launch", "interstitial"},

@@ -21,6 +21,8 @@ void NativeAdCVCell::layoutSubviews() {
     ui::CollectionViewCell::layoutSubviews();
     if (isLoadedNative || !nativeAdViewContainer) return;
     isLoadedNative = true;
+    // The container takes the cell's size first: the ad view is given the container's frame.
+    contentView().layoutIfNeeded();
     std::weak_ptr<ui::View> weak = weak_from_this();
     wrapper_->showNativeAd(nativeAdViewContainer, nativeAdViewContainer->bounds(), [weak](bool placed) {
         if (auto cell = weak.lock()) static_cast<NativeAdCVCell&>(*cell).didShow(placed);

@@ -60,6 +60,7 @@ std::shared_ptr<ads::UnifiedNativeAdView> featureListLayout() {
     view->callToActionView = std::make_shared<ui::Button>(ui::ButtonType::custom);
     view->callToActionView->setBackgroundColor(ui::Color{0.91, 0.25, 0.48, 1});
     view->callToActionView->setTitleColor(ui::Color::white(), ui::controlStateNormal);
+    view->callToActionView->titleLabel().setFont(ui::Font::boldSystemFont(10));
     view->callToActionView->layer().setCornerRadius(4);
     view->callToActionView->setLayoutRule([](const ui::View& p) {
         return core::Rect2D{{p.bounds().width() / 2, p.bounds().height() - 26}, {p.bounds().width() / 2 - 6, 22}};

@@ -24,6 +24,10 @@ protected:
         window->makeKeyAndVisible();
     }
 
+    // Answers still due (a presented ad's completion comes half a second later) arrive while the
+    // test's recorders live, not in a later test.
+    void TearDown() override { step(1); }
+
     void step(double seconds) { core::RunLoop::runFor(seconds); }
     // Whether the ad covers the window now.
     bool onScreen(const ads::HouseFullScreenAd& ad) const {

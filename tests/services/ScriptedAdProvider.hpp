@@ -57,9 +57,9 @@ public:
 
     std::vector<Load> loads;  // unanswered, oldest first
     std::vector<std::shared_ptr<ads::HouseFullScreenAd>> served;
-    ads::NativeAd nativeAd{.headline = "Headline", .body = "Body", .callToAction = "Install", .icon = picture(),
+    ads::NativeAd nativeAd{.adUnitID = "", .headline = "Headline", .body = "Body", .callToAction = "Install", .icon = picture(),
                            .starRating = 4.5, .store = "Store", .price = "Free", .advertiser = "Maker",
-                           .mediaImage = picture(), .mediaAspectRatio = 2};
+                           .mediaImage = picture(), .mediaAspectRatio = 2, .hasVideoContent = false};
 
 private:
     void fullScreen(const std::string& adUnit, ads::AdKind kind, Completion<std::shared_ptr<ads::FullScreenAd>> completion) {

@@ -20,9 +20,13 @@ NativeAdCVCell::NativeAdCVCell(core::Rect2D frame, NativeAdWrapper* wrapper, std
 void NativeAdCVCell::layoutSubviews() {
     ui::CollectionViewCell::layoutSubviews();
     if (isLoadedNative || !nativeAdViewContainer) return;
+    // The ad view is given the container's frame, which the layout rules set only after this pass:
+    // the container takes the cell's size here, and a cell not yet given a size (nothing of it is
+    // drawn) waits for one.
+    if (bounds().isEmpty()) return;
+    contentView().setFrame(bounds());
+    nativeAdViewContainer->setFrame(contentView().bounds());
     isLoadedNative = true;
-    // The container takes the cell's size first: the ad view is given the container's frame.
-    contentView().layoutIfNeeded();
     std::weak_ptr<ui::View> weak = weak_from_this();
     wrapper_->showNativeAd(nativeAdViewContainer, nativeAdViewContainer->bounds(), [weak](bool placed) {
         if (auto cell = weak.lock()) static_cast<NativeAdCVCell&>(*cell).didShow(placed);

@@ -1,22 +1,34 @@
 #pragma once
+#include <memory>
 #include <string>
 
+#include "platform/ads/AdProvider.hpp"
 #include "platform/ui/View.hpp"
 #include "services/AdvertiseIDs.hpp"
 
 namespace pellix {
 
-// The editor's banner until ads come: a view of the banner's size that loads nothing, so it stays
-// invisible (alpha 0) and the editor works on. Its callbacks are the ad layer's.
+namespace ui {
+class ImageView;
+}
+
+// The editor's banner: loads the banner unit's ad from the ad provider and shows its picture. It
+// stays invisible (alpha 0) until an ad arrives, and after a failure, so the editor works on
+// without one. A tap on a shown ad counts as a click, which loads the next ad. Its callbacks are
+// the ad layer's.
 class AdBannerView : public ui::View {
 public:
     static constexpr double standardWidth = 320;
     static constexpr double height = AdvertiseIDs::bannerHeight;
 
-    explicit AdBannerView(core::Size2D size = {standardWidth, height});
+    // Over the process's provider unless given one; the unit is AdvertiseIDs' banner unit.
+    explicit AdBannerView(core::Size2D size = {standardWidth, height}, std::shared_ptr<ads::AdProvider> provider = nullptr);
 
-    // A new plain request at the width: nothing arrives here.
+    // A new plain request at the width; the answer replaces the ad shown.
     void loadRequest(double width);
+    const std::string& adUnitID() const { return adUnitID_; }
+    // The picture of the ad shown, if any.
+    img::ImagePtr adPicture() const;
 
     void bannerViewDidReceiveAd();
     void bannerViewDidFailToReceiveAdWithError(const std::string& description);
@@ -27,7 +39,13 @@ public:
     void bannerViewDidRecordImpression();
 
 private:
+    void didLoad(unsigned long long request, const core::Result<ads::BannerAd>& result);
+
+    std::shared_ptr<ads::AdProvider> provider_;
+    std::string adUnitID_;
+    std::shared_ptr<ui::ImageView> picture_;
     double requestedWidth_ = standardWidth;
+    unsigned long long request_ = 0;  // the latest request; earlier answers are dropped
 };
 
 }  // namespace pellix

@@ -1,6 +1,7 @@
 #include "projects/FeaturesCV.hpp"
 
 #include "platform/core/Fatal.hpp"
+#include "services/NativeAdCVCell.hpp"
 
 namespace pellix {
 
@@ -35,8 +36,7 @@ void FeaturesCV::awakeFromNib() {
         FeatureModel::make(FeatureType::aestheticFilters, "aesthetic_filters"),
     };
     registerCell("FeaturesCVCell", [] { return std::make_shared<FeaturesCVCell>(); });
-    // The ad layer fills this cell; until then it stays empty.
-    registerCell(nativeAdCellID, [] { return std::make_shared<ui::CollectionViewCell>(); });
+    registerCell(nativeAdCellID, [] { return std::make_shared<NativeAdCVCell>(); });
 }
 
 ui::CollectionViewFlowLayout& FeaturesCV::flowLayout() const {

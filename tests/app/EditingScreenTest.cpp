@@ -50,7 +50,8 @@ TEST_F(EditingScreen, OpensWithCanvasMenuSliderStripBannerAndTopBar) {
     EXPECT_DOUBLE_EQ(menu().frame().maxY(), window.bounds().height());
     ASSERT_TRUE(screen->adBannerView);
     EXPECT_EQ(screen->adBannerView->bounds().height(), 50);
-    EXPECT_EQ(screen->adBannerView->alpha(), 0) << "no ad arrives: the banner stays invisible";
+    EXPECT_EQ(screen->adBannerView->alpha(), 1) << "the house banner arrived";
+    EXPECT_TRUE(screen->adBannerView->adPicture());
     EXPECT_EQ(screen->adBannerView->frame().minY(), screen->viewTopBarContainer->frame().maxY());
     EXPECT_TRUE(screen->btnSwapFaces->isHidden());
     EXPECT_EQ(ProjectManager::shared().backgroundSaveDelegate().get(),

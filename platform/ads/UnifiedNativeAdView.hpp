@@ -1,0 +1,39 @@
+#pragma once
+#include <memory>
+#include <optional>
+
+#include "platform/ads/AdContent.hpp"
+#include "platform/ui/View.hpp"
+
+namespace pellix::ui {
+class Button;
+class ImageView;
+class Label;
+}  // namespace pellix::ui
+
+namespace pellix::ads {
+
+// The view a native ad is drawn in: a layout of the placement's own with named asset views, any of
+// which it may leave out. Whoever receives the ad fills the asset views; the view keeps the ad.
+class UnifiedNativeAdView : public ui::View {
+public:
+    explicit UnifiedNativeAdView(core::Rect2D frame = {}) : ui::View(frame) {}
+
+    const std::optional<NativeAd>& nativeAd() const { return nativeAd_; }
+    void setNativeAd(NativeAd ad) { nativeAd_ = std::move(ad); }
+
+    std::shared_ptr<ui::Label> headlineView;
+    std::shared_ptr<ui::Label> bodyView;
+    std::shared_ptr<ui::Button> callToActionView;
+    std::shared_ptr<ui::ImageView> mediaView;  // inside a container view of its own, which it is fitted to
+    std::shared_ptr<ui::ImageView> iconView;
+    std::shared_ptr<ui::ImageView> starRatingView;
+    std::shared_ptr<ui::Label> storeView;
+    std::shared_ptr<ui::Label> priceView;
+    std::shared_ptr<ui::Label> advertiserView;
+
+private:
+    std::optional<NativeAd> nativeAd_;
+};
+
+}  // namespace pellix::ads

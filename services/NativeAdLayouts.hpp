@@ -1,0 +1,14 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/ads/UnifiedNativeAdView.hpp"
+
+namespace pellix {
+
+// The layouts of native ad views, by the name of their interface file: "GNAdMusicCell", the home
+// screen's feature-list ad (icon, headline, advertiser and stars over the media, the call to
+// action beneath). Nothing for a name without a layout.
+std::shared_ptr<ads::UnifiedNativeAdView> makeNativeAdLayout(const std::string& name);
+
+}  // namespace pellix

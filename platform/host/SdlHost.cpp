@@ -115,8 +115,8 @@ void SdlHost::handle(const SDL_Event& event) {
         case SDL_QUIT: closeWindow(); break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_GAINED: app.becomeActive(); break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: app.resignActive(); break;
+                // Activation is the window coming back, not keyboard focus: switching between
+                // windows would otherwise activate the app (and all that follows it) every time.
                 case SDL_WINDOWEVENT_MINIMIZED: app.enterBackground(); break;
                 case SDL_WINDOWEVENT_RESTORED: app.becomeActive(); break;
                 case SDL_WINDOWEVENT_CLOSE: closeWindow(); break;

@@ -119,6 +119,21 @@ TEST_F(SdlWindow, DragsFollowTheMouseWithTheButtonDown) {
     EXPECT_NEAR(moves[0].y, 120, 1.5);
 }
 
+TEST_F(SdlWindow, KeyboardFocusAloneIsNotTheApplicationsActivation) {
+    std::vector<std::string> seen;
+    auto& centre = core::NotificationCenter::defaultCenter();
+    std::vector<std::shared_ptr<core::ObserverToken>> tokens;
+    for (const char* name : {ui::applicationWillResignActiveNotification, ui::applicationDidBecomeActiveNotification})
+        tokens.push_back(centre.addObserver(name, [&seen](const core::Notification& n) { seen.push_back(n.name); }));
+    for (int round = 0; round < 3; ++round) {
+        windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+        windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    }
+    turns(2);
+    EXPECT_TRUE(seen.empty()) << seen.size() << " activation changes from switching windows";
+    EXPECT_EQ(ui::Application::shared().state(), ui::ApplicationState::active);
+}
+
 TEST_F(SdlWindow, WindowEventsDriveTheApplicationLifeCycle) {
     std::vector<std::string> seen;
     auto& centre = core::NotificationCenter::defaultCenter();

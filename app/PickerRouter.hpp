@@ -1,0 +1,30 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "foundation/MediaPickerPresenter.hpp"
+#include "foundation/Router.hpp"
+
+namespace pellix {
+
+// The road from a tool choice to the editor's route: checks the free space, shows the photo
+// picker, and hands the picked photo (upright, in the record under "media") to the next router,
+// after the create-new interstitial when that placement is on. A cancel ends the road.
+class PickerRouter : public Router, public MediaPickerDelegate, public std::enable_shared_from_this<PickerRouter> {
+public:
+    static std::shared_ptr<PickerRouter> create() { return std::shared_ptr<PickerRouter>(new PickerRouter); }
+
+    void routingViewController(ui::ViewController& from, const support::ZVObjectPtr& info) override;
+    void didFinishPickingWithMedia(std::vector<std::shared_ptr<PickerMedia>> media) override;
+    void routeToNextViewController();
+
+    std::weak_ptr<ui::ViewController> presentingViewController;
+
+private:
+    PickerRouter() = default;
+
+    support::ZVObjectPtr record_;
+    std::shared_ptr<MediaPickerPresenter> presenter_;
+};
+
+}  // namespace pellix

@@ -9,18 +9,12 @@
 #include "platform/core/NotificationCenter.hpp"
 #include "platform/core/UserDefaults.hpp"
 #include "platform/media/MailComposer.hpp"
+#include "platform/net/PercentEncoding.hpp"
 #include "platform/ui/NavigationController.hpp"
 
 namespace pellix {
 
 namespace deeplink {
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The screen shown on top of the given one: what it presents, followed to the end.
 ui::ViewController* topOf(ui::ViewController* controller) {
     while (controller) {
@@ -76,23 +70,6 @@ bool ZVRDeeplink::requestToOpenURL(const std::string& url) {
     return true;
 }
 
-std::optional<std::string> ZVRDeeplink::percentDecoded(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        const int high = i + 1 < text.size() ? deeplink::hexDigit(text[i + 1]) : -1;
-        const int low = i + 2 < text.size() ? deeplink::hexDigit(text[i + 2]) : -1;
-        if (high < 0 || low < 0) return std::nullopt;
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return out;
-}
-
 std::map<std::string, std::string> ZVRDeeplink::queryPieces(const std::string& query) {
     std::map<std::string, std::string> pieces;
     std::size_t start = 0;
@@ -106,7 +83,7 @@ std::map<std::string, std::string> ZVRDeeplink::queryPieces(const std::string& q
         std::string value = piece.substr(equals + 1);
         value = value.substr(0, value.find('='));
         std::replace(value.begin(), value.end(), '+', ' ');
-        if (auto decoded = percentDecoded(value)) {
+        if (auto decoded = net::percentDecoded(value)) {
             pieces[name] = *decoded;
         } else {
             pieces.erase(name);

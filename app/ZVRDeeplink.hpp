@@ -39,8 +39,6 @@ public:
     // The query's pieces by hand: name=value split on "&" and the first "=", "+" as a blank,
     // then percent-decoded; a later piece wins; a value that does not decode removes its name.
     static std::map<std::string, std::string> queryPieces(const std::string& query);
-    // Percent-decoding; none for a "%" not followed by two hex digits.
-    static std::optional<std::string> percentDecoded(const std::string& text);
 
     void requstingPermissionForPushNotification();
     void showContactUs();

@@ -141,6 +141,16 @@ public:
     }
 
     core::ScopedManualClock clock;
+    // A project made through the editor and back on the home screen, its pictures written.
+    std::shared_ptr<Project> projectBackFromTheEditor() {
+        openEditorFromWhitenTile();
+        if (stackKinds().back() != "editor") return nullptr;
+        editor()->onBackButtonPressed();
+        settle(2);
+        settlePictureWrites();
+        return ProjectManager::shared().activeProject();
+    }
+
     std::unique_ptr<host::HeadlessHost> host;
     std::shared_ptr<AppDelegate> delegate;
     std::filesystem::path pictures;

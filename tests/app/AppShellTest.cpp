@@ -148,11 +148,7 @@ TEST_F(AppShell, TheDeleteSheetRemovesTheProjectsRowFilesAndCell) {
     launch();
     auto landing = std::make_shared<RecordingLanding>();
     home()->landingCV = landing;
-    openEditorFromWhitenTile();
-    editor()->onBackButtonPressed();
-    settle(2);
-    test::settlePictureWrites();
-    const auto project = ProjectManager::shared().activeProject();
+    const auto project = projectBackFromTheEditor();
     ASSERT_TRUE(project);
     const std::vector<fs::path> files{project->originalImagePath(), project->thumbImagePath(), project->projectImagePath()};
     landing->calls.clear();
@@ -180,11 +176,7 @@ TEST_F(AppShell, TheDeleteSheetRemovesTheProjectsRowFilesAndCell) {
 
 TEST_F(AppShell, ReopeningAProjectWhoseOriginalIsMissingSaysSoAndStaysHome) {
     launch();
-    openEditorFromWhitenTile();
-    editor()->onBackButtonPressed();
-    settle(2);
-    test::settlePictureWrites();
-    const auto project = ProjectManager::shared().activeProject();
+    const auto project = projectBackFromTheEditor();
     ASSERT_TRUE(project);
     const auto original = project->originalImagePath();
     // A new run: nothing of the project is in memory, and its original picture has gone.

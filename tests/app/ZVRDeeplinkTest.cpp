@@ -9,6 +9,7 @@
 #include "platform/core/NotificationCenter.hpp"
 #include "platform/core/UserDefaults.hpp"
 #include "platform/media/URLOpener.hpp"
+#include "platform/net/PercentEncoding.hpp"
 #include "tests/support/TestSupport.hpp"
 
 namespace pellix {
@@ -103,7 +104,7 @@ TEST_F(Deeplinks, QueryPiecesArePercentDecodedAfterPlusSigns) {
         std::string text;
         std::optional<std::string> decoded;
     } cases[] = {{"a%20b", "a b"}, {"%41%62", "Ab"}, {"100%", std::nullopt}, {"%4", std::nullopt}, {"%g1", std::nullopt}, {"", ""}};
-    for (const auto& c : cases) EXPECT_EQ(ZVRDeeplink::percentDecoded(c.text), c.decoded) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(net::percentDecoded(c.text), c.decoded) << c.text;
     EXPECT_EQ(ZVRDeeplink::queryPieces("a=1+2&b=%2B&c"), (std::map<std::string, std::string>{{"a", "1 2"}, {"b", "+"}}));
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/AppAds.hpp"
+#include "app/PushPopAnimator.hpp"
 #include "foundation/ImageHelpers.hpp"
 #include "foundation/ZVRAccessChecker.hpp"
 #include "platform/core/Console.hpp"
@@ -76,6 +77,13 @@ void PickerRouter::routeToNextViewController() {
     auto record = std::move(record_);
     record_ = nullptr;
     if (from && nextRouter && record) nextRouter->routingViewController(*from, record);
+}
+
+std::shared_ptr<ui::ViewControllerAnimatedTransitioning> PickerRouter::animationControllerFor(ui::NavigationController&,
+                                                                                              ui::NavigationOperation operation,
+                                                                                              ui::ViewController&,
+                                                                                              ui::ViewController&) {
+    return std::make_shared<PushPopAnimator>(operation);
 }
 
 }  // namespace pellix

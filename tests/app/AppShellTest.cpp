@@ -3,7 +3,9 @@
 #include "tests/app/AppShellFixture.hpp"
 
 #include <algorithm>
+#include <fstream>
 
+#include "app/AppAds.hpp"
 #include "app/ZVRUserDefaults.hpp"
 #include "panels/ZVRArtWorkViewController.hpp"
 #include "platform/core/Paths.hpp"
@@ -212,6 +214,82 @@ TEST_F(AppShell, TheStartNewSheetOffersTheToolsAndACancelledPickStartsNothing) {
     EXPECT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home"}));
     EXPECT_TRUE(ProjectManager::shared().allProjets()->empty());
     EXPECT_TRUE(test::eventsNamed("Project_started").empty());
+}
+
+// The ad layer as the shell calls it, counting its calls and the thread they came on.
+struct CountingAds : AppAds {
+    void tryToPresentAd() override {
+        ++appOpenTries;
+        onMain = onMain && core::isMainThread();
+    }
+    int appOpenTries = 0;
+    bool onMain = true;
+};
+
+TEST_F(AppShell, EachActivationAsksForTrackingThenTriesTheAppOpenAdOnTheMainThread) {
+    auto ads = std::make_shared<CountingAds>();
+    AppAds::setShared(ads);
+    launch();
+    for (int activation = 1; activation <= 2; ++activation) {
+        core::NotificationCenter::defaultCenter().post(ui::applicationDidBecomeActiveNotification);
+        ASSERT_TRUE(settleUntil([&] { return ads->appOpenTries == activation; }, 30));
+    }
+    EXPECT_TRUE(ads->onMain);
+    AppAds::setShared(nullptr);
+}
+
+TEST_F(AppShell, APickedFileThatIsNotAPictureIsRefusedAndStartsNothing) {
+    launch();
+    std::ofstream(pictures / "broken.jpg") << "not a picture at all";
+    home()->openEditPhoto();
+    settle();
+    pick("broken.jpg");
+    ASSERT_TRUE(settleUntil([&] { return presentedOnHome<ui::AlertController>() != nullptr; }, 60));
+    EXPECT_EQ(presentedOnHome<ui::AlertController>()->alertTitle(), "The selected image could not be opened.");
+    EXPECT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home"}));
+    EXPECT_TRUE(ProjectManager::shared().allProjets()->empty());
+    EXPECT_TRUE(test::eventsNamed("Media_selected").empty());
+}
+
+TEST_F(AppShell, AMissingPicturesFolderIsSaidInThePickerWhichStillCancels) {
+    launch();
+    media::PhotoLibrary::setBrowsedFolder(root.path() / "no such folder");
+    home()->openEditPhoto();
+    settle();
+    auto picker = presentedOnHome<media::ImagePickerController>();
+    ASSERT_TRUE(picker);
+    EXPECT_NE(picker->message().find("no such folder"), std::string::npos) << picker->message();
+    picker->cancel();
+    settle(2);
+    EXPECT_FALSE(home()->presentedViewController());
+    EXPECT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home"}));
+}
+
+TEST_F(AppShell, AChosenArtworkIsKeptForTheEditorAndACancelledPickClearsItsFlag) {
+    launch();
+    home()->selectedArtworkWithImage(test::solidPicture(40, 30, {0, 0, 255}));
+    settle();
+    const fs::path artwork = core::Paths::documents() / AllProjectViewController::promoFileName;
+    EXPECT_TRUE(fs::exists(artwork));
+    EXPECT_TRUE(core::UserDefaults::standard().boolForKey(AllProjectViewController::promoFlagKey));
+    auto picker = presentedOnHome<media::ImagePickerController>();
+    ASSERT_TRUE(picker) << "the artwork opens the picker";
+    picker->cancel();
+    settle(2);
+    EXPECT_FALSE(core::UserDefaults::standard().boolForKey(AllProjectViewController::promoFlagKey));
+
+    home()->selectedArtworkWithImage(nullptr);
+    settle();
+    EXPECT_FALSE(fs::exists(artwork)) << "no choice leaves no artwork behind";
+    EXPECT_FALSE(home()->presentedViewController()) << "and starts nothing";
+}
+
+TEST_F(AppShell, TheMenuIsTaggedAndOpensNothingWhileThereIsNoSettingsScreen) {
+    launch();
+    home()->drawerButtonPressed();
+    settle();
+    EXPECT_EQ(test::eventsNamed("Clicked").back(), (nlohmann::json{{"button_name", "home-menu"}, {"screen_name", "home"}}));
+    EXPECT_FALSE(home()->presentedViewController());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "platform/core/Clock.hpp"
@@ -32,6 +33,11 @@ SdlHost::~SdlHost() { close(); }
 
 core::Result<bool> SdlHost::open(const std::string& title) {
     if (sdlWindow_) return true;
+    // Without a display SDL may still start on a console or an off-screen driver, where a window
+    // would run unseen: that is no display, unless a driver was asked for by name.
+    const auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER"))
+        return core::Error{"there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"};
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return core::Error{std::string("the window system could not be reached: ") + SDL_GetError()};
     videoStarted_ = true;

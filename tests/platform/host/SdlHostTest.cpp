@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+
 #include "platform/core/Clock.hpp"
 #include "platform/core/NotificationCenter.hpp"
 #include "platform/host/HostWindow.hpp"
@@ -155,4 +160,21 @@ TEST_F(SdlWindow, WindowEventsDriveTheApplicationLifeCycle) {
                                               ui::applicationDidBecomeActiveNotification,
                                               ui::applicationWillResignActiveNotification,
                                               ui::applicationWillTerminateNotification}));
+}
+
+// With no display named, the window is refused with a message instead of running unseen on
+// whatever console or off-screen driver SDL could still start.
+TEST(SdlWithoutDisplay, OpeningSaysThereIsNoDisplay) {
+    std::map<std::string, std::optional<std::string>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+        ::unsetenv(name);
+    }
+    host::SdlHost sdl(ui::DeviceProfile::phone());
+    const auto opened = sdl.open("Pellix test");
+    for (const auto& [name, value] : saved)
+        if (value) ::setenv(name.c_str(), value->c_str(), 1);
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.error().find("no display"), std::string::npos) << opened.error();
 }

@@ -40,6 +40,7 @@ protected:
             });
     }
     void TearDown() override {
+        core::RunLoop::runUntilIdle();  // opens still queued reach the stand-in while it lives
         for (const char* scheme : {"http", "https"}) media::URLOpener::shared().setHandler(scheme, nullptr);
     }
 

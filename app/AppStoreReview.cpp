@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "foundation/AppInfo.hpp"
+#include "foundation/AppStoryboard.hpp"
 #include "platform/core/UserDefaults.hpp"
 #include "platform/media/SavedPhotosAlbum.hpp"
 #include "platform/media/URLOpener.hpp"

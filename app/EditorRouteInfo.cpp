@@ -2,8 +2,12 @@
 
 #include "app/MakeupEditingViewController.hpp"
 #include "face/MaskManager.hpp"
+#include "foundation/AlertController.hpp"
+#include "foundation/AppStoryboard.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/ui/NavigationController.hpp"
+#include "platform/core/UserDefaults.hpp"
+#include "projects/AllProjectViewController.hpp"
 #include "projects/ProjectManager.hpp"
 #include "projects/ProjectType.hpp"
 
@@ -21,23 +25,43 @@ core::Result<std::shared_ptr<MakeupEditingViewController>> EditorRouter::routing
     if (!route.media || route.media->size().width < 1 || route.media->size().height < 1)
         return core::Error{"The picture could not be opened."};
     if (!ProjectManager::spaceAvailableToSaveProject()) return core::Error{"Not enough storage to start a project."};
+    if (auto created = createProjectWithOriginal(route.media); !created) return core::Error{created.error()};
+    analyseFaces(route.media);
+    auto screen = editingScreen(route);
+    navigation.pushViewController(screen, false);
+    return screen;
+}
+
+core::Result<std::shared_ptr<Project>> EditorRouter::createProjectWithOriginal(const img::ImagePtr& picture) {
     auto created = ProjectManager::shared().createProjectForType(ProjectTypeMakeup);
     if (!created) return core::Error{created.error()};
-    created.value()->setOriginalImage(route.media, [](const core::Result<bool>& written) {
-        if (!written) core::log(core::LogLevel::warning, "Pellix could not write the project's original picture: " + written.error());
+    created.value()->setOriginalImage(picture, [](const core::Result<bool>& written) {
+        if (written) return;
+        core::log(core::LogLevel::warning, "Pellix could not write the project's original picture: " + written.error());
+        auto* visible = AppStoryboard::visibleViewController();
+        if (!visible) return;
+        auto alert = std::make_shared<AlertController>("Could Not Save",
+                                                       "The project could not be stored: " + written.error(),
+                                                       ui::AlertControllerStyle::alert);
+        alert->addAction({"OK", ui::AlertActionStyle::cancel, {}});
+        visible->present(alert, true);
     });
+    return created.value();
+}
 
+void EditorRouter::analyseFaces(const img::ImagePtr& picture) {
     auto& analysis = MaskManager::shared();
-    analysis.image = route.media;
+    analysis.image = picture;
     analysis.processImageWithCallback([] {});
     if (!analysis.hasFaces()) core::log("No Face Detected");
+}
 
+std::shared_ptr<MakeupEditingViewController> EditorRouter::editingScreen(const EditorRouteInfo& route) {
     auto screen = MakeupEditingViewController::instantiate();
     screen->editType = route.type;
     screen->selectedPrimaryTool = route.primaryTool;
     screen->selectedSecondaryTool = route.secondaryTool;
     screen->promoAccessories = route.artWorkPicked;
-    navigation.pushViewController(screen, false);
     return screen;
 }
 
@@ -48,11 +72,24 @@ core::Result<bool> BackRouter::routingViewController(ui::ViewController& from, c
         if (auto picture = project->saveProjectImageOnMain(media); !picture) return core::Error{picture.error()};
     }
     ui::NavigationController* navigation = from.navigationController();
-    if (navigation && navigation->viewControllers().size() > 1) {
+    // Every home screen beneath reloads its cell while the editor is still on top; the last one
+    // is where the user goes back to.
+    const ui::ViewController* home = nullptr;
+    if (navigation) {
+        for (const auto& screen : navigation->viewControllers())
+            if (auto* projects = dynamic_cast<AllProjectViewController*>(screen.get())) {
+                projects->actionAfterFinishTransition();
+                home = projects;
+            }
+    }
+    if (home) {
+        navigation->popToViewController(home, true);
+    } else if (navigation && navigation->viewControllers().size() > 1) {
         navigation->popViewController(true);
     } else if (homeHandler()) {
         homeHandler()();
     }
+    core::UserDefaults::standard().setValue(AllProjectViewController::promoFlagKey, false);
     return true;
 }
 

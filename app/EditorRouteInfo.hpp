@@ -14,6 +14,7 @@ class NavigationController;
 class ViewController;
 }
 class MakeupEditingViewController;
+class Project;
 
 // The record with which routers open the editor.
 struct EditorRouteInfo {
@@ -35,6 +36,14 @@ struct EditorRouteInfo {
 struct EditorRouter {
     static core::Result<std::shared_ptr<MakeupEditingViewController>> routingViewController(
         ui::NavigationController& navigation, const EditorRouteInfo& route);
+
+    // The steps the routes share. A new makeup project, made the active one, with the picture as
+    // its original; its row reaches the store once the picture is written, and a failed write is
+    // said in an alert over the visible screen.
+    static core::Result<std::shared_ptr<Project>> createProjectWithOriginal(const img::ImagePtr& picture);
+    // Finds the picture's faces for the editor, before it opens.
+    static void analyseFaces(const img::ImagePtr& picture);
+    static std::shared_ptr<MakeupEditingViewController> editingScreen(const EditorRouteInfo& route);
 };
 
 // Back from the editor: the edited picture becomes the active project's thumbnail and project

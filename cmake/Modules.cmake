@@ -15,7 +15,7 @@ pellix_module(platform_media   platform/media   DEPS pellix_platform_ui pellix_p
 pellix_module(platform_ads     platform/ads     DEPS pellix_platform_ui)
 pellix_module(shaders          resources/shaders DEPS pellix_platform_gpu)
 
-pellix_module(foundation       foundation       DEPS pellix_platform_media pellix_platform_ui pellix_platform_image)
+pellix_module(foundation       foundation       DEPS pellix_platform_media pellix_platform_ui pellix_platform_image pellix_platform_support)
 pellix_module(render           render           DEPS pellix_foundation pellix_platform_ui pellix_platform_support pellix_shaders)
 pellix_module(face             face             DEPS pellix_render pellix_content pellix_platform_vision pellix_platform_ml)
 pellix_module(services         services         DEPS pellix_platform_cloud pellix_platform_ads)

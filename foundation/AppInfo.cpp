@@ -1,35 +1,44 @@
 #include "foundation/AppInfo.hpp"
 
-#include "foundation/WindowHelpers.hpp"
+#include <array>
+
 #include "platform/core/Bundle.hpp"
 #include "platform/core/Files.hpp"
-#include "platform/ui/Application.hpp"
-#include "platform/ui/NavigationController.hpp"
 
 namespace pellix {
 
-std::string AppInfo::stringValueForKey(int keyIndex) {
-    if (keyIndex != 2) return {};
-    const char* key = "CFBundleDisplayName";
-    nlohmann::json info = {{key, "Sorvane"}};
+namespace app_info {
+nlohmann::json value(long long index) {
+    const std::string key = AppInfo::keyMapper(index);
+    if (key.empty()) return nullptr;
+    nlohmann::json info = {{"CFBundleDisplayName", "Sorvane"}};
     if (const auto file = core::Bundle::path("Info.json")) {
         if (auto read = core::readJsonObject(*file)) info.update(read.value());
     }
     const auto it = info.find(key);
-    if (it == info.end()) return {};
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_number()) return it->dump();
+    return it == info.end() ? nlohmann::json(nullptr) : *it;
+}
+}  // namespace app_info
+
+std::string AppInfo::keyMapper(long long index) {
+    static constexpr std::array<const char*, 6> keys{"UIMainStoryboardFile",       "CFBundleName",
+                                                     "CFBundleDisplayName",        "CFBundleIdentifier",
+                                                     "CFBundleShortVersionString", "CFBundleVersion"};
+    const auto unsignedIndex = static_cast<unsigned long long>(index);
+    return unsignedIndex < keys.size() ? keys[unsignedIndex] : "";
+}
+
+std::string AppInfo::stringValueForKey(long long keyIndex) {
+    const auto value = app_info::value(keyIndex);
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_number()) return value.dump();
     return {};
 }
 
-ui::ViewController* AppStoryboard::visibleViewController() {
-    std::shared_ptr<ui::Window> window;
-    if (const auto& delegate = ui::Application::shared().delegate()) window = delegate->window();
-    if (!window) window = currentKeyWindow();
-    if (!window) return nullptr;
-    ui::ViewController* root = window->rootViewController().get();
-    if (auto* navigation = dynamic_cast<ui::NavigationController*>(root)) return navigation->visibleViewController();
-    return root;
+std::optional<double> AppInfo::numberValueForKey(long long keyIndex) {
+    const auto value = app_info::value(keyIndex);
+    if (value.is_number()) return value.get<double>();
+    return std::nullopt;
 }
 
 }  // namespace pellix

@@ -1,23 +1,22 @@
 #pragma once
+#include <optional>
 #include <string>
-
-#include "platform/ui/ViewController.hpp"
 
 namespace pellix {
 
-// The application's information: its display name and the like, from the bundle's "Info.json"
-// when it has one, else the built-in values.
+// The application's information, from the bundle's "Info.json" (the display name has a built-in
+// value). A fresh instance is made at each use; it keeps nothing.
 struct AppInfo {
-    // Key index 2 is the display name ("CFBundleDisplayName"); numbers come back as their text,
-    // unknown indices and missing values as an empty text.
-    static std::string stringValueForKey(int keyIndex);
-};
-
-// The storyboard navigation's view of the screens.
-struct AppStoryboard {
-    // The root screen of the application delegate's window (the key window's when the delegate
-    // shows none): a navigation controller's visible screen, else the root screen itself.
-    static ui::ViewController* visibleViewController();
+    // Index 0 "UIMainStoryboardFile", 1 "CFBundleName", 2 "CFBundleDisplayName",
+    // 3 "CFBundleIdentifier", 4 "CFBundleShortVersionString", 5 "CFBundleVersion"; any other
+    // index an empty text.
+    static std::string keyMapper(long long index);
+    // Text as it is, a number as its decimal text; an unknown index or a missing value an empty text.
+    static std::string stringValueForKey(long long keyIndex);
+    // The value when it is a number.
+    static std::optional<double> numberValueForKey(long long keyIndex);
+    // The main storyboard's name.
+    static std::string defaultStoryboardName() { return stringValueForKey(0); }
 };
 
 }  // namespace pellix

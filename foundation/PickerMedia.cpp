@@ -33,9 +33,14 @@ std::shared_ptr<PickerMedia> PickerMedia::initWithVideo(std::shared_ptr<media::V
 std::shared_ptr<PickerMedia> PickerMedia::initWithVideoUrl(const fs::path& url, std::optional<std::string> identifier) {
     const fs::path name = url.filename();
     if (name.empty() || name == "." || name == "..") return nullptr;
-    const fs::path copy = getPickedVideoDirectory() / name;
+    // Each record owns its copy: a second movie of the same name gets a numbered name instead of
+    // replacing the first one's file, which its record still plays and will delete.
+    const fs::path folder = getPickedVideoDirectory();
+    fs::path copy = folder / name;
     std::error_code ec;
-    fs::copy_file(url, copy, fs::copy_options::overwrite_existing, ec);
+    for (int number = 2; fs::exists(copy, ec); ++number)
+        copy = folder / (name.stem().string() + " " + std::to_string(number) + name.extension().string());
+    fs::copy_file(url, copy, ec);
     if (ec) {
         core::log("PickerMedia:: cannot copy " + url.string() + ": " + ec.message());
         return nullptr;
@@ -49,6 +54,10 @@ std::shared_ptr<PickerMedia> PickerMedia::initWithVideoUrl(const fs::path& url, 
     auto media = initWithVideo(video.value(), std::move(identifier));
     media->temporaryFile_ = copy;
     return media;
+}
+
+PickerMedia::~PickerMedia() {
+    if (temporaryFile_) DDManager::removeFile(*temporaryFile_);
 }
 
 fs::path PickerMedia::getPickedVideoDirectory() {

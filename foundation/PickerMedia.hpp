@@ -24,12 +24,16 @@ public:
     static std::shared_ptr<PickerMedia> initWithImage(img::ImagePtr image, std::optional<std::string> photoLibraryAssetIdentifier);
     static std::shared_ptr<PickerMedia> initWithVideo(std::shared_ptr<media::VideoAsset> video,
                                                       std::optional<std::string> photoLibraryAssetIdentifier);
-    // Copies the movie file into the picked-video folder under its own name (replacing an older
-    // copy of that name); none when the copy or the movie fails.
+    // Copies the movie file into the picked-video folder under its own name (numbered when a live
+    // copy has that name); none when the copy or the movie fails. The copy goes with the record.
     static std::shared_ptr<PickerMedia> initWithVideoUrl(const std::filesystem::path& url, std::optional<std::string> identifier);
 
     // Documents/"PickedVideo", made when missing.
     static std::filesystem::path getPickedVideoDirectory();
+
+    ~PickerMedia();
+    PickerMedia(const PickerMedia&) = delete;
+    PickerMedia& operator=(const PickerMedia&) = delete;
 
     const img::ImagePtr& image() const { return image_; }
     const std::shared_ptr<media::VideoAsset>& video() const { return video_; }

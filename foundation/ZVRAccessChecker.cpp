@@ -1,6 +1,7 @@
 #include "foundation/ZVRAccessChecker.hpp"
 
 #include "foundation/AppInfo.hpp"
+#include "foundation/AppStoryboard.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/media/Authorization.hpp"
 #include "platform/media/URLOpener.hpp"

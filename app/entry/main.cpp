@@ -3,22 +3,27 @@
 // shows as a PNG. Then it edits the photo through the editing canvas as a user would and writes
 // the result next to it. With --masks DIR it also writes every face's masks there as grey PNGs.
 // It prints only its own result lines; --verbose (or PELLIX_LOG=debug) adds the diagnostics.
-// `pellix edit PHOTO` opens the editing screen on the photo in a window instead.
+// `pellix edit PHOTO` opens the editing screen on the photo in a window instead; `pellix` alone
+// opens the app on its home screen, and `pellix pellix://HOST?...` opens it with that link.
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/AppDelegate.hpp"
 #include "app/EditorRouteInfo.hpp"
 #include "app/EditorWindow.hpp"
 #include "app/PortraitJob.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/host/SdlHost.hpp"
+#include "platform/media/PhotoLibrary.hpp"
 #include "platform/support/ZVKeyedContext.hpp"
+#include "platform/ui/Application.hpp"
 
 namespace {
 using namespace pellix;
@@ -50,6 +55,31 @@ int editInWindow(const std::filesystem::path& file) {
     return 0;
 }
 
+// The folder the photo picker shows: the user's pictures folder.
+std::filesystem::path userPicturesFolder() {
+    if (const char* xdg = std::getenv("XDG_PICTURES_DIR"); xdg && *xdg) return xdg;
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : ".") / "Pictures";
+}
+
+// The whole app in a phone-sized window, from its home screen; the link, when given, is opened
+// as the app's launch option.
+int openApp(const std::optional<std::filesystem::path>& pictures, LaunchOptions options) {
+    media::PhotoLibrary::setBrowsedFolder(pictures ? *pictures : userPicturesFolder());
+    AppDelegate::registerStoryboards();
+    ui::Application::shared().setDelegate(std::make_shared<AppDelegate>(std::move(options)));
+    host::SdlHost window(ui::DeviceProfile::phone());
+    if (auto opened = window.open("Pellix"); !opened) {
+        std::fprintf(stderr,
+                     "pellix: cannot open the app's window: %s\n"
+                     "(the app needs a display; `pellix PHOTO OUTPUT.png` runs the portrait job without one)\n",
+                     opened.error().c_str());
+        return 1;
+    }
+    window.run();
+    return 0;
+}
+
 // The process's status, once every store is closed: their files alone then hold every project.
 int closingStores(int status) {
     support::ZVKeyedContext::sharedInstance().closeAll();
@@ -72,6 +102,24 @@ int main(int argc, char** argv) {
         }
         return closingStores(editInWindow(arguments[1]));
     }
+    // The app: `pellix [--pictures DIR] [pellix://...]`.
+    std::optional<std::filesystem::path> pictures;
+    if (arguments.size() >= 2 && arguments[0] == "--pictures") {
+        pictures = arguments[1];
+        arguments.erase(arguments.begin(), arguments.begin() + 2);
+        if (arguments.size() > 1) {
+            std::fprintf(stderr, "usage: pellix [--verbose] [--pictures DIR] [pellix://HOST?QUERY]\n");
+            return 2;
+        }
+    }
+    if (arguments.empty()) return closingStores(openApp(pictures, {}));
+    if (arguments.size() == 1 && arguments[0].find("://") != std::string::npos) {
+        if (!arguments[0].starts_with("pellix://")) {
+            std::fprintf(stderr, "pellix: only pellix:// links can be opened: %s\n", arguments[0].c_str());
+            return 2;
+        }
+        return closingStores(openApp(pictures, {{launchOptionsURLKey, arguments[0]}}));
+    }
     std::optional<std::filesystem::path> maskFolder;
     for (auto it = arguments.begin(); it != arguments.end();) {
         if (*it != "--masks") {
@@ -87,7 +135,8 @@ int main(int argc, char** argv) {
     }
     if (arguments.size() < 2) {
         std::fprintf(stderr, "usage: pellix [--verbose] [--masks DIR] <portrait.png|jpg> <output.png>\n"
-                             "       pellix [--verbose] edit <photo.png|jpg>\n");
+                             "       pellix [--verbose] edit <photo.png|jpg>\n"
+                             "       pellix [--verbose] [--pictures DIR] [pellix://HOST?QUERY]\n");
         return 2;
     }
     if (auto done = PortraitJob(arguments[0], arguments[1], maskFolder).run(); !done) {

@@ -14,30 +14,6 @@ std::string lowerCase(std::string_view text) {
     return out;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> percentDecoded(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        const int high = hexValue(text[i + 1]), low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return out;
-}
-
 bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
 
 bool hasDotDotSegment(std::string_view path) {
@@ -77,7 +53,7 @@ std::optional<URLParts> parseLocation(std::string_view url) {
     const std::size_t slash = rest.find('/');
     const std::string_view authority = rest.substr(0, slash);
     if (authority.find('@') != std::string_view::npos) return std::nullopt;
-    auto path = percentDecoded(slash == std::string_view::npos ? std::string_view{} : rest.substr(slash));
+    auto path = net::percentDecoded(slash == std::string_view::npos ? std::string_view{} : rest.substr(slash));
     if (!path) return std::nullopt;
     for (char c : *path)
         if (isControl(c) || c == '\\') return std::nullopt;

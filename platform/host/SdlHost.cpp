@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "platform/core/Clock.hpp"
@@ -32,6 +33,11 @@ SdlHost::~SdlHost() { close(); }
 
 core::Result<bool> SdlHost::open(const std::string& title) {
     if (sdlWindow_) return true;
+    // Without a display SDL may still start on a console or an off-screen driver, where a window
+    // would run unseen: that is no display, unless a driver was asked for by name.
+    const auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER"))
+        return core::Error{"there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"};
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return core::Error{std::string("the window system could not be reached: ") + SDL_GetError()};
     videoStarted_ = true;
@@ -115,8 +121,8 @@ void SdlHost::handle(const SDL_Event& event) {
         case SDL_QUIT: closeWindow(); break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_GAINED: app.becomeActive(); break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: app.resignActive(); break;
+                // Activation is the window coming back, not keyboard focus: switching between
+                // windows would otherwise activate the app (and all that follows it) every time.
                 case SDL_WINDOWEVENT_MINIMIZED: app.enterBackground(); break;
                 case SDL_WINDOWEVENT_RESTORED: app.becomeActive(); break;
                 case SDL_WINDOWEVENT_CLOSE: closeWindow(); break;

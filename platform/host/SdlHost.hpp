@@ -21,8 +21,8 @@ namespace pellix::host {
 // pointer (Ctrl held keeps the pinch going between notches); dragging with the right button held
 // moves two fingers together, which the wheel (with Shift, turning) spreads while the button is held. A touch surface's fingers are
 // touches of their own. The window is drawn again only when something changed or an animation
-// runs. Focus, minimising and closing become the application's active, background and terminate
-// events; closing (also by SIGINT or SIGTERM, which SDL turns into a quit) first posts
+// runs. Restoring, minimising and closing the window become the application's active, background
+// and terminate events (keyboard focus is not activation); closing (also by SIGINT or SIGTERM, which SDL turns into a quit) first posts
 // `windowWillCloseNotification`, and Escape posts `escapeKeyNotification`. Main thread only.
 class SdlHost {
 public:

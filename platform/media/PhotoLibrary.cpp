@@ -41,8 +41,19 @@ bool admits(MediaFilter filter, MediaType type) {
 }
 }  // namespace
 
+namespace photo_library {
+std::optional<fs::path>& browsed() {
+    static std::optional<fs::path> folder;
+    return folder;
+}
+}  // namespace photo_library
+
+void PhotoLibrary::setBrowsedFolder(std::optional<fs::path> folder) { photo_library::browsed() = std::move(folder); }
+
+fs::path PhotoLibrary::browsedFolder() { return photo_library::browsed() ? *photo_library::browsed() : core::Paths::pictures(); }
+
 core::Result<std::vector<MediaAsset>> PhotoLibrary::fetchAssets(MediaFilter filter) {
-    const fs::path library = core::Paths::pictures();
+    const fs::path library = browsedFolder();
     std::error_code ec;
     // The library folder itself must open: a walk that skips refused folders would pass it by silently.
     fs::directory_iterator probe(library, ec);
@@ -83,7 +94,7 @@ std::optional<MediaAsset> PhotoLibrary::fetchAsset(const std::string& localIdent
     for (const auto& part : relative) {
         if (part == ".." || part == "." || isHidden(part)) return std::nullopt;
     }
-    const fs::path file = core::Paths::pictures() / relative;
+    const fs::path file = browsedFolder() / relative;
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(file, ec))) return std::nullopt;
     const MediaType type = mediaTypeOfFile(file.filename().string());

@@ -31,7 +31,13 @@ public:
     // Adds the picture to the album as a new PNG "IMG_<number>.png"; an existing file is never replaced.
     static core::Result<std::filesystem::path> save(const img::Image& image, const std::string& album);
 
-    // The library's pictures and movies of the kinds asked for, albums included, oldest first
+    // The folder that fetches list: the library's own unless another is set (the desktop browses
+    // the user's whole pictures folder, or one the user names); none sets the library's back.
+    // A folder that is missing or cannot be read makes fetches fail, saying why.
+    static void setBrowsedFolder(std::optional<std::filesystem::path> folder);
+    static std::filesystem::path browsedFolder();
+
+    // The browsed folder's pictures and movies of the kinds asked for, albums included, oldest first
     // (by the time the file last changed, then by identifier). Hidden files and files of other
     // kinds are left out; a library that cannot be read is an error that says why.
     static core::Result<std::vector<MediaAsset>> fetchAssets(MediaFilter filter);

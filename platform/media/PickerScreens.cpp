@@ -181,7 +181,8 @@ void PickerScreen::loadAssets() {
     if (!listed) {
         core::log("PickerScreen:: " + listed.error());
         assets_.clear();
-        showMessage("The photo library cannot be read.");
+        // On the desktop the library is a folder the user chose: say which one.
+        showMessage("The photo library cannot be read:\n" + PhotoLibrary::browsedFolder().string());
     } else {
         assets_ = std::move(listed.value());
         if (assets_.empty()) showMessage(filter() == MediaFilter::videos ? "No Videos" : "No Photos or Videos");

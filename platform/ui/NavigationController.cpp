@@ -50,7 +50,9 @@ ViewController* NavigationController::visibleViewController() const {
 }
 
 void NavigationController::viewDidLoad() {
-    if (ViewController* top = topViewController()) install(*top);
+    // The root screen may push another while its view loads: the screen on top then is the one shown.
+    if (ViewController* top = topViewController()) top->view();
+    if (ViewController* top = topViewController(); top && top->view().superview() != view_.get()) install(*top);
 }
 
 std::vector<ViewController*> NavigationController::childrenForAppearance() const {

@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+
 #include "platform/core/Clock.hpp"
 #include "platform/core/NotificationCenter.hpp"
 #include "platform/host/HostWindow.hpp"
@@ -119,6 +124,21 @@ TEST_F(SdlWindow, DragsFollowTheMouseWithTheButtonDown) {
     EXPECT_NEAR(moves[0].y, 120, 1.5);
 }
 
+TEST_F(SdlWindow, KeyboardFocusAloneIsNotTheApplicationsActivation) {
+    std::vector<std::string> seen;
+    auto& centre = core::NotificationCenter::defaultCenter();
+    std::vector<std::shared_ptr<core::ObserverToken>> tokens;
+    for (const char* name : {ui::applicationWillResignActiveNotification, ui::applicationDidBecomeActiveNotification})
+        tokens.push_back(centre.addObserver(name, [&seen](const core::Notification& n) { seen.push_back(n.name); }));
+    for (int round = 0; round < 3; ++round) {
+        windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+        windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    }
+    turns(2);
+    EXPECT_TRUE(seen.empty()) << seen.size() << " activation changes from switching windows";
+    EXPECT_EQ(ui::Application::shared().state(), ui::ApplicationState::active);
+}
+
 TEST_F(SdlWindow, WindowEventsDriveTheApplicationLifeCycle) {
     std::vector<std::string> seen;
     auto& centre = core::NotificationCenter::defaultCenter();
@@ -140,4 +160,21 @@ TEST_F(SdlWindow, WindowEventsDriveTheApplicationLifeCycle) {
                                               ui::applicationDidBecomeActiveNotification,
                                               ui::applicationWillResignActiveNotification,
                                               ui::applicationWillTerminateNotification}));
+}
+
+// With no display named, the window is refused with a message instead of running unseen on
+// whatever console or off-screen driver SDL could still start.
+TEST(SdlWithoutDisplay, OpeningSaysThereIsNoDisplay) {
+    std::map<std::string, std::optional<std::string>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+        ::unsetenv(name);
+    }
+    host::SdlHost sdl(ui::DeviceProfile::phone());
+    const auto opened = sdl.open("Pellix test");
+    for (const auto& [name, value] : saved)
+        if (value) ::setenv(name.c_str(), value->c_str(), 1);
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.error().find("no display"), std::string::npos) << opened.error();
 }

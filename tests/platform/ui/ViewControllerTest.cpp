@@ -133,6 +133,28 @@ TEST_F(Controllers, NavigationPushesAndPopsWithAppearanceCallbacks) {
     EXPECT_EQ(nav->popViewController(true), nullptr) << "the root stays";
 }
 
+TEST_F(Controllers, ARootThatPushesAsItsViewLoadsLeavesThePushedScreenShown) {
+    struct Launcher : Screen {
+        using Screen::Screen;
+        void viewDidLoad() override {
+            Screen::viewDidLoad();
+            navigationController()->pushViewController(next, false);
+        }
+        std::shared_ptr<Screen> next;
+    };
+    auto launcher = std::make_shared<Launcher>("launcher", journal);
+    launcher->next = std::make_shared<Screen>("home", journal);
+    auto nav = std::make_shared<NavigationController>(launcher);
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    step(0.5);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    ASSERT_EQ(nav->view().subviews().size(), 1u) << "only the top screen's view is in the stack's view";
+    EXPECT_EQ(nav->view().subviews().front().get(), &launcher->next->view());
+    EXPECT_TRUE(launcher->next->isVisible());
+    EXPECT_FALSE(launcher->isVisible());
+}
+
 TEST_F(Controllers, APushDuringASlideCompletesTheSlideFirst) {
     auto home = std::make_shared<Screen>("home", journal);
     auto nav = std::make_shared<NavigationController>(home);

@@ -1,0 +1,99 @@
+#include "app/AppDelegate.hpp"
+
+#include <map>
+
+#include "app/AppAds.hpp"
+#include "app/ZVRDeeplink.hpp"
+#include "app/ZVRUserDefaults.hpp"
+#include "content/AccessoriesDataFetcher.hpp"
+#include "foundation/AppStoryboard.hpp"
+#include "platform/cloud/CrashReporter.hpp"
+#include "platform/cloud/RealtimeDatabase.hpp"
+#include "platform/core/DispatchQueue.hpp"
+#include "platform/core/UserDefaults.hpp"
+#include "platform/media/TrackingAuthorization.hpp"
+#include "platform/net/ImageDownloader.hpp"
+#include "platform/support/CDDebugLog.hpp"
+#include "platform/ui/Window.hpp"
+#include "services/AnalyticConfig.hpp"
+#include "services/EventTracker.hpp"
+#include "services/RemoteConfigManager.hpp"
+#include "services/SearchAdsEvents.hpp"
+
+namespace pellix {
+
+namespace app_delegate {
+const std::map<std::string, std::string>& launchSources() {
+    static const std::map<std::string, std::string> sources{
+        {launchOptionsURLKey, "Protocol Handler"},
+        {"UIApplicationLaunchOptionsSourceApplicationKey", "Another App"},
+        {"UIApplicationLaunchOptionsLocalNotificationKey", "Local Notification"},
+        {"UIApplicationLaunchOptionsRemoteNotificationKey", "Push Notification"},
+        {"UIApplicationLaunchOptionsAnnotationKey", "Annotation Key"},
+        {"UIApplicationLaunchOptionsLocationKey", "Location Event"},
+        {"UIApplicationLaunchOptionsNewsstandDownloadsKey", "Newsstand"},
+    };
+    return sources;
+}
+
+#ifdef NDEBUG
+constexpr bool crashReporterDebug = false;
+#else
+constexpr bool crashReporterDebug = true;
+#endif
+}  // namespace app_delegate
+
+AppDelegate::AppDelegate(LaunchOptions options) : options_(std::move(options)) {}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching(ui::Application& application) {
+    window_ = application.keyWindow();
+    didFinishLaunchingWithOptions(options_);
+    // The first screens load once the launch sequence has set up what they use.
+    if (window_) window_->setRootViewController(AppStoryboard::load().initialViewController());
+    for (const auto& [key, value] : options_)
+        if (key == launchOptionsURLKey) core::DispatchQueue::main().async([this, url = value] { openURL(url); });
+}
+
+bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options) {
+    cloud::CrashReporter::start({core::UserDefaults::standard().stringForKey("CrashReporterConnection").value_or(""),
+                                 app_delegate::crashReporterDebug});
+    support::CDDebugLog::setDebugModeOn(false);
+    AnalyticConfig::configFirebase();
+    cloud::Database::database().setPersistenceEnabled(true);
+    tagLaunchSource(options);
+    RemoteConfigManager::sharedInstance().enableWithDevMode(AnalyticConfig::isTestFlightMode() ||
+                                                            AnalyticConfig::isSimulatorMode());
+    AppAds::shared().start();
+    net::ImageDownloader::shared().setDownloadTimeout(1200);
+    accessories_ = std::make_unique<AccessoriesDataFetcher>();
+    accessories_->fetchAccessoriesPack(nullptr);
+    // There is no audio session to set on this desktop.
+    activeObserver_ = core::NotificationCenter::defaultCenter().addObserver(
+        ui::applicationDidBecomeActiveNotification, [this](const core::Notification&) { appDidBecomeActive(); });
+    return true;
+}
+
+void AppDelegate::tagLaunchSource(const LaunchOptions& options) {
+    std::string source = "direct open";
+    if (!options.empty()) {
+        const auto& key = options.front().first;
+        const auto known = app_delegate::launchSources().find(key);
+        source = known == app_delegate::launchSources().end() ? key : known->second;
+    }
+    const long long launched = ZVRUserDefaults::integerForKey(launchCountKey);
+    ZVRUserDefaults::setInteger(launched + 1, launchCountKey);
+    EventTracker::tagEvent("App launched", {{"launch no", std::to_string(launched + 1)}, {"source", source}});
+    if (launched == 0) SearchAdsEvents::sharedInstance().trackSearchAdAttributes();
+}
+
+void AppDelegate::appDidBecomeActive() {
+    media::TrackingAuthorization::requestTrackingAuthorization([](media::TrackingAuthorizationStatus) {
+        core::DispatchQueue::main().async([] { AppAds::shared().tryToPresentAd(); });
+    });
+}
+
+bool AppDelegate::openURL(const std::string& url) { return ZVRDeeplink::sharedZVRDeeplink().requestToOpenURL(url); }
+
+}  // namespace pellix

@@ -1,0 +1,50 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/NotificationCenter.hpp"
+#include "platform/ui/Application.hpp"
+
+namespace pellix {
+
+class AccessoriesDataFetcher;
+
+// What the application was launched with, in order: launch-option keys and their values. On this
+// desktop the only one is a URL given on the command line.
+using LaunchOptions = std::vector<std::pair<std::string, std::string>>;
+inline constexpr const char* launchOptionsURLKey = "UIApplicationLaunchOptionsURLKey";
+
+// The application's delegate: puts the main storyboard's first screen into the window, runs the
+// launch sequence in its fixed order, counts and tags the launch, hands opened URLs to the link
+// handler, and on every activation asks for tracking authorisation and then tries the app-open ad.
+class AppDelegate : public ui::ApplicationDelegate {
+public:
+    static constexpr const char* launchCountKey = "TotalApplicationLaunched";
+
+    // The window is the key window at launch.
+    explicit AppDelegate(LaunchOptions options = {});
+    ~AppDelegate() override;
+
+    // The storyboards of the application: "Main" and "AllProjectVC".
+    static void registerStoryboards();
+
+    std::shared_ptr<ui::Window> window() const override { return window_; }
+    void applicationDidFinishLaunching(ui::Application& application) override;
+    // The launch sequence; always true.
+    bool didFinishLaunchingWithOptions(const LaunchOptions& options);
+    // Counts the launch and tags "App launched" with its number and where it came from.
+    static void tagLaunchSource(const LaunchOptions& options);
+    void appDidBecomeActive();
+    // True when the link handler took the URL.
+    bool openURL(const std::string& url);
+
+private:
+    std::shared_ptr<ui::Window> window_;
+    LaunchOptions options_;
+    std::unique_ptr<AccessoriesDataFetcher> accessories_;
+    std::shared_ptr<core::ObserverToken> activeObserver_;
+};
+
+}  // namespace pellix

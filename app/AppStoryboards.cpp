@@ -1,0 +1,53 @@
+#include "app/AppDelegate.hpp"
+#include "app/InitialViewController.hpp"
+#include "app/MakeupEditorRouter.hpp"
+#include "app/PickerRouter.hpp"
+#include "foundation/AppStoryboard.hpp"
+#include "panels/ZVRArtWorkViewController.hpp"
+#include "platform/ui/NavigationController.hpp"
+#include "projects/AllProjectViewController.hpp"
+
+namespace pellix {
+
+namespace app_storyboards {
+// The artwork browser of the accessories promotion, answering the home screen itself.
+class PromotionArtworkBrowser : public accessories::ZVRArtWorkViewController, public accessories::ZVRArtWorkViewControllerDelegate {
+public:
+    explicit PromotionArtworkBrowser(std::function<void(img::ImagePtr)> chosen)
+        : accessories::ZVRArtWorkViewController(accessories::ArtWorkSources{}), chosen_(std::move(chosen)) {}
+    void selectedArtworkWithImage(img::ImagePtr image) override { chosen_(std::move(image)); }
+
+private:
+    std::function<void(img::ImagePtr)> chosen_;
+};
+
+HomeScreenRoutes homeRoutes() {
+    HomeScreenRoutes routes;
+    routes.pickerRouter = [] { return PickerRouter::create(); };
+    routes.editorRouter = [] { return MakeupEditorRouter::create(); };
+    routes.artworkBrowser = [](std::optional<std::string> category, std::function<void(img::ImagePtr)> chosen) {
+        auto browser = std::make_shared<PromotionArtworkBrowser>(std::move(chosen));
+        browser->categoryPromo = std::move(category);
+        browser->customDelegate = browser;
+        return std::static_pointer_cast<ui::ViewController>(browser);
+    };
+    return routes;
+}
+}  // namespace app_storyboards
+
+void AppDelegate::registerStoryboards() {
+    AppStoryboard::registerStoryboard("Main", [] {
+        return Storyboard{"Navigation",
+                          {{"Navigation", [] {
+                                return std::make_shared<ui::NavigationController>(std::make_shared<InitialViewController>());
+                            }}}};
+    });
+    AppStoryboard::registerStoryboard("AllProjectVC", [] {
+        return Storyboard{"AllProjectVC",
+                          {{"AllProjectVC", [] {
+                                return std::make_shared<AllProjectViewController>(app_storyboards::homeRoutes());
+                            }}}};
+    });
+}
+
+}  // namespace pellix

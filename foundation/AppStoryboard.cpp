@@ -1,0 +1,84 @@
+#include "foundation/AppStoryboard.hpp"
+
+#include "foundation/AppInfo.hpp"
+#include "foundation/WindowHelpers.hpp"
+#include "platform/core/Fatal.hpp"
+#include "platform/ui/Application.hpp"
+#include "platform/ui/NavigationController.hpp"
+#include "platform/ui/Window.hpp"
+
+namespace pellix {
+
+namespace app_storyboard {
+using Cache = std::map<std::string, std::shared_ptr<const Storyboard>>;
+
+std::map<std::string, std::function<Storyboard()>>& loaders() {
+    static std::map<std::string, std::function<Storyboard()>> registered;
+    return registered;
+}
+
+std::shared_ptr<const Storyboard> cached(Cache& cache, const std::optional<std::string>& name) {
+    const std::string key = name ? *name : AppInfo::defaultStoryboardName();
+    if (auto found = cache.find(key); found != cache.end()) return found->second;
+    const auto loader = loaders().find(key);
+    if (loader == loaders().end()) core::fatal("Could not find a storyboard named '" + key + "'");
+    auto storyboard = std::make_shared<const Storyboard>(loader->second());
+    cache.emplace(key, storyboard);
+    return storyboard;
+}
+
+std::shared_ptr<ui::Window> delegateWindow() {
+    std::shared_ptr<ui::Window> window;
+    if (const auto& delegate = ui::Application::shared().delegate()) window = delegate->window();
+    return window ? window : currentKeyWindow();
+}
+}  // namespace app_storyboard
+
+void AppStoryboard::registerStoryboard(const std::string& name, std::function<Storyboard()> loader) {
+    app_storyboard::loaders()[name] = std::move(loader);
+}
+
+AppStoryboard& AppStoryboard::load(const std::optional<std::string>& name) {
+    static AppStoryboard shared;
+    static app_storyboard::Cache container;
+    shared.internalStoryboard_ = app_storyboard::cached(container, name);
+    return shared;
+}
+
+std::shared_ptr<AppStoryboard> AppStoryboard::create(const std::optional<std::string>& name) {
+    static app_storyboard::Cache container;
+    auto instance = std::make_shared<AppStoryboard>();
+    instance->internalStoryboard_ = app_storyboard::cached(container, name);
+    return instance;
+}
+
+std::shared_ptr<ui::ViewController> AppStoryboard::initialViewController() const {
+    return viewControllerByStoryboardID(internalStoryboard_->initialIdentifier);
+}
+
+std::shared_ptr<ui::ViewController> AppStoryboard::viewControllerByStoryboardID(const std::string& identifier) const {
+    const auto found = internalStoryboard_->screens.find(identifier);
+    if (found == internalStoryboard_->screens.end())
+        core::fatal("Storyboard doesn't contain a view controller with identifier '" + identifier + "'");
+    return found->second();
+}
+
+ui::ViewController* AppStoryboard::visibleViewController() {
+    const auto window = app_storyboard::delegateWindow();
+    if (!window) return nullptr;
+    ui::ViewController* root = window->rootViewController().get();
+    if (auto* navigation = dynamic_cast<ui::NavigationController*>(root)) return navigation->visibleViewController();
+    return root;
+}
+
+void AppStoryboard::pushToLast(const std::shared_ptr<ui::ViewController>& controller, long long replacing) {
+    const auto window = app_storyboard::delegateWindow();
+    auto* navigation = window ? dynamic_cast<ui::NavigationController*>(window->rootViewController().get()) : nullptr;
+    if (!navigation) return;
+    auto stack = navigation->viewControllers();
+    if (replacing > 0 && replacing < static_cast<long long>(stack.size())) stack.resize(stack.size() - replacing);
+    stack.push_back(controller);
+    navigation->setViewControllers(std::move(stack), true);
+}
+
+}  // namespace pellix

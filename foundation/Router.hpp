@@ -1,0 +1,54 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/support/ZVObject.hpp"
+#include "platform/ui/ViewController.hpp"
+
+namespace pellix {
+
+// The route record's keys and the texts it carries.
+struct RouteKey {
+    static constexpr const char* type = "TYPE";
+    static constexpr const char* primaryTool = "PrimaryTool";
+    static constexpr const char* secondaryTool = "SecondaryTool";
+    static constexpr const char* source = "source";
+    static constexpr const char* artWorkPicked = "ArtWorkPicked";
+    static constexpr const char* media = "media";  // an img::ImagePtr
+    static constexpr const char* routeCount = "RouteCountKey";  // a long long
+    static constexpr const char* tutorial = "tutorial";
+};
+
+// A text value of a route record; none when absent or not a text.
+std::optional<std::string> routeText(const support::ZVObject* record, const std::string& key);
+
+// What moves the user from one screen to the next, with a record of what the next screen is to do.
+class RouterProtocol {
+public:
+    virtual ~RouterProtocol() = default;
+    virtual void routingViewController(ui::ViewController& from, const support::ZVObjectPtr& info) = 0;
+    // "RouteCountKey" + 1 when the record holds it, else 0; a missing record is made. The same
+    // (or the new) record comes back.
+    virtual support::ZVObjectPtr updateRoutingCount(support::ZVObjectPtr info);
+};
+
+// A screen of a storyboard, for the storyboard route.
+class RouterInfo : public support::ZVObject {
+public:
+    std::string storyboard, viewControllerID, viewControllerIPadID;
+};
+
+// The base of every router: it may hand on to a next one. Its own route shows the storyboard
+// screen that a `RouterInfo` names; other records do nothing.
+class Router : public RouterProtocol {
+public:
+    explicit Router(std::shared_ptr<RouterProtocol> next = nullptr) : nextRouter(std::move(next)) {}
+    ~Router() override;
+
+    std::shared_ptr<RouterProtocol> nextRouter;
+
+    void routingViewController(ui::ViewController& from, const support::ZVObjectPtr& info) override;
+};
+
+}  // namespace pellix

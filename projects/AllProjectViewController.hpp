@@ -1,0 +1,100 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/Router.hpp"
+#include "platform/core/NotificationCenter.hpp"
+#include "platform/image/Image.hpp"
+#include "platform/ui/ViewController.hpp"
+#include "projects/HomeSlots.hpp"
+#include "projects/ProjectManager.hpp"
+
+namespace pellix {
+
+namespace ui {
+class AlertController;
+class Button;
+class Label;
+}
+
+// What the home screen opens but does not own: the routes into the editor, the accessory artwork
+// browser and the settings screen. The storyboard that makes the screen fills them.
+struct HomeScreenRoutes {
+    std::function<std::shared_ptr<Router>()> pickerRouter;
+    std::function<std::shared_ptr<RouterProtocol>()> editorRouter;
+    // The browser opened on a category (none: the first), reporting the chosen artwork (none: no choice).
+    std::function<std::shared_ptr<ui::ViewController>(std::optional<std::string> category,
+                                                      std::function<void(img::ImagePtr)> chosen)>
+        artworkBrowser;
+    std::function<std::shared_ptr<ui::ViewController>()> settings;
+};
+
+// The home screen: the landing list with its tools and projects, the start-new button with its
+// choice sheet, the menu, opening and deleting projects, and the accessories promotion. Every
+// tool choice becomes a route record for the picker road. Main thread only.
+class AllProjectViewController : public ui::ViewController, public ProjectStateChangeListener {
+public:
+    static constexpr const char* promoFlagKey = "Accessoris_Promo";
+    static constexpr const char* promoFileName = "Accessoris_Promo.png";
+
+    explicit AllProjectViewController(HomeScreenRoutes routes);
+    ~AllProjectViewController() override;
+
+    // The landing list (and through it the grid); set before the view loads.
+    std::shared_ptr<LandingListSlot> landingCV;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
+    // The landing list's tiles and its edit-photo button.
+    void openEditPhoto();
+    void openSmoothenSkin();
+    void openWhitenTeeth();
+    void openAestheticFilters();
+    void openReshapeFace();
+    void openFaceMakeup();
+    void applyAccessories();
+
+    // The start-new button: the "Chose Option" sheet.
+    std::shared_ptr<ui::AlertController> btnCreateNewPressed();
+    // The menu button: the settings screen.
+    void drawerButtonPressed();
+    // The grid's create-new entry.
+    void createNewProjectFromGrid();
+    // The grid's cells: open the project, or ask whether to delete it.
+    void presentNextControllerProjectNumber(long long index);
+    std::shared_ptr<ui::AlertController> deleteProjectNo(long long index);
+
+    // The back route tells every home screen beneath the editor before it pops.
+    void actionAfterFinishTransition();
+
+    void projectCreatedWithImage(const img::ImagePtr& picture) override;
+    void projectDeleted() override;
+
+    // The artwork browser's answer in the accessories promotion.
+    void selectedArtworkWithImage(const img::ImagePtr& image);
+
+    long long intSelectedProject = 0;
+    ui::Button& btnStartNew() const { return *btnStartNew_; }
+    ui::Button& btnSettings() const { return *btnSettings_; }
+
+private:
+    void openPicker(const support::ZVObject::Info& record);
+    void accessoriesPromotion(const core::Notification& notification);
+    void applyMyProjectsRule();
+    std::shared_ptr<ProjectGridSlot> grid() const;
+
+    HomeScreenRoutes routes_;
+    std::shared_ptr<Router> pickerRouter_;
+    std::shared_ptr<ui::View> topBar_, bottomBar_, body_;
+    std::shared_ptr<ui::Label> titleLabel_;
+    std::shared_ptr<ui::Button> btnSettings_, btnStartNew_;
+    std::shared_ptr<core::ObserverToken> promotionObserver_;
+};
+
+}  // namespace pellix

@@ -1,0 +1,296 @@
+// The app as its users meet it: start-up, the home screen, the road through the picker into the
+// editor and back, and deleting a project.
+#include "tests/app/AppShellFixture.hpp"
+
+#include <algorithm>
+#include <fstream>
+
+#include "app/AppAds.hpp"
+#include "app/ZVRUserDefaults.hpp"
+#include "panels/ZVRArtWorkViewController.hpp"
+#include "platform/core/Paths.hpp"
+#include "platform/core/UserDefaults.hpp"
+#include "projects/Project.hpp"
+
+namespace pellix {
+namespace {
+namespace fs = std::filesystem;
+using test::AppShellFixture;
+
+// The grid slot of the home screen, recording what the screen asks of it.
+struct RecordingGrid : ProjectGridSlot {
+    void insertProject(const std::shared_ptr<Project>&, const img::ImagePtr&, std::size_t index) override {
+        calls.push_back("insert " + std::to_string(index));
+    }
+    void deleteItemAtIndex(std::size_t index) override { calls.push_back("delete " + std::to_string(index)); }
+    void reloadAtIndex(std::size_t index) override { calls.push_back("reload " + std::to_string(index)); }
+    void hideCell(bool hidden, std::size_t index) override {
+        calls.push_back((hidden ? "hide " : "show ") + std::to_string(index));
+    }
+    core::Rect2D rectForItemAtIndex(std::size_t) override { return {}; }
+    std::vector<std::string> calls;
+};
+
+struct RecordingLanding : LandingListSlot {
+    std::shared_ptr<ui::View> view() override { return view_; }
+    void showMyProjectsPanel() override { calls.push_back("show projects"); }
+    void hideMyProjectsPanel() override { calls.push_back("hide projects"); }
+    void playVideo() override {}
+    void stopVideo() override {}
+    void makeProjectCVVisible() override {}
+    std::shared_ptr<ProjectGridSlot> getProjectsCV() override { return grid; }
+    std::shared_ptr<ui::View> view_ = std::make_shared<ui::View>();
+    std::shared_ptr<RecordingGrid> grid = std::make_shared<RecordingGrid>();
+    std::vector<std::string> calls;
+};
+
+class AppShell : public AppShellFixture {};
+
+TEST_F(AppShell, AfterLaunchTheHomeScreenStandsOnTheInitialScreen) {
+    launch();
+    EXPECT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home"}));
+    EXPECT_EQ(navigation()->topViewController(), home().get());
+    EXPECT_EQ(test::eventsNamed("Screen"), (std::vector<nlohmann::json>{{{"name", "home"}}}));
+    ASSERT_TRUE(host->writePNG(test::outputPath("app-home.png")));
+}
+
+TEST_F(AppShell, EachLaunchIsCountedAndTaggedWithWhereItCameFrom) {
+    struct Case {
+        LaunchOptions options;
+        std::string source;
+    } cases[] = {
+        {{}, "direct_open"},
+        {{}, "direct_open"},
+        {{{launchOptionsURLKey, "pellix://unknown"}}, "Protocol_Handler"},
+        {{{"SomeOtherKey", "x"}, {launchOptionsURLKey, "pellix://unknown"}}, "SomeOtherKey"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        launch(c.options);
+        ++number;
+        EXPECT_EQ(ZVRUserDefaults::integerForKey(AppDelegate::launchCountKey), number);
+        const auto launches = test::eventsNamed("App_launched");
+        ASSERT_EQ(launches.size(), static_cast<std::size_t>(number));
+        EXPECT_EQ(launches.back(), (nlohmann::json{{"launch_no", std::to_string(number)}, {"source", c.source}}));
+        EXPECT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home"}));
+    }
+}
+
+TEST_F(AppShell, ALaunchLinkOpensWhatItNamesOnTheHomeScreen) {
+    launch({{launchOptionsURLKey, "pellix://newcontent?category=Summer+Hats"}});
+    ASSERT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home", "other"}));
+    auto browser = std::dynamic_pointer_cast<accessories::ZVRArtWorkViewController>(navigation()->viewControllers().back());
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->categoryPromo, "Summer Hats");
+}
+
+TEST_F(AppShell, TheWhitenTileOpensTheEditorOnANewProjectOfThePickedPhoto) {
+    launch();
+    openEditorFromWhitenTile();
+    EXPECT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home", "editor"}));
+    EXPECT_EQ(editor()->selectedPrimaryTool, "Glimora");
+    EXPECT_EQ(editor()->selectedSecondaryTool, "WhitenTeeth");
+    EXPECT_EQ(editor()->editType, "START_NEW_PROJECT");
+    EXPECT_FALSE(LoadingHud::sharedEXT()->isShown());
+
+    const auto screens = test::eventsNamed("Screen");
+    EXPECT_NE(std::find(screens.begin(), screens.end(), nlohmann::json{{"name", "picker"}, {"source", "start_new_project"}}),
+              screens.end());
+    EXPECT_EQ(test::eventsNamed("Media_selected"),
+              (std::vector<nlohmann::json>{{{"media_type", "photo"}, {"orientation", "square"}, {"resolution", "(512,_512)"}}}));
+    EXPECT_EQ(test::eventsNamed("Project_started"),
+              (std::vector<nlohmann::json>{{{"new", "yes"}, {"orientation", "square"}}}));
+
+    test::settlePictureWrites();
+    const auto project = ProjectManager::shared().activeProject();
+    ASSERT_TRUE(project);
+    EXPECT_TRUE(fs::exists(project->originalImagePath()));
+    test::reopenStore();
+    auto stored = ProjectManager::shared().allProjets();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), 1u) << "the project's row is in the store";
+    ASSERT_TRUE(host->writePNG(test::outputPath("app-editor.png")));
+}
+
+TEST_F(AppShell, BackFromTheEditorReturnsHomeWithTheProjectsPicturesWritten) {
+    launch();
+    auto landing = std::make_shared<RecordingLanding>();
+    home()->landingCV = landing;
+    openEditorFromWhitenTile();
+    EXPECT_EQ(landing->grid->calls, (std::vector<std::string>{"insert 0"})) << "the new project's cell comes first";
+    core::UserDefaults::standard().setValue(AllProjectViewController::promoFlagKey, true);
+    editor()->onBackButtonPressed();
+    settle(2);
+    EXPECT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home"}));
+    EXPECT_EQ(landing->grid->calls, (std::vector<std::string>{"insert 0", "reload 0", "show 0"}));
+    EXPECT_FALSE(core::UserDefaults::standard().boolForKey(AllProjectViewController::promoFlagKey));
+    test::settlePictureWrites();
+    const auto project = ProjectManager::shared().activeProject();
+    ASSERT_TRUE(project);
+    for (const auto& file : {project->originalImagePath(), project->thumbImagePath(), project->projectImagePath()})
+        EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+TEST_F(AppShell, TooLittleFreeSpaceShowsTheStorageAlertAndNoPicker) {
+    launch();
+    test::ScopedFreeSpace full(std::uint64_t{10} << 20);
+    home()->openWhitenTeeth();
+    settle();
+    auto alert = presentedOnHome<ui::AlertController>();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), "Not enough storage");
+    EXPECT_EQ(alert->message(), "You can manage your storage in settings.");
+    EXPECT_EQ(test::eventsNamed("Screen"), (std::vector<nlohmann::json>{{{"name", "home"}}})) << "no picker screen was shown";
+    auto stored = ProjectManager::shared().allProjets();
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->empty());
+}
+
+TEST_F(AppShell, TheDeleteSheetRemovesTheProjectsRowFilesAndCell) {
+    launch();
+    auto landing = std::make_shared<RecordingLanding>();
+    home()->landingCV = landing;
+    const auto project = projectBackFromTheEditor();
+    ASSERT_TRUE(project);
+    const std::vector<fs::path> files{project->originalImagePath(), project->thumbImagePath(), project->projectImagePath()};
+    landing->calls.clear();
+
+    auto sheet = home()->deleteProjectNo(0);
+    settle();
+    ASSERT_EQ(sheet->actions().size(), 2u);
+    EXPECT_EQ(sheet->actions()[1].title, "Delete Project");
+    sheet->tapAction(0);  // Cancel keeps everything
+    settle();
+    ASSERT_EQ(ProjectManager::shared().allProjets()->size(), 1u);
+
+    sheet = home()->deleteProjectNo(0);
+    settle();
+    sheet->tapAction(1);
+    settle();
+    test::settlePictureWrites();
+    EXPECT_TRUE(ProjectManager::shared().allProjets()->empty());
+    for (const auto& file : files) EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_EQ(landing->grid->calls.back(), "delete 0");
+    EXPECT_EQ(landing->calls, (std::vector<std::string>{"hide projects"})) << "no project left: no My Projects row";
+    test::reopenStore();
+    EXPECT_TRUE(ProjectManager::shared().allProjets()->empty()) << "the row is gone from the store";
+}
+
+TEST_F(AppShell, ReopeningAProjectWhoseOriginalIsMissingSaysSoAndStaysHome) {
+    launch();
+    const auto project = projectBackFromTheEditor();
+    ASSERT_TRUE(project);
+    const auto original = project->originalImagePath();
+    // A new run: nothing of the project is in memory, and its original picture has gone.
+    test::reopenStore();
+    ProjectManager::shared().setProjects({});
+    fs::remove(original);
+
+    home()->presentNextControllerProjectNumber(0);
+    settle();
+    EXPECT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home"}));
+    auto alert = presentedOnHome<ui::AlertController>();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), "Could Not Open");
+    EXPECT_FALSE(LoadingHud::sharedEXT()->isShown());
+}
+
+TEST_F(AppShell, TheStartNewSheetOffersTheToolsAndACancelledPickStartsNothing) {
+    launch();
+    auto sheet = home()->btnCreateNewPressed();
+    settle();
+    std::vector<std::string> titles;
+    for (const auto& action : sheet->actions()) titles.push_back(action.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Edit", "Smoothen Skin", "Whiten Teeth", "Apply Accessories",
+                                                "Asthetic Filters", "Reshape Faces", "Cancel"}));
+    EXPECT_EQ(test::eventsNamed("Clicked").back(),
+              (nlohmann::json{{"button_name", "home-start_new"}, {"screen_name", "home"}}));
+    sheet->tapAction(0);
+    settle();
+    auto picker = presentedOnHome<media::ImagePickerController>();
+    ASSERT_TRUE(picker);
+    picker->cancel();
+    settle(2);
+    EXPECT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home"}));
+    EXPECT_TRUE(ProjectManager::shared().allProjets()->empty());
+    EXPECT_TRUE(test::eventsNamed("Project_started").empty());
+}
+
+// The ad layer as the shell calls it, counting its calls and the thread they came on.
+struct CountingAds : AppAds {
+    void tryToPresentAd() override {
+        ++appOpenTries;
+        onMain = onMain && core::isMainThread();
+    }
+    int appOpenTries = 0;
+    bool onMain = true;
+};
+
+TEST_F(AppShell, EachActivationAsksForTrackingThenTriesTheAppOpenAdOnTheMainThread) {
+    auto ads = std::make_shared<CountingAds>();
+    AppAds::setShared(ads);
+    launch();
+    for (int activation = 1; activation <= 2; ++activation) {
+        core::NotificationCenter::defaultCenter().post(ui::applicationDidBecomeActiveNotification);
+        ASSERT_TRUE(settleUntil([&] { return ads->appOpenTries == activation; }, 30));
+    }
+    EXPECT_TRUE(ads->onMain);
+    AppAds::setShared(nullptr);
+}
+
+TEST_F(AppShell, APickedFileThatIsNotAPictureIsRefusedAndStartsNothing) {
+    launch();
+    std::ofstream(pictures / "broken.jpg") << "not a picture at all";
+    home()->openEditPhoto();
+    settle();
+    pick("broken.jpg");
+    ASSERT_TRUE(settleUntil([&] { return presentedOnHome<ui::AlertController>() != nullptr; }, 60));
+    EXPECT_EQ(presentedOnHome<ui::AlertController>()->alertTitle(), "The selected image could not be opened.");
+    EXPECT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home"}));
+    EXPECT_TRUE(ProjectManager::shared().allProjets()->empty());
+    EXPECT_TRUE(test::eventsNamed("Media_selected").empty());
+}
+
+TEST_F(AppShell, AMissingPicturesFolderIsSaidInThePickerWhichStillCancels) {
+    launch();
+    media::PhotoLibrary::setBrowsedFolder(root.path() / "no such folder");
+    home()->openEditPhoto();
+    settle();
+    auto picker = presentedOnHome<media::ImagePickerController>();
+    ASSERT_TRUE(picker);
+    EXPECT_NE(picker->message().find("no such folder"), std::string::npos) << picker->message();
+    picker->cancel();
+    settle(2);
+    EXPECT_FALSE(home()->presentedViewController());
+    EXPECT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home"}));
+}
+
+TEST_F(AppShell, AChosenArtworkIsKeptForTheEditorAndACancelledPickClearsItsFlag) {
+    launch();
+    home()->selectedArtworkWithImage(test::solidPicture(40, 30, {0, 0, 255}));
+    settle();
+    const fs::path artwork = core::Paths::documents() / AllProjectViewController::promoFileName;
+    EXPECT_TRUE(fs::exists(artwork));
+    EXPECT_TRUE(core::UserDefaults::standard().boolForKey(AllProjectViewController::promoFlagKey));
+    auto picker = presentedOnHome<media::ImagePickerController>();
+    ASSERT_TRUE(picker) << "the artwork opens the picker";
+    picker->cancel();
+    settle(2);
+    EXPECT_FALSE(core::UserDefaults::standard().boolForKey(AllProjectViewController::promoFlagKey));
+
+    home()->selectedArtworkWithImage(nullptr);
+    settle();
+    EXPECT_FALSE(fs::exists(artwork)) << "no choice leaves no artwork behind";
+    EXPECT_FALSE(home()->presentedViewController()) << "and starts nothing";
+}
+
+TEST_F(AppShell, TheMenuIsTaggedAndOpensNothingWhileThereIsNoSettingsScreen) {
+    launch();
+    home()->drawerButtonPressed();
+    settle();
+    EXPECT_EQ(test::eventsNamed("Clicked").back(), (nlohmann::json{{"button_name", "home-menu"}, {"screen_name", "home"}}));
+    EXPECT_FALSE(home()->presentedViewController());
+}
+
+}  // namespace
+}  // namespace pellix

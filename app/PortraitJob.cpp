@@ -171,6 +171,12 @@ core::Result<bool> PortraitJob::checkOutputs() const {
 
 core::Result<bool> PortraitJob::run() const {
     if (auto checked = checkOutputs(); !checked) return checked;
+    const auto picture = writeMaskedPhoto();
+    if (!picture) return core::Error{picture.error()};
+    return writeEditedPhoto(*picture);
+}
+
+core::Result<img::ImagePtr> PortraitJob::writeMaskedPhoto() const {
     // Read as the editor takes a picked photo: fitted into the picker's longest side.
     auto picture = img::loadFitting(input_, img::kPickedPictureLongestSide);
     if (!picture) return core::Error{picture.error()};
@@ -180,14 +186,17 @@ core::Result<bool> PortraitJob::run() const {
     core::log(core::LogLevel::info, "Pellix found " + std::to_string(manager.faceCount()) + " face(s) in " + input_.string());
 
     const auto shown = RenderingResources::shared().imageFrom(portrait_job::tintedPhoto(*picture));
-    if (auto written = shown->writePNG(output_); !written) return written;
+    if (auto written = shown->writePNG(output_); !written) return core::Error{written.error()};
     core::log(core::LogLevel::info, "Pellix wrote the portrait with its hair, lip and teeth masks tinted to " +
               std::filesystem::absolute(output_).string());
     if (maskFolder_)
-        if (auto written = portrait_job::writeMasks(*maskFolder_); !written) return written;
+        if (auto written = portrait_job::writeMasks(*maskFolder_); !written) return core::Error{written.error()};
+    return *picture;
+}
 
-    const auto canvas = MetalCanvasView::make({{0, 0}, (*picture)->size()});
-    const auto edited = portrait_job::scriptedEdit(*picture, canvas);
+core::Result<bool> PortraitJob::writeEditedPhoto(const img::ImagePtr& picture) const {
+    const auto canvas = MetalCanvasView::make({{0, 0}, picture->size()});
+    const auto edited = portrait_job::scriptedEdit(picture, canvas);
     if (!edited) return core::Error{"the canvas could not load the picture to edit"};
     const auto editedFile = editedPath(output_);
     if (auto written = edited->writePNG(editedFile); !written) return written;

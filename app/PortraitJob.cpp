@@ -22,17 +22,11 @@
 namespace pellix {
 namespace portrait_job {
 
-// Builds every mask of every face, waiting on the main queue for their completions.
+// Builds every mask of every face, waiting on the main queue for their completion.
 void buildMasks(const std::shared_ptr<img::Image>& photo) {
-    const auto& manager = MaskManager::shared();
-    int pending = 0;
-    for (const auto& face : manager.faceDataArr) {
-        pending += 3;
-        face->processLipMask(photo, [&] { --pending; });
-        face->processTeethMask(photo, [&] { --pending; });
-        face->processHairMask(photo, [&] { --pending; });
-    }
-    core::RunLoop::runUntil([&] { return pending == 0; }, 600);
+    bool done = false;
+    FaceData::processAllMasks(MaskManager::shared().faceDataArr, photo, [&] { done = true; });
+    core::RunLoop::runUntil([&] { return done; }, 600);
 }
 
 // The photo with each mask tinted in its colour, drawn pass after pass on the GPU.

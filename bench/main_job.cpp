@@ -7,9 +7,11 @@
 // in megabytes.
 #include <dlib/image_processing/frontal_face_detector.h>
 #include <dlib/opencv/cv_image.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <opencv2/imgcodecs.hpp>
@@ -18,6 +20,7 @@
 
 #include "app/PortraitJob.hpp"
 #include "bench/BenchSupport.hpp"
+#include "platform/core/Console.hpp"
 #include "platform/core/Fatal.hpp"
 
 extern char** environ;
@@ -35,6 +38,8 @@ struct Outputs {
 };
 
 struct MainJob {
+    // The job's own result lines would bury the figures: only its warnings and errors are shown.
+    bool quiet = (core::setLogLevel(core::LogLevel::warning), true);
     Outputs outputs;
     PortraitJob job{kGroupPhoto, outputs.tinted};
     img::ImagePtr picture = masked();
@@ -69,9 +74,14 @@ double peakMegabytesOfTheProgram() {
     const std::string program = PELLIX_APP_PROGRAM, photo = kGroupPhoto.string(), out = outputs.tinted.string();
     std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(photo.c_str()),
                             const_cast<char*>(out.c_str()), nullptr};
+    // Its result lines go nowhere; its warnings and errors still show.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        core::fatal("main job bench: cannot run " + program);
+    const int spawned = posix_spawn(&child, program.c_str(), &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) core::fatal("main job bench: cannot run " + program);
     int status = 0;
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)

@@ -1,5 +1,6 @@
 #include "app/PortraitJob.hpp"
 
+#include <cmath>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
@@ -22,35 +23,54 @@
 namespace pellix {
 namespace portrait_job {
 
-// Builds every mask of every face, waiting on the main queue for their completions.
+// Builds every mask of every face, waiting on the main queue for their completion.
 void buildMasks(const std::shared_ptr<img::Image>& photo) {
-    const auto& manager = MaskManager::shared();
-    int pending = 0;
-    for (const auto& face : manager.faceDataArr) {
-        pending += 3;
-        face->processLipMask(photo, [&] { --pending; });
-        face->processTeethMask(photo, [&] { --pending; });
-        face->processHairMask(photo, [&] { --pending; });
-    }
-    core::RunLoop::runUntil([&] { return pending == 0; }, 600);
+    bool done = false;
+    FaceData::processAllMasks(MaskManager::shared().faceDataArr, photo, [&] { done = true; });
+    core::RunLoop::runUntil([&] { return done; }, 600);
 }
 
-// The photo with each mask tinted in its colour, drawn pass after pass on the GPU.
+// The pixels of a photo of `size` that a mask made in `box` may cover: the box widened to whole
+// pixels and one more on each side. None when that is the whole photo, or without a box.
+std::optional<gpu::Region> maskArea(const std::optional<core::Rect2D>& box, core::Size2D size) {
+    if (!box) return std::nullopt;
+    const int x0 = std::max(0, int(std::floor(box->minX())) - 1), y0 = std::max(0, int(std::floor(box->minY())) - 1);
+    const int x1 = std::min(int(size.width), int(std::ceil(box->maxX())) + 1);
+    const int y1 = std::min(int(size.height), int(std::ceil(box->maxY())) + 1);
+    if (x0 == 0 && y0 == 0 && x1 == int(size.width) && y1 == int(size.height)) return std::nullopt;
+    return gpu::Region{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// The photo with each mask tinted in its colour, drawn pass after pass on the GPU. A mask is
+// blank outside its box: a pass tints only there and copies the rest.
 gpu::TexturePtr tintedPhoto(const std::shared_ptr<img::Image>& photo) {
     auto& resources = RenderingResources::shared();
     auto shown = resources.getTextureFrom(photo);
     auto next = resources.getTextureOf({double(shown->width()), double(shown->height())});
     for (const auto& face : MaskManager::shared().faceDataArr) {
-        const std::pair<std::shared_ptr<img::Image>, std::array<float, 4>> masks[] = {
-            {face->mask_hair, {0.2f, 0.85f, 0.3f, 0.45f}},
-            {face->mask_lip_up, {0.95f, 0.1f, 0.35f, 0.6f}},
-            {face->mask_lip_lower, {0.95f, 0.1f, 0.35f, 0.6f}},
-            {face->mask_teeth, {0.2f, 0.8f, 1.0f, 0.6f}},
+        struct Tint {
+            std::shared_ptr<img::Image> mask;
+            std::optional<core::Rect2D> box;
+            std::array<float, 4> colour;
         };
-        for (const auto& [mask, colour] : masks) {
+        const Tint tints[] = {
+            {face->mask_hair, face->hairbox, {0.2f, 0.85f, 0.3f, 0.45f}},
+            {face->mask_lip_up, face->lipbox, {0.95f, 0.1f, 0.35f, 0.6f}},
+            {face->mask_lip_lower, face->lipbox, {0.95f, 0.1f, 0.35f, 0.6f}},
+            {face->mask_teeth, face->teethbox, {0.2f, 0.8f, 1.0f, 0.6f}},
+        };
+        for (const auto& [mask, box, colour] : tints) {
             const auto maskTexture = resources.getTextureFrom(mask);
             if (!maskTexture) continue;
-            OverlayDrawer(colour).draw(shown, maskTexture, next);
+            auto buffer = resources.commandQueue->commandBuffer();
+            const auto area = maskArea(box, {double(shown->width()), double(shown->height())});
+            if (area) {
+                auto copy = buffer->blitCommandEncoder();
+                copy->copyFromTexture(shown, next);
+                copy->endEncoding();
+            }
+            OverlayDrawer(colour).draw(shown, maskTexture, next, buffer, area);
+            buffer->commit();
             std::swap(shown, next);
         }
     }
@@ -171,6 +191,12 @@ core::Result<bool> PortraitJob::checkOutputs() const {
 
 core::Result<bool> PortraitJob::run() const {
     if (auto checked = checkOutputs(); !checked) return checked;
+    const auto picture = writeMaskedPhoto();
+    if (!picture) return core::Error{picture.error()};
+    return writeEditedPhoto(*picture);
+}
+
+core::Result<img::ImagePtr> PortraitJob::writeMaskedPhoto() const {
     // Read as the editor takes a picked photo: fitted into the picker's longest side.
     auto picture = img::loadFitting(input_, img::kPickedPictureLongestSide);
     if (!picture) return core::Error{picture.error()};
@@ -180,14 +206,17 @@ core::Result<bool> PortraitJob::run() const {
     core::log(core::LogLevel::info, "Pellix found " + std::to_string(manager.faceCount()) + " face(s) in " + input_.string());
 
     const auto shown = RenderingResources::shared().imageFrom(portrait_job::tintedPhoto(*picture));
-    if (auto written = shown->writePNG(output_); !written) return written;
+    if (auto written = shown->writePNG(output_); !written) return core::Error{written.error()};
     core::log(core::LogLevel::info, "Pellix wrote the portrait with its hair, lip and teeth masks tinted to " +
               std::filesystem::absolute(output_).string());
     if (maskFolder_)
-        if (auto written = portrait_job::writeMasks(*maskFolder_); !written) return written;
+        if (auto written = portrait_job::writeMasks(*maskFolder_); !written) return core::Error{written.error()};
+    return *picture;
+}
 
-    const auto canvas = MetalCanvasView::make({{0, 0}, (*picture)->size()});
-    const auto edited = portrait_job::scriptedEdit(*picture, canvas);
+core::Result<bool> PortraitJob::writeEditedPhoto(const img::ImagePtr& picture) const {
+    const auto canvas = MetalCanvasView::make({{0, 0}, picture->size()});
+    const auto edited = portrait_job::scriptedEdit(picture, canvas);
     if (!edited) return core::Error{"the canvas could not load the picture to edit"};
     const auto editedFile = editedPath(output_);
     if (auto written = edited->writePNG(editedFile); !written) return written;

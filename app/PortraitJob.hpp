@@ -24,6 +24,12 @@ public:
     // Runs the job, saying on the console what it did; why it stopped when it could not finish.
     core::Result<bool> run() const;
 
+    // The job's two halves, as run() runs them once the outputs are checked. The first reads the
+    // photo, finds its faces and masks and writes the tinted photo (and the masks); it answers the
+    // photo as read. The second edits that photo and writes the result.
+    core::Result<img::ImagePtr> writeMaskedPhoto() const;
+    core::Result<bool> writeEditedPhoto(const img::ImagePtr& picture) const;
+
     // Finds the faces of the photo and builds every mask of every face, as the job does, into
     // the shared mask manager.
     static void findFacesAndMasks(const img::ImagePtr& photo);

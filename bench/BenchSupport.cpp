@@ -29,6 +29,11 @@ std::vector<RatioCase>& cases() {
     return all;
 }
 
+std::vector<FigureCase>& figures() {
+    static std::vector<FigureCase> all;
+    return all;
+}
+
 bool& anyPlainBenchmark() {
     static bool any = false;
     return any;
@@ -100,6 +105,8 @@ std::regex caseFilter(int argc, char** argv) {
 
 Registrar::Registrar(RatioCase c) { cases().push_back(std::move(c)); }
 
+FigureRegistrar::FigureRegistrar(FigureCase c) { figures().push_back(std::move(c)); }
+
 benchmark::internal::Benchmark* plainBenchmark(const std::string& name, void (*fn)(benchmark::State&)) {
     anyPlainBenchmark() = true;
     return benchmark::RegisterBenchmark(name.c_str(), fn);
@@ -119,6 +126,9 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         results.emplace_back(&c, m);
     }
+    std::vector<std::pair<const FigureCase*, double>> measuredFigures;
+    for (const auto& f : figures())
+        if (std::regex_search(f.name, filter)) measuredFigures.emplace_back(&f, f.measure());
     if (anyPlainBenchmark()) {
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
@@ -126,5 +136,6 @@ int main(int argc, char** argv) {
     }
     for (const auto& [c, m] : results)
         std::printf("RATIO %s %.3f target %.2f spread %.3f..%.3f\n", c->name.c_str(), m.ratio, c->target, m.low, m.high);
+    for (const auto& [f, value] : measuredFigures) std::printf("RATIO %s %.0f target %.0f\n", f->name.c_str(), value, f->target);
     return 0;
 }

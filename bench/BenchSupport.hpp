@@ -21,6 +21,18 @@ struct Registrar {
     explicit Registrar(RatioCase c);
 };
 
+// A figure that is no ratio of times (a peak memory in MB, say): measured once, after the ratio
+// cases, and printed with them as "RATIO <name> <value> target <target>".
+struct FigureCase {
+    std::string name;
+    double target;
+    std::function<double()> measure;
+};
+
+struct FigureRegistrar {
+    explicit FigureRegistrar(FigureCase c);
+};
+
 // A figure without a reference, timed by Google Benchmark after the ratio cases; returned for
 // its options to be set.
 benchmark::internal::Benchmark* plainBenchmark(const std::string& name, void (*fn)(benchmark::State&));

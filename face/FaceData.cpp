@@ -1,6 +1,7 @@
 #include "face/FaceData.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "face/ColorDifference_Metal.hpp"
@@ -8,6 +9,7 @@
 #include "face/ModelManager.hpp"
 #include "foundation/ImageHelpers.hpp"
 #include "platform/core/Console.hpp"
+#include "platform/core/Parallel.hpp"
 #include "render/RenderingResources.hpp"
 
 namespace pellix {
@@ -110,25 +112,63 @@ std::vector<FaceLandMark> FaceData::otherFacesOfThePhoto() const {
 }
 
 void FaceData::processLipMask(std::shared_ptr<img::Image> image, std::function<void()> completion) {
-    build([image](const Faces& faces) { return image ? buildLips(*image, faces.face) : Publish(); },
+    build([image](const Faces& faces) { return image ? buildLips(*image, faces.face, ModelManager::shared()) : Publish(); },
           std::move(completion));
 }
 
 void FaceData::processHairMask(std::shared_ptr<img::Image> image, std::function<void()> completion) {
-    build([image](const Faces& faces) { return image ? buildHair(image, faces) : Publish(); }, std::move(completion),
-          true);
+    build([image](const Faces& faces) { return image ? buildHair(image, faces, ModelManager::shared()) : Publish(); },
+          std::move(completion), true);
 }
 
 void FaceData::processTeethMask(std::shared_ptr<img::Image> image, std::function<void()> completion) {
-    build([image](const Faces& faces) { return image ? buildTeeth(*image, faces.face) : Publish(); },
+    build([image](const Faces& faces) { return image ? buildTeeth(*image, faces.face, ModelManager::shared()) : Publish(); },
           std::move(completion));
+}
+
+void FaceData::processAllMasks(const std::vector<std::shared_ptr<FaceData>>& records, std::shared_ptr<img::Image> image,
+                               std::function<void()> completion) {
+    struct FaceBuild {
+        std::shared_ptr<FaceData> record;
+        Faces faces;
+        std::vector<Publish> made;
+    };
+    std::vector<FaceBuild> builds;
+    for (const auto& record : records)
+        if (record && record->landmark) builds.push_back({record, {*record->landmark, record->otherFacesOfThePhoto()}, {}});
+    maskProcessingQueue().async([builds = std::move(builds), image = std::move(image),
+                                 completion = std::move(completion)]() mutable {
+        const auto buildFace = [&](FaceBuild& b, ModelManager& runner) {
+            b.made = {buildLips(*image, b.faces.face, runner), buildTeeth(*image, b.faces.face, runner),
+                      buildHair(image, b.faces, runner)};
+        };
+        if (image && builds.size() == 1) {
+            buildFace(builds.front(), ModelManager::shared());  // one face keeps every core for itself
+        } else if (image) {
+            // Each worker takes the next face not yet taken, with a runner of its own; the work
+            // inside a face then stays on its worker.
+            std::atomic<std::size_t> next = 0;
+            const int workers = static_cast<int>(std::min<std::size_t>(core::workerCount(), builds.size()));
+            core::parallelFor(0, workers, 1, [&](int, int) {
+                const auto runner = ModelManager::shared().anotherRunner();
+                for (std::size_t i = next++; i < builds.size(); i = next++) buildFace(builds[i], *runner);
+            });
+        }
+        core::DispatchQueue::main().async([builds = std::move(builds), completion = std::move(completion)] {
+            for (const FaceBuild& b : builds)
+                for (const Publish& publish : b.made)
+                    if (publish) publish(*b.record);
+            if (completion) completion();
+        });
+    });
 }
 
 namespace {
 
 // Gives the runner the photo cut to the face's box (with the face's points in the crop) and
 // answers the whole-pixel rectangle the crop covers; none when the box lies outside the photo.
-std::optional<core::Rect2D> cropAroundFace(const img::Image& image, const FaceLandMark& face, const char* part) {
+std::optional<core::Rect2D> cropAroundFace(const img::Image& image, const FaceLandMark& face, const char* part,
+                                           ModelManager& runner) {
     const core::Rect2D clamped = face.clampedBoundingBox(image.size());
     auto crop = cropImageToRectWithCropRect(image, clamped);
     if (!crop) {
@@ -136,16 +176,15 @@ std::optional<core::Rect2D> cropAroundFace(const img::Image& image, const FaceLa
         return std::nullopt;
     }
     const core::Rect2D box = pixelRect(clamped, *crop);
-    ModelManager::shared().setImage(crop, ModelManager::faceHints(face, box.origin));
+    runner.setImage(crop, ModelManager::faceHints(face, box.origin));
     return box;
 }
 
 }  // namespace
 
-FaceData::Publish FaceData::buildLips(const img::Image& image, const FaceLandMark& face) {
-    auto& runner = ModelManager::shared();
+FaceData::Publish FaceData::buildLips(const img::Image& image, const FaceLandMark& face, ModelManager& runner) {
     const core::Size2D size = image.size();
-    const auto cropBox = cropAroundFace(image, face, "lip");
+    const auto cropBox = cropAroundFace(image, face, "lip", runner);
     if (!cropBox) return nullptr;
     const core::Rect2D box = *cropBox;
     const auto upper = runner.getMask(OutputType::lipUpper);
@@ -166,10 +205,9 @@ FaceData::Publish FaceData::buildLips(const img::Image& image, const FaceLandMar
     };
 }
 
-FaceData::Publish FaceData::buildTeeth(const img::Image& image, const FaceLandMark& face) {
-    auto& runner = ModelManager::shared();
+FaceData::Publish FaceData::buildTeeth(const img::Image& image, const FaceLandMark& face, ModelManager& runner) {
     const core::Size2D size = image.size();
-    const auto cropBox = cropAroundFace(image, face, "teeth");
+    const auto cropBox = cropAroundFace(image, face, "teeth", runner);
     if (!cropBox) return nullptr;
     const core::Rect2D box = *cropBox;
     const auto teeth = runner.getMask(OutputType::teeth);
@@ -186,8 +224,7 @@ FaceData::Publish FaceData::buildTeeth(const img::Image& image, const FaceLandMa
     };
 }
 
-FaceData::Publish FaceData::buildHair(const std::shared_ptr<img::Image>& image, const Faces& faces) {
-    auto& runner = ModelManager::shared();
+FaceData::Publish FaceData::buildHair(const std::shared_ptr<img::Image>& image, const Faces& faces, ModelManager& runner) {
     const core::Size2D size = image->size();
     const core::Rect2D whole{{0, 0}, size};
     auto hair = runner.hairMaskWithMatting(image, faces.face, faces.others);

@@ -14,6 +14,8 @@
 
 namespace pellix {
 
+class ModelManager;
+
 // One face's photo-sized part masks (white is the part) and the boxes they were cut from,
 // built on demand on the mask-processing queue; completions arrive on the main queue.
 class FaceData : public std::enable_shared_from_this<FaceData> {
@@ -44,6 +46,11 @@ public:
     void processLipMask(std::shared_ptr<img::Image> image, std::function<void()> completion);
     void processHairMask(std::shared_ptr<img::Image> image, std::function<void()> completion);
     void processTeethMask(std::shared_ptr<img::Image> image, std::function<void()> completion);
+    // The lip, teeth and hair masks of every record, as one task of the mask queue: the faces are
+    // built side by side across the cores, each with a runner of its own. Every record's masks
+    // are published on the main queue in the records' order, then the completion is called there.
+    static void processAllMasks(const std::vector<std::shared_ptr<FaceData>>& records,
+                                std::shared_ptr<img::Image> image, std::function<void()> completion);
 
     // The eyelash handles, one on each of the six eyelash points (main thread). A zoom scale
     // that is not a positive number counts as 1.
@@ -99,9 +106,9 @@ private:
     // calls the completion, both on the main queue.
     void build(Work work, std::function<void()> completion, bool withOthers = false);
     std::vector<FaceLandMark> otherFacesOfThePhoto() const;
-    static Publish buildLips(const img::Image& image, const FaceLandMark& face);
-    static Publish buildHair(const std::shared_ptr<img::Image>& image, const Faces& faces);
-    static Publish buildTeeth(const img::Image& image, const FaceLandMark& face);
+    static Publish buildLips(const img::Image& image, const FaceLandMark& face, ModelManager& runner);
+    static Publish buildHair(const std::shared_ptr<img::Image>& image, const Faces& faces, ModelManager& runner);
+    static Publish buildTeeth(const img::Image& image, const FaceLandMark& face, ModelManager& runner);
 };
 
 }  // namespace pellix

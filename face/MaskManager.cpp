@@ -54,7 +54,7 @@ std::vector<float> MaskManager::clipCorners(core::Rect2D rect, core::Size2D imag
 gpu::TexturePtr MaskManager::stretched(const gpu::TexturePtr& mask, core::Rect2D rect, core::Size2D imageSize,
                                        std::array<double, 4> outside) const {
     auto full = resources->getTextureOf(imageSize);
-    resources->clearTextureWithTexture(full, {float(outside[0]), float(outside[1]), float(outside[2]), float(outside[3])});
+    // The draw's pass clears the whole texture to `outside` before it draws the mask.
     drawer->drawWithTexture(mask, full, nullptr, clipCorners(rect, imageSize), std::nullopt, outside);
     return full;
 }

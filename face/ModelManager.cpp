@@ -255,6 +255,13 @@ ModelManager& ModelManager::shared() {
 
 ModelManager::ModelManager() : resources(&RenderingResources::shared()) { loadModels(); }
 
+ModelManager::ModelManager(std::shared_ptr<ml::Model> parsing, std::shared_ptr<ml::Model> hair)
+    : coreMLRequest(std::move(parsing)), coreMLRequestHair(std::move(hair)), resources(&RenderingResources::shared()) {}
+
+std::unique_ptr<ModelManager> ModelManager::anotherRunner() const {
+    return std::unique_ptr<ModelManager>(new ModelManager(coreMLRequest, coreMLRequestHair));
+}
+
 void ModelManager::loadModels() {
     coreMLRequest = load("faceParsing");
     coreMLRequestHair = load("hair_segmentation_mobilenet_512x512");

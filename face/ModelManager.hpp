@@ -15,10 +15,14 @@ namespace pellix {
 
 // The one runner of the face-parsing and hair models over a crop of the photo: part masks of the
 // crop's size (white is the part), one cached per part, and the photo-sized hair matte of a face.
-// Used from the mask-processing queue only, one operation at a time.
+// The shared runner is used from the mask-processing queue only, one operation at a time; builds
+// that run beside each other take a runner of their own (`anotherRunner`).
 class ModelManager {
 public:
     static ModelManager& shared();
+    // A runner of its own over the same loaded models: its crop, outputs and memo are its own, so
+    // that it can run beside this one on another thread.
+    std::unique_ptr<ModelManager> anotherRunner() const;
 
     std::shared_ptr<ml::Model> coreMLRequest;      // face parsing
     std::shared_ptr<ml::Model> coreMLRequestHair;  // hair segmentation
@@ -59,6 +63,7 @@ public:
 
 private:
     ModelManager();
+    ModelManager(std::shared_ptr<ml::Model> parsing, std::shared_ptr<ml::Model> hair);
     MultiArrayStoragePtr run(const std::shared_ptr<ml::Model>& model, const img::Image& image,
                              const std::vector<ml::FaceHint>& faces) const;
     // The hair plane of a hair-model output as a mask of `size`; none without an output.

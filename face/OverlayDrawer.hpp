@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <optional>
 
 #include "platform/gpu/CommandBuffer.hpp"
 
@@ -13,8 +14,9 @@ public:
 
     std::array<float, 4> overlayColorValue{0.36f, 0.76f, 0.92f, 0.9f};
 
+    // With an area, only that part of the target is drawn; the rest keeps its pixels.
     void draw(const gpu::TexturePtr& image, const gpu::TexturePtr& mask, const gpu::TexturePtr& target,
-              const gpu::CommandBufferPtr& commandBuffer = nullptr);
+              const gpu::CommandBufferPtr& commandBuffer = nullptr, std::optional<gpu::Region> area = std::nullopt);
 };
 
 }  // namespace pellix

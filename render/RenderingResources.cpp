@@ -107,7 +107,8 @@ void RenderingResources::clearTextureWithTexture(const gpu::TexturePtr& texture,
 std::shared_ptr<img::Image> RenderingResources::imageFrom(const gpu::TexturePtr& texture, bool flush) const {
     if (flush) flushCommandQueue();
     if (!texture) return img::Image::make(img::Bitmap());
-    img::Bitmap pixels(texture->width(), texture->height());
+    // Every pixel is copied out of the texture just below: the bitmap starts unfilled.
+    img::Bitmap pixels(cv::Mat(texture->height(), texture->width(), CV_8UC4));
     texture->getBytes(pixels.row(0), pixels.bytesPerRow(), {0, 0, texture->width(), texture->height()});
     return img::Image::make(std::move(pixels), 1.0, img::Orientation::up);
 }

@@ -11,7 +11,8 @@ Texture::Texture(const TextureDescriptor& d)
     : width_(d.width), height_(d.height), format_(d.pixelFormat), usage_(d.usage) {
     if (width_ <= 0 || height_ <= 0 || width_ > 16384 || height_ > 16384)
         core::fatal("texture size " + std::to_string(width_) + " x " + std::to_string(height_) + " is not supported");
-    pixels_.reset(new std::uint8_t[bytesPerRow() * height_]());
+    pixels_.reset(static_cast<std::uint8_t*>(std::calloc(std::size_t(bytesPerRow()) * height_, 1)));
+    if (!pixels_) core::fatal("no memory for a texture of " + std::to_string(width_) + " x " + std::to_string(height_));
 }
 
 Region Region::clippedTo(int textureWidth, int textureHeight) const {

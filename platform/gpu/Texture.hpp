@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -56,7 +57,11 @@ private:
     int height_;
     PixelFormat format_;
     unsigned usage_;
-    std::unique_ptr<std::uint8_t[]> pixels_;
+    struct FreePixels {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    // From calloc: fresh pages come zeroed from the system and are not written once more.
+    std::unique_ptr<std::uint8_t, FreePixels> pixels_;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -1,6 +1,8 @@
 #include "platform/vision/SequenceRequestHandler.hpp"
 
+#include <future>
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 #include "platform/vision/FaceFinder.hpp"
 #include "platform/vision/ShapeModel.hpp"
@@ -43,12 +45,15 @@ core::Result<bool> SequenceRequestHandler::perform(DetectFaceLandmarksRequest& r
     if (request.revision() != DetectFaceLandmarksRequest::revision2)
         return core::Error{"face landmarks revision " + std::to_string(request.revision()) + " is not supported"};
     if (pixels.empty()) return core::Error{"the picture has no pixels to look for faces in"};
-    const auto model = ShapeModel::shared();
-    if (!model) return core::Error{model.error()};
-
+    // The first read of the landmark model takes most of a second: it is read while the faces
+    // are looked for.
+    auto reading = std::async(std::launch::async, [] { return ShapeModel::shared(); });
     const cv::Mat grey = uprightGrey(pixels, orientation);
     // Boxes come from a reduced copy; the points are placed on the full picture.
-    for (const core::Rect2D& box : FaceFinder().find(grey))
+    const std::vector<core::Rect2D> boxes = FaceFinder().find(grey);
+    const auto model = reading.get();
+    if (!model) return core::Error{model.error()};
+    for (const core::Rect2D& box : boxes)
         request.results_.push_back(observation(box, (*model)->fit(grey, box), grey.size()));
     return true;
 }

@@ -16,6 +16,7 @@
 #include "canvas/ScriptedLooks.hpp"
 #include "editor/AccessoriesPanel.hpp"
 #include "face/FaceData.hpp"
+#include "face/MaskManager.hpp"
 #include "foundation/LoadingHud.hpp"
 #include "panels/AccessoriesContainerView.hpp"
 #include "panels/AccessoriesView.hpp"
@@ -26,6 +27,7 @@
 #include "platform/host/HostWindow.hpp"
 #include "platform/host/SdlHost.hpp"
 #include "platform/ui/Application.hpp"
+#include "platform/ui/ImageView.hpp"
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/Window.hpp"
 #include "tests/app/EditorFixture.hpp"
@@ -99,6 +101,58 @@ TEST_F(EditorWindowTest, APhotoThatCannotBeLoadedIsRefusedWithAMessage) {
     std::ofstream(root.path() / "not-a-picture.png") << "hello";
     EXPECT_FALSE(EditorWindow::loadPhoto(root.path() / "not-a-picture.png"));
     EXPECT_FALSE(EditorWindow::loadPhoto(root.path()));
+}
+
+namespace {
+// The place of the view showing the picture among the window's root view's subviews; none when none shows it.
+std::optional<std::size_t> pictureViewIndex(ui::Window& window, const img::ImagePtr& picture) {
+    const auto& views = window.rootViewController()->view().subviews();
+    for (std::size_t i = 0; i < views.size(); ++i)
+        if (const auto shown = std::dynamic_pointer_cast<ui::ImageView>(views[i]); shown && shown->image() == picture)
+            return i;
+    return std::nullopt;
+}
+}  // namespace
+
+// The window's first frame comes before the faces are found: the photo, with the progress indicator
+// over it when the window is drawn at once. Once the editing screen is there the stand-in is gone.
+TEST_F(EditorWindowTest, ShowsThePhotoUnderTheProgressIndicatorUntilTheEditorIsThere) {
+    const auto portrait = samplePortrait();
+    ASSERT_TRUE(portrait);
+    for (const bool drawnAtOnce : {true, false}) {
+        SCOPED_TRACE(drawnAtOnce ? "drawn at once" : "not drawn");
+        host::HeadlessHost headless(ui::DeviceProfile::phone());
+        headless.launch();
+        MaskManager::shared().image = nullptr;
+        int drawn = 0;
+        std::function<void()> showNow;
+        if (drawnAtOnce)
+            showNow = [&] {
+                ++drawn;
+                EXPECT_EQ(MaskManager::shared().image, nullptr) << "the faces are not looked for yet";
+                const auto at = pictureViewIndex(headless.window(), portrait);
+                ASSERT_TRUE(at);
+                const auto& hud = LoadingHud::sharedEXT();
+                EXPECT_TRUE(hud->isShown());
+                ASSERT_EQ(hud->superview(), &headless.window().rootViewController()->view());
+                const auto& views = hud->superview()->subviews();
+                EXPECT_GT(std::find(views.begin(), views.end(), hud) - views.begin(), std::ptrdiff_t(*at)) << "over the photo";
+                // The frame shows the photo: without it, it would be another.
+                const img::Bitmap frame = headless.renderFrame(1.0);
+                ui::View& photo = *views[*at];
+                photo.setHidden(true);
+                const img::Bitmap without = headless.renderFrame(1.0);
+                photo.setHidden(false);
+                EXPECT_GT(cv::norm(frame.mat(), without.mat(), cv::NORM_INF), 0);
+            };
+        auto screen = EditorWindow::open(headless.window(), portrait, showNow);
+        ASSERT_TRUE(screen) << screen.error();
+        EXPECT_EQ(drawn, drawnAtOnce ? 1 : 0);
+        EXPECT_EQ(MaskManager::shared().image, portrait);
+        EXPECT_FALSE(pictureViewIndex(headless.window(), portrait));
+        headless.advance(1);
+        EXPECT_FALSE(LoadingHud::sharedEXT()->isShown());
+    }
 }
 
 TEST_F(EditorWindowTest, ShowsThePortraitAndAnswersClicksAsTheHeadlessHostDoes) {

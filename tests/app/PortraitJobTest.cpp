@@ -147,3 +147,55 @@ TEST(PortraitJobTest, EveryOrientationOfAPhotoGivesTheMasksOfTheUprightPhoto) {
 
 }  // namespace
 }  // namespace pellix
+
+namespace pellix {
+namespace {
+
+// The grey coverage of a mask (any colour channel of its premultiplied white).
+cv::Mat coverageOf(const std::shared_ptr<img::Image>& mask) {
+    cv::Mat grey;
+    cv::extractChannel(mask->uprightBitmap().mat(), grey, 2);
+    return grey;
+}
+
+// The tinted photo the job writes is the photo wherever no mask covers anything, pixel for pixel,
+// and tinted wherever a mask covers its pixel fully: each tint reaches all of its mask and nothing
+// else, and no pass undoes an earlier one.
+TEST(PortraitJobTest, TheTintedPhotoIsThePhotoOutsideTheMasksAndTintedAllOverThem) {
+    test::TempRoot root;
+    const fs::path photoFile = test::dataPath("faces/closeup-hair.jpg"), tinted = root.path() / "tinted.png";
+    const auto written = PortraitJob(photoFile, tinted).writeMaskedPhoto();
+    ASSERT_TRUE(written) << written.error();
+    const auto& faces = MaskManager::shared().faceDataArr;
+    ASSERT_EQ(faces.size(), 1u);
+    const FaceData& face = *faces.front();
+
+    const cv::Mat photo = (*written)->uprightBitmap().toStraightBGRA();
+    const cv::Mat shown = cv::imread(tinted.string(), cv::IMREAD_UNCHANGED);
+    ASSERT_EQ(shown.size(), photo.size());
+    cv::Mat anyMask = cv::Mat::zeros(photo.size(), CV_8U);
+    for (const auto& mask : {face.mask_hair, face.mask_lip_up, face.mask_lip_lower, face.mask_teeth})
+        if (mask) anyMask |= coverageOf(mask) > 0;
+    cv::Mat difference, changed = cv::Mat::zeros(photo.size(), CV_8U);
+    cv::absdiff(shown, photo, difference);
+    std::vector<cv::Mat> channels;
+    cv::split(difference, channels);
+    for (const cv::Mat& channel : channels) changed |= channel > 0;
+    EXPECT_EQ(cv::countNonZero(changed & ~anyMask), 0) << "a pixel no mask covers was changed";
+
+    struct Part {
+        const char* name;
+        std::shared_ptr<img::Image> mask;
+    };
+    for (const auto& [name, mask] : {Part{"hair", face.mask_hair}, Part{"upper lip", face.mask_lip_up},
+                                     Part{"lower lip", face.mask_lip_lower}, Part{"teeth", face.mask_teeth}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(mask);
+        const cv::Mat full = coverageOf(mask) == 255;
+        ASSERT_GT(cv::countNonZero(full), 0);
+        EXPECT_EQ(cv::countNonZero(full & ~changed), 0) << "a fully covered pixel kept its colour";
+    }
+}
+
+}  // namespace
+}  // namespace pellix

@@ -279,3 +279,61 @@ TEST(MaskManager, FullSizeMaskCornersAndEmptyPhotos) {
     manager.processImageWithCallback([&] { called = true; });
     EXPECT_FALSE(called);
 }
+
+namespace {
+// Every mask of a record, in a fixed order, and the boxes they were cut from.
+std::vector<std::shared_ptr<img::Image>> everyMaskOf(const FaceData& record) {
+    return {record.mask_hair, record.mask_beard, record.mask_lip_up, record.mask_lip_lower, record.mask_teeth};
+}
+
+bool identicalMaskPixels(const std::shared_ptr<img::Image>& a, const std::shared_ptr<img::Image>& b) {
+    if (!a || !b) return a == b;
+    const cv::Mat x = a->uprightBitmap().mat(), y = b->uprightBitmap().mat();
+    return x.size() == y.size() && cv::norm(x, y, cv::NORM_INF) == 0;
+}
+}  // namespace
+
+// The faces of a photo built side by side, each with a runner of its own, give every face the masks
+// its own builds one after another give it; nothing appears before the main queue publishes it, and
+// the one completion comes after every face's masks.
+TEST(FaceData, AllFacesBuiltTogetherGetTheMasksTheirOwnBuildsGive) {
+    const img::Bitmap one = test::portraitImage()->uprightBitmap();
+    cv::Mat pair;
+    cv::hconcat(one.mat(), one.mat(), pair);
+    auto photo = img::Image::make(img::Bitmap(pair));
+    auto& manager = MaskManager::shared();
+    manager.image = photo;
+    manager.processImageWithCallback([] {});
+    ASSERT_EQ(manager.faceCount(), 2);
+
+    std::vector<std::shared_ptr<FaceData>> alone;
+    for (const auto& record : manager.faceDataArr) {
+        auto own = std::make_shared<FaceData>(record->landmark);
+        buildAndWait([&](auto done) { own->processLipMask(photo, done); });
+        buildAndWait([&](auto done) { own->processTeethMask(photo, done); });
+        buildAndWait([&](auto done) { own->processHairMask(photo, done); });
+        alone.push_back(own);
+    }
+
+    int completions = 0;
+    FaceData::processAllMasks(manager.faceDataArr, photo, [&] {
+        EXPECT_TRUE(core::isMainThread());
+        for (const auto& record : manager.faceDataArr) EXPECT_TRUE(record->mask_hair && record->mask_teeth);
+        ++completions;
+    });
+    FaceData::maskProcessingQueue().sync([] {});
+    EXPECT_FALSE(manager.faceData(0)->mask_lip_up) << "set on the mask queue";
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return completions > 0; }, 240));
+    core::RunLoop::runUntilIdle();
+    EXPECT_EQ(completions, 1);
+    for (int face = 0; face < 2; ++face) {
+        SCOPED_TRACE(face);
+        const FaceData& together = *manager.faceData(face);
+        EXPECT_EQ(together.lipbox, alone[face]->lipbox);
+        EXPECT_EQ(together.teethbox, alone[face]->teethbox);
+        EXPECT_EQ(together.hairbox, alone[face]->hairbox);
+        const auto masks = everyMaskOf(together), expected = everyMaskOf(*alone[face]);
+        for (std::size_t i = 0; i < masks.size(); ++i) EXPECT_TRUE(identicalMaskPixels(masks[i], expected[i])) << "mask " << i;
+    }
+    EXPECT_NE(manager.faceData(0)->lipbox, manager.faceData(1)->lipbox);
+}

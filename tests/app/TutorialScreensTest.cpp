@@ -172,11 +172,9 @@ TEST_F(TutorialScreensTest, AFailedDownloadStopsTheSpinner) {
 // frames on screen come from the decoder.
 class EditorTutorialTest : public test::EditorFixture {
 protected:
+    // Made once the editor is open: the accessory catalogue keeps the content server it first
+    // meets for the rest of the process, and that must not be this test's passing server.
     std::unique_ptr<test::TutorialContent> content;
-    void SetUp() override {
-        EditorFixture::SetUp();
-        content = std::make_unique<test::TutorialContent>();
-    }
     void TearDown() override {
         EditorFixture::TearDown();
         content.reset();
@@ -185,6 +183,7 @@ protected:
 
 TEST_F(EditorTutorialTest, TheQuestionMarkOfLipsOpensItsCardAndItPlays) {
     openWithMasks(test::portraitImage());
+    content = std::make_unique<test::TutorialContent>();
     openTool(FeatureIndex::Glimora, Tool::Tavro_Lip);
     tap(menu().btnTutorial());
     settle(0.5);

@@ -130,7 +130,8 @@ private:
 class ScopedContentServer {
 public:
     explicit ScopedContentServer(const std::string& url) : previous_(cloud::CloudApp::options()) {
-        cloud::CloudOptions options;
+        // Only the content server moves: the database and the rest stay as the test process has them.
+        cloud::CloudOptions options = previous_.value_or(cloud::CloudOptions{});
         options.contentServerURL = url;
         cloud::CloudApp::configure(options);
     }

@@ -203,24 +203,23 @@ void InstanceChannel::answer(int connection) {
         return;
     }
     ic::setTimeouts(connection);
-    // One line; reading stops one byte past the limit, so a longer message is refused unread.
+    // The sender's whole message, up to its close: one line with its end. Reading stops past the
+    // limit, so a longer message is refused unread; bytes after the line end (however they were cut
+    // into packets) make it no message.
     std::string message;
     char chunk[1024];
-    bool complete = false;
-    while (!complete && message.size() <= maximumMessageBytes) {
+    bool ended = false;
+    while (message.size() <= maximumMessageBytes + 1) {
         const ssize_t n = ::recv(connection, chunk, sizeof chunk, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            complete = n == 0;
+            ended = n == 0;
             break;
         }
         message.append(chunk, static_cast<std::size_t>(n));
-        if (const auto end = message.find('\n'); end != std::string::npos) {
-            complete = end + 1 == message.size();
-            message.resize(end);
-            if (!complete) break;  // bytes after the line: not one message
-        }
     }
+    const bool complete = ended && !message.empty() && message.find('\n') == message.size() - 1;
+    if (complete) message.pop_back();
     if (!complete || !acceptable(message)) {
         log("InstanceChannel:: refused a message that is not one printable line of at most " +
             std::to_string(maximumMessageBytes) + " bytes");

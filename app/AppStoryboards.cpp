@@ -2,6 +2,8 @@
 #include "app/InitialViewController.hpp"
 #include "app/MakeupEditorRouter.hpp"
 #include "app/PickerRouter.hpp"
+#include "app/SettingsViewController.hpp"
+#include "app/VQTutorialViewController.hpp"
 #include "foundation/AppStoryboard.hpp"
 #include "panels/ZVRArtWorkViewController.hpp"
 #include "platform/ui/NavigationController.hpp"
@@ -30,6 +32,12 @@ HomeScreenRoutes homeRoutes() {
         browser->categoryPromo = std::move(category);
         browser->customDelegate = browser;
         return std::static_pointer_cast<ui::ViewController>(browser);
+    };
+    routes.settings = [] {
+        // Settings' "Tutorial" row opens the whole list, as the editor's "?" opens one card of it.
+        SettingsViewController::setTutorialRoute(
+            [](ui::ViewController& from) { VQTutorialRouter::routingViewController(from, std::nullopt); });
+        return std::static_pointer_cast<ui::ViewController>(std::make_shared<SettingsViewController>());
     };
     return routes;
 }

@@ -6,10 +6,13 @@
 #include <fstream>
 
 #include "app/AppAds.hpp"
+#include "app/SettingsViewController.hpp"
+#include "app/VQTutorialViewController.hpp"
 #include "app/ZVRUserDefaults.hpp"
 #include "panels/ZVRArtWorkViewController.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/core/UserDefaults.hpp"
+#include "platform/ui/NavigationController.hpp"
 #include "projects/Project.hpp"
 
 namespace pellix {
@@ -284,12 +287,19 @@ TEST_F(AppShell, AChosenArtworkIsKeptForTheEditorAndACancelledPickClearsItsFlag)
     EXPECT_FALSE(home()->presentedViewController()) << "and starts nothing";
 }
 
-TEST_F(AppShell, TheMenuIsTaggedAndOpensNothingWhileThereIsNoSettingsScreen) {
+TEST_F(AppShell, TheMenuIsTaggedAndOpensSettingsWhoseTutorialRowOpensTheTutorials) {
     launch();
     home()->drawerButtonPressed();
     settle();
     EXPECT_EQ(test::eventsNamed("Clicked").back(), (nlohmann::json{{"button_name", "home-menu"}, {"screen_name", "home"}}));
-    EXPECT_FALSE(home()->presentedViewController());
+    const auto menu = std::dynamic_pointer_cast<ui::NavigationController>(home()->presentedViewController());
+    ASSERT_TRUE(menu) << "the menu opens in a navigation stack of its own";
+    auto* settings = dynamic_cast<SettingsViewController*>(menu->topViewController());
+    ASSERT_TRUE(settings);
+    settings->didSelectTutorial();
+    settle();
+    EXPECT_TRUE(std::dynamic_pointer_cast<VQTutorialViewController>(settings->presentedViewController()))
+        << "the tutorial list opens over the settings";
 }
 
 }  // namespace

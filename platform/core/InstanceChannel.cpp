@@ -170,6 +170,7 @@ InstanceChannel::InstanceChannel(fs::path path, int listener, int wakeRead, int 
 }
 
 InstanceChannel::~InstanceChannel() {
+    *open_ = false;
     const char stop = 1;
     while (::write(wakeWrite_, &stop, 1) < 0 && errno == EINTR) {
     }
@@ -227,8 +228,8 @@ void InstanceChannel::answer(int connection) {
         return;
     }
     ic::sendAll(connection, ic::taken);
-    DispatchQueue::main().async([receiver = receiver_, message = std::move(message)] {
-        if (receiver) receiver(message);
+    DispatchQueue::main().async([receiver = receiver_, open = open_, message = std::move(message)] {
+        if (*open && receiver) receiver(message);
     });
 }
 

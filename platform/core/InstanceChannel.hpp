@@ -53,6 +53,9 @@ private:
     std::filesystem::path path_;
     int listener_, wakeRead_, wakeWrite_;
     Receiver receiver_;
+    // False once the channel is closed: a message still on its way to the main queue then goes
+    // nowhere, since whoever listened may be gone with it. Read and written on the main queue.
+    std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
     std::thread thread_;
 };
 

@@ -119,6 +119,15 @@ TEST_F(Channel, WithNoInstanceListeningForwardingSaysSoAndASecondListenerIsRefus
     EXPECT_FALSE(std::filesystem::exists(socket)) << "a closed channel removes its socket";
 }
 
+TEST_F(Channel, AChannelClosedBeforeTheMainQueueRunsDeliversNothing) {
+    auto channel = listen();
+    auto sent = InstanceChannel::forward(socket, "pellix://rate");
+    ASSERT_TRUE(sent.ok() && sent.value());
+    channel.reset();  // whoever listened is gone
+    core::RunLoop::runUntilIdle();
+    EXPECT_TRUE(received.empty());
+}
+
 TEST_F(Channel, TheSocketOfACrashedInstanceIsTakenOverButNothingElseIsReplaced) {
     {
         // A crashed instance leaves its bound socket file behind with nobody listening.

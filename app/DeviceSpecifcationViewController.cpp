@@ -25,8 +25,8 @@ std::shared_ptr<ui::Label> label(ui::View& parent, core::Rect2D frame, const ui:
 
 }  // namespace device_specification_card
 
-DeviceSpecifcationViewController::DeviceSpecifcationViewController(DeviceSpecification specification)
-    : specification_(std::move(specification)) {}
+DeviceSpecifcationViewController::DeviceSpecifcationViewController(DeviceDetails details)
+    : details_(std::move(details)) {}
 
 void DeviceSpecifcationViewController::loadView() {
     namespace card = device_specification_card;
@@ -66,7 +66,7 @@ void DeviceSpecifcationViewController::loadView() {
 
 img::ImagePtr DeviceSpecifcationViewController::getDeviceSpecificationImage() {
     view();
-    const DeviceSpecification& spec = specification_;
+    const DeviceDetails& spec = details_;
     lblAppTitle->setText("Support for " + spec.displayName);
     lblAppVersion->setText(spec.appVersion);
     lblDeviceModel->setText(spec.deviceModel);

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "app/DeviceSpecification.hpp"
+#include "app/DeviceDetails.hpp"
 #include "platform/image/Image.hpp"
 #include "platform/ui/Label.hpp"
 #include "platform/ui/ViewController.hpp"
@@ -12,11 +12,11 @@ namespace pellix {
 // user's language and country, whether the app was rated, and the app's identifiers.
 class DeviceSpecifcationViewController : public ui::ViewController {
 public:
-    explicit DeviceSpecifcationViewController(DeviceSpecification specification = DeviceSpecification::current());
+    explicit DeviceSpecifcationViewController(DeviceDetails details = DeviceDetails::current());
 
     void loadView() override;
 
-    // Fills the card from the specification and draws it (the view must be loaded).
+    // Fills the card from the details and draws it (the view must be loaded).
     img::ImagePtr getDeviceSpecificationImage();
     // The view and its subviews over a transparent background at the screen's scale.
     static img::ImagePtr imageFromView(const ui::View& view);
@@ -28,7 +28,7 @@ public:
         lblReviewStatus, lblCountry, lblBundleId;
 
 private:
-    DeviceSpecification specification_;
+    DeviceDetails details_;
 };
 
 }  // namespace pellix

@@ -75,7 +75,7 @@ void NavigationDrawerPresenter::showAlertForShareOption(const std::string& messa
 
 img::ImagePtr NavigationDrawerPresenter::getImageDeviceSpecification() {
     const auto host = presenterViewController.lock();
-    return host ? SupportMail::specificationPicture(host->view()) : nullptr;
+    return host ? SupportMail::detailsPicture(host->view()) : nullptr;
 }
 
 media::ContactUsContent NavigationDrawerPresenter::createContent() {

@@ -7,8 +7,8 @@
 
 namespace pellix {
 
-img::ImagePtr SupportMail::specificationPicture(ui::View& host, const DeviceSpecification& specification) {
-    auto card = std::make_shared<DeviceSpecifcationViewController>(specification);
+img::ImagePtr SupportMail::detailsPicture(ui::View& host, const DeviceDetails& details) {
+    auto card = std::make_shared<DeviceSpecifcationViewController>(details);
     ui::View& cardView = card->view();
     host.addSubview(card->viewPtr());
     cardView.setHidden(true);
@@ -17,9 +17,9 @@ img::ImagePtr SupportMail::specificationPicture(ui::View& host, const DeviceSpec
     return picture;
 }
 
-core::Result<std::vector<std::uint8_t>> SupportMail::attachmentData(ui::View& host, const DeviceSpecification& specification) {
-    const img::ImagePtr picture = specificationPicture(host, specification);
-    if (!picture) return core::Error{"the device specification could not be drawn"};
+core::Result<std::vector<std::uint8_t>> SupportMail::attachmentData(ui::View& host, const DeviceDetails& details) {
+    const img::ImagePtr picture = detailsPicture(host, details);
+    if (!picture) return core::Error{"the device details could not be drawn"};
     return picture->encodeJPEG(1.0);
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DeviceSpecification.hpp"
+#include "app/DeviceDetails.hpp"
 #include "platform/core/Result.hpp"
 #include "platform/image/Image.hpp"
 #include "platform/media/ContactUsContent.hpp"
@@ -16,18 +16,18 @@ namespace ui {
 class View;
 }
 
-// What the three senders of the support mail share: the device specification's picture and the
+// What the three senders of the support mail share: the device details's picture and the
 // message around it.
 class SupportMail {
 public:
     static constexpr const char* attachmentFileName = "spec.jpg";
 
-    // The specification card made, hosted hidden in the host view while it is drawn and removed again.
-    static img::ImagePtr specificationPicture(ui::View& host,
-                                              const DeviceSpecification& specification = DeviceSpecification::current());
+    // The details card made, hosted hidden in the host view while it is drawn and removed again.
+    static img::ImagePtr detailsPicture(ui::View& host,
+                                              const DeviceDetails& details = DeviceDetails::current());
     // That picture as JPEG at full quality.
     static core::Result<std::vector<std::uint8_t>> attachmentData(ui::View& host,
-                                                                  const DeviceSpecification& specification = DeviceSpecification::current());
+                                                                  const DeviceDetails& details = DeviceDetails::current());
     // To the support address, with the picture attached as "spec.jpg".
     static media::ContactUsContent content(std::string subject, std::string htmlBody, std::vector<std::uint8_t> jpeg);
 

@@ -64,8 +64,8 @@ std::string attachmentPart(const std::string& message, const std::string& fileNa
     return body == std::string::npos ? std::string() : message.substr(body + 4, end - body - 4);
 }
 
-DeviceSpecification sampleSpecification(bool rated) {
-    DeviceSpecification spec;
+DeviceDetails sampleSpecification(bool rated) {
+    DeviceDetails spec;
     spec.displayName = "Sorvane";
     spec.appVersion = "2.4";
     spec.deviceModel = "Simulator";
@@ -244,7 +244,7 @@ TEST_F(SettingsScreen, ContactSupportSavesAMessageWithTheSpecificationPictureAnd
     const auto picture = img::Image::decode(jpeg, 1);
     ASSERT_TRUE(picture.ok()) << picture.error();
 
-    // The picture is the specification card as it draws on its own.
+    // The picture is the details card as it draws on its own.
     DeviceSpecifcationViewController card;
     const auto drawn = card.getDeviceSpecificationImage();
     ASSERT_EQ(picture.value()->pixels()->width(), drawn->pixels()->width());
@@ -346,8 +346,8 @@ TEST(DeviceSpecificationCard, LanguageAndCountryComeFromTheLocaleVariables) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.preferred);
-        EXPECT_EQ(DeviceSpecification::preferredLanguageFrom(c.language, c.all, c.messages, c.lang), c.preferred);
-        EXPECT_EQ(DeviceSpecification::localeIdentifierFrom(c.all, c.messages, c.lang), c.locale);
+        EXPECT_EQ(DeviceDetails::preferredLanguageFrom(c.language, c.all, c.messages, c.lang), c.preferred);
+        EXPECT_EQ(DeviceDetails::localeIdentifierFrom(c.all, c.messages, c.lang), c.locale);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "app/DeviceSpecification.hpp"
+#include "app/DeviceDetails.hpp"
 
 #include <sys/utsname.h>
 
@@ -13,7 +13,7 @@
 
 namespace pellix {
 
-namespace device_specification {
+namespace device_details {
 
 // "en_GB.UTF-8@euro" → "en_GB"; "C" and "POSIX" (no language at all) → "en".
 std::string bareLocale(std::string value) {
@@ -34,34 +34,34 @@ std::string systemVersion() {
     return std::string(name.sysname) + " " + name.release;
 }
 
-}  // namespace device_specification
+}  // namespace device_details
 
-std::string DeviceSpecification::preferredLanguageFrom(const char* language, const char* all, const char* messages,
+std::string DeviceDetails::preferredLanguageFrom(const char* language, const char* all, const char* messages,
                                                        const char* lang) {
-    std::string first = device_specification::firstSet({all, messages, lang});
+    std::string first = device_details::firstSet({all, messages, lang});
     // The language list counts only while a locale other than "C" is chosen, as the C library reads it.
-    if (language && *language && !first.empty() && device_specification::bareLocale(first) != "en") {
+    if (language && *language && !first.empty() && device_details::bareLocale(first) != "en") {
         const std::string list = language;
         first = list.substr(0, list.find(':'));
     }
-    std::string bare = device_specification::bareLocale(first);
+    std::string bare = device_details::bareLocale(first);
     if (bare.empty()) return "en";
     for (char& c : bare)
         if (c == '_') c = '-';
     return bare;
 }
 
-std::string DeviceSpecification::localeIdentifierFrom(const char* all, const char* messages, const char* lang) {
-    const std::string bare = device_specification::bareLocale(device_specification::firstSet({all, messages, lang}));
+std::string DeviceDetails::localeIdentifierFrom(const char* all, const char* messages, const char* lang) {
+    const std::string bare = device_details::bareLocale(device_details::firstSet({all, messages, lang}));
     return bare.empty() ? "en" : bare;
 }
 
-DeviceSpecification DeviceSpecification::current() {
-    DeviceSpecification spec;
+DeviceDetails DeviceDetails::current() {
+    DeviceDetails spec;
     spec.displayName = AppInfo::stringValueForKey(2);
     spec.appVersion = BuildSettings::appVersion();
     spec.deviceModel = SpaceChecker::getDevicePlatformString();
-    spec.systemVersion = device_specification::systemVersion();
+    spec.systemVersion = device_details::systemVersion();
     spec.preferredLanguage = preferredLanguageFrom(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
                                                    std::getenv("LC_MESSAGES"), std::getenv("LANG"));
     spec.localeIdentifier = localeIdentifierFrom(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));

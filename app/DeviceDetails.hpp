@@ -4,7 +4,7 @@
 namespace pellix {
 
 // What the support mail's picture tells about the app and the machine it runs on.
-struct DeviceSpecification {
+struct DeviceDetails {
     std::string displayName;        // the app's display name
     std::string appVersion;
     std::string deviceModel;        // the readable model name
@@ -16,7 +16,7 @@ struct DeviceSpecification {
     std::string storeIdentifier;
 
     // The values of this app, machine and user now.
-    static DeviceSpecification current();
+    static DeviceDetails current();
     // From the locale variables as the C library reads them ("LANGUAGE", "LC_ALL", "LC_MESSAGES",
     // "LANG"), without their encoding and modifier; "C" and "POSIX" are English.
     static std::string preferredLanguageFrom(const char* language, const char* all, const char* messages, const char* lang);

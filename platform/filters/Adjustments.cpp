@@ -3,16 +3,29 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 namespace pellix::filters {
 namespace {
 
 inline float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
+// A step that knows its own kind and parameters (`parameters()`, a tuple of them), so that a chain
+// run again with nothing changed can be recognised.
+template <class Self>
+class ComparableStage : public ColourStage {
+public:
+    bool sameAs(const ColourStage& other) const override {
+        const auto* same = dynamic_cast<const Self*>(&other);
+        return same && same->parameters() == static_cast<const Self*>(this)->parameters();
+    }
+};
+
 // c × scale + offset per channel.
-class AffineStage final : public ColourStage {
+class AffineStage final : public ComparableStage<AffineStage> {
 public:
     AffineStage(std::array<float, 3> scale, std::array<float, 3> offset) : scale_(scale), offset_(offset) {}
+    auto parameters() const { return std::tie(scale_, offset_); }
     bool isPerChannel() const override { return true; }
     void apply(const ColourRow& row) const override {
         float* planes[3] = {row.red, row.green, row.blue};
@@ -35,9 +48,10 @@ ColourStagePtr affine(std::array<float, 3> scale, std::array<float, 3> offset) {
 constexpr float kRed = 0.2125f, kGreen = 0.7154f, kBlue = 0.0721f;
 
 // Colours scaled by `scale` (1: as they are), then moved away from their luminance by `s`.
-class SaturationStage final : public ColourStage {
+class SaturationStage final : public ComparableStage<SaturationStage> {
 public:
     explicit SaturationStage(float saturation, float scale = 1) : s_(saturation), scale_(scale) {}
+    auto parameters() const { return std::tie(s_, scale_); }
     void apply(const ColourRow& row) const override {
         float *r = row.red, *g = row.green, *b = row.blue;
         for (int i = 0; i < row.count; ++i) {
@@ -79,12 +93,13 @@ Matrix3 inverse(const Matrix3& m) {
 // Red, green, blue to luma and the two chroma axes (YIQ).
 constexpr Matrix3 kToYIQ{{{0.299, 0.587, 0.114}, {0.595716, -0.274453, -0.321263}, {0.211456, -0.522591, 0.311135}}};
 
-class MatrixStage final : public ColourStage {
+class MatrixStage final : public ComparableStage<MatrixStage> {
 public:
     explicit MatrixStage(const Matrix3& m) {
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) m_[i][j] = static_cast<float>(m[i][j]);
     }
+    auto parameters() const { return std::tie(m_); }
     void apply(const ColourRow& row) const override {
         float *r = row.red, *g = row.green, *b = row.blue;
         for (int i = 0; i < row.count; ++i) {
@@ -96,14 +111,15 @@ public:
     }
 
 private:
-    float m_[3][3];
+    std::array<std::array<float, 3>, 3> m_;
 };
 
 // Each channel overlaid with a warm orange, mixed in by the temperature's weight (negative
 // weights push away from it, towards blue).
-class WhiteBalanceStage final : public ColourStage {
+class WhiteBalanceStage final : public ComparableStage<WhiteBalanceStage> {
 public:
     explicit WhiteBalanceStage(float weight) : t_(weight) {}
+    auto parameters() const { return std::tie(t_); }
     void apply(const ColourRow& row) const override {
         static constexpr float warm[3] = {0.93f, 0.54f, 0.0f};
         float* planes[3] = {row.red, row.green, row.blue};

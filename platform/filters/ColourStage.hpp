@@ -20,6 +20,9 @@ public:
     virtual void apply(const ColourRow& row) const = 0;
     // Whether each channel's result depends on that channel alone.
     virtual bool isPerChannel() const { return false; }
+    // Whether `other` is a step of the same kind with the same parameters, mapping every colour as
+    // this one does; false where that is not known.
+    virtual bool sameAs(const ColourStage&) const { return false; }
 };
 
 using ColourStagePtr = std::shared_ptr<const ColourStage>;

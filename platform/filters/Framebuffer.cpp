@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -212,6 +213,34 @@ void applyByTables(const img::Bitmap& source, img::Bitmap& destination, const Co
     });
 }
 
+bool sameSteps(const ColourStages& a, const ColourStages& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) { return x->sameAs(*y); });
+}
+
+// The lookup table sampled from the steps, made ready for large pictures when asked. The last one
+// made is kept while steps of the same kinds with the same parameters come again: a chain run
+// again with nothing changed (the full-size run after its preview, the same adjustments applied
+// again) then pays only for mapping its pixels, not for sampling and laying out the table.
+std::shared_ptr<const ColourLookup> sampledLookupOf(const ColourStages& stages, bool large) {
+    static std::mutex mutex;
+    static ColourStages keptStages;
+    static std::shared_ptr<const ColourLookup> kept;
+    static bool keptLarge = false;
+    {
+        std::lock_guard lock(mutex);
+        if (kept && (keptLarge || !large) && sameSteps(keptStages, stages)) return kept;
+    }
+    auto made = std::make_shared<ColourLookup>(ColourLookup::sampled([&](const ColourRow& row) {
+        for (const auto& stage : stages) stage->apply(row);
+    }));
+    if (large) made->prepareForLargePictures();
+    std::lock_guard lock(mutex);
+    keptStages = stages;
+    kept = made;
+    keptLarge = large;
+    return made;
+}
+
 }  // namespace
 
 bool actsPerChannel(const ColourStages& stages) {
@@ -276,9 +305,7 @@ void applyColourStages(const img::Bitmap& source, img::Bitmap& destination, cons
     // Large frames go through a lookup table sampled from the steps (within a level of the exact
     // result, at a fraction of the cost); small ones are worked out exactly.
     if (static_cast<long>(source.width()) * source.height() >= 65536) {
-        ColourLookup::sampled([&](const ColourRow& row) {
-            for (const auto& stage : stages) stage->apply(row);
-        }).apply(source, destination);
+        sampledLookupOf(stages, ColourLookup::isLarge(source))->apply(source, destination);
         return;
     }
     const int grain = std::max(1, 8192 / std::max(1, source.width()));

@@ -71,7 +71,8 @@ void packRow(const ColourRow& row, const std::uint8_t* alphaFrom, std::uint8_t* 
 // at the same place of the picture).
 img::Bitmap pixelsAtSize(const FramebufferPtr& frame, int width, int height);
 
-// Runs colour steps over a whole bitmap, on all cores; `source` and `destination` may be one.
+// Runs colour steps over a whole bitmap, on all cores; `source` and `destination` may be one. The
+// table sampled from steps that mix channels is kept for as long as the same steps come again.
 void applyColourStages(const img::Bitmap& source, img::Bitmap& destination, const ColourStages& stages);
 
 // Whether every step acts on each channel alone.

@@ -127,6 +127,78 @@ TEST(ColourFilters, AChainRunsInItsOrder) {
     EXPECT_NEAR(run(false), (((100 / 255.0 - 0.5) * 1.5 + 0.5) + 0.3) * 255, 1);
 }
 
+// A chain of adjustments made anew with the given steps, each a filter with its parameters set.
+using StepMaker = std::function<FilterPtr()>;
+
+img::ImagePtr throughSteps(const std::vector<StepMaker>& steps, const img::ImagePtr& picture) {
+    std::vector<FilterPtr> chain;
+    for (const auto& make : steps) chain.push_back(make());
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) chain[i]->addTarget(chain[i + 1]);
+    return test::through(chain.back(), chain.front(), picture);
+}
+
+StepMaker saturation(float value) {
+    return [value] {
+        auto f = std::make_shared<SaturationFilter>();
+        f->setSaturation(value);
+        return FilterPtr(f);
+    };
+}
+StepMaker hue(float degrees) {
+    return [degrees] {
+        auto f = std::make_shared<HueFilter>();
+        f->setHue(degrees);
+        return FilterPtr(f);
+    };
+}
+StepMaker warmth(float kelvin) {
+    return [kelvin] {
+        auto f = std::make_shared<WhiteBalanceFilter>();
+        f->setTemperature(kelvin);
+        return FilterPtr(f);
+    };
+}
+StepMaker brightness(float value) {
+    return [value] {
+        auto f = std::make_shared<BrightnessFilter>();
+        f->setBrightness(value);
+        return FilterPtr(f);
+    };
+}
+
+struct RerunCase {
+    const char* name;
+    std::vector<StepMaker> first, second;
+};
+
+TEST(ColourFilters, AChainRunAfterAnotherShowsItsOwnParameters) {
+    // Whole pictures of colour-mixing steps go through a table sampled from the steps, kept while
+    // the same steps come again: a chain that differs in any step must not get the last one's table.
+    const RerunCase cases[] = {
+        {"saturation changed", {saturation(1.3f)}, {saturation(1.2f)}},
+        {"hue changed", {saturation(1.3f), hue(20)}, {saturation(1.3f), hue(25)}},
+        {"warmth changed", {saturation(1.3f), warmth(6000)}, {saturation(1.3f), warmth(6500)}},
+        {"brightness before changed", {brightness(0.1f), saturation(1.3f)}, {brightness(0.2f), saturation(1.3f)}},
+        {"steps swapped", {saturation(1.5f), hue(40)}, {hue(40), saturation(1.5f)}},
+        {"a step more", {saturation(1.3f)}, {saturation(1.3f), hue(30)}},
+        {"hue turned as far as the saturation", {hue(1.3f)}, {saturation(1.3f)}},
+    };
+    const img::ImagePtr picture = pellix::test::portraitImage();
+    const std::vector<StepMaker> unrelated{saturation(0.4f), hue(-90)};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)throughSteps(unrelated, picture);
+        const img::ImagePtr alone = throughSteps(c.second, picture);
+        const img::ImagePtr first = throughSteps(c.first, picture);
+        const img::ImagePtr afterFirst = throughSteps(c.second, picture);
+        const img::ImagePtr again = throughSteps(c.second, picture);
+        ASSERT_TRUE(alone && first && afterFirst && again);
+        EXPECT_GT(test::maxDifference(*first->pixels(), *alone->pixels()), 0) << "the case shows no change";
+        EXPECT_EQ(test::maxDifference(*afterFirst->pixels(), *alone->pixels()), 0);
+        EXPECT_EQ(test::maxDifference(*again->pixels(), *alone->pixels()), 0);
+    }
+}
+
 TEST(ColourFilters, ParametersThatAreNotNumbersAreIgnoredAndOthersKeptInRange) {
     BrightnessFilter brightness;
     brightness.setBrightness(0.25f);

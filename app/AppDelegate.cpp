@@ -2,11 +2,11 @@
 
 #include <map>
 
-#include "app/AppAds.hpp"
 #include "app/ZVRDeeplink.hpp"
 #include "app/ZVRUserDefaults.hpp"
 #include "content/AccessoriesDataFetcher.hpp"
 #include "foundation/AppStoryboard.hpp"
+#include "platform/ads/AdProvider.hpp"
 #include "platform/cloud/CrashReporter.hpp"
 #include "platform/cloud/RealtimeDatabase.hpp"
 #include "platform/core/DispatchQueue.hpp"
@@ -16,6 +16,8 @@
 #include "platform/support/CDDebugLog.hpp"
 #include "platform/ui/Window.hpp"
 #include "services/AnalyticConfig.hpp"
+#include "services/AppOpenAdManager.hpp"
+#include "services/AppOpenAdTrigger.hpp"
 #include "services/EventTracker.hpp"
 #include "services/RemoteConfigManager.hpp"
 #include "services/SearchAdsEvents.hpp"
@@ -65,13 +67,13 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options) {
     tagLaunchSource(options);
     RemoteConfigManager::sharedInstance().enableWithDevMode(AnalyticConfig::isTestFlightMode() ||
                                                             AnalyticConfig::isSimulatorMode());
-    AppAds::shared().start();
+    // The ad layer starts with its provider, which reads the house ads once.
+    ads::AdProvider::shared();
     net::ImageDownloader::shared().setDownloadTimeout(1200);
     accessories_ = std::make_unique<AccessoriesDataFetcher>();
     accessories_->fetchAccessoriesPack(nullptr);
     // There is no audio session to set on this desktop.
-    activeObserver_ = core::NotificationCenter::defaultCenter().addObserver(
-        ui::applicationDidBecomeActiveNotification, [this](const core::Notification&) { appDidBecomeActive(); });
+    appOpening_ = std::make_unique<AppOpenAdTrigger>([this] { appDidBecomeActive(); });
     return true;
 }
 
@@ -90,7 +92,7 @@ void AppDelegate::tagLaunchSource(const LaunchOptions& options) {
 
 void AppDelegate::appDidBecomeActive() {
     media::TrackingAuthorization::requestTrackingAuthorization([](media::TrackingAuthorizationStatus) {
-        core::DispatchQueue::main().async([] { AppAds::shared().tryToPresentAd(); });
+        core::DispatchQueue::main().async([] { AppOpenAdManager::shared().tryToPresentAd(); });
     });
 }
 

@@ -6,10 +6,12 @@
 
 #include "platform/core/NotificationCenter.hpp"
 #include "platform/ui/Application.hpp"
+#include "projects/HomeLaunchSequence.hpp"
 
 namespace pellix {
 
 class AccessoriesDataFetcher;
+class AppOpenAdTrigger;
 
 // What the application was launched with, in order: launch-option keys and their values. On this
 // desktop the only one is a URL given on the command line.
@@ -18,10 +20,11 @@ inline constexpr const char* launchOptionsURLKey = "UIApplicationLaunchOptionsUR
 
 // The application's delegate: puts the main storyboard's first screen into the window, runs the
 // launch sequence in its fixed order, counts and tags the launch, hands opened URLs to the link
-// handler, and on every activation asks for tracking authorisation and then tries the app-open ad.
+// handler, and each time the app opens (its launch, a return from the background) asks for tracking
+// authorisation and then tries the app-open ad.
 class AppDelegate : public ui::ApplicationDelegate {
 public:
-    static constexpr const char* launchCountKey = "TotalApplicationLaunched";
+    static constexpr const char* launchCountKey = HomeLaunchSequence::launchCountKey;
 
     // The window is the key window at launch.
     explicit AppDelegate(LaunchOptions options = {});
@@ -44,7 +47,7 @@ private:
     std::shared_ptr<ui::Window> window_;
     LaunchOptions options_;
     std::unique_ptr<AccessoriesDataFetcher> accessories_;
-    std::shared_ptr<core::ObserverToken> activeObserver_;
+    std::unique_ptr<AppOpenAdTrigger> appOpening_;
 };
 
 }  // namespace pellix

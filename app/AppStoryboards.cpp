@@ -4,6 +4,7 @@
 #include "app/PickerRouter.hpp"
 #include "app/SettingsViewController.hpp"
 #include "app/VQTutorialViewController.hpp"
+#include "app/VideoLaunchScreenVC.hpp"
 #include "foundation/AppStoryboard.hpp"
 #include "panels/ZVRArtWorkViewController.hpp"
 #include "platform/ui/NavigationController.hpp"
@@ -55,6 +56,10 @@ void AppDelegate::registerStoryboards() {
                           {{"AllProjectVC", [] {
                                 return std::make_shared<AllProjectViewController>(app_storyboards::homeRoutes());
                             }}}};
+    });
+    AppStoryboard::registerStoryboard(AnimatedLaunchScreen::storyboardName, [] {
+        return Storyboard{AnimatedLaunchScreen::storyboardName,
+                          {{AnimatedLaunchScreen::storyboardName, [] { return std::make_shared<VideoLaunchScreenVC>(); }}}};
     });
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/AppAds.hpp"
 #include "app/PushPopAnimator.hpp"
 #include "foundation/ImageHelpers.hpp"
 #include "foundation/ZVRAccessChecker.hpp"
@@ -10,7 +9,9 @@
 #include "platform/core/UserDefaults.hpp"
 #include "projects/AllProjectViewController.hpp"
 #include "projects/ProjectManager.hpp"
+#include "services/AdSettings.hpp"
 #include "services/EventTracker.hpp"
+#include "services/InterstitialManager.hpp"
 #include "services/RemoteConfigManager.hpp"
 
 namespace pellix {
@@ -67,7 +68,9 @@ void PickerRouter::didFinishPickingWithMedia(std::vector<std::shared_ptr<PickerM
         return;
     }
     std::weak_ptr<PickerRouter> weakSelf = shared_from_this();
-    AppAds::shared().showCreateNewInterstitial([weakSelf] {
+    // The manager answers in every case: at once without a ready ad, else half a second after showing it.
+    const auto& unit = AdSettings::bundled().createNewInterstitialUnit;
+    InterstitialManager::sharedInstance().showPreloadedInterstitialForAdUnitID(unit, [weakSelf](bool) {
         if (auto self = weakSelf.lock()) self->routeToNextViewController();
     });
 }

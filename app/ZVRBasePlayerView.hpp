@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/ZVTimeLabel.hpp"
+#include "foundation/ViewControllerProtocol.hpp"
 #include "platform/core/NotificationCenter.hpp"
 #include "platform/core/Result.hpp"
 #include "platform/image/Image.hpp"
@@ -30,17 +31,6 @@ public:
     virtual void pause() = 0;
     virtual void stop() = 0;
     virtual void seekTime(double seconds) = 0;
-};
-
-// What a video view tells its owner; every call is optional.
-class ViewControllerProtocol {
-public:
-    virtual ~ViewControllerProtocol() = default;
-    virtual void playerReachEnd() {}
-    virtual void appDidBecomeActive() {}
-    virtual void appWillResignActive() {}
-    virtual void actionForPlayerReachEnd(ZVRBasePlayerView&) {}
-    virtual void updateRequiredThingsForPlayerProgressTime(double seconds, ZVRBasePlayerView&) {}
 };
 
 // A view that plays one movie in its own player layer, with an optional snapshot overlay that

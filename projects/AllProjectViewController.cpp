@@ -1,6 +1,7 @@
 #include "projects/AllProjectViewController.hpp"
 
 #include "foundation/AlertController.hpp"
+#include "foundation/AppStoryboard.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/core/UserDefaults.hpp"
@@ -97,6 +98,7 @@ void AllProjectViewController::viewDidLayoutSubviews() {
     btnStartNew_->setFrame({{40, 17}, {w - 80, 50}});
     body_->setFrame({{0, home_screen::topBarHeight}, {w, h - home_screen::topBarHeight - home_screen::bottomBarHeight}});
     if (landingCV) landingCV->view()->setFrame(body_->bounds());
+    if (videoLaunchScreenVC) videoLaunchScreenVC->view().setFrame(bounds);
 }
 
 void AllProjectViewController::viewDidLoad() {
@@ -108,6 +110,43 @@ void AllProjectViewController::viewDidLoad() {
     promotionObserver_ = core::NotificationCenter::defaultCenter().addObserver(
         "ACCESSORIES_PROMO_CLICKED_NOTIFICATION", [this](const core::Notification& note) { accessoriesPromotion(note); });
     EventTracker::tagEvent("Screen", {{"name", "home"}});
+    std::weak_ptr<AllProjectViewController> weakSelf = std::static_pointer_cast<AllProjectViewController>(shared_from_this());
+    launchSequence_ = std::make_shared<HomeLaunchSequence>(HomeLaunchServices::shared(), [weakSelf] {
+        if (auto self = weakSelf.lock()) self->presentAnimatedLaunchScreen(false);
+    });
+    launchSequence_->setAdIdsForSwift();
+    presentAnimatedLaunchScreen(true);
+}
+
+void AllProjectViewController::presentAnimatedLaunchScreen(bool show) {
+    if (show) {
+        auto screen = std::dynamic_pointer_cast<AnimatedLaunchScreen>(
+            AppStoryboard::create(AnimatedLaunchScreen::storyboardName)
+                ->viewControllerByStoryboardID(AnimatedLaunchScreen::storyboardName));
+        if (!screen) {
+            core::log(core::LogLevel::warning, "The launch screen is not a launch screen: the launch goes on without it");
+            return playerReachEnd();
+        }
+        videoLaunchScreenVC = screen;
+        screen->view().setFrame(view().bounds());
+        screen->viewCtrlDelegate = std::static_pointer_cast<AllProjectViewController>(shared_from_this());
+        view().addSubview(screen->viewPtr());
+        addChild(screen);
+        return;
+    }
+    if (!videoLaunchScreenVC) return;
+    auto screen = std::exchange(videoLaunchScreenVC, nullptr);
+    screen->removePlayers();
+    screen->view().removeFromSuperview();
+    screen->removeFromParent();
+    core::UserDefaults::standard().setValue(AnimatedLaunchScreen::statusBarKey, false);
+    auto& center = core::NotificationCenter::defaultCenter();
+    center.post(launchScreenDismissedNotification);
+    center.post(childRemovedNotification);
+}
+
+void AllProjectViewController::playerReachEnd() {
+    if (launchSequence_) launchSequence_->playerReachEnd();
 }
 
 void AllProjectViewController::viewWillAppear(bool animated) {

@@ -8,6 +8,8 @@
 #include "platform/core/NotificationCenter.hpp"
 #include "platform/image/Image.hpp"
 #include "platform/ui/ViewController.hpp"
+#include "projects/AnimatedLaunchScreen.hpp"
+#include "projects/HomeLaunchSequence.hpp"
 #include "projects/HomeSlots.hpp"
 #include "projects/ProjectManager.hpp"
 
@@ -33,8 +35,11 @@ struct HomeScreenRoutes {
 
 // The home screen: the landing list with its tools and projects, the start-new button with its
 // choice sheet, the menu, opening and deleting projects, and the accessories promotion. Every
-// tool choice becomes a route record for the picker road. Main thread only.
-class AllProjectViewController : public ui::ViewController, public ProjectStateChangeListener {
+// tool choice becomes a route record for the picker road. At start it lays the launch video
+// over itself and runs the launch sequence when the clip ends. Main thread only.
+class AllProjectViewController : public ui::ViewController,
+                                 public ProjectStateChangeListener,
+                                 public ViewControllerProtocol {
 public:
     static constexpr const char* promoFlagKey = "Accessoris_Promo";
     static constexpr const char* promoFileName = "Accessoris_Promo.png";
@@ -79,6 +84,15 @@ public:
     // The artwork browser's answer in the accessories promotion.
     void selectedArtworkWithImage(const img::ImagePtr& image);
 
+    // YES lays the launch screen over the home screen; NO takes it away and says so.
+    void presentAnimatedLaunchScreen(bool show);
+    // The launch screen's main clip ended.
+    void playerReachEnd() override;
+    static constexpr const char* launchScreenDismissedNotification = "kNotificationForLaunchScreenDismissed";
+    static constexpr const char* childRemovedNotification = "kNotificationForRemovedChildVCFromParentVC";
+    // Present while the launch screen is shown.
+    std::shared_ptr<AnimatedLaunchScreen> videoLaunchScreenVC;
+
     long long intSelectedProject = 0;
     ui::Button& btnStartNew() const { return *btnStartNew_; }
     ui::Button& btnSettings() const { return *btnSettings_; }
@@ -95,6 +109,7 @@ private:
     std::shared_ptr<ui::Label> titleLabel_;
     std::shared_ptr<ui::Button> btnSettings_, btnStartNew_;
     std::shared_ptr<core::ObserverToken> promotionObserver_;
+    std::shared_ptr<HomeLaunchSequence> launchSequence_;
 };
 
 }  // namespace pellix

@@ -4,7 +4,8 @@
 
 namespace pellix {
 
-AppOpenAdTrigger::AppOpenAdTrigger(std::function<void()> onOpen) : onOpen_(std::move(onOpen)) {
+AppOpenAdTrigger::AppOpenAdTrigger(std::function<void()> onOpen)
+    : onOpen_(std::move(onOpen)), opening_(ui::Application::shared().state() != ui::ApplicationState::active) {
     auto& center = core::NotificationCenter::defaultCenter();
     foreground_ = center.addObserver(ui::applicationWillEnterForegroundNotification,
                                      [this](const core::Notification&) { opening_ = true; });

@@ -6,10 +6,10 @@
 
 namespace pellix {
 
-// Decides when the app "opens" for the app-open ad: at its first activation, and each time it
-// becomes active again after it was in the background (a minimised window restored). A window
-// that only lost and regained focus does not count, or every switch between windows would show
-// an ad. Main thread only.
+// Decides when the app "opens" for the app-open ad: at its first activation (when the trigger is
+// made before the app is active), and each time it becomes active again after it was in the
+// background (a minimised window restored). A window that only lost and regained focus does not
+// count, or every switch between windows would show an ad. Main thread only.
 class AppOpenAdTrigger {
 public:
     // `onOpen` runs at each such activation (typically: ask for tracking, then try the ad).
@@ -19,7 +19,7 @@ public:
 
 private:
     std::function<void()> onOpen_;
-    bool opening_ = true;  // the next activation opens the app
+    bool opening_;  // the next activation opens the app
     std::shared_ptr<core::ObserverToken> foreground_;
     std::shared_ptr<core::ObserverToken> active_;
 };

@@ -24,11 +24,14 @@ class RemoteConfigManager {
 public:
     static RemoteConfigManager& sharedInstance();  // over the service's default instance
     explicit RemoteConfigManager(std::shared_ptr<cloud::RemoteConfig> remoteConfig);
+    virtual ~RemoteConfigManager() = default;
 
     // Loads the bundled defaults and lets every fetch go to the server (developer mode or not).
     void enableWithDevMode(bool devMode);
     // Fetches and, on success, activates before the completion (if any) hears whether it worked.
-    void refreshConfig(std::function<void(bool success)> completion = nullptr);
+    // The completion comes on the configuration service's queue. Virtual so that a launch can be
+    // tried with a fetch that answers late or never.
+    virtual void refreshConfig(std::function<void(bool success)> completion = nullptr);
     // Tags "Remote config" with every key ("RC_" + key) and its current value.
     void tagEvent() const;
 

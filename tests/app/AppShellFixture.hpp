@@ -14,17 +14,20 @@
 #include "app/InitialViewController.hpp"
 #include "app/MakeupEditingViewController.hpp"
 #include "foundation/LoadingHud.hpp"
+#include "platform/ads/HouseAdViewController.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/host/HeadlessHost.hpp"
 #include "platform/media/PhotoLibrary.hpp"
 #include "platform/media/PickerScreens.hpp"
 #include "platform/ui/AlertController.hpp"
+#include "platform/ui/Button.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/Window.hpp"
 #include "projects/AllProjectViewController.hpp"
 #include "projects/ProjectManager.hpp"
+#include "services/InterstitialManager.hpp"
 #include "tests/projects/ProjectTestSupport.hpp"
 #include "tests/services/AnalyticsFixture.hpp"
 
@@ -53,6 +56,8 @@ public:
         media::PhotoLibrary::setBrowsedFolder(pictures);
     }
     void TearDown() override {
+        // An ad left on screen would keep the interstitials' screen busy for the next test.
+        if (auto ad = interstitialOnScreen()) ad->closeButton()->sendActions(ui::controlTouchUpInside);
         if (auto navigation = this->navigation(); navigation && navigation->presentedViewController()) navigation->dismiss(false);
         settle();
         ui::Application::shared().setDelegate(nullptr);
@@ -70,12 +75,22 @@ public:
         AnalyticsFixture::TearDown();
     }
 
-    // One start of the app, as a new process would make it.
-    void launch(LaunchOptions options = {}) {
+    // One start of the app, as a new process would make it, on its launch screen.
+    void start(LaunchOptions options = {}) {
         delegate = std::make_shared<AppDelegate>(std::move(options));
         ui::Application::shared().setDelegate(delegate);
         delegate->applicationDidFinishLaunching(ui::Application::shared());
         settle();
+    }
+    // One start of the app, through its launch to the home screen.
+    void launch(LaunchOptions options = {}) {
+        start(std::move(options));
+        ASSERT_TRUE(settleUntil([&] { return home() && !home()->videoLaunchScreenVC; })) << "the launch did not end";
+    }
+    // The house interstitial on screen, if any.
+    static std::shared_ptr<ads::HouseAdViewController> interstitialOnScreen() {
+        const auto& host = InterstitialManager::sharedInstance().hostViewController();
+        return host ? std::dynamic_pointer_cast<ads::HouseAdViewController>(host->presentedViewController()) : nullptr;
     }
     void settle(double seconds = 1) {
         host->advance(seconds);

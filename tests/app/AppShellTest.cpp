@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <fstream>
 
-#include "app/AppAds.hpp"
 #include "app/SettingsViewController.hpp"
 #include "app/VQTutorialViewController.hpp"
 #include "app/ZVRUserDefaults.hpp"
@@ -217,28 +216,6 @@ TEST_F(AppShell, TheStartNewSheetOffersTheToolsAndACancelledPickStartsNothing) {
     EXPECT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home"}));
     EXPECT_TRUE(ProjectManager::shared().allProjets()->empty());
     EXPECT_TRUE(test::eventsNamed("Project_started").empty());
-}
-
-// The ad layer as the shell calls it, counting its calls and the thread they came on.
-struct CountingAds : AppAds {
-    void tryToPresentAd() override {
-        ++appOpenTries;
-        onMain = onMain && core::isMainThread();
-    }
-    int appOpenTries = 0;
-    bool onMain = true;
-};
-
-TEST_F(AppShell, EachActivationAsksForTrackingThenTriesTheAppOpenAdOnTheMainThread) {
-    auto ads = std::make_shared<CountingAds>();
-    AppAds::setShared(ads);
-    launch();
-    for (int activation = 1; activation <= 2; ++activation) {
-        core::NotificationCenter::defaultCenter().post(ui::applicationDidBecomeActiveNotification);
-        ASSERT_TRUE(settleUntil([&] { return ads->appOpenTries == activation; }, 30));
-    }
-    EXPECT_TRUE(ads->onMain);
-    AppAds::setShared(nullptr);
 }
 
 TEST_F(AppShell, APickedFileThatIsNotAPictureIsRefusedAndStartsNothing) {

@@ -57,6 +57,12 @@ TEST(AppWindow, ANewUserStartsNewPicksAPhotoEditsAndFindsTheProjectKept) {
     ASSERT_EQ(navigation->viewControllers().size(), 2u);
     auto home = std::dynamic_pointer_cast<AllProjectViewController>(navigation->topViewController()->shared_from_this());
     ASSERT_TRUE(home);
+    // The launch video comes first; the home screen is the user's once it has gone.
+    for (int i = 0; i < 1200 && home->videoLaunchScreenVC; ++i) {
+        clock.clock().advance(1.0 / 60);
+        sdl->runOnce(0);
+    }
+    ASSERT_FALSE(home->videoLaunchScreenVC) << "the launch did not end";
     shot("app-window-1-home.png");
 
     host::test::pushClick(*sdl, centreOf(home->btnStartNew()));
@@ -88,6 +94,13 @@ TEST(AppWindow, ANewUserStartsNewPicksAPhotoEditsAndFindsTheProjectKept) {
         },
         300);
     ASSERT_TRUE(editorOpened);
+    // The create-new interstitial, preloaded when the launch ended, covers the editor until closed.
+    if (auto ad = test::AppShellFixture::interstitialOnScreen()) {
+        shot("app-window-4-interstitial.png");
+        host::test::pushClick(*sdl, centreOf(*ad->closeButton()));
+        settle();
+        ASSERT_FALSE(test::AppShellFixture::interstitialOnScreen());
+    }
     auto editor = std::dynamic_pointer_cast<MakeupEditingViewController>(navigation->viewControllers().back());
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->selectedSecondaryTool, "Retouch");

@@ -1,6 +1,6 @@
 // Writes the app's short movie clips: the launch clips (a main clip and a loop, for phones and
-// for pads), the landing loop with its still picture, the remote tutorials' clips in the content
-// server's tree, and the built-in tutorials' archives ("TutorialVideos/TutorialVideoNN.zip", each
+// for pads, and the main clip's first frame), the landing loop with its still picture, the
+// remote tutorials' clips in the content server's tree, and the built-in tutorials' archives ("TutorialVideos/TutorialVideoNN.zip", each
 // holding "TutorialVideoNN.mov") with their thumbnails. Every frame is drawn here: gradients, moving discs and a title.
 #include <zip.h>
 
@@ -137,6 +137,8 @@ int main(int argc, char** argv) {
     for (const auto& clip : bundle)
         if (!writeClip(resources, clip)) return 1;
     if (!writeStill(resources, bundle.back(), "landingLoopVideo.jpg")) return 1;
+    // The launch screen shows the main clip's first frame until the clip plays.
+    if (!writeStill(resources, bundle.front(), "splash_video_first_frame.jpg")) return 1;
 
     // The remote tutorial list names these clips.
     const std::vector<Clip> remote = {

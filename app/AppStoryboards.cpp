@@ -3,6 +3,8 @@
 #include "app/MakeupEditorRouter.hpp"
 #include "app/PickerRouter.hpp"
 #include "app/SettingsViewController.hpp"
+#include "app/SingleTutorialViewController.hpp"
+#include "app/VQTutorialRouter.hpp"
 #include "app/VQTutorialViewController.hpp"
 #include "foundation/AppStoryboard.hpp"
 #include "panels/ZVRArtWorkViewController.hpp"
@@ -36,7 +38,7 @@ HomeScreenRoutes homeRoutes() {
     routes.settings = [] {
         // Settings' "Tutorial" row opens the whole list, as the editor's "?" opens one card of it.
         SettingsViewController::setTutorialRoute(
-            [](ui::ViewController& from) { VQTutorialRouter::routingViewController(from, std::nullopt); });
+            [](ui::ViewController& from) { std::make_shared<VQTutorialRouter>()->routingViewController(from, nullptr); });
         return std::static_pointer_cast<ui::ViewController>(std::make_shared<SettingsViewController>());
     };
     return routes;
@@ -55,6 +57,15 @@ void AppDelegate::registerStoryboards() {
                           {{"AllProjectVC", [] {
                                 return std::make_shared<AllProjectViewController>(app_storyboards::homeRoutes());
                             }}}};
+    });
+    AppStoryboard::registerStoryboard(VQTutorialViewController::storyboardName, [] {
+        const Storyboard::Factory list = [] { return std::make_shared<VQTutorialViewController>(); };
+        const Storyboard::Factory single = [] { return std::make_shared<SingleTutorialViewController>(); };
+        return Storyboard{VQTutorialViewController::identifier,
+                          {{VQTutorialViewController::identifier, list},
+                           {VQTutorialViewController::padIdentifier, list},
+                           {SingleTutorialViewController::identifier, single},
+                           {SingleTutorialViewController::padIdentifier, single}}};
     });
 }
 

@@ -3,6 +3,8 @@
 #include "app/MakeupEditorRouter.hpp"
 #include "app/PickerRouter.hpp"
 #include "app/SettingsViewController.hpp"
+#include "app/SingleTutorialViewController.hpp"
+#include "app/VQTutorialRouter.hpp"
 #include "app/VQTutorialViewController.hpp"
 #include "app/VideoLaunchScreenVC.hpp"
 #include "foundation/AppStoryboard.hpp"
@@ -37,7 +39,7 @@ HomeScreenRoutes homeRoutes() {
     routes.settings = [] {
         // Settings' "Tutorial" row opens the whole list, as the editor's "?" opens one card of it.
         SettingsViewController::setTutorialRoute(
-            [](ui::ViewController& from) { VQTutorialRouter::routingViewController(from, std::nullopt); });
+            [](ui::ViewController& from) { std::make_shared<VQTutorialRouter>()->routingViewController(from, nullptr); });
         return std::static_pointer_cast<ui::ViewController>(std::make_shared<SettingsViewController>());
     };
     return routes;
@@ -60,6 +62,15 @@ void AppDelegate::registerStoryboards() {
     AppStoryboard::registerStoryboard(AnimatedLaunchScreen::storyboardName, [] {
         return Storyboard{AnimatedLaunchScreen::storyboardName,
                           {{AnimatedLaunchScreen::storyboardName, [] { return std::make_shared<VideoLaunchScreenVC>(); }}}};
+    });
+    AppStoryboard::registerStoryboard(VQTutorialViewController::storyboardName, [] {
+        const Storyboard::Factory list = [] { return std::make_shared<VQTutorialViewController>(); };
+        const Storyboard::Factory single = [] { return std::make_shared<SingleTutorialViewController>(); };
+        return Storyboard{VQTutorialViewController::identifier,
+                          {{VQTutorialViewController::identifier, list},
+                           {VQTutorialViewController::padIdentifier, list},
+                           {SingleTutorialViewController::identifier, single},
+                           {SingleTutorialViewController::padIdentifier, single}}};
     });
 }
 

@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "app/MakeupEditingViewController.hpp"
-#include "app/VQTutorialViewController.hpp"
+#include "app/SingleTutorialViewController.hpp"
+#include "app/VQTutorialRouter.hpp"
 #include "content/Filter.hpp"
 #include "content/LightFX.hpp"
 #include "effects/EyelashBlend_Metal.hpp"
+#include "foundation/AppStoryboard.hpp"
 #include "foundation/LoadingHud.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
@@ -504,7 +506,9 @@ void MakeupEditingViewController::menuBarHideTopBar(bool hide) {
 }
 
 void MakeupEditingViewController::menuBarShowTutorialFor(Tool tool) {
-    VQTutorialRouter::routingViewController(*this, std::string(tool.rawValue()));
+    auto record = std::make_shared<support::ZVObject>();
+    record->setValue(std::string(tool.rawValue()), RouteKey::tutorial);
+    std::make_shared<VQTutorialRouter>()->routingViewController(*this, record);
 }
 
 void MakeupEditingViewController::menuBarDidTapFit() { canvasView->fitToScreen(true, [] {}); }
@@ -583,7 +587,13 @@ void MakeupEditingViewController::presentArtworkBrowser() {
     if (!browser) return;
     browser->customDelegate = std::static_pointer_cast<accessories::ZVRArtWorkViewControllerDelegate>(self());
     browser->modalPresentationStyle = ui::ModalPresentationStyle::overCurrentContext;
-    present(browser, true);
+    const std::weak_ptr<ui::ViewController> weakBrowser = browser;
+    present(browser, true, [weakBrowser] {
+        // The first time the browser opens, its tutorial over it, when it is still what shows.
+        const auto shown = weakBrowser.lock();
+        if (shown && AppStoryboard::visibleViewController() == shown.get())
+            SingleTutorialViewController::presentOnce(*shown, std::string(Tool(Tool::Accessories).rawValue()));
+    });
 }
 
 void MakeupEditingViewController::selectedArtworkWithImage(img::ImagePtr image) {

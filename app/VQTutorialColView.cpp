@@ -4,38 +4,19 @@
 #include <cstdio>
 #include <limits>
 
-#include "content/UnZipper.hpp"
 #include "foundation/DeviceWrapper.hpp"
 #include "foundation/ZVRColor.hpp"
-#include "platform/cloud/LocationAllowList.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/net/ZVRInternetConnection.hpp"
 #include "platform/ui/Application.hpp"
 
 namespace pellix {
-namespace fs = std::filesystem;
 namespace tutorial_list {
 
 constexpr double pressScale = 0.95;
 constexpr double pressSeconds = 0.25;
 constexpr double settleSeconds = 0.1;  // after a reload or a jump, before the middle card plays
-
-// Where a tutorial's movie is on disk: the unpacked archive for the built-ins, a file location
-// for a database record; none for a record whose video is elsewhere.
-std::optional<fs::path> moviePath(const VQTutorialInfo& info) {
-    if (!info.uuidString.empty()) return UnZipper::getUnzipDestinationWithUuid(info.uuidString);
-    if (!info.urlVideoPath) return std::nullopt;
-    const auto parts = cloud::parseLocation(*info.urlVideoPath);
-    if (parts && parts->scheme == "file") return fs::path(parts->path);
-    return std::nullopt;
-}
-
-bool movieExists(const VQTutorialInfo& info) {
-    std::error_code ec;
-    const auto path = moviePath(info);
-    return path && fs::is_regular_file(*path, ec);
-}
 
 }  // namespace tutorial_list
 
@@ -193,7 +174,7 @@ void VQTutorialColView::activeNearestCellToCenter() {
     if (!info) return;
     hideAllActivityIndicator(*row);
     const ui::IndexPath indexPath{0, *row};
-    if (tutorial_list::movieExists(*info) || !info->videoDownloader) {
+    if (info->movieExists() || !info->videoDownloader) {
         setPlayerFor(indexPath);
     } else {
         if (auto cell = card(*row)) cell->showActivityIndicator();
@@ -216,7 +197,7 @@ void VQTutorialColView::activeNearestCellToCenter() {
 
 void VQTutorialColView::hideAllActivityIndicator(int row) {
     const auto centred = getTutorialInfoForIndex(static_cast<std::size_t>(row));
-    const bool centredReady = centred && tutorial_list::movieExists(*centred);
+    const bool centredReady = centred && centred->movieExists();
     const int count = arrTutorialInfo_ ? static_cast<int>(arrTutorialInfo_->size()) : 0;
     for (int i = 0; i < count; ++i) {
         if (i == row) continue;
@@ -231,7 +212,7 @@ void VQTutorialColView::hideAllActivityIndicator(int row) {
 void VQTutorialColView::startDownloadIfNot() {
     const auto row = centredRow();
     const auto info = row ? getTutorialInfoForIndex(static_cast<std::size_t>(*row)) : nullptr;
-    if (info && info->videoDownloader && !tutorial_list::movieExists(*info) && !info->videoDownloader->isDownloadGoingOn())
+    if (info && info->videoDownloader && !info->movieExists() && !info->videoDownloader->isDownloadGoingOn())
         activeNearestCellToCenter();
 }
 
@@ -249,19 +230,13 @@ void VQTutorialColView::setPlayerFor(const ui::IndexPath& indexPath) {
         }
     }
     const auto info = getTutorialInfoForIndex(static_cast<std::size_t>(indexPath.item));
-    const auto movie = info ? tutorial_list::moviePath(*info) : std::nullopt;
+    const auto movie = info ? info->moviePath() : std::nullopt;
     if (auto cell = card(indexPath.item); cell && info && info->boolVideoContent && movie) cell->createPlayerWithURL(*movie);
     indexPathPrevious_ = indexPath;
 }
 
 void VQTutorialColView::scrollToItem(const std::string& type) {
-    int row = 0;
-    const int count = arrTutorialInfo_ ? static_cast<int>(arrTutorialInfo_->size()) : 0;
-    for (int i = 0; i < count; ++i)
-        if (type.find((*arrTutorialInfo_)[i]->strHeader) != std::string::npos) {
-            row = i;
-            break;
-        }
+    const int row = arrTutorialInfo_ ? static_cast<int>(tutorialIndexFor(*arrTutorialInfo_, type).value_or(0)) : 0;
     layoutIfNeeded();  // the content's size, which bounds where the list may scroll
     if (const auto attributes = flow_->layoutAttributesForItem({0, row}))
         setContentOffset(clampedContentOffset({contentOffset().x, attributes->frame().minY() - edgeInsets_.top}), false);

@@ -21,8 +21,17 @@ struct VQTutorialInfo {
     std::shared_ptr<img::Image> imgBackgroundThumbnail;
     bool boolVideoContent = false;
     std::shared_ptr<Downloader> videoDownloader;  // built-ins only
+
+    // Where the movie is on disk: the unpacked archive for the built-ins, a file location for a
+    // database record; none for a record whose video is elsewhere.
+    std::optional<std::filesystem::path> moviePath() const;
+    bool movieExists() const;
 };
 
 using TutorialInfoList = std::vector<std::shared_ptr<VQTutorialInfo>>;
+
+// The position of a tool's tutorial: the first whose header occurs in the tool's name (so
+// "Tavro_Eyes" finds "Eyes"); none when no header does.
+std::optional<std::size_t> tutorialIndexFor(const TutorialInfoList& list, const std::string& toolName);
 
 }  // namespace pellix

@@ -3,7 +3,6 @@
 #include "app/VQTutorialManager.hpp"
 #include "foundation/DeviceWrapper.hpp"
 #include "foundation/ZVRColor.hpp"
-#include "platform/core/Console.hpp"
 
 namespace pellix {
 
@@ -46,16 +45,5 @@ void VQTutorialViewController::loadTutorialInfo() {
 }
 
 void VQTutorialViewController::btnCrossPressed() { dismiss(true); }
-
-std::shared_ptr<VQTutorialViewController> VQTutorialRouter::routingViewController(ui::ViewController& from,
-                                                                                 const std::optional<std::string>& tutorial) {
-    const char* id = DeviceWrapper::isIpad() ? VQTutorialViewController::padIdentifier : VQTutorialViewController::identifier;
-    core::log(std::string("Routing to ") + VQTutorialViewController::storyboardName + "/" + id);
-    auto screen = std::make_shared<VQTutorialViewController>();
-    screen->type = tutorial;
-    screen->modalPresentationStyle = ui::ModalPresentationStyle::overCurrentContext;
-    from.present(screen, true);
-    return screen;
-}
 
 }  // namespace pellix

@@ -31,10 +31,4 @@ public:
     std::shared_ptr<ui::Button> btnCross;
 };
 
-// Opens the tutorial list over the current screen, on the tutorial of the record's tool.
-struct VQTutorialRouter {
-    static std::shared_ptr<VQTutorialViewController> routingViewController(ui::ViewController& from,
-                                                                           const std::optional<std::string>& tutorial);
-};
-
 }  // namespace pellix

@@ -9,6 +9,7 @@
 #include "platform/core/Clock.hpp"
 #include "platform/ui/Compositor.hpp"
 #include "platform/ui/DeviceProfile.hpp"
+#include "platform/ui/FrameRenderer.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
 #include "services/AnalyticConfig.hpp"
@@ -30,11 +31,11 @@ inline void recordNoAnalytics() {
     AnalyticConfig::setBuildSettings(build);
 }
 
-// One frame: the window laid out and composited at `scale`; a pixel of it is kept so the drawing
-// is not optimised away.
+// One frame: the window laid out and drawn at `scale` over its last frame, where it changed, as
+// the host draws it; a pixel of it is kept so the drawing is not optimised away.
 inline void drawFrame(ui::Window& window, double scale) {
     window.layoutIfNeeded();
-    const auto pixels = ui::Compositor::render(window, scale);
+    const img::Bitmap* pixels = window.frames().render(window, scale);
     benchmark::DoNotOptimize(pixels ? pixels->row(0)[0] : 0);
 }
 

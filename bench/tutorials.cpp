@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <random>
 
+#include "app/AppDelegate.hpp"
 #include "app/VQTutorialManager.hpp"
-#include "app/VQTutorialViewController.hpp"
+#include "app/VQTutorialRouter.hpp"
 #include "bench/BenchSupport.hpp"
 #include "bench/WindowFrame.hpp"
 #include "content/ContentServer.hpp"
@@ -87,13 +88,16 @@ struct CardScreen {
         VQTutorialManager::sharedInstance().loadDemoData();
         window->setRootViewController(home);
         window->makeKeyAndVisible();
-        VQTutorialRouter::routingViewController(*home, std::string("Lips"));
+        AppDelegate::registerStoryboards();
+        auto record = std::make_shared<support::ZVObject>();
+        record->setValue(std::string("Lips"), RouteKey::tutorial);
+        std::make_shared<VQTutorialRouter>()->routingViewController(*home, record);
         for (int i = 0; i < 60; ++i) {
             clock->advance(1.0 / 60);
             core::RunLoop::runUntilIdle();
         }
         window->layoutIfNeeded();
-        ui::Compositor::render(*window, profile.scale);  // pictures are prepared once, as on screen
+        bench::drawFrame(*window, profile.scale);  // pictures are prepared once, and the first frame drawn whole, as on screen
     }
 
     void draw() {

@@ -48,7 +48,8 @@ void HeadlessHost::advance(double seconds) { core::RunLoop::runFor(seconds); }
 
 img::Bitmap HeadlessHost::renderFrame(double scale) {
     core::RunLoop::runUntilIdle();
-    return host::renderFrame(*window_, scale > 0 ? scale : profile_.scale);
+    // A copy: callers keep frames to compare, and the window draws the next over this one.
+    return img::Bitmap(host::renderFrame(*window_, scale > 0 ? scale : profile_.scale).mat().clone());
 }
 
 core::Result<bool> HeadlessHost::writePNG(const std::filesystem::path& path, double scale) {

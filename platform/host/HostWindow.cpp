@@ -2,7 +2,7 @@
 
 #include "platform/core/Clock.hpp"
 #include "platform/ui/Application.hpp"
-#include "platform/ui/Compositor.hpp"
+#include "platform/ui/FrameRenderer.hpp"
 #include "platform/ui/Redraw.hpp"
 #include "platform/ui/Screen.hpp"
 
@@ -25,11 +25,12 @@ std::shared_ptr<ui::Window> profiledWindow(const ui::DeviceProfile& profile) {
 
 double hostNow() { return core::Clock::current().now(); }
 
-img::Bitmap renderFrame(ui::Window& window, double scale) {
+const img::Bitmap& renderFrame(ui::Window& window, double scale) {
+    static const img::Bitmap none;
     window.layoutIfNeeded();
     ui::Redraw::take();
-    auto pixels = ui::Compositor::render(window, scale, true);
-    return pixels ? std::move(*pixels) : img::Bitmap();
+    const img::Bitmap* pixels = window.frames().render(window, scale);
+    return pixels ? *pixels : none;
 }
 
 bool frameNeeded() { return ui::Redraw::isNeeded() || ui::Redraw::isAnimating(core::Clock::current().now()); }

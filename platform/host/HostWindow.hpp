@@ -21,8 +21,9 @@ std::shared_ptr<ui::Window> profiledWindow(const ui::DeviceProfile& profile);
 double hostNow();
 
 // One frame: lays the window out, then draws it at `scale` pixels per point (opaque, black where
-// nothing is drawn). Lowers the redraw flag.
-img::Bitmap renderFrame(ui::Window& window, double scale);
+// nothing is drawn) where it changed since the last. Lowers the redraw flag. The frame is the
+// window's, valid until its next one; empty for a window of no area.
+const img::Bitmap& renderFrame(ui::Window& window, double scale);
 
 // Whether the screen must be drawn again now: something changed or an animation runs.
 bool frameNeeded();

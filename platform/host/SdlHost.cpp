@@ -206,7 +206,7 @@ void SdlHost::drawFrame() {
     lastFrameTime_ = hostNow();
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const img::Bitmap frame = renderFrame(*window_, width / profile_.screenSize.width);
+    const img::Bitmap& frame = renderFrame(*window_, width / profile_.screenSize.width);
     if (frame.empty()) return;
     if (!texture_ || textureWidth_ != frame.width() || textureHeight_ != frame.height()) {
         if (texture_) SDL_DestroyTexture(texture_);

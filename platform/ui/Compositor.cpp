@@ -227,16 +227,25 @@ private:
         const bool current = cache.drawn && cache.drawn->width() == width && cache.drawn->height() == height &&
                              !layer.needsDisplay() && !layer.animatesDrawnContent();
         if (!current) {
-            img::Bitmap pixels(width, height);
+            img::Bitmap pixels;
+            if (cache.retired && cache.retired.use_count() == 1 && cache.retired->width() == width &&
+                cache.retired->height() == height) {
+                pixels = *cache.retired;  // the same pixels: no one else sees them any more
+                pixels.mat().setTo(cv::Scalar::all(0));
+            } else {
+                pixels = img::Bitmap(width, height);
+            }
+            cache.retired = cache.drawn;
             GraphicsContext context(raster::Surface::of(pixels),
                                     core::Affine::translation(-b.minX(), -b.minY())
                                         .concat(core::Affine::scale(width / b.width(), height / b.height())),
                                     {0, 0, width, height});
             layer.drawInContext(context, shown);
             layer.displayed();
+            cache.drawnOpaque = pixels.isOpaque();
             cache.drawn = std::make_shared<const img::Bitmap>(std::move(pixels));
         }
-        place(cache.drawn, false, b, m, clip, opacity);
+        place(cache.drawn, cache.drawnOpaque, b, m, clip, opacity);
     }
 
     IRect subtreeBounds(const Layer& layer, const LayerState& shown, const core::Affine& m) const {
@@ -319,17 +328,24 @@ std::optional<img::Bitmap> Compositor::render(const View& view, double scale, bo
     return render(view.layer(), scale, view.bounds(), opaque);
 }
 
-std::optional<img::Bitmap> Compositor::render(const Layer& layer, double scale, const core::Rect2D& region, bool opaque) {
+std::optional<Compositor::Recording> Compositor::record(const Layer& layer, double scale, const core::Rect2D& region) {
     const int width = static_cast<int>(std::floor(region.width() * scale + 1e-9));
     const int height = static_cast<int>(std::floor(region.height() * scale + 1e-9));
     if (width <= 0 || height <= 0 || !(scale > 0)) return std::nullopt;
     const double now = core::Clock::current().now();
     const core::Affine toDevice =
         core::Affine::translation(-region.minX(), -region.minY()).concat(core::Affine::scale(scale, scale));
-    DisplayList list;
-    Builder(list, now).layer(layer, layer.presentation(now), toDevice, {0, 0, width, height});
+    Recording recording{DisplayList{}, width, height};
+    Builder(recording.list, now).layer(layer, layer.presentation(now), toDevice, {0, 0, width, height});
+    return recording;
+}
+
+std::optional<img::Bitmap> Compositor::render(const Layer& layer, double scale, const core::Rect2D& region, bool opaque) {
+    const auto recording = record(layer, scale, region);
+    if (!recording) return std::nullopt;
     // Premultiplied colours drawn over opaque black keep their values and become opaque.
-    return list.render(width, height, opaque ? raster::Premul{0, 0, 0, 255} : raster::Premul{0, 0, 0, 0});
+    return recording->list.render(recording->width, recording->height,
+                                  opaque ? raster::Premul{0, 0, 0, 255} : raster::Premul{0, 0, 0, 0});
 }
 
 }  // namespace pellix::ui

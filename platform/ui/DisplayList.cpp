@@ -18,11 +18,13 @@ bool contains(const IRect& outer, const IRect& inner) {
     return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 && outer.y1 >= inner.y1;
 }
 
-// The pixels a fill replaces whole: those an opaque colour covers entirely, when the shape is a
-// plain upright rectangle; none otherwise.
+// The pixels a fill replaces whole: those an opaque colour covers entirely, when the shape is an
+// upright rectangle (for a rounded one, the band between its top and bottom corners); none
+// otherwise.
 IRect coveredWhole(const raster::Coverage& shape, raster::Premul color, const IRect& bounds) {
-    if (color[3] != 255 || shape.shape.kind != raster::Shape::Kind::rect || shape.shape.strokeHalfWidth > 0 ||
-        shape.deviceToLocal.b != 0 || shape.deviceToLocal.c != 0 || bounds.empty())
+    const auto kind = shape.shape.kind;
+    if (color[3] != 255 || (kind != raster::Shape::Kind::rect && kind != raster::Shape::Kind::roundedRect) ||
+        shape.shape.strokeHalfWidth > 0 || shape.deviceToLocal.b != 0 || shape.deviceToLocal.c != 0 || bounds.empty())
         return {};
     // An upright rectangle covers a pixel whole where it covers its column and its row whole: the
     // edges are found along the middle row and column, a pixel or two in from the bounds.
@@ -32,6 +34,11 @@ IRect coveredWhole(const raster::Coverage& shape, raster::Premul color, const IR
     for (int step = 0; step < 3 && r.x1 > r.x0 && shape.at(r.x1 - 1, midY) < 255; ++step) --r.x1;
     for (int step = 0; step < 3 && r.y0 < r.y1 && shape.at(midX, r.y0) < 255; ++step) ++r.y0;
     for (int step = 0; step < 3 && r.y1 > r.y0 && shape.at(midX, r.y1 - 1) < 255; ++step) --r.y1;
+    if (kind == raster::Shape::Kind::roundedRect) {
+        const int corner = static_cast<int>(std::ceil(shape.shape.radius * shape.pixelsPerUnit)) + 1;
+        r.y0 += corner;
+        r.y1 -= corner;
+    }
     if (r.empty()) return {};
     for (const int x : {r.x0, r.x1 - 1})
         for (const int y : {r.y0, r.y1 - 1})
@@ -75,52 +82,129 @@ DisplayList::Visibility DisplayList::visibility() const {
     Visibility v;
     const std::size_t n = ops_.size();
     v.shown.resize(n);
+    v.opaqueWithin.resize(n);
     std::vector<int> depth(n);
     for (std::size_t i = 0, d = 0; i < n; ++i) {
         if (ops_[i].kind == Kind::endGroup) --d;
         depth[i] = static_cast<int>(d);
         if (ops_[i].kind == Kind::beginGroup) ++d;
     }
-    // From the top down: an op drawn before an opaque fill shows only outside it, unless a
-    // backdrop between them reads what lies beneath.
+    // From the top down: an op drawn before an opaque fill or picture shows only outside it, unless
+    // a backdrop between them reads what lies beneath. Inside a group such an op hides what the
+    // group drew before it; the group, when it is not faded, then hides what lies beneath it
+    // where its mask covers whole.
+    const auto area = [](const IRect& r) { return static_cast<long long>(r.width()) * r.height(); };
+    const auto addHider = [&](std::vector<IRect>& hiders, const IRect& hides) {
+        if (hides.empty()) return;
+        if (hiders.size() < mostHiders) return hiders.push_back(hides);
+        auto smallest = std::min_element(hiders.begin(), hiders.end(), [&](const IRect& a, const IRect& b) { return area(a) < area(b); });
+        if (area(*smallest) < area(hides)) *smallest = hides;
+    };
+    std::vector<std::vector<IRect>> levels(1);  // the hiders of each group level open, outermost first
     for (std::size_t i = n; i-- > 0;) {
         const Op& op = ops_[i];
         Pieces& shown = v.shown[i];
         shown.at[0] = op.bounds;
         shown.count = 1;
-        if (op.kind == Kind::backdrop) {
-            v.hiders.clear();
+        if (op.kind == Kind::endGroup) {
+            levels.emplace_back();
             continue;
         }
-        if (depth[i] > 0 || op.kind == Kind::endGroup) continue;
-        for (const IRect& hider : v.hiders) {
-            shown = takeAway(shown, hider);
-            if (shown.count == 0) break;
-        }
-        if (op.kind != Kind::fill || shown.count == 0) continue;
-        const IRect hides = coveredWhole(op.shape, op.color, op.bounds);
-        if (hides.empty()) continue;
-        if (v.hiders.size() < mostHiders) {
-            v.hiders.push_back(hides);
+        if (op.kind == Kind::backdrop && depth[i] == 0) {
+            levels.back().clear();
             continue;
         }
-        const auto area = [](const IRect& r) { return static_cast<long long>(r.width()) * r.height(); };
-        auto smallest = std::min_element(v.hiders.begin(), v.hiders.end(),
-                                         [&](const IRect& a, const IRect& b) { return area(a) < area(b); });
-        if (area(*smallest) < area(hides)) *smallest = hides;
+        // A group's own level closes at its start: what it drew is not beneath it.
+        std::vector<IRect> inner;
+        if (op.kind == Kind::beginGroup) {
+            inner = std::move(levels.back());
+            levels.pop_back();
+        }
+        for (const auto& level : levels)
+            for (const IRect& hider : level) {
+                if (shown.count == 0) break;
+                shown = takeAway(shown, hider);
+            }
+        if (op.kind == Kind::beginGroup) {
+            const IRect interior = op.hasMask ? coveredWhole(op.shape, {255, 255, 255, 255}, op.shape.bounds) : op.bounds;
+            for (const IRect& hides : inner) {
+                const IRect opaque = hides.intersect(interior);
+                if (area(opaque) > area(v.opaqueWithin[i])) v.opaqueWithin[i] = opaque;
+                if (op.opacity >= 255 && shown.count > 0) addHider(levels.back(), opaque);
+            }
+            continue;
+        }
+        if (shown.count == 0) continue;
+        if (op.kind == Kind::fill) addHider(levels.back(), coveredWhole(op.shape, op.color, op.bounds));
+        if (op.kind == Kind::blit && op.opaque && op.opacity >= 255) addHider(levels.back(), op.bounds);
     }
+    v.hiders = std::move(levels.front());
     return v;
+}
+
+bool DisplayList::sameOp(const Op& a, const Op& b) {
+    const bool sameRamp = a.ramp == b.ramp || (a.ramp && b.ramp && *a.ramp == *b.ramp);
+    return a.kind == b.kind && a.bounds == b.bounds && a.clip == b.clip && a.shape == b.shape && a.color == b.color &&
+           a.bitmap == b.bitmap && a.maskPixels == b.maskPixels && sameRamp && a.transform == b.transform && a.x == b.x &&
+           a.y == b.y && a.opacity == b.opacity && a.opaque == b.opaque && a.hasMask == b.hasMask && a.sigma == b.sigma &&
+           a.end == b.end;
 }
 
 bool DisplayList::drawsTheSameAs(const DisplayList& other) const {
     return open_.empty() && other.open_.empty() &&
-           std::equal(ops_.begin(), ops_.end(), other.ops_.begin(), other.ops_.end(), [](const Op& a, const Op& b) {
-               const bool sameRamp = a.ramp == b.ramp || (a.ramp && b.ramp && *a.ramp == *b.ramp);
-               return a.kind == b.kind && a.bounds == b.bounds && a.clip == b.clip && a.shape == b.shape &&
-                      a.color == b.color && a.bitmap == b.bitmap && a.maskPixels == b.maskPixels && sameRamp &&
-                      a.transform == b.transform && a.x == b.x && a.y == b.y && a.opacity == b.opacity &&
-                      a.opaque == b.opaque && a.hasMask == b.hasMask && a.sigma == b.sigma && a.end == b.end;
-           });
+           std::equal(ops_.begin(), ops_.end(), other.ops_.begin(), other.ops_.end(), sameOp);
+}
+
+IRect DisplayList::backdropReads(const Op& op, const IRect& whole) {
+    const int margin = static_cast<int>(std::ceil(op.sigma * 2));
+    const IRect region = op.bounds.intersect(whole);
+    if (region.empty()) return {};
+    return IRect{region.x0 - margin, region.y0 - margin, region.x1 + margin, region.y1 + margin}.intersect(whole);
+}
+
+std::vector<IRect> DisplayList::changesFrom(const DisplayList& previous, const IRect& frame) const {
+    const auto sameKinds = [](const Op& a, const Op& b) { return a.kind == b.kind; };
+    if (!open_.empty() || !previous.open_.empty() ||
+        !std::equal(ops_.begin(), ops_.end(), previous.ops_.begin(), previous.ops_.end(), sameKinds))
+        return {frame};
+    // In drawing order: where an op draws differently, and where a backdrop does because what it
+    // reads changed beneath it. A backdrop whose reading did not change keeps its blur.
+    std::vector<IRect> changed, redrawn;
+    const auto touch = [&](const IRect& r) {
+        const IRect in = r.intersect(frame);
+        if (!in.empty()) changed.push_back(in);
+    };
+    for (std::size_t i = 0, depth = 0; i < ops_.size(); ++i) {
+        const Op& op = ops_[i];
+        const Op& before = previous.ops_[i];
+        if (op.kind == Kind::beginGroup) ++depth;
+        if (op.kind == Kind::endGroup) --depth;
+        const bool same = sameOp(op, before);
+        if (op.kind == Kind::backdrop && depth == 0) {
+            // Outside groups a backdrop reads the frame; inside one it only tints.
+            const IRect reads = backdropReads(op, frame);
+            const bool readsChanged = std::any_of(changed.begin(), changed.end(), [&](const IRect& c) { return !c.intersect(reads).empty(); });
+            if (same && !readsChanged && before.blurred) {
+                op.blurred = before.blurred;
+                continue;
+            }
+            op.blurred.reset();
+            redrawn.push_back(reads);
+        }
+        if (same) continue;
+        touch(op.bounds);
+        touch(before.bounds);
+    }
+    // Rectangles that meet become one, so a redrawn backdrop's rectangle holds all it reads.
+    redrawn.insert(redrawn.end(), changed.begin(), changed.end());
+    for (std::size_t a = 0; a < redrawn.size(); ++a)
+        for (std::size_t b = a + 1; b < redrawn.size(); ++b) {
+            if (redrawn[a].intersect(redrawn[b]).empty()) continue;
+            redrawn[a] = redrawn[a].unite(redrawn[b]);
+            redrawn.erase(redrawn.begin() + static_cast<std::ptrdiff_t>(b));
+            b = a;
+        }
+    return redrawn;
 }
 
 void DisplayList::add(Op op) {
@@ -215,25 +299,33 @@ void DisplayList::endGroup(std::size_t handle) {
     ops_.push_back(std::move(end));
 }
 
-void DisplayList::execute(img::Bitmap& target, int originX, int originY) const { play(target, originX, originY, nullptr); }
+void DisplayList::execute(img::Bitmap& target, int originX, int originY) const {
+    play(target, originX, originY, nullptr, raster::Surface::of(target, originX, originY).area, visibility());
+}
 
 img::Bitmap DisplayList::render(int width, int height, raster::Premul background) const {
     // Not cleared here: each band is cleared as it is drawn, or not at all when opaque fills hide it.
     img::Bitmap target(cv::Mat(std::max(0, height), std::max(0, width), CV_8UC4));
-    play(target, 0, 0, &background);
+    play(target, 0, 0, &background, {0, 0, width, height}, visibility());
     return target;
 }
 
-void DisplayList::play(img::Bitmap& target, int originX, int originY, const raster::Premul* background) const {
-    if (target.empty()) return;
+void DisplayList::redraw(img::Bitmap& frame, const std::vector<raster::IRect>& regions, raster::Premul background) const {
     const Visibility visible = visibility();
+    for (const IRect& region : regions) play(frame, 0, 0, &background, region, visible);
+}
+
+void DisplayList::play(img::Bitmap& target, int originX, int originY, const raster::Premul* background,
+                       const IRect& only, const Visibility& visible) const {
+    if (target.empty()) return;
     const raster::Surface surface = raster::Surface::of(target, originX, originY);
-    const IRect whole = surface.area;
+    const IRect area = surface.area.intersect(only);
+    if (area.empty()) return;
     bool clearing = background && std::none_of(visible.hiders.begin(), visible.hiders.end(),
-                                                [&](const IRect& hider) { return contains(hider, whole); });
+                                                [&](const IRect& hider) { return contains(hider, area); });
     std::uint32_t clearValue = 0;
     if (background) std::memcpy(&clearValue, background->data(), 4);
-    const int height = target.height();
+    const int height = area.height();
     const int bands = std::clamp(height / 16, 1, core::workerCount() * 3);
     const int bandHeight = (height + bands - 1) / bands;
     auto runSegment = [&](std::size_t from, std::size_t to) {
@@ -242,11 +334,11 @@ void DisplayList::play(img::Bitmap& target, int originX, int originY, const rast
         if (from >= to && !clear) return;
         core::parallelFor(0, bands, 1, [&](int b0, int b1) {
             for (int b = b0; b < b1; ++b) {
-                const int y0 = b * bandHeight, y1 = std::min(height, (b + 1) * bandHeight);
+                const int y0 = area.y0 + b * bandHeight, y1 = std::min(area.y1, area.y0 + (b + 1) * bandHeight);
                 if (clear)
                     for (int y = y0; y < y1; ++y)
-                        std::fill_n(reinterpret_cast<std::uint32_t*>(target.row(y)), target.width(), clearValue);
-                const IRect band{originX, originY + y0, originX + target.width(), originY + y1};
+                        std::fill_n(reinterpret_cast<std::uint32_t*>(surface.at(area.x0, y)), area.width(), clearValue);
+                const IRect band{area.x0, y0, area.x1, y1};
                 if (!band.empty()) run(from, to, surface, band, visible);
             }
         });
@@ -260,7 +352,7 @@ void DisplayList::play(img::Bitmap& target, int originX, int originY, const rast
         if (op.kind == Kind::endGroup) --depth;
         if (op.kind != Kind::backdrop || depth != 0) continue;
         runSegment(start, i);
-        runBackdrop(op, target, originX, originY);
+        runBackdrop(op, target, originX, originY, area);
         start = i + 1;
     }
     runSegment(start, ops_.size());
@@ -271,6 +363,7 @@ void DisplayList::run(std::size_t from, std::size_t to, const raster::Surface& t
     struct Level {
         raster::Surface surface;
         const Op* group;
+        bool direct = false;  // drawn straight into the level beneath
     };
     thread_local std::vector<cv::Mat> buffers;
     std::vector<Level> stack{{target, nullptr}};
@@ -283,6 +376,10 @@ void DisplayList::run(std::size_t from, std::size_t to, const raster::Surface& t
                 const raster::IRect region = visible.shown[i].bounds().intersect(area);
                 if (region.empty()) {
                     i = op.end;
+                    break;
+                }
+                if (op.opacity >= 255 && contains(visible.opaqueWithin[i], region)) {
+                    stack.push_back({{surface.at(region.x0, region.y0), surface.stride, region}, &op, true});
                     break;
                 }
                 const std::size_t depth = stack.size() - 1;
@@ -299,6 +396,7 @@ void DisplayList::run(std::size_t from, std::size_t to, const raster::Surface& t
                 if (stack.size() < 2) break;
                 const Level level = stack.back();
                 stack.pop_back();
+                if (level.direct) break;
                 const raster::Surface& under = stack.back().surface;
                 raster::composite(under, under.area.intersect(band), level.surface, level.group->opacity,
                                   level.group->hasMask ? &level.group->shape : nullptr);
@@ -325,28 +423,29 @@ void DisplayList::run(std::size_t from, std::size_t to, const raster::Surface& t
     }
 }
 
-void DisplayList::runBackdrop(const Op& op, img::Bitmap& target, int originX, int originY) const {
+void DisplayList::runBackdrop(const Op& op, img::Bitmap& target, int originX, int originY, const IRect& only) const {
     const raster::IRect whole{originX, originY, originX + target.width(), originY + target.height()};
     const raster::IRect region = op.bounds.intersect(whole);
-    if (region.empty()) return;
-    // Blur a margin around the region too, so its edges see their neighbours.
-    const int margin = static_cast<int>(std::ceil(op.sigma * 2));
-    const raster::IRect sampled =
-        raster::IRect{region.x0 - margin, region.y0 - margin, region.x1 + margin, region.y1 + margin}.intersect(whole);
-    const cv::Mat source = target.mat()(cv::Rect(sampled.x0 - originX, sampled.y0 - originY, sampled.width(), sampled.height()));
-    const int factor = op.sigma > 8 ? 4 : op.sigma > 2 ? 2 : 1;
-    cv::Mat small;
-    if (factor > 1)
-        cv::resize(source, small, cv::Size(std::max(1, source.cols / factor), std::max(1, source.rows / factor)), 0, 0,
-                   cv::INTER_AREA);
-    else
-        small = source.clone();
-    if (op.sigma > 0) cv::GaussianBlur(small, small, cv::Size(0, 0), op.sigma / factor);
-    cv::Mat blurred;
-    cv::resize(small, blurred, source.size(), 0, 0, cv::INTER_LINEAR);
-    img::Bitmap pixels(blurred);
+    // Drawn only where asked; what it reads is then drawn afresh too (see changesFrom).
+    if (region.intersect(only).empty()) return;
+    const raster::IRect sampled = backdropReads(op, whole);
+    if (!op.blurred) {
+        const cv::Mat source = target.mat()(cv::Rect(sampled.x0 - originX, sampled.y0 - originY, sampled.width(), sampled.height()));
+        const int factor = op.sigma > 8 ? 4 : op.sigma > 2 ? 2 : 1;
+        cv::Mat small;
+        if (factor > 1)
+            cv::resize(source, small, cv::Size(std::max(1, source.cols / factor), std::max(1, source.rows / factor)), 0, 0,
+                       cv::INTER_AREA);
+        else
+            small = source.clone();
+        if (op.sigma > 0) cv::GaussianBlur(small, small, cv::Size(0, 0), op.sigma / factor);
+        cv::Mat blurred;
+        cv::resize(small, blurred, source.size(), 0, 0, cv::INTER_LINEAR);
+        op.blurred = std::make_shared<img::Bitmap>(blurred);
+    }
+    img::Bitmap& pixels = *op.blurred;
     const raster::Surface surface = raster::Surface::of(target, originX, originY);
-    const raster::IRect clip = op.clip.intersect(region);
+    const raster::IRect clip = op.clip.intersect(region).intersect(only);
     raster::composite(surface, clip, raster::Surface::of(pixels, sampled.x0, sampled.y0), 255, &op.shape);
     raster::fillColor(surface, clip, op.shape, op.color);
 }

@@ -41,6 +41,16 @@ public:
     // `background` before anything is drawn.
     img::Bitmap render(int width, int height, raster::Premul background) const;
 
+    // Where, within `frame`, this list draws differently from `previous`: a few rectangles apart
+    // from one another; the whole frame when the two do not draw the same kinds of things in the
+    // same order. A backdrop blurs what lies beneath it and around it: when that changed, a
+    // rectangle holds all it reads; when not, this list takes over its blur from `previous`.
+    std::vector<raster::IRect> changesFrom(const DisplayList& previous, const raster::IRect& frame) const;
+    // Plays the list only inside the regions of a frame of device pixels (0, 0)…(width, height),
+    // each region `background` before anything is drawn there; the other pixels are kept. Regions
+    // are as `changesFrom` gives them.
+    void redraw(img::Bitmap& frame, const std::vector<raster::IRect>& regions, raster::Premul background) const;
+
 private:
     enum class Kind { fill, blit, transformed, gradient, mask, backdrop, beginGroup, endGroup };
     struct Op {
@@ -57,6 +67,9 @@ private:
         bool opaque = false, hasMask = false;
         double sigma = 0;
         std::size_t end = 0;  // for beginGroup: the index of its endGroup
+        // For a backdrop: what it read, blurred; kept for the next frame's list while what it
+        // reads stays the same.
+        mutable std::shared_ptr<img::Bitmap> blurred{};
     };
     // A few rectangles apart from one another.
     struct Pieces {
@@ -66,17 +79,25 @@ private:
     };
     // Where each op still shows once what later opaque fills hide is taken away (for a group, all
     // its buffer needs), and what the opaque fills below every backdrop cover.
+    // For a group, also where what it draws is opaque and its mask covers whole: there, not faded,
+    // it can draw straight into what lies beneath.
     struct Visibility {
         std::vector<Pieces> shown;
         std::vector<raster::IRect> hiders;
+        std::vector<raster::IRect> opaqueWithin;
     };
     Visibility visibility() const;
-    void play(img::Bitmap& target, int originX, int originY, const raster::Premul* background) const;
+    // Plays the ops into the part `only` of the target's device pixels.
+    void play(img::Bitmap& target, int originX, int originY, const raster::Premul* background, const raster::IRect& only,
+              const Visibility& visible) const;
+    // The device pixels a backdrop reads: its own and a margin around them, within the target's.
+    static raster::IRect backdropReads(const Op& op, const raster::IRect& whole);
 
+    static bool sameOp(const Op& a, const Op& b);
     void add(Op op);
     void run(std::size_t from, std::size_t to, const raster::Surface& target, const raster::IRect& band,
              const Visibility& visible) const;
-    void runBackdrop(const Op& op, img::Bitmap& target, int originX, int originY) const;
+    void runBackdrop(const Op& op, img::Bitmap& target, int originX, int originY, const raster::IRect& only) const;
 
     std::vector<Op> ops_;
     std::vector<std::size_t> open_;

@@ -123,12 +123,14 @@ void GraphicsContext::drawBitmap(const img::Bitmap& pixels, const core::Rect2D& 
             raster::blit(target_, state_.clip, pixels, dest.x0, dest.y0, alpha, pixels.isOpaque());
             return;
         }
-        cv::Mat scaled;
+        // Kept between calls: a movie's frames are scaled to the same size one after another.
+        thread_local cv::Mat scaled;
         const bool shrinking = dest.width() < pixels.width() && dest.height() < pixels.height();
         cv::resize(pixels.mat(), scaled, cv::Size(dest.width(), dest.height()), 0, 0,
                    shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
         const img::Bitmap resized(scaled);
-        raster::blit(target_, state_.clip, resized, dest.x0, dest.y0, alpha, false);
+        // Scaled, an opaque picture stays opaque.
+        raster::blit(target_, state_.clip, resized, dest.x0, dest.y0, alpha, pixels.isOpaque());
         return;
     }
     const core::Affine sourceToUser = core::Affine::scale(r.width() / pixels.width(), r.height() / pixels.height())

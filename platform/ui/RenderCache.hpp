@@ -19,8 +19,13 @@ struct RenderCache {
     int preparedWidth = 0, preparedHeight = 0;
     std::shared_ptr<const img::Bitmap> prepared;
 
-    // What a drawing layer drew, at the pixel size it was shown at.
+    // What a drawing layer drew, at the pixel size it was shown at, and whether it covers every
+    // pixel of it (what lies beneath then need not be drawn).
     std::shared_ptr<const img::Bitmap> drawn;
+    bool drawnOpaque = false;
+    // The drawing before `drawn`: once nothing else holds it, its pixels take the next drawing
+    // (a layer drawn every frame, as a playing movie is, then asks the system for no new memory).
+    std::shared_ptr<const img::Bitmap> retired;
 
     // A shadow cast from a path: its blurred mask, what it was made for and its offset from the
     // whole-pixel part of the layer's device origin.

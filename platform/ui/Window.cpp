@@ -1,6 +1,7 @@
 #include "platform/ui/Window.hpp"
 
 #include "platform/ui/Application.hpp"
+#include "platform/ui/FrameRenderer.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/ViewController.hpp"
 
@@ -10,6 +11,11 @@ Window::Window(core::Rect2D frame)
     : View(frame), safeAreaInsets_(Device::current().profile().safeAreaInsets), dispatcher_(*this) {}
 
 Window::~Window() { Application::shared().removeWindow(this); }
+
+FrameRenderer& Window::frames() {
+    if (!frames_) frames_ = std::make_unique<FrameRenderer>();
+    return *frames_;
+}
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
     if (controller == root_) return;

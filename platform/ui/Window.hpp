@@ -8,6 +8,7 @@
 
 namespace pellix::ui {
 
+class FrameRenderer;
 class ViewController;
 
 // The root of a view tree shown by a host: it holds the root view controller, lays the tree out,
@@ -34,11 +35,15 @@ public:
 
     void layoutSubviews() override;
 
+    // What draws the frames the host shows of this window, each over the one before.
+    FrameRenderer& frames();
+
 private:
     std::shared_ptr<ViewController> root_;
     EdgeInsets safeAreaInsets_;
     TouchDispatcher dispatcher_;
     bool visible_ = false;
+    std::unique_ptr<FrameRenderer> frames_;
 };
 
 }  // namespace pellix::ui

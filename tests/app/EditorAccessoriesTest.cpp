@@ -5,9 +5,9 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "app/SingleTutorialViewController.hpp"
 #include "panels/AccessoriesContainerView.hpp"
 #include "panels/AccessoriesView.hpp"
-
 #include "panels/ArtWorkCollectionViewCell.hpp"
 #include "panels/ZVRArtWorkCollectionView.hpp"
 #include "panels/ZVRArtWorkViewController.hpp"
@@ -36,6 +36,13 @@ public:
     void pickFirstSticker() {
         tapTab(FeatureIndex::Accessories);
         ASSERT_TRUE(browser()) << "the browser opens with the tool";
+        // A new user's first browser comes with the tool's tutorial over it, which they close.
+        ASSERT_TRUE(settleUntil([&] { return browser() && browser()->presentedViewController(); }));
+        const auto tutorial = std::dynamic_pointer_cast<SingleTutorialViewController>(browser()->presentedViewController());
+        ASSERT_TRUE(tutorial) << "the accessories tutorial shows over the browser";
+        EXPECT_EQ(tutorial->type, std::optional<std::string>("Accessories"));
+        tap(*tutorial->btnClose);
+        ASSERT_TRUE(settleUntil([&] { return browser() && !browser()->presentedViewController(); }));
         ASSERT_TRUE(settleUntil([&] {
             const auto shown = browser();
             if (!shown || shown->arrViews.empty()) return false;

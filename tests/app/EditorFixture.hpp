@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/AppDelegate.hpp"
 #include "app/EditorRouteInfo.hpp"
 #include "app/MakeupEditingViewController.hpp"
 #include <opencv2/imgproc.hpp>
@@ -62,6 +63,7 @@ class EditorFixture : public AnalyticsFixture {
 public:
     void SetUp() override {
         AnalyticsFixture::SetUp();
+        AppDelegate::registerStoryboards();  // the editor's tutorials come from the storyboard
         // The editor refuses to start a project on a nearly full disk.
         roomyDisk_.emplace(std::uint64_t{1} << 40);
         reopenStore();

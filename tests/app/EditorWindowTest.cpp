@@ -12,6 +12,8 @@
 
 #include "app/EditorWindow.hpp"
 #include "app/MakeupEditingViewController.hpp"
+#include "app/AppDelegate.hpp"
+#include "app/SingleTutorialViewController.hpp"
 #include "app/VQTutorialViewController.hpp"
 #include "canvas/ScriptedLooks.hpp"
 #include "editor/AccessoriesPanel.hpp"
@@ -79,6 +81,7 @@ class EditorWindowTest : public test::AnalyticsFixture {
 protected:
     void SetUp() override {
         AnalyticsFixture::SetUp();
+        AppDelegate::registerStoryboards();  // the editor's tutorials come from the storyboard
         test::reopenStore();
         ProjectManager::shared().setProjects({});
         saved = ui::Device::current().profile();
@@ -505,4 +508,20 @@ TEST_F(EditorWindowTest, TheQuestionMarkOfAToolOpensItsTutorialAndTheVideoPlays)
                                         {editor.menuBar->btnCancel().bounds().midX(), editor.menuBar->btnCancel().bounds().midY()}, nullptr));
         ASSERT_TRUE(runUntil(rested));
     }
+    // Then the accessories: the first browser comes with that tool's tutorial in one card over it,
+    // which plays, and which the user closes.
+    MakeupEditingViewController& editor = **screen;
+    host::test::pushClick(*sdl, tabCentre(editor, FeatureIndex::Accessories));
+    std::shared_ptr<SingleTutorialViewController> single;
+    ASSERT_TRUE(runUntil([&] {
+        const auto browser = editor.presentedViewController();
+        single = browser ? std::dynamic_pointer_cast<SingleTutorialViewController>(browser->presentedViewController()) : nullptr;
+        return single && single->playerView->isPlayerActive;
+    }));
+    EXPECT_EQ(single->type, std::optional<std::string>("Accessories"));
+    for (int i = 0; i < 30; ++i) runUntil([] { return true; });  // half a second of the clip
+    EXPECT_GE(single->playerView->playerLayer().displayedFrame(), 1);
+    img::Image::make(img::Bitmap(sdl->capturedFrame().mat().clone()))->writePNG(test::outputPath("sdl-tutorial-accessories.png"));
+    host::test::pushClick(*sdl, single->btnClose->convertPointTo({single->btnClose->bounds().midX(), single->btnClose->bounds().midY()}, nullptr));
+    ASSERT_TRUE(runUntil([&] { return !single->presentingViewController(); }));
 }

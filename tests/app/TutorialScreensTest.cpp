@@ -4,8 +4,13 @@
 
 #include <opencv2/core.hpp>
 
+#include "app/AppDelegate.hpp"
+#include "app/SingleTutorialViewController.hpp"
 #include "app/VQTutorialManager.hpp"
+#include "app/VQTutorialRouter.hpp"
 #include "app/VQTutorialViewController.hpp"
+#include "foundation/AppStoryboard.hpp"
+#include "platform/core/UserDefaults.hpp"
 #include "content/UnZipper.hpp"
 #include "platform/cloud/LocationAllowList.hpp"
 #include "platform/core/Paths.hpp"
@@ -27,6 +32,7 @@ protected:
     std::shared_ptr<ui::ViewController> home = std::make_shared<ui::ViewController>();
 
     void SetUp() override {
+        AppDelegate::registerStoryboards();
         host->launch();
         host->window().setRootViewController(home);
     }
@@ -35,7 +41,13 @@ protected:
     }
 
     std::shared_ptr<VQTutorialViewController> openList(std::optional<std::string> type) {
-        auto screen = VQTutorialRouter::routingViewController(*home, type);
+        support::ZVObjectPtr record;
+        if (type) {
+            record = std::make_shared<support::ZVObject>();
+            record->setValue(*type, RouteKey::tutorial);
+        }
+        std::make_shared<VQTutorialRouter>()->routingViewController(*home, record);
+        auto screen = std::dynamic_pointer_cast<VQTutorialViewController>(home->presentedViewController());
         host->advance(0.05);  // presented; the centred card is not started yet
         host->window().layoutIfNeeded();
         return screen;
@@ -166,6 +178,112 @@ TEST_F(TutorialScreensTest, AFailedDownloadStopsTheSpinner) {
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return !card->isActivityIndicatorShown(); }));
     EXPECT_TRUE(card->playerView->isHidden());
     EXPECT_FALSE(fs::exists(UnZipper::getUnzipDestinationWithUuid("TutorialVideo03")));
+}
+
+// The tutorial storyboard makes each screen under each of its names.
+TEST_F(TutorialScreensTest, TheTutorialStoryboardMakesBothScreensByName) {
+    const std::pair<const char*, bool> names[] = {{"VQTutorialViewController", true},
+                                                  {"VQTutorialViewController~iPad", true},
+                                                  {"SingleTutorialViewController", false},
+                                                  {"SingleTutorialViewController-ipad", false}};
+    const auto& storyboard = AppStoryboard::load("VQTutorialMain");
+    for (const auto& [name, list] : names) {
+        SCOPED_TRACE(name);
+        const auto screen = storyboard.viewControllerByStoryboardID(name);
+        EXPECT_EQ(std::dynamic_pointer_cast<VQTutorialViewController>(screen) != nullptr, list);
+        EXPECT_EQ(std::dynamic_pointer_cast<SingleTutorialViewController>(screen) != nullptr, !list);
+    }
+}
+
+// The single tutorial screen, made as the editor makes it and presented over the home screen.
+class SingleTutorialTest : public TutorialScreensTest {
+protected:
+    std::shared_ptr<SingleTutorialViewController> showSingle(const std::string& type) {
+        auto screen = std::dynamic_pointer_cast<SingleTutorialViewController>(
+            AppStoryboard::load("VQTutorialMain").viewControllerByStoryboardID("SingleTutorialViewController"));
+        if (!screen) return nullptr;
+        screen->type = type;
+        screen->modalPresentationStyle = ui::ModalPresentationStyle::overCurrentContext;
+        home->present(screen, true);
+        host->advance(0.5);  // presented and appeared
+        host->window().layoutIfNeeded();
+        return screen;
+    }
+};
+
+// A tool's name shows the first tutorial whose header occurs in it; no such tutorial, an empty
+// card that plays nothing.
+TEST_F(SingleTutorialTest, AToolsNameShowsItsTutorialInOneCard) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Lips", "Lips"}, {"Tavro_Eyes", "Eyes"}, {"Accessories", "Accessories"}, {"Hair", nullptr}};
+    for (const auto& [type, header] : cases) {
+        SCOPED_TRACE(type);
+        content.server->answerWith(500);  // only what the card shows at once is looked at here
+        auto screen = showSingle(type);
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->type, std::optional<std::string>(type));
+        ASSERT_EQ(screen->tutorialInfo != nullptr, header != nullptr);
+        EXPECT_EQ(screen->txtHeader->text(), header ? header : "");
+        if (header) EXPECT_EQ(screen->imgThumbnail->image(), screen->tutorialInfo->imgThumbnail);
+        const core::Rect2D card = screen->container->frame();
+        EXPECT_NEAR(card.height(), card.width() * 375 / 320, 0.5);
+        const core::Rect2D shown = screen->view().bounds();
+        EXPECT_TRUE(card.minX() >= 0 && card.minY() >= 0 && card.maxX() <= shown.maxX() && card.maxY() <= shown.maxY())
+            << "the card lies on the screen";
+        if (!header) {
+            EXPECT_TRUE(screen->playerView->isHidden());
+            EXPECT_FALSE(screen->isActivityIndicatorShown());
+        }
+        home->dismiss(false);
+    }
+}
+
+// The movie is not on disk: the spinner turns while it downloads, then it plays in the card with
+// frames from the decoder; a failed download stops the spinner and leaves the thumbnail.
+TEST_F(SingleTutorialTest, AMissingMovieIsDownloadedThenPlays) {
+    auto screen = showSingle("Lips");
+    ASSERT_TRUE(screen && screen->tutorialInfo);
+    EXPECT_TRUE(screen->isActivityIndicatorShown() || screen->playerView->isPlayerActive);
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return screen->playerView->isPlayerActive; }));
+    EXPECT_FALSE(screen->isActivityIndicatorShown());
+    EXPECT_FALSE(screen->playerView->isHidden());
+    EXPECT_TRUE(fs::exists(UnZipper::getUnzipDestinationWithUuid("TutorialVideo10")));
+    host->advance(0.5);
+    const img::Bitmap frame = host->renderFrame(1);
+    ASSERT_TRUE(img::Image::make(img::Bitmap(frame))->writePNG(test::outputPath("single_tutorial_lips.png")));
+    EXPECT_GE(screen->playerView->playerLayer().displayedFrame(), 1) << "frames from the decoder were drawn";
+    screen->playerReachEnd();
+    EXPECT_TRUE(screen->playerView->isPlayerActive) << "the clip loops";
+}
+
+TEST_F(SingleTutorialTest, AFailedDownloadStopsTheSpinner) {
+    content.server->answerWith(500);
+    auto screen = showSingle("Nose");
+    ASSERT_TRUE(screen && screen->tutorialInfo);
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return !screen->isActivityIndicatorShown(); }));
+    EXPECT_TRUE(screen->playerView->isHidden());
+    EXPECT_FALSE(screen->playerView->isPlayerActive);
+    EXPECT_FALSE(fs::exists(UnZipper::getUnzipDestinationWithUuid("TutorialVideo09")));
+}
+
+// Shown once per tool's name: the flag is set before the screen is presented.
+TEST_F(SingleTutorialTest, ATutorialIsPresentedOncePerTool) {
+    content.server->answerWith(500);
+    auto& defaults = core::UserDefaults::standard();
+    ASSERT_FALSE(defaults.boolForKey("Smooth"));
+    SingleTutorialViewController::presentOnce(*home, "Smooth");
+    EXPECT_TRUE(defaults.boolForKey("Smooth"));
+    auto screen = std::dynamic_pointer_cast<SingleTutorialViewController>(home->presentedViewController());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->type, std::optional<std::string>("Smooth"));
+    EXPECT_EQ(screen->modalPresentationStyle, ui::ModalPresentationStyle::overCurrentContext);
+    screen->btnClosePressed();
+    host->advance(1);
+    ASSERT_FALSE(home->presentedViewController()) << "the close button dismisses it";
+    SingleTutorialViewController::presentOnce(*home, "Smooth");
+    EXPECT_FALSE(home->presentedViewController()) << "not a second time";
+    SingleTutorialViewController::presentOnce(*home, "Heal");
+    EXPECT_TRUE(std::dynamic_pointer_cast<SingleTutorialViewController>(home->presentedViewController())) << "another tool's is";
 }
 
 // The editor's "?" of a tool opens the list on that tool's card, which downloads and plays: the

@@ -1,0 +1,87 @@
+#include "app/SingleTutorialViewController.hpp"
+
+#include <algorithm>
+
+#include "app/VQTutorialManager.hpp"
+#include "app/VQTutorialViewController.hpp"
+#include "foundation/AppStoryboard.hpp"
+#include "foundation/DeviceWrapper.hpp"
+#include "platform/core/Console.hpp"
+#include "platform/core/Fatal.hpp"
+#include "platform/core/UserDefaults.hpp"
+
+namespace pellix {
+
+namespace single_tutorial {
+constexpr double widest = 480;  // on a tablet the card stays a card, not a wall
+}
+
+void SingleTutorialViewController::presentOnce(ui::ViewController& from, const std::string& toolName) {
+    auto& defaults = core::UserDefaults::standard();
+    if (defaults.boolForKey(toolName)) return;
+    defaults.setValue(toolName, true);
+    const auto& storyboard = AppStoryboard::load(VQTutorialViewController::storyboardName);
+    auto screen = std::dynamic_pointer_cast<SingleTutorialViewController>(
+        storyboard.viewControllerByStoryboardID(DeviceWrapper::isIpad() ? padIdentifier : identifier));
+    if (!screen) core::fatal("The tutorial storyboard does not make the single tutorial");
+    screen->type = toolName;
+    screen->modalPresentationStyle = ui::ModalPresentationStyle::overCurrentContext;
+    from.present(screen, true);
+}
+
+std::weak_ptr<ViewControllerProtocol> SingleTutorialViewController::owner() {
+    return std::static_pointer_cast<SingleTutorialViewController>(shared_from_this());
+}
+
+void SingleTutorialViewController::viewDidLoad() {
+    auto& root = view();
+    root.setBackgroundColor(ui::Color::black().withAlpha(0.4));
+    container = std::make_shared<ui::View>();
+    buildCard(*container, *container);
+    root.addSubview(container);
+    btnClose = std::make_shared<ui::Button>(ui::ButtonType::system, core::Rect2D{{0, 0}, {44, 44}});
+    btnClose->setTitle("✕", ui::controlStateNormal);
+    btnClose->setTitleColor(ui::Color::white(), ui::controlStateNormal);
+    btnClose->addTarget(this, ui::controlTouchUpInside, [this](ui::Control&, const ui::TouchEvent*) { btnClosePressed(); });
+    root.addSubview(btnClose);
+
+    const auto list = VQTutorialManager::sharedInstance().getTutorialInfo();
+    const auto index = list && type ? tutorialIndexFor(*list, *type) : std::nullopt;
+    tutorialInfo = index ? (*list)[*index] : nullptr;
+    if (tutorialInfo) showTutorial(*tutorialInfo);
+}
+
+void SingleTutorialViewController::viewDidLayoutSubviews() {
+    const core::Rect2D b = view().bounds();
+    const double width = std::min(b.width() - 32, single_tutorial::widest);
+    const core::Size2D card{width, width * 375 / 320};
+    container->setFrame({{b.midX() - card.width / 2, b.midY() - card.height / 2}, card});
+    layoutCard(*container, card);
+    btnClose->setFrame({{container->frame().maxX() - 44, container->frame().minY() - 48}, {44, 44}});
+}
+
+void SingleTutorialViewController::viewDidAppear(bool) {
+    if (!tutorialInfo || !tutorialInfo->boolVideoContent) return;
+    const auto movie = tutorialInfo->moviePath();
+    if (!movie) return;
+    if (tutorialInfo->movieExists() || !tutorialInfo->videoDownloader) return createPlayerWithURL(*movie);
+    // Not on disk yet (or deleted since): fetched as the list's cards fetch theirs.
+    showActivityIndicator();
+    const std::weak_ptr<ViewControllerProtocol> weak = owner();
+    tutorialInfo->videoDownloader->startDownload([this, weak, path = *movie](bool ok, const std::string& reason) {
+        if (!weak.lock()) return;
+        if (ok) return createPlayerWithURL(path);
+        hideActivityIndicator();
+        core::log(core::LogLevel::warning, "DownloadCheck: Download Failed: " + reason);
+    });
+}
+
+void SingleTutorialViewController::createPlayerWithURL(const std::filesystem::path& url) {
+    showActivityIndicator();
+    // The spinner stops either way: a movie that cannot be played leaves the thumbnail.
+    playMovie(owner(), url, [this](bool) { hideActivityIndicator(); });
+}
+
+void SingleTutorialViewController::btnClosePressed() { dismiss(true); }
+
+}  // namespace pellix

@@ -1,0 +1,99 @@
+#include "app/TutorialCard.hpp"
+
+#include <algorithm>
+
+#include "foundation/DeviceWrapper.hpp"
+#include "foundation/ZVRColor.hpp"
+#include "platform/core/DispatchQueue.hpp"
+#include "platform/ui/Screen.hpp"
+
+namespace pellix {
+
+TutorialCardFonts TutorialCardFonts::forDevice() {
+    if (DeviceWrapper::isIpad()) return {"000000", 22, 16};
+    const core::Size2D screen = ui::Screen::main().bounds().size;
+    if (std::max(screen.width, screen.height) == 568) return {"383838", 16, 12};
+    return {"383838", 18, 14};
+}
+
+void TutorialCard::buildCard(ui::View& card, ui::View& content) {
+    content.setBackgroundColor(ui::Color::white());
+    content.layer().setCornerRadius(10);
+    content.layer().setMasksToBounds(true);
+    // The shadow falls from the card around its clipped content.
+    card.layer().setShadowColor(ui::Color::black());
+    card.layer().setShadowOpacity(0.05);
+    card.layer().setShadowRadius(4);
+    card.layer().setShadowOffset({0, 2});
+    imgViewBackground = std::make_shared<ui::ImageView>();
+    imgViewBackground->setContentMode(ui::ContentMode::scaleAspectFill);
+    imgViewBackground->layer().setMasksToBounds(true);  // filled, it would spill over the texts
+    blurBackground = std::make_shared<ui::VisualEffectView>(ui::BlurStyle::light);
+    imgThumbnail = std::make_shared<ui::ImageView>();
+    imgThumbnail->setContentMode(ui::ContentMode::scaleAspectFit);
+    playerView = std::make_shared<PlayerView>();
+    playerView->setHidden(true);
+    const TutorialCardFonts fonts = TutorialCardFonts::forDevice();
+    txtHeader = std::make_shared<ui::Label>();
+    txtHeader->setFont(ui::Font::systemFont(fonts.header, ui::FontWeight::medium));
+    txtHeader->setTextColor(ZVRColor::colorWithHexaValue(fonts.headerColour, 1.0));
+    txtDesc = std::make_shared<ui::Label>();
+    txtDesc->setFont(ui::Font::systemFont(fonts.description));
+    txtDesc->setTextColor(ZVRColor::colorWithHexaValue("606060", 1.0));
+    txtDesc->setNumberOfLines(0);
+    activityProgress = std::make_shared<ui::ActivityIndicatorView>(core::Rect2D{{0, 0}, {100, 100}});
+    activityProgress->color = ui::Color::white().withAlpha(0.5);
+    activityProgress->setHidden(true);
+    for (const auto& view : std::vector<std::shared_ptr<ui::View>>{imgViewBackground, blurBackground, imgThumbnail, playerView,
+                                                                   activityProgress, txtHeader, txtDesc})
+        content.addSubview(view);
+}
+
+void TutorialCard::layoutCard(ui::View& card, core::Size2D size) {
+    card.layer().setShadowPath(ui::ShadowPath{{{0, 0}, size}, 10});  // the card's outline: no need to find it each frame
+    const double textHeight = std::min(96.0, size.height * 0.3);
+    const core::Rect2D media{{0, 0}, {size.width, size.height - textHeight}};
+    for (ui::View* v : {static_cast<ui::View*>(imgViewBackground.get()), static_cast<ui::View*>(blurBackground.get()),
+                        static_cast<ui::View*>(imgThumbnail.get()), static_cast<ui::View*>(playerView.get())})
+        v->setFrame(media);
+    activityProgress->setCenter({media.midX(), media.midY()});
+    txtHeader->setFrame({{16, media.maxY() + 10}, {size.width - 32, 26}});
+    txtDesc->setFrame({{16, media.maxY() + 38}, {size.width - 32, textHeight - 44}});
+}
+
+void TutorialCard::showTutorial(const VQTutorialInfo& info) {
+    hideActivityIndicator();
+    playerView->setHidden(true);
+    imgThumbnail->setImage(info.imgThumbnail);
+    imgViewBackground->setImage(info.imgBackgroundThumbnail);
+    txtHeader->setText(info.strHeader);
+    txtDesc->setText(info.strDesc);
+}
+
+void TutorialCard::playMovie(const std::weak_ptr<ViewControllerProtocol>& owner, const std::filesystem::path& url,
+                             std::function<void(bool)> started) {
+    // The card is part of its owner: while the owner lives, so do the card's views.
+    core::DispatchQueue::main().async([this, owner, url, started = std::move(started)] {
+        if (!owner.lock()) return;
+        playerView->viewCtrlDelegate = owner;
+        playerView->videoGravity = ui::ContentsGravity::resizeAspectFill;
+        const bool plays = static_cast<bool>(playerView->createPlayerWithURL(url, true));
+        if (plays) {
+            playerView->play();
+            playerView->setHidden(false);
+        }
+        if (started) started(plays);
+    });
+}
+
+void TutorialCard::showActivityIndicator() {
+    activityProgress->setHidden(false);
+    activityProgress->startAnimating();
+}
+
+void TutorialCard::hideActivityIndicator() {
+    activityProgress->stopAnimating();
+    activityProgress->setHidden(true);
+}
+
+}  // namespace pellix

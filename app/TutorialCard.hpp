@@ -1,0 +1,53 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/VQTutorialInfo.hpp"
+#include "app/ZVRBasePlayerView.hpp"
+#include "platform/ui/ImageView.hpp"
+#include "platform/ui/Label.hpp"
+#include "platform/ui/ProgressHud.hpp"
+#include "platform/ui/VisualEffectView.hpp"
+
+namespace pellix {
+
+// Texts of the tutorial cards by device: header colour and sizes of the header and the description.
+struct TutorialCardFonts {
+    const char* headerColour;
+    double header;
+    double description;
+    static TutorialCardFonts forDevice();
+};
+
+// What a tutorial card shows, in the list and on the single tutorial screen: the thumbnail on a
+// blurred copy of itself, the video over it once it plays, the header and the description below,
+// and a spinner over the thumbnail while the video is not there yet.
+class TutorialCard {
+public:
+    std::shared_ptr<PlayerView> playerView;
+    std::shared_ptr<ui::ImageView> imgThumbnail, imgViewBackground;
+    std::shared_ptr<ui::VisualEffectView> blurBackground;
+    std::shared_ptr<ui::Label> txtHeader, txtDesc;
+    std::shared_ptr<ui::ActivityIndicatorView> activityProgress;
+
+    bool isActivityIndicatorShown() const { return !activityProgress->isHidden(); }
+    void showActivityIndicator();
+    void hideActivityIndicator();
+
+protected:
+    // The card's views made and added to its content; rounded, clipped content and a soft shadow
+    // from the card.
+    void buildCard(ui::View& card, ui::View& content);
+    // Places the views over the content's size and gives the card its shadow's outline.
+    void layoutCard(ui::View& card, core::Size2D size);
+    // The record's pictures and texts; the video hidden until it plays.
+    void showTutorial(const VQTutorialInfo& info);
+    // Starts the movie on the main queue, `owner` (the object this card is part of) hearing from
+    // the player; a file that cannot be played leaves the thumbnail. `started` hears whether it
+    // plays.
+    void playMovie(const std::weak_ptr<ViewControllerProtocol>& owner, const std::filesystem::path& url,
+                   std::function<void(bool)> started = {});
+};
+
+}  // namespace pellix

@@ -1,0 +1,30 @@
+#include "platform/ui/FrameRenderer.hpp"
+
+#include "platform/ui/Compositor.hpp"
+#include "platform/ui/View.hpp"
+
+namespace pellix::ui {
+
+const img::Bitmap* FrameRenderer::render(const View& view, double scale) {
+    auto recording = Compositor::record(view.layer(), scale, view.bounds());
+    if (!recording) {
+        shown_.reset();
+        frame_ = img::Bitmap();
+        drawn_.clear();
+        return nullptr;
+    }
+    const raster::Premul black{0, 0, 0, 255};
+    const raster::IRect whole{0, 0, recording->width, recording->height};
+    if (!shown_ || scale != scale_ || frame_.width() != recording->width || frame_.height() != recording->height) {
+        frame_ = recording->list.render(recording->width, recording->height, black);
+        drawn_ = {whole};
+    } else {
+        drawn_ = recording->list.changesFrom(*shown_, whole);
+        recording->list.redraw(frame_, drawn_, black);
+    }
+    shown_ = std::move(recording->list);
+    scale_ = scale;
+    return &frame_;
+}
+
+}  // namespace pellix::ui

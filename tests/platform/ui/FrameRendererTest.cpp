@@ -1,0 +1,135 @@
+// Frames drawn one over another: after any change the kept frame holds exactly what drawing the
+// whole view afresh gives, and a small change redraws only around itself.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/ui/Compositor.hpp"
+#include "platform/ui/FrameRenderer.hpp"
+#include "platform/ui/ImageView.hpp"
+#include "platform/ui/View.hpp"
+#include "platform/ui/VisualEffectView.hpp"
+
+namespace pellix::ui {
+namespace {
+
+using core::Rect2D;
+
+std::shared_ptr<View> coloured(Rect2D frame, Color color) {
+    auto v = std::make_shared<View>(frame);
+    v->setBackgroundColor(color);
+    return v;
+}
+
+// A picture of stripes, so a blur over it or a move of it shows.
+img::ImagePtr stripes(int width, int height) {
+    img::Bitmap pixels(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = pixels.row(y) + x * 4;
+            const bool dark = (x / 3 + y / 5) % 2 == 0;
+            p[0] = dark ? 40 : 220, p[1] = static_cast<std::uint8_t>(x * 4), p[2] = static_cast<std::uint8_t>(y * 3), p[3] = 255;
+        }
+    return img::Image::make(std::move(pixels));
+}
+
+long long area(const std::vector<raster::IRect>& rects) {
+    long long sum = 0;
+    for (const auto& r : rects) sum += static_cast<long long>(r.width()) * r.height();
+    return sum;
+}
+
+// A card like the tutorial list's: a picture under a blur, a "video" over it and a translucent
+// badge; beside it a rounded clipping view and, beneath the blur's reach, a strip.
+struct Scene {
+    std::shared_ptr<View> root = coloured({{0, 0}, {120, 100}}, Color::white());
+    std::shared_ptr<View> strip = coloured({{2, 20}, {6, 30}}, {0.9, 0.6, 0, 1});
+    std::shared_ptr<View> card = coloured({{10, 10}, {80, 70}}, Color::white());
+    std::shared_ptr<ImageView> background = std::make_shared<ImageView>(Rect2D{{0, 0}, {80, 50}}, nullptr);
+    std::shared_ptr<VisualEffectView> blur = std::make_shared<VisualEffectView>(BlurStyle::light, Rect2D{{0, 0}, {80, 50}});
+    std::shared_ptr<View> video = coloured({{10, 10}, {60, 30}}, {0.2, 0.4, 0.6, 1});
+    std::shared_ptr<View> badge = coloured({{4, 54}, {30, 12}}, {1, 0, 0, 1});
+    std::shared_ptr<View> rounded = coloured({{95, 10}, {20, 40}}, {0, 0.5, 0, 1});
+
+    Scene() {
+        card->setClipsToBounds(true);
+        background->setImage(stripes(80, 50));
+        background->addSubview(blur);
+        card->addSubview(background);
+        card->addSubview(video);
+        badge->setAlpha(0.5);
+        badge->addSubview(coloured({{2, 2}, {8, 8}}, {0, 0, 1, 1}));
+        card->addSubview(badge);
+        rounded->layer().setCornerRadius(6);
+        rounded->setClipsToBounds(true);
+        rounded->addSubview(coloured({{0, 0}, {20, 40}}, {0.5, 0, 0.5, 1}));
+        root->addSubview(strip);
+        root->addSubview(card);
+        root->addSubview(rounded);
+    }
+};
+
+::testing::AssertionResult sameBytes(const img::Bitmap& a, const img::Bitmap& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return ::testing::AssertionFailure() << "sizes differ";
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width() * 4; ++x)
+            if (a.row(y)[x] != b.row(y)[x])
+                return ::testing::AssertionFailure() << "first difference at (" << x / 4 << ", " << y << ")";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(FrameRenderer, EachFrameIsWhatDrawingItAfreshGives) {
+    struct Case {
+        const char* what;
+        std::function<void(Scene&)> change;
+        long long mostPixelsDrawn;  // at scale 2; the whole frame is 240 × 200
+    };
+    // A view's pixels at scale 2 and the ring of pixels its edges may touch.
+    const auto around = [](long long width, long long height) { return (2 * width + 2) * (2 * height + 2); };
+    const Case cases[] = {
+        {"nothing changes", [](Scene&) {}, 0},
+        {"the video's next frame, over the blur", [](Scene& s) { s.video->setBackgroundColor(Color{0.7, 0.1, 0.3, 1}); }, around(60, 30)},
+        {"a view moves", [](Scene& s) { s.badge->setFrame({{40, 54}, {30, 12}}); }, around(66, 12)},
+        {"inside a translucent group", [](Scene& s) { s.badge->subviews()[0]->setBackgroundColor(Color{0, 1, 1, 1}); }, around(8, 8)},
+        {"the group's own opacity", [](Scene& s) { s.badge->setAlpha(0.8); }, around(30, 12)},
+        {"inside a rounded clipping view", [](Scene& s) { s.rounded->subviews()[0]->setBackgroundColor(Color{1, 1, 0, 1}); }, around(20, 40)},
+        {"the picture beneath the blur", [](Scene& s) { s.background->setImage(stripes(80, 50)); }, 240 * 200},
+        {"beside the blur, in its reach", [](Scene& s) { s.strip->setBackgroundColor(Color{0, 0.3, 0.9, 1}); }, 240 * 200},
+        {"a view appears", [](Scene& s) { s.root->addSubview(coloured({{0, 90}, {10, 10}}, {0, 0, 0, 1})); }, 240 * 200},
+        {"a view hides", [](Scene& s) { s.rounded->setHidden(true); }, 240 * 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        FrameRenderer frames;
+        const img::Bitmap* first = frames.render(*scene.root, 2);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(area(frames.drawn()), 240 * 200) << "the first frame is drawn whole";
+        c.change(scene);
+        const img::Bitmap* next = frames.render(*scene.root, 2);
+        ASSERT_TRUE(next);
+        const auto afresh = Compositor::render(*scene.root, 2, true);
+        ASSERT_TRUE(afresh);
+        EXPECT_TRUE(sameBytes(*next, *afresh));
+        EXPECT_LE(area(frames.drawn()), c.mostPixelsDrawn);
+    }
+}
+
+TEST(FrameRenderer, ANewScaleOrSizeIsDrawnWhole) {
+    Scene scene;
+    FrameRenderer frames;
+    ASSERT_TRUE(frames.render(*scene.root, 2));
+    const img::Bitmap* larger = frames.render(*scene.root, 3);
+    ASSERT_TRUE(larger);
+    EXPECT_EQ(larger->width(), 360);
+    EXPECT_EQ(area(frames.drawn()), 360 * 300);
+    scene.root->setFrame({{0, 0}, {100, 100}});
+    const img::Bitmap* narrower = frames.render(*scene.root, 3);
+    ASSERT_TRUE(narrower);
+    EXPECT_TRUE(sameBytes(*narrower, *Compositor::render(*scene.root, 3, true)));
+    scene.root->setFrame({{0, 0}, {0, 100}});
+    EXPECT_EQ(frames.render(*scene.root, 3), nullptr) << "a view of no area has no frame";
+}
+
+}  // namespace
+}  // namespace pellix::ui

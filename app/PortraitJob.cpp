@@ -49,7 +49,7 @@ gpu::TexturePtr tintedPhoto(const std::shared_ptr<img::Image>& photo) {
     auto next = resources.getTextureOf({double(shown->width()), double(shown->height())});
     for (const auto& face : MaskManager::shared().faceDataArr) {
         struct Tint {
-            std::shared_ptr<img::Image> mask;
+            FaceMaskPtr mask;
             std::optional<core::Rect2D> box;
             std::array<float, 4> colour;
         };
@@ -60,7 +60,7 @@ gpu::TexturePtr tintedPhoto(const std::shared_ptr<img::Image>& photo) {
             {face->mask_teeth, face->teethbox, {0.2f, 0.8f, 1.0f, 0.6f}},
         };
         for (const auto& [mask, box, colour] : tints) {
-            const auto maskTexture = resources.getTextureFrom(mask);
+            const auto maskTexture = textureOf(mask);
             if (!maskTexture) continue;
             auto buffer = resources.commandQueue->commandBuffer();
             const auto area = maskArea(box, {double(shown->width()), double(shown->height())});
@@ -85,15 +85,14 @@ core::Result<bool> writeMasks(const std::filesystem::path& folder) {
     if (ec) return core::Error{"cannot make the mask folder " + folder.string() + ": " + ec.message()};
     const auto& faces = MaskManager::shared().faceDataArr;
     for (std::size_t i = 0; i < faces.size(); ++i) {
-        const std::pair<const char*, std::shared_ptr<img::Image>> masks[] = {
+        const std::pair<const char*, FaceMaskPtr> masks[] = {
             {"hair", faces[i]->mask_hair},          {"beard", faces[i]->mask_beard},
             {"lip-upper", faces[i]->mask_lip_up},   {"lip-lower", faces[i]->mask_lip_lower},
             {"teeth", faces[i]->mask_teeth},
         };
         for (const auto& [part, mask] : masks) {
             if (!mask) continue;
-            cv::Mat grey;  // premultiplied white: any colour channel is the coverage
-            cv::extractChannel(mask->uprightBitmap().mat(), grey, 2);
+            const cv::Mat grey = mask->channel(2);  // premultiplied white: any colour channel is the coverage
             std::vector<std::uint8_t> png;
             const auto path = folder / ("face-" + std::to_string(i + 1) + "-" + part + ".png");
             if (!cv::imencode(".png", grey, png)) return core::Error{"cannot encode " + path.string()};

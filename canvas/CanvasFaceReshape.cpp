@@ -192,11 +192,11 @@ void MetalCanvasView::masksFollowWarp() {
 
 void MetalCanvasView::followWarp(FaceData& face, const std::function<void(const gpu::TexturePtr&)>& warp,
                                  const WarpedPoints& points) {
-    for (img::ImagePtr* mask : {&face.mask_lip_up, &face.mask_lip_lower, &face.mask_teeth, &face.mask_hair, &face.mask_beard}) {
+    for (FaceMaskPtr* mask : {&face.mask_lip_up, &face.mask_lip_lower, &face.mask_teeth, &face.mask_hair, &face.mask_beard}) {
         const gpu::TexturePtr texture = *mask ? canvasSizedMask(*mask) : nullptr;
         if (!texture) continue;
         warp(texture);
-        *mask = resources.imageFrom(texture);
+        *mask = FaceMask::fromTexture(texture);
     }
     // The points too, so that masks built later from them and the face tools find the face where it is.
     if (!face.landmark) return;

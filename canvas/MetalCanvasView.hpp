@@ -391,8 +391,11 @@ private:
     void startInpaintPass(const std::shared_ptr<InpaintBlend_Metal>& pass, float intensity);
     // While the eyelash handles are shown they take the touches; false when they do not.
     bool eyelashHandlesTakeTouch(const ui::TouchSet& touches, ui::TouchPhase phase);
-    // A mask picture as a texture of the picture's size (a mask editor's copy is smaller).
+    // A mask picture, a face's mask or a mask texture as a texture of the picture's size (a mask
+    // editor's copy is smaller).
     gpu::TexturePtr canvasSizedMask(const img::ImagePtr& mask);
+    gpu::TexturePtr canvasSizedMask(const FaceMaskPtr& mask);
+    gpu::TexturePtr canvasSizedMask(gpu::TexturePtr texture);
     std::shared_ptr<LipRecolorBlend_Metal> lipRecolorBlend_;
     std::shared_ptr<FaceData> lipFace_;
     std::shared_ptr<HairRecolorBlend_Metal> hairRecolorBlend_;

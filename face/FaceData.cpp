@@ -189,12 +189,12 @@ FaceData::Publish FaceData::buildLips(const img::Image& image, const FaceLandMar
     const core::Rect2D box = *cropBox;
     const auto upper = runner.getMask(OutputType::lipUpper);
     const auto lower = runner.getMask(OutputType::lipLower);
-    auto clean = [&](const std::shared_ptr<img::Image>& mask) -> std::shared_ptr<img::Image> {
+    auto clean = [&](const std::shared_ptr<img::Image>& mask) -> FaceMaskPtr {
         auto texture = gpuResources().getTextureFrom(mask);
         if (!texture) return nullptr;
         auto smoothed = applyMedian(texture);
         applyGaussianBlur(smoothed);
-        return gpuResources().imageFrom(MaskManager::shared().fullSizeMaskTexture(smoothed, box, size));
+        return FaceMask::fromTexture(MaskManager::shared().fullSizeMaskTexture(smoothed, box, size));
     };
     auto lowerMask = clean(lower);
     auto upperMask = clean(upper);
@@ -217,7 +217,7 @@ FaceData::Publish FaceData::buildTeeth(const img::Image& image, const FaceLandMa
     auto difference = ColorDifference_Metal().differenceTexture(cropTexture, maskTexture);
     auto eroded = applyMorphology(difference, "kernelWidth >> ", gpu::Morphology::erode, 0.005);
     auto dilated = applyMorphology(eroded, "dialation kernelWidth >> ", gpu::Morphology::dilate, 0.008);
-    auto mask = gpuResources().imageFrom(MaskManager::shared().fullSizeMaskTexture(dilated, box, size));
+    auto mask = FaceMask::fromTexture(MaskManager::shared().fullSizeMaskTexture(dilated, box, size));
     return [box, mask](FaceData& record) {
         record.teethbox = box;
         record.mask_teeth = mask;
@@ -227,18 +227,19 @@ FaceData::Publish FaceData::buildTeeth(const img::Image& image, const FaceLandMa
 FaceData::Publish FaceData::buildHair(const std::shared_ptr<img::Image>& image, const Faces& faces, ModelManager& runner) {
     const core::Size2D size = image->size();
     const core::Rect2D whole{{0, 0}, size};
-    auto hair = runner.hairMaskWithMatting(image, faces.face, faces.others);
-    std::shared_ptr<img::Image> beard;
-    if (hair) {
+    const auto matte = runner.hairMaskWithMatting(image, faces.face, faces.others);
+    FaceMaskPtr hair, beard;
+    if (matte) {
         // Redrawn at the photo's size so the stored mask is a plain picture of exactly that size
         // (a matte that already is one stands as it is: the redraw would copy it unchanged).
-        const bool plain = hair->scale() == 1 && hair->orientation() == img::Orientation::up &&
-                           hair->pixels()->width() == int(size.width) && hair->pixels()->height() == int(size.height);
-        if (!plain) hair = gpuResources().imageFrom(MaskManager::shared().fullSizeMaskTexture(hair, whole, size));
+        const bool plain = matte->scale() == 1 && matte->orientation() == img::Orientation::up &&
+                           matte->pixels()->width() == int(size.width) && matte->pixels()->height() == int(size.height);
+        hair = plain ? FaceMask::fromPicture(matte)
+                     : FaceMask::fromTexture(MaskManager::shared().fullSizeMaskTexture(matte, whole, size));
         // The beard the hair model found in the middle crop, placed back where that crop came from.
         const core::Rect2D mid = faces.face.getMidLargeBoundingBoxWithImageSize(size);
         if (auto found = runner.getMask(OutputType::beardWithMatting))
-            beard = gpuResources().imageFrom(MaskManager::shared().fullSizeMaskTexture(found, mid, size));
+            beard = FaceMask::fromTexture(MaskManager::shared().fullSizeMaskTexture(found, mid, size));
     }
     return [whole, hair, beard](FaceData& record) {
         record.hairbox = whole;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/EyelashModel.hpp"
+#include "face/FaceMask.hpp"
 #include "face/FaceLandMark.hpp"
 #include "face/OutputType.hpp"
 #include "platform/core/DispatchQueue.hpp"
@@ -16,18 +17,18 @@ namespace pellix {
 
 class ModelManager;
 
-// One face's photo-sized part masks (white is the part) and the boxes they were cut from,
+// One face's part masks (white is the part, kept small; see FaceMask) and the boxes they were cut from,
 // built on demand on the mask-processing queue; completions arrive on the main queue.
 class FaceData : public std::enable_shared_from_this<FaceData> {
 public:
     // Records are shared: a queued build keeps its record alive.
     explicit FaceData(FaceLandMarkPtr landmark);
 
-    std::shared_ptr<img::Image> mask_hair;
-    std::shared_ptr<img::Image> mask_beard;  // the facial hair the hair build finds, photo-sized
-    std::shared_ptr<img::Image> mask_lip_up;
-    std::shared_ptr<img::Image> mask_lip_lower;
-    std::shared_ptr<img::Image> mask_teeth;
+    FaceMaskPtr mask_hair;
+    FaceMaskPtr mask_beard;  // the facial hair the hair build finds
+    FaceMaskPtr mask_lip_up;
+    FaceMaskPtr mask_lip_lower;
+    FaceMaskPtr mask_teeth;
     const FaceLandMarkPtr landmark;
     std::optional<core::Rect2D> hairbox;
     std::optional<core::Rect2D> lipbox;

@@ -47,11 +47,11 @@ const BrushPlane* brushPlane(bool smooth) {
 
 // A coordinate of a picture split into the texel before it and the weight (0…256) of the one
 // after, clamped to the picture's edge.
-struct Tap {
+struct TexelTap {
     int first, second, weight;
 };
 
-Tap tapAt(double position, int size) {
+TexelTap tapAt(double position, int size) {
     const double f = std::floor(position);
     int weight = static_cast<int>(std::lround((position - f) * 256));
     int first = static_cast<int>(f);
@@ -79,16 +79,16 @@ Footprint footprintOf(const BrushPlane& brush, double dabWidth, double dabHeight
     f.height = static_cast<int>(std::ceil(top + dabHeight - 0.5) - std::ceil(top - 0.5));
     f.keep.resize(static_cast<std::size_t>(f.width) * f.height);
     const double firstX = std::ceil(left - 0.5), firstY = std::ceil(top - 0.5);
-    std::vector<Tap> columns(static_cast<std::size_t>(f.width));
+    std::vector<TexelTap> columns(static_cast<std::size_t>(f.width));
     for (int x = 0; x < f.width; ++x)
         columns[x] = tapAt((firstX + x + 0.5 - left) * brush.width / dabWidth - 0.5, brush.width);
     for (int y = 0; y < f.height; ++y) {
-        const Tap v = tapAt((firstY + y + 0.5 - top) * brush.height / dabHeight - 0.5, brush.height);
+        const TexelTap v = tapAt((firstY + y + 0.5 - top) * brush.height / dabHeight - 0.5, brush.height);
         const std::uint8_t* upper = brush.row(v.first);
         const std::uint8_t* lower = brush.row(v.second);
         std::uint16_t* out = f.keep.data() + static_cast<std::size_t>(y) * f.width;
         for (int x = 0; x < f.width; ++x) {
-            const Tap& u = columns[x];
+            const TexelTap& u = columns[x];
             const int above = upper[u.first] * (256 - u.weight) + upper[u.second] * u.weight;
             const int below = lower[u.first] * (256 - u.weight) + lower[u.second] * u.weight;
             const int coverage = (above * (256 - v.weight) + below * v.weight + 32768) >> 16;
@@ -137,7 +137,7 @@ void stampRows(gpu::Texture& mask, const Footprint& footprint, const std::vector
 
 // Where a pixel of a picture `size` long samples a mask `maskSize` long: its two mask texels and
 // the weight of the second (0…256), clamped to the mask's edge.
-Tap maskTap(int pixel, int size, int maskSize) {
+TexelTap maskTap(int pixel, int size, int maskSize) {
     return tapAt((pixel + 0.5) * maskSize / size - 0.5, maskSize);
 }
 
@@ -211,10 +211,10 @@ void encodeMaskOverlay(gpu::CommandBuffer& buffer, const gpu::TexturePtr& pictur
     const auto byte = [](float c) { return static_cast<int>(std::lround(std::clamp(double(c), 0.0, 1.0) * 255)); };
     const std::array<int, 3> tint{byte(colour[2]), byte(colour[1]), byte(colour[0])};
     // The mask columns each pixel column reads, counted from the first one the region reads.
-    std::vector<Tap> columns(static_cast<std::size_t>(region.x1 - region.x0));
+    std::vector<TexelTap> columns(static_cast<std::size_t>(region.x1 - region.x0));
     for (int x = region.x0; x < region.x1; ++x) columns[x - region.x0] = maskTap(x, width, mask->width());
     const int firstColumn = columns.front().first, lastColumn = columns.back().second;
-    for (Tap& u : columns) {
+    for (TexelTap& u : columns) {
         u.first -= firstColumn;
         u.second -= firstColumn;
     }
@@ -225,14 +225,14 @@ void encodeMaskOverlay(gpu::CommandBuffer& buffer, const gpu::TexturePtr& pictur
             for (int y = y0; y < y1; ++y) {
                 // The mask blended between its two rows at this height; masks are grey, so their
                 // red byte stands for all three.
-                const Tap v = maskTap(y, height, mask->height());
+                const TexelTap v = maskTap(y, height, mask->height());
                 const std::uint8_t* upper = mask->row(v.first) + 4 * firstColumn + 2;
                 const std::uint8_t* lower = mask->row(v.second) + 4 * firstColumn + 2;
                 for (std::size_t i = 0; i < maskRow.size(); ++i)
                     maskRow[i] = upper[4 * i] * (256 - v.weight) + lower[4 * i] * v.weight;
                 const std::uint8_t* in = picture->row(y) + 4 * region.x0;
                 std::uint8_t* out = target->row(y) + 4 * region.x0;
-                for (const Tap& u : columns) {
+                for (const TexelTap& u : columns) {
                     const int m = (maskRow[u.first] * (256 - u.weight) + maskRow[u.second] * u.weight + 32768) >> 16;
                     const int s = strength[m];
                     std::memcpy(out, in, 4);

@@ -394,11 +394,7 @@ TEST_F(EditorDispatch, ALipColourOnAnotherFaceChosenInTheToolColoursItsLipsAndKe
         SCOPED_TRACE(face);
         const auto data = manager.faceData(face);
         ASSERT_TRUE(data->mask_lip_up && data->mask_lip_lower) << "the face's lip masks were built";
-        const auto solid = [](const img::ImagePtr& mask) {
-            cv::Mat red;
-            cv::extractChannel(mask->uprightBitmap().mat(), red, 2);
-            return red > 128;
-        };
+        const auto solid = [](const FaceMaskPtr& mask) { return mask->channel(2) > 128; };
         const cv::Mat lips = solid(data->mask_lip_up) | solid(data->mask_lip_lower);
         const int area = cv::countNonZero(lips);
         ASSERT_GT(area, 20);

@@ -103,7 +103,7 @@ std::vector<cv::Mat> firstFaceMasks() {
     if (faces.empty()) return masks;
     for (const auto& mask : {faces[0]->mask_hair, faces[0]->mask_lip_up, faces[0]->mask_lip_lower, faces[0]->mask_teeth}) {
         cv::Mat coverage;
-        if (mask) cv::extractChannel(mask->uprightBitmap().mat(), coverage, 2);
+        if (mask) coverage = mask->channel(2);
         if (!coverage.empty()) coverage.convertTo(coverage, CV_32F, 1.0 / 255);
         masks.push_back(coverage);
     }
@@ -152,11 +152,7 @@ namespace pellix {
 namespace {
 
 // The grey coverage of a mask (any colour channel of its premultiplied white).
-cv::Mat coverageOf(const std::shared_ptr<img::Image>& mask) {
-    cv::Mat grey;
-    cv::extractChannel(mask->uprightBitmap().mat(), grey, 2);
-    return grey;
-}
+cv::Mat coverageOf(const FaceMaskPtr& mask) { return mask->channel(2); }
 
 // The tinted photo the job writes is the photo wherever no mask covers anything, pixel for pixel,
 // and tinted wherever a mask covers its pixel fully: each tint reaches all of its mask and nothing
@@ -185,7 +181,7 @@ TEST(PortraitJobTest, TheTintedPhotoIsThePhotoOutsideTheMasksAndTintedAllOverThe
 
     struct Part {
         const char* name;
-        std::shared_ptr<img::Image> mask;
+        FaceMaskPtr mask;
     };
     for (const auto& [name, mask] : {Part{"hair", face.mask_hair}, Part{"upper lip", face.mask_lip_up},
                                      Part{"lower lip", face.mask_lip_lower}, Part{"teeth", face.mask_teeth}}) {

@@ -60,8 +60,8 @@ struct MakeupToolCase {
     int least;
 };
 
-cv::Mat lipsOf(const FaceData& face) { return test::coveredBy(face.mask_lip_lower) | test::coveredBy(face.mask_lip_up); }
-cv::Mat hairOf(const FaceData& face) { return test::coveredBy(face.mask_hair); }
+cv::Mat lipsOf(const FaceData& face) { return test::coveredBy(pictureOf(face.mask_lip_lower)) | test::coveredBy(pictureOf(face.mask_lip_up)); }
+cv::Mat hairOf(const FaceData& face) { return test::coveredBy(pictureOf(face.mask_hair)); }
 // The box of the eye points, widened by a margin that holds the lashes.
 cv::Mat eyesOf(const FaceData& face, cv::Size size) {
     std::vector<cv::Point> points;
@@ -193,9 +193,9 @@ TEST(CanvasMakeupTools, EditedMasksStayWithTheFaceTheyWereMadeFor) {
         mask.mat()(cv::Rect(x0, 100, 200, 200)).setTo(cv::Scalar::all(255));
         return img::Image::make(std::move(mask));
     };
-    const auto whiteAt = [&](const img::ImagePtr& mask, double fx, double fy) {
+    const auto whiteAt = [&](const FaceMaskPtr& mask, double fx, double fy) {
         if (!mask || mask->size() != photo->size()) return false;
-        return mask->pixels()->row(int(fy * height(photo)))[4 * int(fx * width(photo)) + 2] == 255;
+        return mask->channel(2).at<std::uint8_t>(int(fy * height(photo)), int(fx * width(photo))) == 255;
     };
 
     CanvasOnScreen s(photo);
@@ -455,12 +455,8 @@ TEST(CanvasMakeupTools, TheLipColourFollowsTheLipsThroughReshapesAndASmile) {
         };
 
         // The truth: the upper lip's mask as the picture's red, the lower's as its green, warped.
-        const auto red = [](const img::ImagePtr& mask) {
-            cv::Mat channel;
-            cv::extractChannel(mask->uprightBitmap().mat(), channel, 2);
-            return channel;
-        };
-        const img::ImagePtr kept[] = {face->mask_lip_up, face->mask_lip_lower, face->mask_hair, face->mask_beard};
+        const auto red = [](const FaceMaskPtr& mask) { return mask->channel(2); };
+        const FaceMaskPtr kept[] = {face->mask_lip_up, face->mask_lip_lower, face->mask_hair, face->mask_beard};
         const FaceLandMark keptPoints = *face->landmark;
         cv::Mat lips, warped[4];
         cv::merge(std::vector<cv::Mat>{cv::Mat::zeros(red(kept[0]).size(), CV_8U), red(kept[1]), red(kept[0]),

@@ -413,7 +413,7 @@ TEST(CanvasSkinTools, TeethWhiteningDrawsThroughTheFacesTeethMaskAndNothingWitho
     for (int i = 60; i < 68; ++i) mouth.emplace_back(cvRound(points[i].x), cvRound(points[i].y));
     cv::fillConvexPoly(mask, mouth, cv::Scalar(255, 255, 255, 255));
     cv::dilate(mask, mask, cv::Mat(), {-1, -1}, 3);
-    face->mask_teeth = img::Image::make(img::Bitmap(mask));
+    face->mask_teeth = FaceMask::fromPixels(mask);
     s.canvas->activateTeethWhitening(Tune::createTune(0.5f, 0, 1));
     core::RunLoop::runUntilIdle();
     const auto whitened = s.screen();
@@ -440,7 +440,7 @@ TEST(CanvasSkinTools, WhiteningAtItsMaximumAlongTheTeethOfARealPhotoLeavesTheLip
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return built; }, 300));
     ASSERT_TRUE(face->mask_teeth);
     const int w = int(photo->size().width), h = int(photo->size().height);
-    cv::Mat teeth = test::coveredBy(face->mask_teeth);
+    cv::Mat teeth = test::coveredBy(pictureOf(face->mask_teeth));
     ASSERT_GT(cv::countNonZero(teeth), 50) << "the smile shows its teeth";
 
     CanvasOnScreen s(photo);

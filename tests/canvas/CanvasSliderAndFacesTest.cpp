@@ -62,7 +62,7 @@ cv::Mat giveTeethMask(FaceData& face, cv::Size size) {
     cv::Mat mask = cv::Mat::zeros(size, CV_8UC4);
     cv::rectangle(mask, cv::boundingRect(mouth), cv::Scalar(255, 255, 255, 255), cv::FILLED);
     cv::dilate(mask, mask, cv::Mat(), {-1, -1}, 2);
-    face.mask_teeth = img::Image::make(img::Bitmap(mask));
+    face.mask_teeth = FaceMask::fromPixels(mask);
     cv::Mat grey;
     cv::cvtColor(mask, grey, cv::COLOR_BGRA2GRAY);
     return grey;

@@ -44,11 +44,11 @@ protected:
         return grey;
     }
     // The hair's box rows, split into the top and the bottom third.
-    static cv::Rect hairBox() { return cv::boundingRect(covered(face->mask_hair)); }
+    static cv::Rect hairBox() { return cv::boundingRect(covered(pictureOf(face->mask_hair))); }
 };
 
 TEST_F(HairRecolorBlendTest, EveryMethodChangesOnlyHairAndAsItSays) {
-    const cv::Mat hair = covered(face->mask_hair);
+    const cv::Mat hair = covered(pictureOf(face->mask_hair));
     const cv::Mat photoLuma = luma(photo());
     cv::Mat bright, dark;
     {

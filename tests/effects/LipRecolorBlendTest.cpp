@@ -39,7 +39,7 @@ TEST_F(LipRecolorBlendTest, AColourLookPaintsEachLipWithItsOwnColoursAndNothingE
     const cv::Mat out = result(*pass);
     write("lip_colour_look.png", out);
 
-    const cv::Mat upper = covered(face->mask_lip_up), lower = covered(face->mask_lip_lower);
+    const cv::Mat upper = covered(pictureOf(face->mask_lip_up)), lower = covered(pictureOf(face->mask_lip_lower));
     const cv::Mat moved = changed(out, photo());
     EXPECT_EQ(cv::countNonZero(moved & ~(upper | lower)), 0) << "a pixel outside both lip masks changed";
     EXPECT_GT(cv::countNonZero(moved & upper), 0.8 * cv::countNonZero(upper));
@@ -57,7 +57,7 @@ TEST_F(LipRecolorBlendTest, APictureLookLaysItsOverlaysAndKeepsThemUntilAskedToR
     pass->applyLipModel(magenta);
     const cv::Mat first = result(*pass);
     write("lip_picture_look.png", first);
-    const cv::Mat upper = covered(face->mask_lip_up), lower = covered(face->mask_lip_lower);
+    const cv::Mat upper = covered(pictureOf(face->mask_lip_up)), lower = covered(pictureOf(face->mask_lip_lower));
     EXPECT_EQ(cv::countNonZero(changed(first, photo()) & ~(upper | lower)), 0);
     const cv::Scalar upperAfter = meanColour(first, upper & ~lower), lowerAfter = meanColour(first, lower & ~upper);
     EXPECT_GT(upperAfter[0], meanColour(photo(), upper)[0] + 40) << "the upper overlay (magenta) did not reach the lip";

@@ -93,15 +93,15 @@ TEST_F(FaceMasks, LipMasksLieOnTheLips) {
     const int finer = 4;
     const cv::Mat upper = polygonMask(p, {48, 49, 50, 51, 52, 53, 54, 64, 63, 62, 61, 60}, size, finer);
     const cv::Mat lower = polygonMask(p, {54, 55, 56, 57, 58, 59, 48, 60, 67, 66, 65, 64}, size, finer);
-    EXPECT_GE(iou(selected(face->mask_lip_up, finer), upper), 0.7);
-    EXPECT_GE(iou(selected(face->mask_lip_lower, finer), lower), 0.7);
+    EXPECT_GE(iou(selected(pictureOf(face->mask_lip_up), finer), upper), 0.7);
+    EXPECT_GE(iou(selected(pictureOf(face->mask_lip_lower), finer), lower), 0.7);
     EXPECT_EQ(face->mask_lip_up->size(), test::portraitImage()->size());
     // Outside the box the lip masks are transparent black.
     const core::Rect2D box = *face->lipbox;
-    const img::Bitmap& bits = *face->mask_lip_up->pixels();
-    EXPECT_EQ(bits.row(0)[3], 0);
-    EXPECT_EQ(bits.row(static_cast<int>(box.maxY()) + 2)[3], 0);
-    writeOverlay("face_mask_lips.png", face->mask_lip_up, {0, 0, 255, 255});
+    const cv::Mat alpha = face->mask_lip_up->channel(3);
+    EXPECT_EQ(alpha.at<std::uint8_t>(0, 0), 0);
+    EXPECT_EQ(alpha.at<std::uint8_t>(static_cast<int>(box.maxY()) + 2, 0), 0);
+    writeOverlay("face_mask_lips.png", pictureOf(face->mask_lip_up), {0, 0, 255, 255});
 }
 
 TEST_F(FaceMasks, TeethStayInsideTheMouth) {
@@ -110,12 +110,12 @@ TEST_F(FaceMasks, TeethStayInsideTheMouth) {
     cv::Mat mouth = polygonMask(p, {48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59}, cv::Size(512, 512));
     cv::dilate(mouth, mouth, cv::Mat::ones(5, 5, CV_8U));
     cv::Mat outside;
-    const cv::Mat teeth = selected(face->mask_teeth);
+    const cv::Mat teeth = selected(pictureOf(face->mask_teeth));
     cv::bitwise_and(teeth, ~mouth, outside);
     EXPECT_EQ(cv::countNonZero(outside), 0);
     EXPECT_GT(cv::countNonZero(teeth), 0.25 * cv::countNonZero(polygonMask(p, {60, 61, 62, 63, 64, 65, 66, 67},
                                                                                 cv::Size(512, 512))));
-    writeOverlay("face_mask_teeth.png", face->mask_teeth, {255, 255, 0, 255});
+    writeOverlay("face_mask_teeth.png", pictureOf(face->mask_teeth), {255, 255, 0, 255});
 }
 
 // Regions of the portrait marked by looking at it: her hair over the crown and down beside her
@@ -123,7 +123,7 @@ TEST_F(FaceMasks, TeethStayInsideTheMouth) {
 TEST_F(FaceMasks, HairCoversHerHairAndLeavesHerForeheadFaceAndTheWall) {
     ASSERT_TRUE(face->mask_hair);
     EXPECT_EQ(*face->hairbox, (core::Rect2D{{0, 0}, test::portraitImage()->size()}));
-    const cv::Mat hair = selected(face->mask_hair);
+    const cv::Mat hair = selected(pictureOf(face->mask_hair));
     const auto shareOn = [&](const cv::Rect& region) { return cv::countNonZero(hair(region)) / double(region.area()); };
     const auto& p = face->landmark->landmarks68();
     const cv::Mat facePolygon = polygonMask(p, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 26, 25, 24, 23,
@@ -148,7 +148,7 @@ TEST_F(FaceMasks, HairCoversHerHairAndLeavesHerForeheadFaceAndTheWall) {
         }
     }
     EXPECT_LT(cv::countNonZero(hair & facePolygon), 0.05 * cv::countNonZero(facePolygon));
-    writeOverlay("face_mask_hair.png", face->mask_hair, {0, 255, 0, 255});
+    writeOverlay("face_mask_hair.png", pictureOf(face->mask_hair), {0, 255, 0, 255});
 }
 
 TEST_F(FaceMasks, BoxesByPart) {
@@ -282,13 +282,13 @@ TEST(MaskManager, FullSizeMaskCornersAndEmptyPhotos) {
 
 namespace {
 // Every mask of a record, in a fixed order, and the boxes they were cut from.
-std::vector<std::shared_ptr<img::Image>> everyMaskOf(const FaceData& record) {
+std::vector<FaceMaskPtr> everyMaskOf(const FaceData& record) {
     return {record.mask_hair, record.mask_beard, record.mask_lip_up, record.mask_lip_lower, record.mask_teeth};
 }
 
-bool identicalMaskPixels(const std::shared_ptr<img::Image>& a, const std::shared_ptr<img::Image>& b) {
+bool identicalMaskPixels(const FaceMaskPtr& a, const FaceMaskPtr& b) {
     if (!a || !b) return a == b;
-    const cv::Mat x = a->uprightBitmap().mat(), y = b->uprightBitmap().mat();
+    const cv::Mat x = a->picture()->pixels()->mat(), y = b->picture()->pixels()->mat();
     return x.size() == y.size() && cv::norm(x, y, cv::NORM_INF) == 0;
 }
 }  // namespace

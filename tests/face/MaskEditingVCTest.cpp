@@ -327,8 +327,8 @@ void renderBothTools(const std::string& stem, const img::ImagePtr& photo) {
     const auto face = analysedFace(photo);
     if (!face) return;
     if (face->mask_lip_lower && face->mask_lip_up && face->lipbox)
-        renderEditing(stem + "_lips.png", photo, face->mask_lip_lower, face->mask_lip_up, *face->lipbox, 0.8);
-    if (face->mask_hair && face->hairbox) renderEditing(stem + "_hair.png", photo, face->mask_hair, nullptr, *face->hairbox, 0.15);
+        renderEditing(stem + "_lips.png", photo, pictureOf(face->mask_lip_lower), pictureOf(face->mask_lip_up), *face->lipbox, 0.8);
+    if (face->mask_hair && face->hairbox) renderEditing(stem + "_hair.png", photo, pictureOf(face->mask_hair), nullptr, *face->hairbox, 0.15);
 }
 
 }  // namespace

@@ -297,9 +297,7 @@ protected:
         for (const auto& face : manager.faceDataArr) {
             b.faces.push_back(face->landmark);
             for (auto [mask, into] : {std::pair{face->mask_hair, &b.hair}, {face->mask_beard, &b.beard}}) {
-                cv::Mat grey = cv::Mat::zeros(b.photo.size(), CV_8U);
-                if (mask) cv::extractChannel(mask->uprightBitmap().mat(), grey, 2);
-                into->push_back(grey);
+                into->push_back(mask ? mask->channel(2) : cv::Mat::zeros(b.photo.size(), CV_8U));
             }
         }
         writeOverlay(name, b);

@@ -1,0 +1,63 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <opencv2/core.hpp>
+
+#include "platform/core/Geometry.hpp"
+#include "platform/gpu/Texture.hpp"
+#include "platform/image/Image.hpp"
+
+namespace pellix {
+
+// A face's part mask kept small. A mask is a photo-sized BGRA picture that is blank away from
+// its part and whose channels mostly repeat one another (white is the part; the alpha is opaque
+// over the box the mask was made in). Each channel is kept as the box of its non-zero values,
+// and inside that box either the values or, when they are all the same, that one value; a
+// channel equal to the one before shares it. What is given back is the picture as it was kept,
+// to the byte.
+class FaceMask {
+public:
+    // From the mask's photo-sized premultiplied BGRA pixels (CV_8UC4); none for no pixels.
+    static std::shared_ptr<const FaceMask> fromPixels(const cv::Mat& bgra);
+    // From a texture, once the work queued on it is done; none for no texture.
+    static std::shared_ptr<const FaceMask> fromTexture(const gpu::TexturePtr& texture);
+    // From a picture's upright pixels; none for no picture or one without pixels.
+    static std::shared_ptr<const FaceMask> fromPicture(const img::ImagePtr& picture);
+
+    int width() const { return width_; }  // the photo's size in pixels
+    int height() const { return height_; }
+    core::Size2D size() const { return {double(width_), double(height_)}; }
+    // The smallest rectangle outside which every channel is zero.
+    cv::Rect box() const;
+
+    // One channel (0 blue, 1 green, 2 red, 3 alpha) at the photo's size.
+    cv::Mat channel(int index) const;
+    // The mask at the photo's size, for a pass that samples it: a new texture, or a picture.
+    gpu::TexturePtr texture() const;
+    img::ImagePtr picture() const;
+
+    // The bytes the mask keeps.
+    std::size_t storedBytes() const;
+
+private:
+    struct Plane {
+        cv::Rect box;      // every non-zero value lies in it
+        cv::Mat values;    // box-sized, CV_8UC1; empty when the box holds `constant` throughout
+        std::uint8_t constant = 0;
+    };
+    static std::shared_ptr<const Plane> planeOf(const cv::Mat& channel);
+    // Writes the kept channels into photo-sized BGRA pixels that are zero to begin with.
+    void expandInto(cv::Mat& bgra) const;
+
+    int width_ = 0, height_ = 0;
+    std::array<std::shared_ptr<const Plane>, 4> planes_;
+};
+
+using FaceMaskPtr = std::shared_ptr<const FaceMask>;
+
+// The photo-sized texture or picture of a mask that may be missing (none then).
+gpu::TexturePtr textureOf(const FaceMaskPtr& mask);
+img::ImagePtr pictureOf(const FaceMaskPtr& mask);
+
+}  // namespace pellix

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include "face/FaceMask.hpp"
+
+using namespace pellix;
+
+namespace {
+
+const cv::Size kPhoto(320, 240);
+
+// A premultiplied-white mask as the builds leave it: opaque black over `opaque`, transparent
+// black elsewhere, and a soft white blob of coverage inside `blob`.
+cv::Mat builtMask(cv::Rect opaque, cv::Rect blob) {
+    cv::Mat bgra(kPhoto, CV_8UC4, cv::Scalar(0, 0, 0, 0));
+    bgra(opaque).setTo(cv::Scalar(0, 0, 0, 255));
+    cv::Mat soft = cv::Mat::zeros(blob.size(), CV_8UC1);
+    cv::ellipse(soft, {blob.width / 2, blob.height / 2}, {blob.width / 3, blob.height / 3}, 0, 0, 360, cv::Scalar(255),
+                cv::FILLED);
+    cv::GaussianBlur(soft, soft, {9, 9}, 3);
+    cv::Mat grey = cv::Mat::zeros(kPhoto, CV_8UC1);
+    soft.copyTo(grey(blob));
+    for (int c = 0; c < 3; ++c) cv::insertChannel(grey, bgra, c);
+    return bgra;
+}
+
+struct Case {
+    const char* what;
+    cv::Mat bgra;
+    cv::Rect box;             // outside it every byte is zero
+    std::size_t mostStored;   // the bytes the mask may keep at most
+};
+
+std::vector<Case> cases() {
+    const cv::Rect face(100, 60, 90, 100), lips(120, 130, 50, 20), whole({0, 0}, kPhoto);
+    cv::Mat tinted = builtMask(face, lips);
+    tinted(cv::Rect(130, 135, 5, 5)).setTo(cv::Scalar(10, 200, 30, 255));  // channels that differ
+    cv::Mat partlyClear = builtMask(face, lips);
+    partlyClear(cv::Rect(100, 60, 3, 3)).setTo(cv::Scalar(0, 0, 0, 128));  // alpha that is not one value
+    cv::Mat edge = builtMask({200, 140, 120, 100}, {260, 200, 60, 40});      // at the photo's corner
+    return {
+        {"blank", cv::Mat(kPhoto, CV_8UC4, cv::Scalar(0, 0, 0, 0)), {}, 0},
+        {"lips: opaque in the face's box", builtMask(face, lips), face, std::size_t(lips.area())},
+        {"hair: opaque over the whole photo", builtMask(whole, {40, 10, 120, 90}), whole, 120 * 90},
+        {"at the photo's corner", edge, {200, 140, 120, 100}, 60 * 40},
+        {"channels that differ", tinted, face, 4 * std::size_t(lips.area())},
+        {"alpha of several values", partlyClear, face, std::size_t(lips.area() + face.area())},
+    };
+}
+
+cv::Mat bytesOf(const gpu::Texture& texture) {
+    return cv::Mat(texture.height(), texture.width(), CV_8UC4, const_cast<std::uint8_t*>(texture.data()),
+                   texture.bytesPerRow());
+}
+
+bool same(const cv::Mat& a, const cv::Mat& b) {
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+}  // namespace
+
+// A kept mask gives back the picture it was made from to the byte, as a picture, a texture and
+// channel by channel, while keeping only the boxes of its values.
+TEST(FaceMask, GivesBackWhatItKeptAndKeepsLittle) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.what);
+        const FaceMaskPtr mask = FaceMask::fromPixels(c.bgra);
+        ASSERT_TRUE(mask);
+        EXPECT_EQ(mask->size(), (core::Size2D{double(kPhoto.width), double(kPhoto.height)}));
+        EXPECT_EQ(mask->box(), c.box);
+        EXPECT_LE(mask->storedBytes(), c.mostStored);
+
+        EXPECT_TRUE(same(mask->picture()->pixels()->mat(), c.bgra)) << "picture";
+        const gpu::TexturePtr texture = mask->texture();
+        ASSERT_TRUE(texture);
+        EXPECT_TRUE(same(bytesOf(*texture), c.bgra)) << "texture";
+        for (int channel = 0; channel < 4; ++channel) {
+            cv::Mat expected;
+            cv::extractChannel(c.bgra, expected, channel);
+            EXPECT_TRUE(same(mask->channel(channel), expected)) << "channel " << channel;
+        }
+        // Kept again from its own texture (as an edited mask comes back), nothing changes.
+        EXPECT_TRUE(same(FaceMask::fromTexture(texture)->picture()->pixels()->mat(), c.bgra)) << "texture round trip";
+    }
+}
+
+TEST(FaceMask, PicturesAreKeptUpright) {
+    const cv::Mat bgra = builtMask({10, 20, 60, 40}, {20, 25, 30, 20});
+    const auto turned = img::Image::make(img::Bitmap(bgra.clone()), 1.0, img::Orientation::down);
+    const FaceMaskPtr mask = FaceMask::fromPicture(turned);
+    ASSERT_TRUE(mask);
+    EXPECT_TRUE(same(mask->picture()->pixels()->mat(), turned->uprightBitmap().mat()));
+    EXPECT_EQ(mask->box(), cv::Rect(kPhoto.width - 70, kPhoto.height - 60, 60, 40));
+}
+
+TEST(FaceMask, NothingGivesNoMask) {
+    EXPECT_FALSE(FaceMask::fromPixels(cv::Mat()));
+    EXPECT_FALSE(FaceMask::fromPixels(cv::Mat(4, 4, CV_8UC3, cv::Scalar::all(255)))) << "not BGRA";
+    EXPECT_FALSE(FaceMask::fromTexture(nullptr));
+    EXPECT_FALSE(FaceMask::fromPicture(nullptr));
+    EXPECT_FALSE(FaceMask::fromPicture(img::Image::make(img::Bitmap())));
+    EXPECT_FALSE(textureOf(nullptr));
+    EXPECT_FALSE(pictureOf(nullptr));
+}

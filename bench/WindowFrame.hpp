@@ -7,6 +7,7 @@
 
 #include "bench/ByteCopy.hpp"
 #include "platform/core/Clock.hpp"
+#include "platform/core/DispatchQueue.hpp"
 #include "platform/ui/Compositor.hpp"
 #include "platform/ui/DeviceProfile.hpp"
 #include "platform/ui/FrameRenderer.hpp"
@@ -37,6 +38,14 @@ inline void drawFrame(ui::Window& window, double scale) {
     window.layoutIfNeeded();
     const img::Bitmap* pixels = window.frames().render(window, scale);
     benchmark::DoNotOptimize(pixels ? pixels->row(0)[0] : 0);
+}
+
+// One frame of a window showing a movie of 24 frames a second: the clock moves on by a frame, what
+// that makes due runs, and the frame is drawn.
+inline void drawNextMovieFrame(ui::Window& window, core::ManualClock& clock, double scale) {
+    clock.advance(1.0 / 24);
+    core::RunLoop::runUntilIdle();
+    drawFrame(window, scale);
 }
 
 // The bytes of a framebuffer of `points` at `scale` pixels a point.

@@ -6,7 +6,6 @@
 #include "app/VideoLaunchScreenVC.hpp"
 #include "bench/BenchSupport.hpp"
 #include "bench/WindowFrame.hpp"
-#include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Fatal.hpp"
 #include "platform/core/Paths.hpp"
 
@@ -30,11 +29,7 @@ struct LaunchScreenWindow {
         ui::Compositor::render(*window, profile.scale);  // pictures are prepared once, as on screen
     }
 
-    void draw() {
-        clock->advance(1.0 / 24);  // the clip's next frame
-        core::RunLoop::runUntilIdle();
-        bench::drawFrame(*window, profile.scale);
-    }
+    void draw() { bench::drawNextMovieFrame(*window, *clock, profile.scale); }
 };
 
 LaunchScreenWindow& launchScreen() {

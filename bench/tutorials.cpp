@@ -100,11 +100,7 @@ struct CardScreen {
         bench::drawFrame(*window, profile.scale);  // pictures are prepared once, and the first frame drawn whole, as on screen
     }
 
-    void draw() {
-        clock->advance(1.0 / 24);  // the clip's next frame
-        core::RunLoop::runUntilIdle();
-        bench::drawFrame(*window, profile.scale);
-    }
+    void draw() { bench::drawNextMovieFrame(*window, *clock, profile.scale); }
 };
 
 CardScreen& cardScreen() {

@@ -13,6 +13,7 @@
 
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
+#include "platform/core/Utf8.hpp"
 
 namespace pellix::core {
 namespace fs = std::filesystem;
@@ -88,18 +89,6 @@ bool privateFolder(const fs::path& folder) {
            (info.st_mode & 077) == 0;
 }
 
-// One code point of valid UTF-8 at `i`, or 0.
-std::size_t utf8Length(const std::string& text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k)
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    if (length == 2 && lead < 0xC2) return 0;  // overlong
-    return length;
-}
-
 }  // namespace instance_channel
 
 namespace ic = instance_channel;
@@ -121,7 +110,7 @@ bool InstanceChannel::acceptable(const std::string& message) {
     for (std::size_t i = 0; i < message.size();) {
         const unsigned char c = static_cast<unsigned char>(message[i]);
         if (c < 0x20 || c == 0x7F) return false;
-        const std::size_t length = ic::utf8Length(message, i);
+        const std::size_t length = utf8Length(message, i);
         if (length == 0) return false;
         i += length;
     }

@@ -9,6 +9,7 @@
 #include "platform/ads/AdProvider.hpp"
 #include "platform/cloud/CrashReporter.hpp"
 #include "platform/cloud/RealtimeDatabase.hpp"
+#include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/UserDefaults.hpp"
 #include "platform/media/TrackingAuthorization.hpp"
@@ -96,6 +97,10 @@ void AppDelegate::appDidBecomeActive() {
     });
 }
 
-bool AppDelegate::openURL(const std::string& url) { return ZVRDeeplink::sharedZVRDeeplink().requestToOpenURL(url); }
+bool AppDelegate::openURL(const std::string& url) {
+    const bool taken = ZVRDeeplink::sharedZVRDeeplink().requestToOpenURL(url);
+    if (!taken) core::log(core::LogLevel::warning, "pellix: the link was not opened: " + url);
+    return taken;
+}
 
 }  // namespace pellix

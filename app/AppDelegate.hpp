@@ -40,7 +40,7 @@ public:
     // Counts the launch and tags "App launched" with its number and where it came from.
     static void tagLaunchSource(const LaunchOptions& options);
     void appDidBecomeActive();
-    // True when the link handler took the URL.
+    // True when the link handler took the URL; the console says when it did not.
     bool openURL(const std::string& url);
 
 private:

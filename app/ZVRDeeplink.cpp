@@ -1,15 +1,19 @@
 #include "app/ZVRDeeplink.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "app/AppStoreReview.hpp"
+#include "app/SupportMail.hpp"
 #include "foundation/AppInfo.hpp"
 #include "foundation/AppStoryboard.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/NotificationCenter.hpp"
-#include "platform/core/UserDefaults.hpp"
+#include "platform/core/Utf8.hpp"
 #include "platform/media/MailComposer.hpp"
 #include "platform/net/PercentEncoding.hpp"
+#include "platform/ui/AlertController.hpp"
 #include "platform/ui/NavigationController.hpp"
 
 namespace pellix {
@@ -30,6 +34,10 @@ ui::ViewController* topOf(ui::ViewController* controller) {
 }  // namespace deeplink
 
 std::optional<DeeplinkURL> DeeplinkURL::parse(const std::string& url) {
+    // Text that is not UTF-8, or holds control characters, is no URL at all.
+    if (!core::isUtf8(url)) return std::nullopt;
+    if (std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        return std::nullopt;
     const auto colon = url.find(':');
     if (colon == std::string::npos || colon == 0) return std::nullopt;
     DeeplinkURL parts;
@@ -83,7 +91,8 @@ std::map<std::string, std::string> ZVRDeeplink::queryPieces(const std::string& q
         std::string value = piece.substr(equals + 1);
         value = value.substr(0, value.find('='));
         std::replace(value.begin(), value.end(), '+', ' ');
-        if (auto decoded = net::percentDecoded(value)) {
+        // Bytes that decode to no UTF-8 text are a value that does not decode.
+        if (auto decoded = net::percentDecoded(value); decoded && core::isUtf8(*decoded)) {
             pieces[name] = *decoded;
         } else {
             pieces.erase(name);
@@ -110,15 +119,30 @@ void ZVRDeeplink::requstingPermissionForPushNotification() {
 }
 
 void ZVRDeeplink::showContactUs() {
-    media::ContactUsContent content;
-    if (auto address = core::UserDefaults::standard().stringForKey("SupportEmail"); address && !address->empty())
-        content.recipients.push_back(*address);
-    content.subject = "Feedback for " + AppInfo::stringValueForKey(2);
-    content.htmlBody = "<p><br></p><p><br></p><p><br></p>";
-    auto composer = std::make_shared<media::MailComposer>(std::move(content));
+    // The details card is drawn hidden in the screen on top, as the other senders of the support mail do.
+    std::vector<std::uint8_t> jpeg;
+    if (rootViewController) {
+        if (auto data = SupportMail::attachmentData(rootViewController->view())) {
+            jpeg = std::move(data).value();
+        } else {
+            core::log(core::LogLevel::warning, "ZVRDeeplink: the support mail goes without its details picture: " + data.error());
+        }
+    }
+    auto composer = std::make_shared<media::MailComposer>(SupportMail::content(
+        "Feedback for " + AppInfo::stringValueForKey(2), "<p><br></p><p><br></p><p><br></p>", std::move(jpeg)));
     if (!composer->isComponentEnabled()) return;
     contactus = composer;
-    composer->presentOn();
+    // A message saved rather than handed to the mail program is no use unless the user hears where.
+    std::weak_ptr<ui::ViewController> shownOn = rootViewController;
+    composer->presentOn([shownOn](const media::MailDelivery& delivery) {
+        const auto notice = SupportMail::deliveryNotice(delivery);
+        auto screen = shownOn.lock();
+        if (!notice || !screen) return;
+        auto alert = std::make_shared<ui::AlertController>(notice->title, notice->message, ui::AlertControllerStyle::alert);
+        alert->addAction({"OK", ui::AlertActionStyle::defaultStyle, nullptr});
+        alert->modalPresentationStyle = ui::ModalPresentationStyle::overCurrentContext;
+        screen->present(alert, true);
+    });
 }
 
 void ZVRDeeplink::openRateUsPage() { Rateus::sharedInstance().openRateUsPage(); }

@@ -12,7 +12,8 @@ namespace media {
 class MailComposer;
 }
 
-// The parts of a URL the link handler reads: scheme, host and query text, split as written.
+// The parts of a URL the link handler reads: scheme, host and query text, split as written. Text
+// that is not UTF-8 or holds control characters is no URL.
 struct DeeplinkURL {
     std::string scheme, host, query;
     static std::optional<DeeplinkURL> parse(const std::string& url);
@@ -37,7 +38,8 @@ public:
     std::shared_ptr<ui::ViewController> rootViewController;
 
     // The query's pieces by hand: name=value split on "&" and the first "=", "+" as a blank,
-    // then percent-decoded; a later piece wins; a value that does not decode removes its name.
+    // then percent-decoded; a later piece wins; a value that does not decode (to UTF-8 text)
+    // removes its name.
     static std::map<std::string, std::string> queryPieces(const std::string& query);
 
     void requstingPermissionForPushNotification();

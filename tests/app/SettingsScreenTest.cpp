@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/imgproc.hpp>
+
 #include "app/DeviceSpecifcationViewController.hpp"
 #include "app/SettingsTableViewCell.hpp"
 #include "app/SettingsViewController.hpp"
+#include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/UserDefaults.hpp"
 #include "platform/host/HeadlessHost.hpp"

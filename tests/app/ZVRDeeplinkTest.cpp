@@ -1,32 +1,23 @@
 // Links of the app's own scheme: which ones are taken, what they post, and what they never do.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/AppStoreReview.hpp"
 #include "app/ZVRDeeplink.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/NotificationCenter.hpp"
+#include "platform/core/Paths.hpp"
 #include "platform/core/UserDefaults.hpp"
 #include "platform/media/URLOpener.hpp"
 #include "platform/net/PercentEncoding.hpp"
+#include "tests/app/NoMailProgram.hpp"
 #include "tests/support/TestSupport.hpp"
 
 namespace pellix {
 namespace {
-
-// Keeps the desktop's mail program out of the test: the mail goes to the outbox.
-class NoMailProgram {
-public:
-    NoMailProgram() {
-        if (const char* path = std::getenv("PATH")) saved_ = path;
-        ::setenv("PATH", "", 1);
-    }
-    ~NoMailProgram() { ::setenv("PATH", saved_.c_str(), 1); }
-
-private:
-    std::string saved_;
-};
 
 // No browser or mail program of the desktop opens during the tests: store pages go to a stand-in
 // that answers as the test says, mail to the outbox.
@@ -45,21 +36,41 @@ protected:
     }
 
     test::TempRoot root;
-    NoMailProgram noMail;
+    test::NoMailProgram noMail;
     bool pageOpens = false;
     int pagesOpened = 0;
 };
 
-TEST_F(Deeplinks, TheSchemeAndHostDecideTheAnswerAndNewContentPostsItsCategory) {
-    struct Case {
-        std::string url;
-        bool taken;
-        bool posts;
+// A link, whether the handler takes it, and what its "newcontent" posts.
+struct LinkCase {
+    std::string url;
+    bool taken;
+    bool posts;
+    std::optional<std::string> category;
+};
+
+void expectAnswers(const std::vector<LinkCase>& cases) {
+    for (const auto& c : cases) {
+        const std::string shown = c.url.substr(0, 80);
+        int posted = 0;
         std::optional<std::string> category;
-    } cases[] = {
+        auto token = core::NotificationCenter::defaultCenter().addObserver(
+            ZVRDeeplink::accessoriesPromoNotification, [&](const core::Notification& note) {
+                ++posted;
+                if (const auto* name = note.value<std::string>(ZVRDeeplink::categoryNameKey)) category = *name;
+            });
+        EXPECT_EQ(ZVRDeeplink::sharedZVRDeeplink().requestToOpenURL(c.url), c.taken) << shown;
+        EXPECT_EQ(posted, c.posts ? 1 : 0) << shown;
+        EXPECT_EQ(category, c.category) << shown;
+    }
+}
+
+TEST_F(Deeplinks, TheSchemeAndHostDecideTheAnswerAndNewContentPostsItsCategory) {
+    expectAnswers({
         {"pellix://newcontent?category=Summer+Hats", true, true, "Summer Hats"},
         {"pellix://newcontent?x=1&category=Cat%201&category=Pets", true, true, "Pets"},
         {"pellix://newcontent?category=Cat%201", true, true, "Cat 1"},
+        {"pellix://newcontent?category=%C3%89t%C3%A9", true, true, "\xC3\x89t\xC3\xA9"},
         {"pellix://newcontent", true, true, std::nullopt},
         {"pellix://newcontent?category", true, true, std::nullopt},
         {"pellix://newcontent?category=Pets&category=%zz", true, true, std::nullopt},
@@ -74,19 +85,48 @@ TEST_F(Deeplinks, TheSchemeAndHostDecideTheAnswerAndNewContentPostsItsCategory) 
         {"pellix:", false, false, std::nullopt},
         {"not a url", false, false, std::nullopt},
         {"", false, false, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        int posted = 0;
-        std::optional<std::string> category;
-        auto token = core::NotificationCenter::defaultCenter().addObserver(
-            ZVRDeeplink::accessoriesPromoNotification, [&](const core::Notification& note) {
-                ++posted;
-                if (const auto* name = note.value<std::string>(ZVRDeeplink::categoryNameKey)) category = *name;
-            });
-        EXPECT_EQ(ZVRDeeplink::sharedZVRDeeplink().requestToOpenURL(c.url), c.taken) << c.url;
-        EXPECT_EQ(posted, c.posts ? 1 : 0) << c.url;
-        EXPECT_EQ(category, c.category) << c.url;
+    });
+}
+
+// Links as anyone outside may write them: each is answered, none opens a page or a mail, and a
+// piece that does not decode to text is dropped rather than passed on.
+TEST_F(Deeplinks, BadInputIsAnsweredWithoutOpeningAnythingOrFailing) {
+    std::string manyPieces, manyBadPieces;
+    for (int i = 0; i < 10000; ++i) {
+        manyPieces += "p" + std::to_string(i) + "=" + std::to_string(i) + "&";
+        manyBadPieces += "category=%z" + std::to_string(i) + "&";
     }
+    const std::string longText(200000, 'a');
+    expectAnswers({
+        {"pellix://newcontent?" + manyPieces + "category=Pets", true, true, "Pets"},
+        {"pellix://newcontent?category=Pets&" + manyBadPieces, true, true, std::nullopt},
+        {"pellix://newcontent?category=" + longText + "%zz", true, true, std::nullopt},
+        {"pellix://" + longText + "?category=x", false, false, std::nullopt},
+        {"pellix://newcontent" + longText, false, false, std::nullopt},
+        {"pellix://newcontentx?category=x", false, false, std::nullopt},
+        {"pellix://newcontent.example.com?category=x", false, false, std::nullopt},
+        {"pellix://contactus@rate", false, false, std::nullopt},
+        {"pellix:///contactus", false, false, std::nullopt},
+        // percent-encoding that does not decode, or decodes to bytes that are no text
+        {"pellix://newcontent?category=%", true, true, std::nullopt},
+        {"pellix://newcontent?category=%%41", true, true, std::nullopt},
+        {"pellix://newcontent?category=%4", true, true, std::nullopt},
+        {"pellix://newcontent?category=%G1", true, true, std::nullopt},
+        {"pellix://newcontent?category=%FF%FE", true, true, std::nullopt},
+        {"pellix://newcontent?category=%C0%AF", true, true, std::nullopt},
+        {"pellix://newcontent?category=%E2%82", true, true, std::nullopt},
+        {"pellix://newcontent?category=%ED%A0%80", true, true, std::nullopt},
+        {"pellix://newcontent?%zz=1&category=Pets", true, true, "Pets"},
+        // text that is no URL: not UTF-8, or with control characters
+        {"pellix://newcontent?category=\xFF", false, false, std::nullopt},
+        {"pellix://rate\xC0\xAF", false, false, std::nullopt},
+        {"pellix://contactus\xE2\x82", false, false, std::nullopt},
+        {"pellix://contactus\n", false, false, std::nullopt},
+        {std::string("pellix://rate\0", 14), false, false, std::nullopt},
+    });
+    core::RunLoop::runUntilIdle();
+    EXPECT_EQ(pagesOpened, 0);
+    EXPECT_FALSE(std::filesystem::exists(core::Paths::documents() / "Outbox")) << "no mail was composed";
 }
 
 TEST_F(Deeplinks, ARateLinkMarksTheAppRatedOnlyWhenTheStorePageOpened) {

@@ -7,10 +7,7 @@
 namespace pellix {
 
 std::shared_ptr<InspirationCollectionView> InspirationCollectionView::create(core::Rect2D frame) {
-    auto list = std::make_shared<InspirationCollectionView>(frame);
-    list->setDataSource(list);
-    list->setDelegate(list);
-    return list;
+    return selfServed<InspirationCollectionView>(frame);
 }
 
 InspirationCollectionView::InspirationCollectionView(core::Rect2D frame)

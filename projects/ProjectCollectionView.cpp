@@ -70,10 +70,7 @@ void SourceInteractor::fetch(const std::function<void(std::vector<CellModelPtr>)
 }
 
 std::shared_ptr<ProjectCollectionView> ProjectCollectionView::create(core::Rect2D frame) {
-    auto grid = std::make_shared<ProjectCollectionView>(frame);
-    grid->setDataSource(grid);
-    grid->setDelegate(grid);
-    return grid;
+    return selfServed<ProjectCollectionView>(frame);
 }
 
 ProjectCollectionView::ProjectCollectionView(core::Rect2D frame)

@@ -134,6 +134,16 @@ public:
     // A tap on an empty grid asks for a new project.
     void touchesEnded(const ui::TouchSet& touches, const ui::TouchEvent& event) override;
 
+protected:
+    // A grid of the given kind that is its own data source and delegate.
+    template <class Grid>
+    static std::shared_ptr<Grid> selfServed(core::Rect2D frame) {
+        auto grid = std::make_shared<Grid>(frame);
+        grid->setDataSource(grid);
+        grid->setDelegate(grid);
+        return grid;
+    }
+
 private:
     // The model's position in the store's list; none (said on the console) when it is not there.
     static std::optional<long> projectNumberFor(const CollectionViewCellModel& model);

@@ -80,9 +80,15 @@ TEST_F(SettingsWindow, ANewUserOpensEveryRowFromTheHomeMenu) {
     if (!sdl->window().rootViewController()) delegate->applicationDidFinishLaunching(ui::Application::shared());
     auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(sdl->window().rootViewController());
     ASSERT_TRUE(navigation);
-    shot("1-home");
     auto homeScreen = std::dynamic_pointer_cast<AllProjectViewController>(navigation->topViewController()->shared_from_this());
     ASSERT_TRUE(homeScreen);
+    // The launch video comes first; the home screen is the user's once it has gone.
+    for (int i = 0; i < 1200 && homeScreen->videoLaunchScreenVC; ++i) {
+        clock.clock().advance(1.0 / 60);
+        sdl->runOnce(0);
+    }
+    ASSERT_FALSE(homeScreen->videoLaunchScreenVC) << "the launch did not end";
+    shot("1-home");
 
     click(homeScreen->btnSettings());
     shot("2-settings");

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.hpp"
+#include "app/HomeLanding.hpp"
 #include "app/InitialViewController.hpp"
 #include "app/MakeupEditorRouter.hpp"
 #include "app/PickerRouter.hpp"
@@ -56,7 +57,9 @@ void AppDelegate::registerStoryboards() {
     AppStoryboard::registerStoryboard("AllProjectVC", [] {
         return Storyboard{"AllProjectVC",
                           {{"AllProjectVC", [] {
-                                return std::make_shared<AllProjectViewController>(app_storyboards::homeRoutes());
+                                auto home = std::make_shared<AllProjectViewController>(app_storyboards::homeRoutes());
+                                home->landingCV = HomeLandingList::create(home);
+                                return home;
                             }}}};
     });
     AppStoryboard::registerStoryboard(AnimatedLaunchScreen::storyboardName, [] {

@@ -8,6 +8,7 @@
 #include "platform/ui/NavigationController.hpp"
 #include "platform/core/UserDefaults.hpp"
 #include "projects/AllProjectViewController.hpp"
+#include "projects/AllProjectsTransitioningAnimator.hpp"
 #include "projects/ProjectManager.hpp"
 #include "projects/ProjectType.hpp"
 
@@ -19,6 +20,19 @@ std::function<void()>& homeHandler() {
     return handler;
 }
 }  // namespace
+
+namespace back_route {
+// The way back zooms the edited picture into its cell of the home screen's grid.
+class ZoomIntoGrid final : public ui::NavigationControllerDelegate {
+public:
+    std::shared_ptr<ui::ViewControllerAnimatedTransitioning> animationControllerFor(ui::NavigationController&,
+                                                                                    ui::NavigationOperation,
+                                                                                    ui::ViewController&,
+                                                                                    ui::ViewController&) override {
+        return std::make_shared<AllProjectsTransitioningAnimator>();
+    }
+};
+}  // namespace back_route
 
 core::Result<std::shared_ptr<MakeupEditingViewController>> EditorRouter::routingViewController(
     ui::NavigationController& navigation, const EditorRouteInfo& route) {
@@ -83,6 +97,9 @@ core::Result<bool> BackRouter::routingViewController(ui::ViewController& from, c
             }
     }
     if (home) {
+        // The navigation holds its delegate weakly: this one lasts as long as the pop asks for it.
+        const auto zoom = std::make_shared<back_route::ZoomIntoGrid>();
+        navigation->delegate = zoom;
         navigation->popToViewController(home, true);
     } else if (navigation && navigation->viewControllers().size() > 1) {
         navigation->popViewController(true);

@@ -86,7 +86,11 @@ void MakeupEditingViewController::loadView() {
     // The canvas fills the space below the top bar; its scroll view is framed in `viewDidLoad`.
     accessories::AccessoriesContainerView::registerAsCanvasLayer();
     canvasView = GLCanvasContainerView::loadFromNib({{0, topInset() + topBarHeight}, {width, root.bounds().height()}});
-    if (const auto& picture = MaskManager::shared().image; picture && picture != canvasView->targetImage)
+    // The canvas shows the picture the faces were found on, unless it opened a project's edit as
+    // the user left it (the edit keeps the original's size, so the faces still fit).
+    const auto project = activeMakeupProject();
+    const bool reopenedEdit = project && project->editedImage() && project->editedImage() == canvasView->targetImage;
+    if (const auto& picture = MaskManager::shared().image; picture && picture != canvasView->targetImage && !reopenedEdit)
         canvasView->setEditingImage(picture, nullptr, true);
     canvasView->compareImageRef = canvasView->targetImage;
     root.addSubview(canvasView);

@@ -15,6 +15,7 @@
 #include "platform/core/NotificationCenter.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/ViewController.hpp"
+#include "projects/AllProjectsTransitioningAnimator.hpp"
 #include "projects/MakeupProject.hpp"
 #include "projects/ProjectManager.hpp"
 #include "render/ProjectUndoManager.hpp"
@@ -32,7 +33,8 @@ class MakeupEditingViewController : public ui::ViewController,
                                     public ExportManagerDelegate,
                                     public ProjectBackgroundSaveDelegate,
                                     public MaskEditingVCDelegate,
-                                    public accessories::ZVRArtWorkViewControllerDelegate {
+                                    public accessories::ZVRArtWorkViewControllerDelegate,
+                                    public ProjectTransitioningProtocol {
 public:
     static constexpr double topBarHeight = 44;
     static constexpr double retouchDelaySeconds = 0.5;
@@ -133,6 +135,14 @@ public:
     img::ImagePtr exportedPicture();
     // Where the share sheet's copy went, when the user chose to save one.
     std::optional<std::filesystem::path> lastSharedFile;
+
+    // ---- The zoom between the home screen's grid and the canvas: the picture as the canvas shows it.
+    TransitioningProperty getToTransitionView() override;
+    TransitioningProperty getFromTransitionView() override;
+    void actionBeforeToTransition() override;
+    void actionAfterToTransition() override;
+    void actionBeforeFromTransition() override;
+    void actionAfterFromTransition() override;
 
     // ---- Other screens.
     void maskEditingDidFinish(img::ImagePtr mask1, img::ImagePtr mask2) override;

@@ -42,6 +42,8 @@ void MakeupEditorRouter::routingViewController(ui::ViewController& from, const s
     }
     LoadingHud::sharedEXT()->showEXTWithText(pleaseWait, true);
     const auto record = updateRoutingCount(info);
+    if (auto* navigation = from.navigationController())
+        navigation->delegate = std::static_pointer_cast<ui::NavigationControllerDelegate>(shared_from_this());
     std::weak_ptr<ui::ViewController> weakFrom = from.shared_from_this();
     core::DispatchQueue::main().asyncAfter(delaySeconds, [self = shared_from_this(), weakFrom, record] {
         self->openEditor(weakFrom.lock(), record);
@@ -66,6 +68,7 @@ void MakeupEditorRouter::openEditor(const std::shared_ptr<ui::ViewController>& f
             return makeup_editor_router::showProblem(*from, "Could Not Start", "The project could not be stored: " + created.error());
         }
         if (auto listener = ProjectManager::shared().projectStateChangeListener()) listener->projectCreatedWithImage(picture);
+        allPrjctsNavAnimator = nullptr;
         isNew = "yes";
     } else {
         const auto project = ProjectManager::shared().activeProject();
@@ -75,6 +78,7 @@ void MakeupEditorRouter::openEditor(const std::shared_ptr<ui::ViewController>& f
             return makeup_editor_router::showProblem(*from, "Could Not Open",
                                                      "The original picture of this project is missing.");
         }
+        allPrjctsNavAnimator = std::make_shared<AllProjectsTransitioningAnimator>();
         isNew = "no";
     }
 
@@ -91,6 +95,12 @@ void MakeupEditorRouter::openEditor(const std::shared_ptr<ui::ViewController>& f
     const auto* count = record->value<long long>(RouteKey::routeCount);
     AppStoryboard::pushToLast(EditorRouter::editingScreen(route), count ? *count : 0);
     hide();
+}
+
+std::shared_ptr<ui::ViewControllerAnimatedTransitioning> MakeupEditorRouter::animationControllerFor(
+    ui::NavigationController&, ui::NavigationOperation operation, ui::ViewController&, ui::ViewController&) {
+    if (allPrjctsNavAnimator) allPrjctsNavAnimator->setIsViewControllerPresenting(operation == ui::NavigationOperation::push);
+    return allPrjctsNavAnimator;
 }
 
 }  // namespace pellix

@@ -255,8 +255,27 @@ void AllProjectViewController::actionAfterFinishTransition() {
     auto cells = grid();
     if (!cells || intSelectedProject < 0) return;
     cells->reloadAtIndex(static_cast<std::size_t>(intSelectedProject));
-    cells->hideCell(false, static_cast<std::size_t>(intSelectedProject));
+    hideSelectedCell(false);
 }
+
+TransitioningProperty AllProjectViewController::selectedProjectEnd() {
+    auto cells = grid();
+    if (!cells || intSelectedProject < 0) return {};
+    landingCV->makeProjectCVVisible();
+    return cells->transitionEndAtIndex(static_cast<std::size_t>(intSelectedProject));
+}
+
+TransitioningProperty AllProjectViewController::getToTransitionView() { return selectedProjectEnd(); }
+TransitioningProperty AllProjectViewController::getFromTransitionView() { return selectedProjectEnd(); }
+
+void AllProjectViewController::hideSelectedCell(bool hidden) {
+    if (auto cells = grid(); cells && intSelectedProject >= 0) cells->hideCell(hidden, static_cast<std::size_t>(intSelectedProject));
+}
+
+void AllProjectViewController::actionBeforeFromTransition() { hideSelectedCell(true); }
+void AllProjectViewController::actionAfterFromTransition() { hideSelectedCell(false); }
+void AllProjectViewController::actionBeforeToTransition() { hideSelectedCell(true); }
+void AllProjectViewController::actionAfterToTransition() { hideSelectedCell(false); }
 
 void AllProjectViewController::projectCreatedWithImage(const img::ImagePtr& picture) {
     if (auto cells = grid()) cells->insertProject(ProjectManager::shared().activeProject(), picture, 0);

@@ -8,6 +8,7 @@
 #include "platform/core/NotificationCenter.hpp"
 #include "platform/image/Image.hpp"
 #include "platform/ui/ViewController.hpp"
+#include "projects/AllProjectsTransitioningAnimator.hpp"
 #include "projects/AnimatedLaunchScreen.hpp"
 #include "projects/HomeLaunchSequence.hpp"
 #include "projects/HomeSlots.hpp"
@@ -36,10 +37,12 @@ struct HomeScreenRoutes {
 // The home screen: the landing list with its tools and projects, the start-new button with its
 // choice sheet, the menu, opening and deleting projects, and the accessories promotion. Every
 // tool choice becomes a route record for the picker road. At start it lays the launch video
-// over itself and runs the launch sequence when the clip ends. Main thread only.
+// over itself and runs the launch sequence when the clip ends. The selected project's cell is its
+// end of the zoom into the editor. Main thread only.
 class AllProjectViewController : public ui::ViewController,
                                  public ProjectStateChangeListener,
-                                 public ViewControllerProtocol {
+                                 public ViewControllerProtocol,
+                                 public ProjectTransitioningProtocol {
 public:
     static constexpr const char* promoFlagKey = "Accessoris_Promo";
     static constexpr const char* promoFileName = "Accessoris_Promo.png";
@@ -81,6 +84,14 @@ public:
     void projectCreatedWithImage(const img::ImagePtr& picture) override;
     void projectDeleted() override;
 
+    // The zoom into and out of the editor, around the selected project's cell (shown in sight first).
+    TransitioningProperty getToTransitionView() override;
+    TransitioningProperty getFromTransitionView() override;
+    void actionBeforeFromTransition() override;
+    void actionAfterFromTransition() override;
+    void actionBeforeToTransition() override;
+    void actionAfterToTransition() override;
+
     // The artwork browser's answer in the accessories promotion.
     void selectedArtworkWithImage(const img::ImagePtr& image);
 
@@ -101,6 +112,8 @@ private:
     void openPicker(const support::ZVObject::Info& record);
     void accessoriesPromotion(const core::Notification& notification);
     void applyMyProjectsRule();
+    TransitioningProperty selectedProjectEnd();
+    void hideSelectedCell(bool hidden);
     std::shared_ptr<ProjectGridSlot> grid() const;
 
     HomeScreenRoutes routes_;

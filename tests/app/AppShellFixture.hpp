@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/core.hpp>
+
 #include "app/AppDelegate.hpp"
 #include "app/InitialViewController.hpp"
 #include "app/MakeupEditingViewController.hpp"
@@ -39,6 +41,13 @@ inline std::vector<nlohmann::json> eventsNamed(const std::string& name) {
     for (auto& event : recordedEvents())
         if (event["name"] == name) found.push_back(event.value("params", nlohmann::json::object()));
     return found;
+}
+
+// Whether two pictures hold the same pixels.
+inline bool samePixels(const img::Image& a, const img::Image& b) {
+    const cv::Mat& x = a.pixels()->mat();
+    const cv::Mat& y = b.pixels()->mat();
+    return x.size() == y.size() && x.type() == y.type() && cv::norm(x, y, cv::NORM_INF) == 0;
 }
 
 class AppShellFixture : public AnalyticsFixture {

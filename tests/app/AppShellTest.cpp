@@ -30,6 +30,7 @@ struct RecordingGrid : ProjectGridSlot {
         calls.push_back((hidden ? "hide " : "show ") + std::to_string(index));
     }
     core::Rect2D rectForItemAtIndex(std::size_t) override { return {}; }
+    TransitioningProperty transitionEndAtIndex(std::size_t) override { return {}; }
     std::vector<std::string> calls;
 };
 
@@ -124,7 +125,8 @@ TEST_F(AppShell, BackFromTheEditorReturnsHomeWithTheProjectsPicturesWritten) {
     editor()->onBackButtonPressed();
     settle(2);
     EXPECT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home"}));
-    EXPECT_EQ(landing->grid->calls, (std::vector<std::string>{"insert 0", "reload 0", "show 0"}));
+    // The cell is refreshed and shown before the pop, then hidden while the picture zooms into it.
+    EXPECT_EQ(landing->grid->calls, (std::vector<std::string>{"insert 0", "reload 0", "show 0", "hide 0", "show 0"}));
     EXPECT_FALSE(core::UserDefaults::standard().boolForKey(AllProjectViewController::promoFlagKey));
     test::settlePictureWrites();
     const auto project = ProjectManager::shared().activeProject();

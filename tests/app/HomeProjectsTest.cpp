@@ -1,0 +1,242 @@
+// The home screen's body as the app builds it: stored projects in the My Projects grid, reopened
+// in the editor with the zoom and refreshed on the way back, damaged projects, deleting from the
+// grid, and the tiles' routes.
+#include "tests/app/AppShellFixture.hpp"
+
+#include <fstream>
+
+#include "app/HomeLanding.hpp"
+#include "platform/ui/ImageView.hpp"
+#include "projects/FeaturesCV.hpp"
+#include "projects/MakeupProject.hpp"
+#include "projects/ProjectType.hpp"
+#include "projects/ProjectViewCell.hpp"
+#include "tests/editor/EditorTestSupport.hpp"
+
+namespace pellix {
+namespace {
+namespace fs = std::filesystem;
+
+// Whether two pictures hold the same pixels.
+
+cv::Vec4b middleOf(const img::Image& picture) {
+    const cv::Mat& m = picture.pixels()->mat();
+    return m.at<cv::Vec4b>(m.rows / 2, m.cols / 2);
+}
+
+bool sameColour(const cv::Vec4b& pixel, const cv::Scalar& bgr) {
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(pixel[c] - static_cast<int>(bgr[c])) > 2) return false;
+    return true;
+}
+
+class HomeProjects : public test::AppShellFixture {
+protected:
+    // A project as the editor leaves it: its original, and the edit as edited, thumbnail and
+    // project pictures. Stored newest first, so the last one made is the grid's first cell.
+    std::shared_ptr<MakeupProject> storeProject(cv::Scalar original, cv::Scalar edited) {
+        auto made = ProjectManager::shared().createProjectForType(ProjectTypeMakeup);
+        EXPECT_TRUE(made.ok()) << made.error();
+        auto project = std::dynamic_pointer_cast<MakeupProject>(made.value());
+        const auto edit = test::solidPicture(300, 400, edited);
+        project->setOriginalImage(test::solidPicture(300, 400, original));
+        test::settlePictureWrites();
+        EXPECT_TRUE(project->setEditedImage(edit).ok());
+        EXPECT_TRUE(project->saveThumbImageOnMain(edit).ok());
+        EXPECT_TRUE(project->saveProjectImageOnMain(edit).ok());
+        EXPECT_TRUE(project->save().ok());
+        return project;
+    }
+    // The app started afresh over what is stored: nothing of the projects is in memory.
+    void launchOverStore() {
+        test::settlePictureWrites();
+        test::reopenStore();
+        ProjectManager::shared().setProjects({});
+        launch();
+    }
+
+    std::shared_ptr<HomeLandingList> landing() const { return std::dynamic_pointer_cast<HomeLandingList>(home()->landingCV); }
+    ProjectCollectionView& grid() const { return landing()->list().getProjectsCV(); }
+    std::shared_ptr<ProjectViewCell> cellAt(int item) const {
+        return std::dynamic_pointer_cast<ProjectViewCell>(grid().cellForItem(ui::IndexPath{0, item}));
+    }
+    // Scrolls the My Projects row into sight, as a finger would, and lays it out.
+    void showGrid() {
+        auto& list = landing()->list();
+        list.setContentOffset({0, std::max(0.0, list.contentSize().height - list.bounds().height())});
+        settle();
+    }
+    void tapProject(int item) {
+        showGrid();
+        const auto cell = cellAt(item);
+        ASSERT_TRUE(cell) << "no cell for item " << item;
+        host->tap(test::centreInWindow(*cell));
+    }
+    std::vector<std::string> gridGuids() const {
+        std::vector<std::string> guids;
+        for (const auto& model : grid().arrDataSource()) guids.push_back(model->projectGuid);
+        return guids;
+    }
+    // The moving picture of the zoom: a picture view straight in the navigation's view.
+    std::shared_ptr<ui::ImageView> movingPicture() const {
+        for (const auto& view : navigation()->view().subviews())
+            if (auto picture = std::dynamic_pointer_cast<ui::ImageView>(view)) return picture;
+        return nullptr;
+    }
+};
+
+TEST_F(HomeProjects, TheSecondOfThreeOpensAsItWasLeftWithTheZoomAndBackRefreshesItsThumbnail) {
+    const cv::Scalar edits[] = {{200, 40, 40}, {40, 200, 40}, {40, 40, 200}};
+    std::vector<std::shared_ptr<MakeupProject>> made;
+    for (const auto& edit : edits) made.push_back(storeProject({128, 128, 128}, edit));
+    const std::string secondGuid = made[1]->dto()->guid();
+    const fs::path editedFile = made[1]->editedImagePath();
+    made.clear();
+    launchOverStore();
+
+    EXPECT_EQ(landing()->list().panelsToBeLoaded().size(), 6u) << "the My Projects row is there";
+    ASSERT_EQ(grid().arrDataSource().size(), 3u);
+    EXPECT_EQ(grid().arrDataSource()[1]->projectGuid, secondGuid) << "newest first";
+    showGrid();
+    ASSERT_TRUE(cellAt(1));
+    EXPECT_TRUE(sameColour(middleOf(*cellAt(1)->imgViewThumbneil().image()), edits[1])) << "the cell shows the stored edit";
+
+    tapProject(1);
+    // The cell's picture moves into the editor while the cell is hidden.
+    bool zoomSeen = false, zoomOfTheCell = false;
+    ASSERT_TRUE(settleUntil([&] {
+        if (auto moving = movingPicture()) {
+            zoomSeen = true;
+            zoomOfTheCell = moving->image() && sameColour(middleOf(*moving->image()), edits[1]);
+            EXPECT_TRUE(cellAt(1) == nullptr || cellAt(1)->isHidden()) << "the cell hides while its picture moves";
+        }
+        return stackKinds().back() == "editor" && !movingPicture();
+    }));
+    EXPECT_TRUE(zoomSeen) << "the editor opened without the zoom";
+    EXPECT_TRUE(zoomOfTheCell);
+    EXPECT_EQ(home()->intSelectedProject, 1);
+    EXPECT_EQ(ProjectManager::shared().activeProject()->dto()->guid(), secondGuid);
+    EXPECT_EQ(editor()->editType, "EDIT");
+    auto stored = img::Image::load(editedFile);
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(editor()->canvasView->compareImageRef);
+    EXPECT_TRUE(test::samePixels(*editor()->canvasView->compareImageRef, *stored.value())) << "the editor shows the stored edit";
+    EXPECT_EQ(test::eventsNamed("Project_started").back()["new"], "no");
+
+    // The user's new edit goes back to the grid.
+    const cv::Scalar newEdit{10, 220, 220};
+    editor()->canvasView->compareImageRef = test::solidPicture(300, 400, newEdit);
+    editor()->onBackButtonPressed();
+    zoomSeen = false;
+    ASSERT_TRUE(settleUntil([&] {
+        zoomSeen = zoomSeen || movingPicture() != nullptr;
+        return stackKinds().back() == "home" && !movingPicture();
+    }));
+    EXPECT_TRUE(zoomSeen) << "back zooms into the cell";
+    settle();
+    showGrid();
+    ASSERT_TRUE(cellAt(1));
+    EXPECT_FALSE(cellAt(1)->isHidden());
+    EXPECT_TRUE(sameColour(middleOf(*cellAt(1)->imgViewThumbneil().image()), newEdit)) << "the thumbnail is the new edit";
+    EXPECT_TRUE(sameColour(middleOf(*cellAt(0)->imgViewThumbneil().image()), edits[2])) << "the others keep theirs";
+    ASSERT_TRUE(host->writePNG(test::outputPath("home-projects-back.png")));
+}
+
+TEST_F(HomeProjects, ADamagedProjectShowsAPlaceholderAndSaysSoWhenOpenedLeavingTheOthersAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(const Project&)> damage;
+    } cases[] = {
+        {"missing pictures",
+         [](const Project& p) {
+             for (const auto& file : {p.originalImagePath(), p.thumbImagePath()}) fs::remove(file);
+         }},
+        {"corrupt pictures",
+         [](const Project& p) {
+             for (const auto& file : {p.originalImagePath(), p.thumbImagePath()}) std::ofstream(file) << "not a picture";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The projects of an earlier case stay in the store, older than these two.
+        const auto older = storeProject({90, 90, 90}, {200, 40, 40});
+        const auto damaged = storeProject({90, 90, 90}, {40, 200, 40});
+        const std::string keptGuid = older->dto()->guid();
+        const fs::path keptOriginal = older->originalImagePath();
+        const auto keptSize = fs::file_size(keptOriginal);
+        c.damage(*damaged);
+        launchOverStore();
+
+        showGrid();
+        ASSERT_GE(grid().arrDataSource().size(), 2u);
+        ASSERT_TRUE(cellAt(0) && cellAt(1));
+        EXPECT_TRUE(cellAt(0)->showsPlaceholder()) << "the damaged project's cell";
+        EXPECT_FALSE(cellAt(1)->showsPlaceholder()) << "the intact project's cell";
+
+        tapProject(0);
+        ASSERT_TRUE(settleUntil([&] { return presentedOnHome<ui::AlertController>() != nullptr; }, 30));
+        EXPECT_EQ(presentedOnHome<ui::AlertController>()->alertTitle(), "Could Not Open");
+        EXPECT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home"}));
+        home()->dismiss(false);
+        settle();
+
+        tapProject(1);
+        ASSERT_TRUE(settleUntil([&] { return stackKinds().back() == "editor"; }, 60)) << "the intact project still opens";
+        EXPECT_EQ(ProjectManager::shared().activeProject()->dto()->guid(), keptGuid);
+        EXPECT_EQ(fs::file_size(keptOriginal), keptSize);
+        editor()->onBackButtonPressed();
+        ASSERT_TRUE(settleUntil([&] { return stackKinds().back() == "home" && !movingPicture(); }));
+    }
+}
+
+TEST_F(HomeProjects, DeletingFromTheGridRemovesThatProjectAndTheRowGoesWithTheLast) {
+    std::vector<std::string> guids;
+    for (const auto& edit : {cv::Scalar{200, 40, 40}, cv::Scalar{40, 200, 40}, cv::Scalar{40, 40, 200}})
+        guids.insert(guids.begin(), storeProject({128, 128, 128}, edit)->dto()->guid());
+    launchOverStore();
+    ASSERT_EQ(gridGuids(), guids);
+
+    // The middle one, then the rest, each through its cell's delete button and the sheet.
+    for (const int item : {1, 0, 0}) {
+        showGrid();
+        const auto cell = cellAt(item);
+        ASSERT_TRUE(cell);
+        const std::string guid = cell->cellModel->projectGuid;
+        const fs::path thumbnail = ProjectManager::shared().projects()[static_cast<std::size_t>(item)]->thumbImagePath();
+        host->tap(test::centreInWindow(cell->deleteButton()));
+        settle();
+        auto sheet = presentedOnHome<ui::AlertController>();
+        ASSERT_TRUE(sheet);
+        sheet->tapAction(1);  // "Delete Project"
+        settle(2);
+        guids.erase(std::find(guids.begin(), guids.end(), guid));
+        EXPECT_EQ(gridGuids(), guids) << "exactly that project left the grid";
+        EXPECT_FALSE(fs::exists(thumbnail));
+    }
+    EXPECT_EQ(landing()->list().panelsToBeLoaded().size(), 5u) << "no project: no My Projects row";
+    test::reopenStore();
+    ProjectManager::shared().setProjects({});
+    EXPECT_TRUE(ProjectManager::shared().allProjets()->empty());
+}
+
+TEST_F(HomeProjects, TheFirstTileOpensTheMakeupToolsOnThePickedPhoto) {
+    launch();
+    offerPortrait();
+    auto& tiles = dynamic_cast<FeaturesNib&>(*landing()->list().panelsToBeLoaded()[2]).featuresCV();
+    settle();
+    const auto tile = tiles.cellForItem(ui::IndexPath{0, 0});
+    ASSERT_TRUE(tile);
+    host->tap(test::centreInWindow(*tile));
+    settle();
+    pick("portrait.png");
+    ASSERT_TRUE(settleUntil([&] { return stackKinds().back() == "editor" && !navigation()->presentedViewController(); }));
+    EXPECT_EQ(editor()->editType, "START_NEW_PROJECT");
+    EXPECT_EQ(editor()->selectedPrimaryTool, "Makeup");
+    EXPECT_EQ(editor()->selectedSecondaryTool, "Nothing");
+    settle();
+    EXPECT_EQ(grid().arrDataSource().size(), 1u) << "the new project's cell";
+    EXPECT_EQ(landing()->list().panelsToBeLoaded().size(), 6u);
+}
+
+}  // namespace
+}  // namespace pellix

@@ -1,0 +1,200 @@
+// A project made in the desktop window (under Xvfb when there is no display) and reopened after the
+// app was quit and started again, as a user would: start new, a real photo, a lip colour and a
+// filter, back, quit; start, scroll to My Projects, open it. Each screen is written as a PNG
+// under the build folder.
+#include <SDL.h>
+
+#include "app/HomeLanding.hpp"
+#include "face/MaskManager.hpp"
+#include "foundation/LoadingHud.hpp"
+#include "platform/host/HostWindow.hpp"
+#include "platform/host/SdlHost.hpp"
+#include "platform/ui/ImageView.hpp"
+#include "projects/MakeupProject.hpp"
+#include "projects/ProjectViewCell.hpp"
+#include "tests/app/AppShellFixture.hpp"
+#include "tests/app/EditorFixture.hpp"
+#include "tests/editor/EditorTestSupport.hpp"
+#include "tests/platform/host/SdlInput.hpp"
+#include "tests/platform/host/VirtualDisplay.hpp"
+
+namespace pellix {
+namespace {
+
+// One run of the app in its window, from its launch until the window is closed.
+class AppRun {
+public:
+    explicit AppRun(core::ScopedManualClock& clock) : clock_(clock) {}
+    ~AppRun() { quit(); }
+
+    core::Result<bool> start() {
+        delegate_ = std::make_shared<AppDelegate>();
+        ui::Application::shared().setDelegate(delegate_);
+        sdl_ = std::make_unique<host::SdlHost>(ui::DeviceProfile::phone());
+        auto opened = sdl_->open("Pellix reopen test");
+        if (!opened) return opened;
+        sdl_->setCapturesFrames(true);
+        delegate_->applicationDidFinishLaunching(ui::Application::shared());
+        settle();
+        return true;
+    }
+    // Closing the window is quitting: the app is told, as by the window manager.
+    void quit() {
+        if (!sdl_) return;
+        sdl_->close();
+        sdl_.reset();
+        ui::Application::shared().setDelegate(nullptr);
+        delegate_.reset();
+        test::settlePictureWrites();
+    }
+
+    // Until nothing more is to be drawn.
+    void settle() {
+        for (int i = 0; i < 600; ++i) {
+            clock_.clock().advance(1.0 / 60);
+            sdl_->runOnce(0);
+            if (i > 0 && !host::frameNeeded()) return;
+        }
+    }
+    // Until the condition holds; work of other threads (decoding, faces, masks) takes real time.
+    bool settleUntil(const std::function<bool()>& done, double seconds = 300) {
+        return core::RunLoop::runUntil(
+            [&] {
+                clock_.clock().advance(0.05);
+                sdl_->runOnce(0.01);
+                return done();
+            },
+            seconds);
+    }
+    void click(const ui::View& view) { clickAt(test::centreInWindow(view)); }
+    void clickAt(core::Point2D point) {
+        host::test::pushClick(*sdl_, point);
+        settle();
+    }
+    void shot(const std::string& name) {
+        settle();
+        ASSERT_TRUE(img::Image::make(img::Bitmap(sdl_->capturedFrame().mat().clone()))->writePNG(test::outputPath(name)));
+    }
+
+    ui::NavigationController& navigation() const {
+        return dynamic_cast<ui::NavigationController&>(*sdl_->window().rootViewController());
+    }
+    std::shared_ptr<AllProjectViewController> home() const {
+        return std::dynamic_pointer_cast<AllProjectViewController>(navigation().viewControllers().at(1));
+    }
+    std::shared_ptr<MakeupEditingViewController> editor() const {
+        return std::dynamic_pointer_cast<MakeupEditingViewController>(navigation().viewControllers().back());
+    }
+    bool editorShown() const {
+        if (!editor() || home()->presentedViewController()) return false;
+        for (const auto& view : navigation().view().subviews())
+            if (std::dynamic_pointer_cast<ui::ImageView>(view)) return false;  // the zoom still runs
+        return true;
+    }
+    void waitForHud() {
+        EXPECT_TRUE(settleUntil([] { return !LoadingHud::sharedEXT()->isShown(); }));
+        settle();
+    }
+
+private:
+    core::ScopedManualClock& clock_;
+    std::shared_ptr<AppDelegate> delegate_;
+    std::unique_ptr<host::SdlHost> sdl_;
+};
+
+
+TEST(ReopenWindow, AnEditedPhotoComesBackPixelForPixelAfterTheAppIsStartedAgain) {
+    host::test::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    test::TempRoot root;
+    test::ScopedFreeSpace roomy(std::uint64_t{1} << 40);
+    test::reopenStore();
+    ProjectManager::shared().setProjects({});
+    core::ScopedManualClock clock;
+    media::PhotoLibrary::setBrowsedFolder(test::dataPath("faces"));
+    AppDelegate::registerStoryboards();
+
+    std::filesystem::path editedFile;
+    {
+        AppRun run(clock);
+        if (auto started = run.start(); !started) GTEST_SKIP() << "skipped: " << started.error();
+        run.click(run.home()->btnStartNew());
+        auto sheet = std::dynamic_pointer_cast<ui::AlertController>(run.home()->presentedViewController());
+        ASSERT_TRUE(sheet);
+        run.click(*sheet->buttonForAction(0));  // "Edit"
+        auto picker = std::dynamic_pointer_cast<media::ImagePickerController>(run.home()->presentedViewController());
+        ASSERT_TRUE(picker);
+        std::size_t photo = picker->assets().size();
+        for (std::size_t i = 0; i < picker->assets().size(); ++i)
+            if (picker->assets()[i].localIdentifier == "closeup-hair.jpg") photo = i;
+        ASSERT_LT(photo, picker->assets().size());
+        run.click(*picker->grid()->cellForItem({0, static_cast<int>(photo)}));
+        ASSERT_TRUE(run.settleUntil([&] { return run.editorShown(); })) << "the editor did not open";
+        auto editor = run.editor();
+        MenuBar& menu = *editor->menuBar;
+
+        // A lip colour: the Makeup tab, the lip tool on the face, a colour, done.
+        run.click(*menu.featureCollection().cellForItem({0, FeatureIndex(FeatureIndex::Makeup).rawValue()}));
+        if (editor->isFacePickerShown()) {
+            const auto faces = editor->canvasView->faceRectsInSuperview();
+            ASSERT_FALSE(faces.empty());
+            run.clickAt({faces[0].midX(), faces[0].midY()});
+        }
+        const auto& tools = *menu.makeupToolCollection()->arrSecondaryMenuItem();
+        for (std::size_t i = 0; i < tools.size(); ++i)
+            if (tools[i]->type == std::optional<Tool>(Tool::Lip))
+                run.click(*menu.makeupToolCollection()->cellForItem({0, static_cast<int>(i)}));
+        run.waitForHud();
+        menu.didSelectItem(Tool::Lip, PanelRecord::of(test::redLips()));
+        run.settle();
+        run.click(menu.btnDone());
+        // A filter: the Filters tab, a filter, done.
+        run.click(*menu.featureCollection().cellForItem({0, FeatureIndex(FeatureIndex::Filters).rawValue()}));
+        menu.didSelectItem(Tool::Filters, PanelRecord::of(test::halfStrengthFilter()));
+        run.settle();
+        run.click(menu.btnDone());
+        run.shot("reopen-1-edited.png");
+
+        run.click(*editor->btnBack);
+        ASSERT_TRUE(run.settleUntil([&] { return run.navigation().viewControllers().size() == 2; }));
+        run.shot("reopen-2-home.png");
+        const auto project = std::dynamic_pointer_cast<MakeupProject>(ProjectManager::shared().activeProject());
+        ASSERT_TRUE(project);
+        editedFile = project->editedImagePath();
+    }
+    ASSERT_TRUE(std::filesystem::exists(editedFile));
+    auto stored = img::Image::load(editedFile);
+    ASSERT_TRUE(stored);
+
+    // A new start: nothing of the first run is in memory.
+    test::reopenStore();
+    ProjectManager::shared().setProjects({});
+    MaskManager::shared().image = nullptr;
+    {
+        AppRun run(clock);
+        ASSERT_TRUE(run.start());
+        auto landing = std::dynamic_pointer_cast<HomeLandingList>(run.home()->landingCV);
+        ASSERT_TRUE(landing);
+        ASSERT_EQ(landing->list().getProjectsCV().arrDataSource().size(), 1u);
+        auto& list = landing->list();
+        list.setContentOffset({0, std::max(0.0, list.contentSize().height - list.bounds().height())});
+        run.shot("reopen-3-home-restarted.png");
+        auto cell = list.getProjectsCV().cellForItem(ui::IndexPath{0, 0});
+        ASSERT_TRUE(cell);
+        run.click(*cell);
+        ASSERT_TRUE(run.settleUntil([&] { return run.editorShown(); })) << "the project did not open";
+        run.shot("reopen-4-editor-again.png");
+        const auto shown = run.editor()->canvasView->compareImageRef;
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(test::samePixels(*shown, *stored.value())) << "the editor shows the stored edit";
+        EXPECT_TRUE(test::samePixels(*run.editor()->canvasView->currentImage(), *stored.value())) << "and so does its canvas";
+    }
+    media::PhotoLibrary::setBrowsedFolder(std::nullopt);
+    ProjectManager::shared().setProjects({});
+    test::reopenStore();
+}
+
+}  // namespace
+}  // namespace pellix

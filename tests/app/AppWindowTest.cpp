@@ -1,13 +1,10 @@
 // `pellix` in a desktop window (under Xvfb when there is no display), used as a new user would:
 // start new, the choice sheet, a real photo picked, the editor, back, and the project is kept.
 // Each screen is written as a PNG under the build folder.
-#include <SDL.h>
-
 #include "platform/host/HostWindow.hpp"
 #include "platform/host/SdlHost.hpp"
-#include "tests/app/AppShellFixture.hpp"
+#include "tests/app/AppWindowFixture.hpp"
 #include "tests/platform/host/SdlInput.hpp"
-#include "tests/platform/host/VirtualDisplay.hpp"
 
 namespace pellix {
 namespace {
@@ -16,18 +13,9 @@ core::Point2D centreOf(const ui::View& view) {
     return view.convertPointTo({view.bounds().midX(), view.bounds().midY()}, nullptr);
 }
 
-TEST(AppWindow, ANewUserStartsNewPicksAPhotoEditsAndFindsTheProjectKept) {
-    host::test::VirtualDisplay display;
-    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    test::TempRoot root;
-    test::ScopedFreeSpace roomy(std::uint64_t{1} << 40);
-    test::reopenStore();
-    ProjectManager::shared().setProjects({});
-    core::ScopedManualClock clock;
-    media::PhotoLibrary::setBrowsedFolder(test::dataPath("faces"));
-    AppDelegate::registerStoryboards();
+class AppWindow : public test::AppWindowFixture {};
+
+TEST_F(AppWindow, ANewUserStartsNewPicksAPhotoEditsAndFindsTheProjectKept) {
     auto delegate = std::make_shared<AppDelegate>();
     ui::Application::shared().setDelegate(delegate);
 
@@ -117,10 +105,6 @@ TEST(AppWindow, ANewUserStartsNewPicksAPhotoEditsAndFindsTheProjectKept) {
     EXPECT_EQ(stored->size(), 1u);
 
     sdl.reset();
-    ui::Application::shared().setDelegate(nullptr);
-    media::PhotoLibrary::setBrowsedFolder(std::nullopt);
-    ProjectManager::shared().setProjects({});
-    test::reopenStore();
 }
 
 }  // namespace

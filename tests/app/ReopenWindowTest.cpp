@@ -2,8 +2,6 @@
 // app was quit and started again, as a user would: start new, a real photo, a lip colour and a
 // filter, back, quit; start, scroll to My Projects, open it. Each screen is written as a PNG
 // under the build folder.
-#include <SDL.h>
-
 #include "app/HomeLanding.hpp"
 #include "face/MaskManager.hpp"
 #include "foundation/LoadingHud.hpp"
@@ -12,11 +10,10 @@
 #include "platform/ui/ImageView.hpp"
 #include "projects/MakeupProject.hpp"
 #include "projects/ProjectViewCell.hpp"
-#include "tests/app/AppShellFixture.hpp"
+#include "tests/app/AppWindowFixture.hpp"
 #include "tests/app/EditorFixture.hpp"
 #include "tests/editor/EditorTestSupport.hpp"
 #include "tests/platform/host/SdlInput.hpp"
-#include "tests/platform/host/VirtualDisplay.hpp"
 
 namespace pellix {
 namespace {
@@ -102,20 +99,9 @@ private:
     std::unique_ptr<host::SdlHost> sdl_;
 };
 
+class ReopenWindow : public test::AppWindowFixture {};
 
-TEST(ReopenWindow, AnEditedPhotoComesBackPixelForPixelAfterTheAppIsStartedAgain) {
-    host::test::VirtualDisplay display;
-    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    test::TempRoot root;
-    test::ScopedFreeSpace roomy(std::uint64_t{1} << 40);
-    test::reopenStore();
-    ProjectManager::shared().setProjects({});
-    core::ScopedManualClock clock;
-    media::PhotoLibrary::setBrowsedFolder(test::dataPath("faces"));
-    AppDelegate::registerStoryboards();
-
+TEST_F(ReopenWindow, AnEditedPhotoComesBackPixelForPixelAfterTheAppIsStartedAgain) {
     std::filesystem::path editedFile;
     {
         AppRun run(clock);
@@ -191,9 +177,6 @@ TEST(ReopenWindow, AnEditedPhotoComesBackPixelForPixelAfterTheAppIsStartedAgain)
         EXPECT_TRUE(test::samePixels(*shown, *stored.value())) << "the editor shows the stored edit";
         EXPECT_TRUE(test::samePixels(*run.editor()->canvasView->currentImage(), *stored.value())) << "and so does its canvas";
     }
-    media::PhotoLibrary::setBrowsedFolder(std::nullopt);
-    ProjectManager::shared().setProjects({});
-    test::reopenStore();
 }
 
 }  // namespace

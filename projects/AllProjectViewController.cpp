@@ -262,6 +262,7 @@ TransitioningProperty AllProjectViewController::selectedProjectEnd() {
     auto cells = grid();
     if (!cells || intSelectedProject < 0) return {};
     landingCV->makeProjectCVVisible();
+    view().layoutIfNeeded();  // the cell in its place after the scroll
     return cells->transitionEndAtIndex(static_cast<std::size_t>(intSelectedProject));
 }
 

@@ -183,6 +183,7 @@ core::Size2D LandingCV::sizeForItem(ui::CollectionView&, const ui::CollectionVie
 }
 
 void LandingCV::scrollViewDidScroll(ui::ScrollView&) {
+    if (myProjectsPanel_) myProjectsPanel_->showPartInSight();
     const double y = contentOffset().y;
     LoopVideoCellNib* row = videoRow();
     if (!row) core::fatal("LandingCV:: the first row is not the looping video");

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/ui/PanGestureRecognizer.hpp"
+#include "platform/ui/ScrollView.hpp"
 #include "projects/FeaturesCV.hpp"
 #include "projects/ProjectCollectionView.hpp"
 
@@ -40,6 +42,25 @@ std::shared_ptr<MyProjectsNib> MyProjectsNib::create(core::Rect2D frame) { retur
 MyProjectsNib::MyProjectsNib(core::Rect2D frame)
     : LandingPanels(frame), projectCV_(ProjectCollectionView::create(frame)) {
     landing_panels::fill(*this, projectCV_);
+    projectCV_->setAutoresizingMask(ui::autoresizingFlexibleWidth);
+    projectCV_->panGestureRecognizer()->setEnabled(false);
+}
+
+void MyProjectsNib::layoutSubviews() {
+    LandingPanels::layoutSubviews();
+    showPartInSight();
+}
+
+void MyProjectsNib::showPartInSight() {
+    const ui::View* list = superview();
+    while (list && !dynamic_cast<const ui::ScrollView*>(list)) list = list->superview();
+    core::Rect2D part = bounds();
+    if (list) {
+        const core::Rect2D seen = list->convertRectTo(list->bounds(), this).intersection(bounds());
+        part = seen.isEmpty() ? core::Rect2D{} : seen;
+    }
+    projectCV_->setFrame({{0, part.origin.y}, {bounds().width(), part.size.height}});
+    projectCV_->setContentOffset({0, part.origin.y});
 }
 
 double MyProjectsNib::aspectRatioOfThisView() const {

@@ -51,6 +51,11 @@ public:
     const std::shared_ptr<ProjectCollectionView>& projectCV() const { return projectCV_; }
     // ⌈n ÷ 3⌉ × 0.32 + 0.056 for the n projects the grid shows.
     double aspectRatioOfThisView() const override;
+    // Only the part of the row that its list shows holds the grid's view, scrolled to that part, so
+    // the grid makes cells for what the user sees however many projects there are. The list
+    // scrolls; the grid does not scroll by itself. Outside a list the whole row shows.
+    void showPartInSight();
+    void layoutSubviews() override;
 
 private:
     std::shared_ptr<ProjectCollectionView> projectCV_;

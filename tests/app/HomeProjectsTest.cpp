@@ -219,6 +219,26 @@ TEST_F(HomeProjects, DeletingFromTheGridRemovesThatProjectAndTheRowGoesWithTheLa
     EXPECT_TRUE(ProjectManager::shared().allProjets()->empty());
 }
 
+TEST_F(HomeProjects, TenThousandProjectsMakeCellsOnlyForWhatIsInSight) {
+    for (int n = 0; n < 10000; ++n) {
+        auto made = ProjectManager::shared().createProjectForType(ProjectTypeMakeup);
+        ASSERT_TRUE(made.ok()) << made.error();
+    }
+    launch();
+    ASSERT_EQ(grid().arrDataSource().size(), 10000u);
+    auto& list = landing()->list();
+    const auto row = list.layoutAttributesForItem({0, 4});
+    ASSERT_TRUE(row) << "the My Projects row";
+    // The top of the grid, then a place deep in it.
+    for (const double into : {0.0, 0.5}) {
+        list.setContentOffset({0, row->frame().minY() - 100 + into * row->frame().height()});
+        settle();
+        const auto cells = grid().visibleCells();
+        EXPECT_GT(cells.size(), 0u);
+        EXPECT_LT(cells.size(), 60u) << "only the cells in sight are made";
+    }
+}
+
 TEST_F(HomeProjects, TheFirstTileOpensTheMakeupToolsOnThePickedPhoto) {
     launch();
     offerPortrait();

@@ -53,6 +53,9 @@ protected:
         test::reopenStore();
         ProjectManager::shared().setProjects({});
         launch();
+        // A later launch may open on an interstitial: the user closes it.
+        if (auto ad = interstitialOnScreen()) ad->closeButton()->sendActions(ui::controlTouchUpInside);
+        settle();
     }
 
     std::shared_ptr<HomeLandingList> landing() const { return std::dynamic_pointer_cast<HomeLandingList>(home()->landingCV); }

@@ -32,6 +32,10 @@ public:
         if (!opened) return opened;
         sdl_->setCapturesFrames(true);
         delegate_->applicationDidFinishLaunching(ui::Application::shared());
+        // The launch video comes first, and a later launch may show an interstitial the user closes.
+        if (!settleUntil([&] { return home() && !home()->videoLaunchScreenVC; }, 60))
+            return core::Error{"the launch did not end"};
+        if (auto ad = test::AppShellFixture::interstitialOnScreen()) click(*ad->closeButton());
         settle();
         return true;
     }
@@ -118,6 +122,8 @@ TEST_F(ReopenWindow, AnEditedPhotoComesBackPixelForPixelAfterTheAppIsStartedAgai
         ASSERT_LT(photo, picker->assets().size());
         run.click(*picker->grid()->cellForItem({0, static_cast<int>(photo)}));
         ASSERT_TRUE(run.settleUntil([&] { return run.editorShown(); })) << "the editor did not open";
+        // The create-new interstitial covers the editor until the user closes it.
+        if (auto ad = test::AppShellFixture::interstitialOnScreen()) run.click(*ad->closeButton());
         auto editor = run.editor();
         MenuBar& menu = *editor->menuBar;
 

@@ -45,7 +45,9 @@ void AppOpenAdManager::tryToPresentAd() {
     const auto& root = windows.empty() ? nullptr : windows.front()->rootViewController();
     if (!root) return;
     // Presented once: whatever becomes of it, the next activation needs the next load.
-    std::exchange(appOpenAd_, nullptr)->presentFromRootViewController(*root);
+    const auto ad = std::exchange(appOpenAd_, nullptr);
+    shownAd_ = ad;
+    ad->presentFromRootViewController(*root);
 }
 
 bool AppOpenAdManager::wasLoadTimeLessThanHoursAgo(int hours) const {
@@ -57,10 +59,12 @@ void AppOpenAdManager::adWillPresentFullScreenContent(ads::FullScreenAd&) {
 }
 
 void AppOpenAdManager::adDidFailToPresentFullScreenContent(ads::FullScreenAd&, const std::string& error) {
+    shownAd_ = nullptr;
     core::log("Event: [AppOpenAd] = Failed: " + error);
 }
 
 void AppOpenAdManager::adDidDismissFullScreenContent(ads::FullScreenAd&) {
+    shownAd_ = nullptr;
     loadAd();
     core::log("Event: [AppOpenAd] = Ad dismissed");
 }

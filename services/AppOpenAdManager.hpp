@@ -35,6 +35,9 @@ private:
     std::shared_ptr<ads::AdProvider> provider_;
     std::string adUnit_;
     std::shared_ptr<ads::FullScreenAd> appOpenAd_;
+    // The ad on screen, kept until it is dismissed or fails: its close button reaches it through a
+    // weak reference, so without this it could never be closed.
+    std::shared_ptr<ads::FullScreenAd> shownAd_;
     double loadTime_;  // on the current clock
 };
 

@@ -50,6 +50,20 @@ TEST_F(AppOpenAds, ClosingTheAdLoadsTheNext) {
     EXPECT_EQ(provider->pendingFor(kUnit), 1);
 }
 
+// The manager alone holds the shown ad (the provider keeps none, as an ad network's does not): its
+// close button still closes it.
+TEST_F(AppOpenAds, AShownAdHeldByNothingElseStillCloses) {
+    const std::weak_ptr<ads::HouseFullScreenAd> ad = ready();
+    manager->tryToPresentAd();
+    provider->served.clear();
+    const auto screen = ad.lock() ? ad.lock()->presentedScreen() : nullptr;
+    ASSERT_TRUE(screen) << "the ad is not on screen";
+    screen->closeButton()->sendActions(ui::controlTouchUpInside);
+    core::RunLoop::runUntilIdle();
+    EXPECT_FALSE(screen->presentingViewController()) << "the ad stays on screen";
+    EXPECT_TRUE(ad.expired()) << "the closed ad is let go";
+}
+
 TEST_F(AppOpenAds, AFailedLoadLeavesNoAdAndTheNextTryLoadsAgain) {
     manager->loadAd();
     provider->answer(kUnit, false);

@@ -170,11 +170,13 @@ TEST_F(TutorialScreensTest, TheCentredCardDownloadsThenPlaysOneCardAtATime) {
 
 TEST_F(TutorialScreensTest, AFailedDownloadStopsTheSpinner) {
     content.server->answerWith(500);
+    content.server->holdAfter(0);
     auto screen = openList(std::string("Heal"));
     host->advance(0.1);
     auto card = std::static_pointer_cast<VQTutorialColViewCell>(screen->colViewTutorial->cellForItem({0, 2}));
     ASSERT_TRUE(card);
     EXPECT_TRUE(card->isActivityIndicatorShown());
+    content.server->release();
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return !card->isActivityIndicatorShown(); }));
     EXPECT_TRUE(card->playerView->isHidden());
     EXPECT_FALSE(fs::exists(UnZipper::getUnzipDestinationWithUuid("TutorialVideo03")));

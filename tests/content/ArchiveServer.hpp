@@ -70,6 +70,10 @@ private:
             ranges_.push_back(request.get_header_value("Range"));
         }
         if (status_ != 200) {
+            // A held server keeps its failure back too, so the waiting can be seen before it.
+            std::unique_lock lock(mutex_);
+            released_.wait(lock, [this] { return !holdAfter_; });
+            lock.unlock();
             response.status = status_;
             response.set_content("failure page", "text/plain");
             return;

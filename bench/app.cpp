@@ -13,20 +13,20 @@
 #include "app/MakeupEditorRouter.hpp"
 #include "app/PickerRouter.hpp"
 #include "bench/BenchSupport.hpp"
+#include "bench/ScratchRoot.hpp"
+#include "bench/WindowFrame.hpp"
 #include "bench/PortraitPhoto.hpp"
 #include "face/MaskManager.hpp"
 #include "platform/core/Bundle.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Fatal.hpp"
-#include "platform/core/Paths.hpp"
 #include "platform/host/HeadlessHost.hpp"
 #include "platform/host/HostWindow.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/Window.hpp"
 #include "projects/PictureFileWriter.hpp"
-#include "services/AnalyticConfig.hpp"
 
 namespace {
 using namespace pellix;
@@ -34,7 +34,7 @@ using namespace pellix;
 const ui::DeviceProfile profile = ui::DeviceProfile::phone();
 
 struct App {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "pellix-bench-app";
+    bench::ScratchRoot root{"pellix-bench-app"};  // projects and user defaults go to a scratch folder
     std::shared_ptr<core::ManualClock> clock = std::make_shared<core::ManualClock>(100);
     std::unique_ptr<host::HeadlessHost> host;
     std::shared_ptr<AppDelegate> delegate;
@@ -42,12 +42,7 @@ struct App {
     std::shared_ptr<PickerMedia> picked = PickerMedia::initWithImage(bench::portraitPicture(), std::nullopt);
 
     App() {
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        core::Paths::overrideRoot(folder);  // projects and user defaults go to a scratch folder
-        AnalyticBuildSettings build = AnalyticConfig::buildSettings();
-        build.simulatorBuild = true;
-        AnalyticConfig::setBuildSettings(build);
+        bench::recordNoAnalytics();
         core::Clock::setCurrent(clock);
         host = std::make_unique<host::HeadlessHost>(profile);
         host->launch();
@@ -56,7 +51,6 @@ struct App {
         toEditor();
         if (MaskManager::shared().faceCount() != 1) core::fatal("app bench: the portrait's face is not found");
     }
-    ~App() { std::filesystem::remove_all(folder); }
 
     void settle() {
         core::RunLoop::runUntilIdle();

@@ -9,18 +9,18 @@
 #include "app/EditorRouteInfo.hpp"
 #include "app/MakeupEditingViewController.hpp"
 #include "bench/BenchSupport.hpp"
+#include "bench/ScratchRoot.hpp"
+#include "bench/WindowFrame.hpp"
 #include "bench/ByteCopy.hpp"
 #include "bench/PortraitPhoto.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Fatal.hpp"
-#include "platform/core/Paths.hpp"
 #include "platform/host/HeadlessHost.hpp"
 #include "platform/host/HostWindow.hpp"
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/Window.hpp"
 #include "projects/PictureFileWriter.hpp"
-#include "services/AnalyticConfig.hpp"
 
 namespace {
 using namespace pellix;
@@ -28,7 +28,7 @@ using namespace pellix;
 const ui::DeviceProfile profile = ui::DeviceProfile::phone();
 
 struct Editor {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "pellix-bench-editor";
+    bench::ScratchRoot root{"pellix-bench-editor"};  // projects and pictures go to a scratch folder
     std::shared_ptr<core::ManualClock> clock = std::make_shared<core::ManualClock>(100);
     std::unique_ptr<host::HeadlessHost> host;
     std::shared_ptr<ui::NavigationController> navigation;
@@ -37,12 +37,7 @@ struct Editor {
     bool reshapeOpen = false;
 
     Editor() {
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        core::Paths::overrideRoot(folder);  // projects and pictures go to a scratch folder
-        AnalyticBuildSettings build = AnalyticConfig::buildSettings();
-        build.simulatorBuild = true;
-        AnalyticConfig::setBuildSettings(build);
+        bench::recordNoAnalytics();
         core::Clock::setCurrent(clock);
         host = std::make_unique<host::HeadlessHost>(profile);
         host->launch();
@@ -51,7 +46,6 @@ struct Editor {
         open();  // the models and catalogues are read once, before the timings
         if (MaskManager::shared().faceCount() != 1) core::fatal("editor bench: the portrait's face is not found");
     }
-    ~Editor() { std::filesystem::remove_all(folder); }
 
     void settle() {
         core::RunLoop::runUntilIdle();

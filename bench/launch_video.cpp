@@ -1,13 +1,11 @@
 // launch_video_frame: one frame of the launch video screen on a phone-sized window, the clip's
 // next frame decoded included, against a copy of the framebuffer's bytes. The clock runs on by a
 // frame each time, so the frames measured are the main clip's, then the loop's, round after round.
-#include <unistd.h>
-
 #include "app/VideoLaunchScreenVC.hpp"
 #include "bench/BenchSupport.hpp"
+#include "bench/ScratchRoot.hpp"
 #include "bench/WindowFrame.hpp"
 #include "platform/core/Fatal.hpp"
-#include "platform/core/Paths.hpp"
 
 namespace {
 using namespace pellix;
@@ -15,11 +13,11 @@ using namespace pellix;
 const ui::DeviceProfile profile = ui::DeviceProfile::phone();
 
 struct LaunchScreenWindow {
+    bench::ScratchRoot root{"pellix-bench-launch"};
     std::shared_ptr<core::ManualClock> clock = std::make_shared<core::ManualClock>(100);
     std::shared_ptr<ui::Window> window;
 
     LaunchScreenWindow() {
-        core::Paths::overrideRoot(std::filesystem::temp_directory_path() / ("pellix-bench-launch-" + std::to_string(::getpid())));
         window = bench::screenWindow(profile, clock);
         const auto clips = LaunchClips::bundled();
         if (!std::filesystem::is_regular_file(clips.main)) core::fatal("no launch clip: build the clips first");

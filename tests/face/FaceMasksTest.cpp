@@ -236,14 +236,22 @@ TEST(ModelManager, NoCropNoMaskAndUnknownClasses) {
     EXPECT_EQ(outputTypeFromRawValue(6), OutputType::beardWithMatting);
 }
 
-TEST(MaskManager, TwoFacesGiveTwoRecordsWhoseBuildsCompleteInOrder) {
+namespace {
+// The portrait twice side by side, made the manager's photo with its faces found.
+std::shared_ptr<img::Image> portraitTwiceWithItsFacesFound(MaskManager& manager) {
     const img::Bitmap one = test::portraitImage()->uprightBitmap();
     cv::Mat pair;
     cv::hconcat(one.mat(), one.mat(), pair);
     auto photo = img::Image::make(img::Bitmap(pair));
-    auto& manager = MaskManager::shared();
     manager.image = photo;
     manager.processImageWithCallback([] {});
+    return photo;
+}
+}  // namespace
+
+TEST(MaskManager, TwoFacesGiveTwoRecordsWhoseBuildsCompleteInOrder) {
+    auto& manager = MaskManager::shared();
+    const auto photo = portraitTwiceWithItsFacesFound(manager);
     ASSERT_EQ(manager.faceCount(), 2);
     EXPECT_LT(manager.faceBoundingBox(0).midX(), manager.faceBoundingBox(1).midX());
     EXPECT_EQ(manager.faceBoundingBox(-1), core::Rect2D{});
@@ -297,13 +305,8 @@ bool identicalMaskPixels(const FaceMaskPtr& a, const FaceMaskPtr& b) {
 // its own builds one after another give it; nothing appears before the main queue publishes it, and
 // the one completion comes after every face's masks.
 TEST(FaceData, AllFacesBuiltTogetherGetTheMasksTheirOwnBuildsGive) {
-    const img::Bitmap one = test::portraitImage()->uprightBitmap();
-    cv::Mat pair;
-    cv::hconcat(one.mat(), one.mat(), pair);
-    auto photo = img::Image::make(img::Bitmap(pair));
     auto& manager = MaskManager::shared();
-    manager.image = photo;
-    manager.processImageWithCallback([] {});
+    const auto photo = portraitTwiceWithItsFacesFound(manager);
     ASSERT_EQ(manager.faceCount(), 2);
 
     std::vector<std::shared_ptr<FaceData>> alone;

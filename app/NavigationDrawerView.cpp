@@ -2,6 +2,7 @@
 
 #include "app/BuildSettings.hpp"
 #include "app/NavigationDrawerItemCell.hpp"
+#include "foundation/AppStoryboard.hpp"
 #include "foundation/AppInfo.hpp"
 #include "foundation/SpaceChecker.hpp"
 #include "platform/core/DispatchQueue.hpp"

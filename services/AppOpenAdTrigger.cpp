@@ -1,5 +1,7 @@
 #include "services/AppOpenAdTrigger.hpp"
 
+#include <utility>
+
 #include "platform/ui/Application.hpp"
 
 namespace pellix {

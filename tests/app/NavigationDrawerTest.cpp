@@ -6,6 +6,7 @@
 
 #include "app/NavigationDrawerItemCell.hpp"
 #include "app/NavigationDrawerPresenter.hpp"
+#include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/host/HeadlessHost.hpp"
 #include "platform/ui/AlertController.hpp"

@@ -3,7 +3,7 @@
 // through the teeth mask.
 #include <algorithm>
 
-#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "canvas/MetalCanvasView.hpp"
 #include "face/FaceData.hpp"
@@ -23,19 +23,30 @@ constexpr float kHealIntensity = 0.2f;
 constexpr float kSmoothIntensity = 0.5f;
 constexpr double kMaxSkinBlur = 20;
 
-// The painted pixels' bounds (top-left origin), from the tiles the brush wrote; none when empty.
-std::optional<core::Rect2D> paintedBounds(const LineBrush_Metal& brush) {
-    std::optional<core::Rect2D> bounds;
-    for (const core::Rect2D& span : brush.writtenRegion().rowSpans())
-        bounds = bounds ? bounds->unionWith(span) : span;
-    return bounds;
-}
-
 // A part of a texture as a picture (rows as the texture keeps them, as read-backs give them).
 img::ImagePtr partOf(const gpu::Texture& texture, const cv::Rect& part) {
     img::Bitmap pixels(part.width, part.height);
     texture.getBytes(pixels.row(0), pixels.bytesPerRow(), {part.x, part.y, part.width, part.height});
     return img::Image::make(std::move(pixels));
+}
+
+// Where either of the brush's textures holds anything (top-left origin): the bounding box of
+// their non-zero pixels in the tiles the brush wrote, read back there only. Empty when nothing.
+// The dabs cover a small part of their tiles, and everything the stroke end computes or draws
+// is sized by this box.
+cv::Rect strokeArea(const LineBrush_Metal& brush) {
+    std::optional<core::Rect2D> bounds;
+    for (const core::Rect2D& span : brush.writtenRegion().rowSpans()) bounds = bounds ? bounds->unionWith(span) : span;
+    if (!bounds) return {};
+    const cv::Rect tiles(int(bounds->minX()), int(bounds->minY()), int(bounds->width()), int(bounds->height()));
+    cv::Rect touched;
+    for (const gpu::TexturePtr& texture : {brush.brushDrawnTexture, brush.brushDrawnTexTemp}) {
+        const cv::Rect bytes = cv::boundingRect(partOf(*texture, tiles)->pixels()->mat().reshape(1));
+        if (bytes.empty()) continue;
+        const int x0 = bytes.x / 4, x1 = (bytes.x + bytes.width + 3) / 4;
+        touched |= cv::Rect(tiles.x + x0, tiles.y + bytes.y, x1 - x0, bytes.height);
+    }
+    return touched;
 }
 }  // namespace
 
@@ -88,27 +99,23 @@ img::ImagePtr MetalCanvasView::blurredImage(const img::ImagePtr& picture, double
 
 void MetalCanvasView::inpaintStrokeEnded(InpaintBlend_Metal& pass) {
     const auto brush = brushShader();
-    // The stroke changes nothing outside the painted tiles: the mask is empty there, so the blend
-    // gives the strokes so far, which both of the pass's textures (and the screen, when it shows
-    // the pass) hold already.
-    const auto painted = paintedBounds(*brush);
-    const gpu::Region changed = painted ? gpu::Region{int(painted->minX()), int(painted->minY()), int(painted->width()),
-                                                      int(painted->height())}
-                                        : gpu::Region{};
+    // The stroke changes nothing where the mask is empty: the blend gives the strokes so far
+    // there, which both of the pass's textures (and the screen, when it shows the pass) hold
+    // already.
+    resources.flushCommandQueue();
+    const cv::Rect area = strokeArea(*brush);
+    const gpu::Region changed{area.x, area.y, area.width, area.height};
     if (&pass == smoothBlend_.get()) {
         pass.generateSmoothTexture(editedPicture());
-    } else if (painted) {
+    } else if (!area.empty()) {
         // Only the painted area's surroundings are read back and healed: the rest of the
         // replacement picture is never shown through the mask.
-        const cv::Rect tiles(changed.x, changed.y, changed.width, changed.height);
-        const int reach = OpenCVUtils::healReach(tiles.size(), kInpaintedBlurRadius) + 1;
-        const cv::Rect around = cv::Rect(tiles.x - reach, tiles.y - reach, tiles.width + 2 * reach, tiles.height + 2 * reach) &
+        const int reach = OpenCVUtils::healReach(area.size(), kInpaintedBlurRadius) + 1;
+        const cv::Rect around = cv::Rect(area.x - reach, area.y - reach, area.width + 2 * reach, area.height + 2 * reach) &
                                 cv::Rect(0, 0, currentModifiedTexture->width(), currentModifiedTexture->height());
-        resources.flushCommandQueue();
-        // The paint lies in the tiles; the mask is shown at full intensity, wherever the
-        // gathering of dabs has anything.
-        const core::Rect2D paintIn{{double(tiles.x - around.x), double(tiles.y - around.y)},
-                                   {double(tiles.width), double(tiles.height)}};
+        // The mask is shown at full intensity, wherever the gathering of dabs has anything.
+        const core::Rect2D paintIn{{double(area.x - around.x), double(area.y - around.y)},
+                                   {double(area.width), double(area.height)}};
         if (auto patch = OpenCVUtils::healedPatch(*partOf(*currentModifiedTexture, around),
                                                   *partOf(*brush->brushDrawnTexture, around), paintIn,
                                                   kInpaintedBlurRadius, partOf(*brush->brushDrawnTexTemp, around).get())) {

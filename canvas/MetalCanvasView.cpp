@@ -96,7 +96,31 @@ std::shared_ptr<gpu::Drawable> MetalCanvasView::getDrawable(gpu::Region changing
 std::shared_ptr<gpu::Drawable> MetalCanvasView::takeDrawable(std::optional<gpu::Region> changing) {
     presentedDrawable = !metalLayer ? nullptr : changing ? metalLayer->nextDrawable(*changing) : metalLayer->nextDrawable();
     ++presentedFrames_;
+    // Enough frames for the strokes and steps between two undo snapshots; older ones are not known.
+    constexpr std::size_t kKeptRedraws = 64;
+    constexpr gpu::Region kEverywhere{0, 0, 1 << 30, 1 << 30};
+    redrawn_.emplace_back(presentedFrames_, presentedDrawable ? presentedDrawable->redrawArea() : kEverywhere);
+    if (redrawn_.size() > kKeptRedraws) redrawn_.pop_front();
     return presentedDrawable;
+}
+
+std::optional<gpu::Region> MetalCanvasView::screenChangedSince(std::uint64_t frame) const {
+    if (frame > presentedFrames_) return std::nullopt;
+    if (frame == presentedFrames_) return gpu::Region{};
+    if (redrawn_.empty() || redrawn_.front().first > frame + 1) return std::nullopt;  // forgotten
+    std::optional<gpu::Region> changed;
+    for (const auto& [after, area] : redrawn_) {
+        if (after <= frame || area.isEmpty()) continue;
+        if (!changed) {
+            changed = area;
+            continue;
+        }
+        const int x0 = std::min(changed->x, area.x), y0 = std::min(changed->y, area.y);
+        const int x1 = std::max(changed->x + changed->width, area.x + area.width);
+        const int y1 = std::max(changed->y + changed->height, area.y + area.height);
+        changed = gpu::Region{x0, y0, x1 - x0, y1 - y0};
+    }
+    return changed.value_or(gpu::Region{});
 }
 
 gpu::TexturePtr MetalCanvasView::currentSnapshotTexture() { return presentedDrawable ? presentedDrawable->texture() : nullptr; }

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -108,6 +109,7 @@ public:
     img::ImagePtr currentSnapshot();
     gpu::TexturePtr currentSnapshotTexture() override;
     std::optional<std::uint64_t> presentedFrames() const override { return presentedFrames_; }
+    std::optional<gpu::Region> screenChangedSince(std::uint64_t frame) const override;
     void showImage(const img::ImagePtr& picture);
     // The undo base becomes the picture; with a redraw request it is also shown.
     void updateImage(const img::ImagePtr& picture, const std::optional<std::string>& redraw);
@@ -403,6 +405,8 @@ private:
     std::shared_ptr<EyelashBlend_Metal> eyelashBlend_;
     std::shared_ptr<FaceData> eyelashHandlesFace_;  // whose handles are shown
     std::uint64_t presentedFrames_ = 0;  // drawables taken, each presented
+    // What the last frames redrew (the frame count after each, and its redraw area), oldest first.
+    std::deque<std::pair<std::uint64_t, gpu::Region>> redrawn_;
     // Draws into the edited picture so far: with the frame count, whether the screen still shows
     // the picture as discarding last put it there.
     std::uint64_t editedDraws_ = 0;

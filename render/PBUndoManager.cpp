@@ -134,8 +134,12 @@ TiledPicturePtr PBUndoManager::screenSnapshot(const TiledPicture* like) {
     if (!texture) return nullptr;
     const auto frame = delegate->presentedFrames();
     if (frame && frame == latestScreenFrame_ && latestScreen_) return latestScreen_;  // still on the screen
+    // Like the screen captured last, only what the frames since redrew is read.
+    const auto changed = like && like == latestScreen_.get() && latestScreenFrame_ && frame
+                             ? delegate->screenChangedSince(*latestScreenFrame_)
+                             : std::nullopt;
     metalSharedItem->flushCommandQueue();
-    latestScreen_ = TiledPicture::capture(*texture, like);
+    latestScreen_ = TiledPicture::capture(*texture, like, nullptr, changed);
     latestScreenFrame_ = frame;
     return latestScreen_;
 }

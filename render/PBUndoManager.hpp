@@ -50,6 +50,9 @@ public:
     // How many frames have been put on the screen, when the delegate counts them: a screen known
     // at that count need not be read again.
     virtual std::optional<std::uint64_t> presentedFrames() const { return std::nullopt; }
+    // Where the screen may differ now from what it showed at that frame count (the frames since
+    // redrew only there); none when the delegate does not know.
+    virtual std::optional<gpu::Region> screenChangedSince(std::uint64_t frame) const { return std::nullopt; }
     virtual StrokeUndoRestore restoreStyle(const BaseBlend_Metal& pass) const { return StrokeUndoRestore::mask; }
 };
 

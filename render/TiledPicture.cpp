@@ -32,9 +32,10 @@ TiledPicture::Span TiledPicture::span(int column, int row) const {
 }
 
 TiledPicturePtr TiledPicture::capture(const gpu::Texture& texture, const TiledPicture* like,
-                                      const TileRegion* occupied) {
+                                      const TileRegion* occupied, std::optional<gpu::Region> changedIn) {
     auto picture = std::shared_ptr<TiledPicture>(new TiledPicture(texture.width(), texture.height()));
     if (like && (like->width_ != picture->width_ || like->height_ != picture->height_)) like = nullptr;
+    if (!like) changedIn.reset();
     const int columns = picture->columns();
     core::parallelFor(0, picture->rows(), 1, [&](int firstRow, int endRow) {
         for (int row = firstRow; row < endRow; ++row)
@@ -44,6 +45,11 @@ TiledPicturePtr TiledPicture::capture(const gpu::Texture& texture, const TiledPi
                 const std::size_t rowBytes = std::size_t(s.width) * 4;
                 const std::size_t index = std::size_t(row) * columns + column;
                 const TilePtr& liked = like ? like->tiles_[index] : nullptr;
+                if (changedIn && (s.x >= changedIn->x + changedIn->width || changedIn->x >= s.x + s.width ||
+                                  s.y >= changedIn->y + changedIn->height || changedIn->y >= s.y + s.height)) {
+                    picture->tiles_[index] = liked;  // known equal
+                    continue;
+                }
                 // Equal to the liked tile (or empty like it): share it.
                 bool same = like != nullptr;
                 for (int y = 0; same && y < s.height; ++y) {

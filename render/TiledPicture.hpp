@@ -20,9 +20,12 @@ public:
 
     // The texture's pixels as they are now (the GPU queue must have run what writes them). Tiles
     // equal to those of `like` (a picture of the same size) are shared with it. With `occupied` the
-    // texture is known to be empty outside those tiles, and is read inside them only.
+    // texture is known to be empty outside those tiles, and is read inside them only. With
+    // `changedIn` (pixels) the texture is known to equal `like` outside it: the tiles there are
+    // shared without being read.
     static std::shared_ptr<const TiledPicture> capture(const gpu::Texture& texture, const TiledPicture* like = nullptr,
-                                                       const TileRegion* occupied = nullptr);
+                                                       const TileRegion* occupied = nullptr,
+                                                       std::optional<gpu::Region> changedIn = std::nullopt);
     // A picture upright at its size in points; null for a picture without pixels.
     static std::shared_ptr<const TiledPicture> capture(const img::ImagePtr& picture);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -271,6 +272,49 @@ TEST(AccessoryPass, CornerIndicesBeyondTheFourAndMissingDrawablesChangeNothing) 
     test::resources().flushCommandQueue();
     EXPECT_EQ(layer.drawable->presentedTexture(), nullptr) << "nothing was drawn or shown";
     EXPECT_EQ(filters::test::maxDifference(test::pixelsOf(layer.pass->blenedTexture()), img::Bitmap(40, 40)), 0);
+}
+
+// The bytes of a drawn portrait accessory, placed in each of the ways the layer places one, as
+// the filtering gives them: a faster kernel must give the very same bytes.
+TEST(AccessoryPass, EveryPlacementKeepsItsFilteredBytes) {
+    struct Case {
+        const char* name;
+        std::array<P, 4> corners;
+        float opacity;
+        bool erased;
+        std::uint64_t bytes;  // FNV-1a of the drawn pixels
+    };
+    const Case cases[] = {
+        {"moved", {{{101.25, 40.5}, {357.25, 40.5}, {357.25, 296.5}, {101.25, 296.5}}}, 1, false, 3905885005693107980ull},
+        {"shrunk", {{{140, 100}, {300, 100}, {300, 220}, {140, 220}}}, 1, false, 9491517484399560229ull},
+        {"shrunk far", {{{200, 150}, {260, 150}, {260, 190}, {200, 190}}}, 1, false, 11467350882359214002ull},
+        {"enlarged", {{{-300, -200}, {800, -200}, {800, 600}, {-300, 600}}}, 1, false, 1370907010391820072ull},
+        {"mirrored", {{{420, 30}, {90, 30}, {90, 350}, {420, 350}}}, 1, false, 4949645329661765277ull},
+        {"upside down", {{{90, 350}, {420, 350}, {420, 30}, {90, 30}}}, 1, false, 4490809612281268507ull},
+        {"faded", {{{33.3, 17.7}, {477.7, 17.7}, {477.7, 366.1}, {33.3, 366.1}}}, 0.7f, false, 694649815518595032ull},
+        {"erased", {{{60, 20}, {460, 20}, {460, 360}, {60, 360}}}, 1, true, 14608651411340429997ull},
+        {"faded and erased", {{{60, 20}, {460, 20}, {460, 360}, {60, 360}}}, 0.55f, true, 12070204592100640877ull},
+        {"turned", {{{256, 10}, {480, 192}, {256, 374}, {32, 192}}}, 0.9f, true, 4330379792323861219ull},
+        {"off the edge", {{{-40, -30}, {300, -30}, {300, 420}, {-40, 420}}}, 1, false, 3218910876198461955ull},
+    };
+    cv::Mat mask(384, 512, CV_8UC4, cv::Scalar(0, 0, 0, 0));
+    cv::circle(mask, {300, 200}, 70, cv::Scalar(255, 255, 0, 255), cv::FILLED);
+    cv::circle(mask, {150, 120}, 40, cv::Scalar(100, 100, 0, 100), cv::FILLED);
+    for (const Case& c : cases) {
+        Layer layer(512, 384, test::portraitImage());
+        layer.pass->setSlider(c.opacity);
+        if (c.erased) {
+            auto texture = test::resources().getTextureOf({512, 384});
+            texture->replaceRegion({0, 0, 512, 384}, mask.data, mask.step);
+            layer.pass->setBrushTexture(texture);
+        }
+        layer.place(c.corners);
+        const img::Bitmap shown = layer.draw();
+        std::uint64_t hash = 1469598103934665603ull;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int i = 0; i < shown.width() * 4; ++i) hash = (hash ^ shown.row(y)[i]) * 1099511628211ull;
+        EXPECT_EQ(hash, c.bytes) << c.name;
+    }
 }
 
 TEST(AccessoryPass, ThePortraitAsAnAccessoryReshapedAndPartlyErased) {

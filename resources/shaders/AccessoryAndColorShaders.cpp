@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "resources/shaders/MaskBlend.hpp"
 #include "resources/shaders/Registration.hpp"
@@ -233,7 +234,102 @@ __attribute__((target("avx2"))) int drawPairs(const InteriorRun r, std::uint32_t
     return i;
 }
 
+// A run along a row of the picture (no turn) steps over at most this many texels a pixel for the
+// two texel rows to be mixed along y once for the whole run: beyond it, most mixed texels would go unused.
+constexpr std::int32_t kMostTexelsPerPixelMixedOnce = 4 << 16;
+
+// `count` texels of the row below `top` mixed with those of `below` by the 8-bit weight w (the
+// first step of `filtered`), 16 channels a step.
+__attribute__((target("avx2"))) void mixTexelRows(const std::uint8_t* top, const std::uint8_t* below, int w, int count,
+                                                  std::uint8_t* __restrict out) {
+    const __m256i zero = _mm256_setzero_si256(), weight = _mm256_set1_epi16(static_cast<std::int16_t>(w * 128));
+    const int bytes = count * 4;
+    int i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + i));
+        const __m256i aLow = _mm256_unpacklo_epi8(a, zero), aHigh = _mm256_unpackhi_epi8(a, zero);
+        const __m256i low = _mm256_add_epi16(aLow, _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(b, zero), aLow), weight));
+        const __m256i high = _mm256_add_epi16(aHigh, _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(b, zero), aHigh), weight));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
+    }
+    for (; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(mixChannel(top[i], below[i], w));
+}
+
+// Four 16-bit weights (lanes 0 to 3 of `four`) spread as `filteredPair` takes them: the first and
+// third pixel's weight across the two halves of `even`, the second and fourth's across `odd`'s.
+__attribute__((target("avx2"))) inline void spreadWeights(__m128i four, __m256i& even, __m256i& odd) {
+    const __m256i both = _mm256_broadcastsi128_si256(four);
+    even = _mm256_shuffle_epi8(both, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4,
+                                                      5, 4, 5, 4, 5, 4, 5, 4, 5));
+    odd = _mm256_shuffle_epi8(both, _mm256_setr_epi8(2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 6, 7, 6, 7, 6, 7, 6,
+                                                     7, 6, 7, 6, 7, 6, 7, 6, 7));
+}
+
+// A run whose pixels all read the same two texel rows (dy = 0): those rows are mixed along y once,
+// into `mixed`, then every pixel mixes its two neighbours there along x, four pixels a step. The
+// fade of a weight w is the colour c plus (c × (w − 256) + 128) >> 8, which is (c × w + 128) >> 8.
+__attribute__((target("avx2"))) void drawAlongRow(const InteriorRun r, std::uint32_t* __restrict out) {
+    thread_local std::vector<std::uint8_t> mixed;
+    const std::int32_t lastX = r.x + r.dx * (r.count - 1);
+    const int firstTexel = std::min(r.x, lastX) >> 16, texels = (std::max(r.x, lastX) >> 16) - firstTexel + 2;
+    if (mixed.size() < std::size_t(texels) * 4 + 8) mixed.resize(std::size_t(texels) * 4 + 8);
+    const std::uint8_t* top = r.texels + static_cast<std::size_t>(r.y >> 16) * r.stride + std::size_t(firstTexel) * 4;
+    mixTexelRows(top, top + r.stride, (r.y >> 8) & 255, texels, mixed.data());
+    const std::uint8_t* row = mixed.data() - std::ptrdiff_t(firstTexel) * 4;
+
+    const __m256i zero = _mm256_setzero_si256();
+    const __m128i fadeAll = _mm_set1_epi16(static_cast<std::int16_t>((r.opacity - 256) * 128));
+    __m128i at = _mm_setr_epi32(r.x, r.x + r.dx, r.x + 2 * r.dx, r.x + 3 * r.dx);
+    const __m128i step = _mm_set1_epi32(4 * r.dx), low8 = _mm_set1_epi32(255);
+    const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    int i = 0;
+    for (; i + 4 <= r.count; i += 4, at = _mm_add_epi32(at, step)) {
+        // Each pixel's two neighbours, 8 bytes; pixels 0 and 2 in `even`, 1 and 3 in `odd`.
+        alignas(16) std::int32_t texel[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(texel), _mm_slli_epi32(_mm_srli_epi32(at, 16), 2));
+        const __m128i first = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + texel[0])),
+                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + texel[1])));
+        const __m128i second = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + texel[2])),
+                                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + texel[3])));
+        const __m256i pairs = _mm256_setr_m128i(first, second);
+        const __m256i even = _mm256_unpacklo_epi8(pairs, zero), odd = _mm256_unpackhi_epi8(pairs, zero);
+        __m256i wEven, wOdd;
+        const __m128i wx = _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(at, 8), low8), 7);
+        spreadWeights(_mm_packs_epi32(wx, wx), wEven, wOdd);
+        __m256i colourEven = _mm256_add_epi16(even, _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm256_srli_si256(even, 8), even), wEven));
+        __m256i colourOdd = _mm256_add_epi16(odd, _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm256_srli_si256(odd, 8), odd), wOdd));
+        __m128i fade = fadeAll;
+        bool fading = r.opacity != 256;
+        if (r.mask) {
+            const __m128i coverage = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r.mask + i * 4)), low8);
+            if (!_mm_testz_si128(coverage, coverage)) {
+                alignas(16) std::int32_t blue[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(blue), coverage);
+                const auto lane = [&](int k) { return static_cast<std::int16_t>((r.opacity * (255 - blue[k]) / 255 - 256) * 128); };
+                fade = _mm_setr_epi16(lane(0), lane(1), lane(2), lane(3), 0, 0, 0, 0);
+                fading = true;
+            }
+        }
+        if (fading) {
+            __m256i fEven, fOdd;
+            spreadWeights(fade, fEven, fOdd);
+            colourEven = _mm256_add_epi16(colourEven, _mm256_mulhrs_epi16(colourEven, fEven));
+            colourOdd = _mm256_add_epi16(colourOdd, _mm256_mulhrs_epi16(colourOdd, fOdd));
+        }
+        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(colourEven, colourOdd), order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
+    }
+    for (std::int32_t px = r.x + r.dx * i; i < r.count; ++i, px += r.dx) {
+        const auto* pair = reinterpret_cast<const std::uint32_t*>(row + std::size_t(px >> 16) * 4);
+        out[i] = filtered(pair[0], pair[1], pair[0], pair[1], (px >> 8) & 255, 0,
+                          fadeWeight(r.opacity, r.mask ? r.mask + i * 4 : nullptr));
+    }
+}
+
 void draw(const InteriorRun r, std::uint32_t* __restrict out) {
+    if (core::hasAVX2() && r.dy == 0 && std::abs(r.dx) <= kMostTexelsPerPixelMixedOnce && r.count >= 8)
+        return drawAlongRow(r, out);
     int i = core::hasAVX2() ? drawPairs(r, out) : 0;
     for (std::int32_t px = r.x + r.dx * i, py = r.y + r.dy * i; i < r.count; ++i, px += r.dx, py += r.dy) {
         const auto* top = reinterpret_cast<const std::uint32_t*>(r.texels + static_cast<std::size_t>(py >> 16) * r.stride) + (px >> 16);

@@ -20,40 +20,55 @@ inline void mixBytes(std::uint8_t* out, const std::uint8_t* a, const std::uint8_
     }
 }
 
-// The coverage (blue byte) of `count` mask pixels, spread over the four bytes of each pixel;
-// answers whether any of them is covered at all.
-inline bool spreadCoverage(std::uint8_t* weights, const std::uint8_t* mask, int count) {
+// The coverage (blue byte) of `count` mask pixels, spread over the four bytes of each pixel.
+inline void spreadCoverage(std::uint8_t* weights, const std::uint8_t* mask, int count) {
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, mask + i * 4, 4);
+        pixel = (pixel & 0xff) * 0x01010101u;
+        std::memcpy(weights + i * 4, &pixel, 4);
+    }
+}
+
+// Whether none of `count` mask pixels is covered (whole pixels are or-ed, which vectorises).
+inline bool uncovered(const std::uint8_t* mask, int count) {
     std::uint32_t any = 0;
     for (int i = 0; i < count; ++i) {
         std::uint32_t pixel;
         std::memcpy(&pixel, mask + i * 4, 4);
-        const std::uint32_t cover = pixel & 0xff;
-        any |= cover;
-        pixel = cover * 0x01010101u;
-        std::memcpy(weights + i * 4, &pixel, 4);
+        any |= pixel;
     }
-    return any != 0;
+    return (any & 0xff) == 0;
 }
 
 // out = picture + (processed − picture) × coverage, over `count` BGRA pixels, a short run at a
-// time: most of a stroke mask is empty, and an empty run is the picture as it is.
+// time: most of a stroke mask is empty, and empty runs in a row are the picture as it is, copied
+// in one go.
 inline void maskBlendRow(std::uint8_t* out, const std::uint8_t* picture, const std::uint8_t* processed,
                          const std::uint8_t* mask, int count) {
     constexpr int run = 64;
     std::uint8_t weights[run * 4];
-    for (int start = 0; start < count; start += run) {
-        const int n = count - start < run ? count - start : run;
-        const std::size_t offset = static_cast<std::size_t>(start) * 4, bytes = static_cast<std::size_t>(n) * 4;
-        if (spreadCoverage(weights, mask + offset, n))
-            mixBytes(out + offset, picture + offset, processed + offset, weights, static_cast<int>(bytes));
-        else
-            std::memcpy(out + offset, picture + offset, bytes);
+    const auto runAt = [&](int start) { return count - start < run ? count - start : run; };
+    for (int start = 0; start < count;) {
+        const std::size_t offset = static_cast<std::size_t>(start) * 4;
+        int end = start;
+        while (end < count && uncovered(mask + static_cast<std::size_t>(end) * 4, runAt(end))) end += runAt(end);
+        if (end > start) {
+            std::memcpy(out + offset, picture + offset, static_cast<std::size_t>(end - start) * 4);
+            start = end;
+            continue;
+        }
+        const int n = runAt(start);
+        spreadCoverage(weights, mask + offset, n);
+        mixBytes(out + offset, picture + offset, processed + offset, weights, n * 4);
+        start += n;
     }
 }
 
 // With the bindings of the passes' basic draw: texture 0 the processed picture, texture 1 the
 // current picture, texture 2 the mask (none keeps the picture).
 struct MaskBlendFragment {
+    static constexpr bool overwrites = true;  // both paths write every pixel, reading only the textures
     static gpu::float4 shade(const gpu::FragmentContext& c) {
         const gpu::float2 uv = c.uv();
         return gpu::mix(c.sample(1, uv), c.sample(0, uv), c.sample(2, uv).z);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "render/BaseBlend_Metal.hpp"
 #include "render/LineBrush_Metal.hpp"
@@ -126,6 +128,44 @@ TEST_F(BaseBlend, APassDrawsThroughTheStrokeMaskAndLeavesEveryOtherPixelAsItWas)
     EXPECT_GT(changed, 12000);  // about 390 pixels of stroke, 40 wide
     const auto image = resources().imageFrom(blend->blenedTexture());
     EXPECT_TRUE(image->writePNG(test::outputPath("base_blend_through_stroke.png")));
+}
+
+// Only the mask's blue byte is its coverage, wherever a covered pixel falls among empty ones
+// (the blend skips empty stretches), and every pixel of the result is drawn afresh.
+TEST_F(BaseBlend, OnlyTheMasksBlueCoversAndLonePixelsAnywhereInARowAreBlended) {
+    const core::Size2D size{200, 3};
+    const auto picture = filled(size, {0.2f, 0.4f, 0.6f, 1});
+    const auto processed = filled(size, {1, 0, 1, 1});
+    struct Mark {
+        int x;
+        std::array<std::uint8_t, 4> mask;  // blue, green, red, alpha
+        int cover;
+    };
+    const Mark marks[] = {{0, {255, 0, 0, 0}, 255},    {5, {0, 255, 255, 255}, 0}, {63, {128, 0, 0, 0}, 128},
+                          {64, {1, 0, 0, 0}, 1},      {65, {0, 0, 0, 200}, 0},    {127, {0, 90, 0, 0}, 0},
+                          {128, {200, 200, 0, 0}, 200}, {199, {77, 0, 0, 77}, 77}};
+    std::vector<std::uint8_t> mask(200 * 3 * 4, 0);
+    for (const Mark& m : marks) std::memcpy(&mask[(200 + m.x) * 4], m.mask.data(), 4);  // the middle row
+    auto maskTexture = resources().getTextureOf(size);
+    maskTexture->replaceRegion({0, 0, 200, 3}, mask.data(), 200 * 4);
+
+    auto blend = pass(test::kMaskBlendFunction, size);
+    blend->textureDrawer->drawWithTexture(picture, blend->currentTexture());
+    resources().clearTextureWithTexture(blend->blendTexture, {0.9f, 0.9f, 0.1f, 0.5f});
+    blend->drawWithTexture(processed, maskTexture);
+    const Pixels before(picture), after(blend->blenedTexture());
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 200; ++x) {
+            int cover = 0;
+            for (const Mark& m : marks)
+                if (y == 1 && m.x == x) cover = m.cover;
+            const int magenta[4] = {255, 0, 255, 255};
+            for (int k = 0; k < 4; ++k) {
+                const int was = before.at(x, y)[k];
+                ASSERT_NEAR(after.at(x, y)[k], was + (magenta[k] - was) * cover / 255.0, 0.5001)
+                    << x << ", " << y << " channel " << k;
+            }
+        }
 }
 
 TEST(BaseBlendDeathTest, AskingForAnAbsentTextureIsFatal) {

@@ -22,11 +22,21 @@ struct SpanSetup {
     const FragmentBindings* bindings;
 };
 
+// A kernel that can shade some spans whole, to the bytes its pixel loop gives and faster, has
+// `static bool shadeWholeSpan(const SpanSetup&, bool blend)`, answering false for a span it leaves
+// to the pixel loop.
+template <class Kernel>
+concept ShadesWholeSpans = requires(const SpanSetup& s) {
+    { Kernel::shadeWholeSpan(s, true) } -> std::same_as<bool>;
+};
+
 // Ties a fragment kernel into the span loop.
 template <class Kernel>
 class FragmentFunctionOf final : public FragmentFunction {
 public:
     void shadeSpan(const SpanSetup& s, bool blend) const override {
+        if constexpr (ShadesWholeSpans<Kernel>)
+            if (Kernel::shadeWholeSpan(s, blend)) return;
         float varyings[maxVaryings] = {};
         float rowBase[maxVaryings];
         const float yc = static_cast<float>(s.y) + 0.5f;

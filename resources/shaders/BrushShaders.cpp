@@ -1,6 +1,7 @@
 // The stamp brushes: dabs of a stamp picture painted into or erased from a mask, and the
 // gathered dabs applied to the mask with an intensity.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -45,6 +46,60 @@ struct LineBrushFragment {
         const auto mode = c.buffer<std::int64_t>(0);
         if (mode == applyIntensity) return c.sample(0, c.uv()) * coverageOf(c.buffer<float>(1));
         return dab(c, mode == paint);
+    }
+    // A row of a dab that is not turned (the stamp's v and the colour the same along it): the
+    // pixel loop's arithmetic without its per-pixel set-up, the stamp's rows found once. A pixel
+    // the stamp does not cover keeps its bytes, as the pixel loop would write them back.
+    static bool shadeWholeSpan(const SpanSetup& s, bool blend) {
+        const Texture* stamp = s.bindings->textures[0];
+        const auto mode = s.bindings->buffers[0].value<std::int64_t>();
+        if (blend || s.perspective || mode == applyIntensity || !stamp || s.varyingCount < 6) return false;
+        const float yc = static_cast<float>(s.y) + 0.5f;
+        float rowBase[6];
+        for (int i = 0; i < 6; ++i) {
+            if (i > 0 && s.a[i] != 0) return false;
+            rowBase[i] = s.b[i] * yc + s.c[i];
+        }
+        const float4 colour{rowBase[2], rowBase[3], rowBase[4], rowBase[5]};
+        if (!(std::isfinite(colour.x) && std::isfinite(colour.y) && std::isfinite(colour.z) && std::isfinite(colour.w)))
+            return false;
+        const bool painting = mode == paint;
+        const int w = stamp->width(), h = stamp->height();
+        constexpr float snap = 1.0f / 512.0f, byte = 1.0f / 255.0f;
+        const auto clamped = [](int v, int n) { return v < 0 ? 0 : (v >= n ? n - 1 : v); };
+        const float fy = rowBase[1] * h - 0.5f, fly = std::floor(fy);
+        float ay = fy - fly;
+        int y0 = static_cast<int>(fly);
+        if (ay < snap || ay > 1 - snap) {
+            if (ay > 0.5f) ++y0;
+            ay = 0;
+        }
+        const std::uint8_t* top = stamp->row(clamped(y0, h)) + 3;  // the alpha bytes
+        const std::uint8_t* bottom = stamp->row(clamped(y0 + 1, h)) + 3;
+        std::uint8_t* out = s.target->row(s.y) + s.x0 * 4;
+        for (int x = s.x0; x < s.x1; ++x, out += 4) {
+            const float fx = (s.a[0] * (static_cast<float>(x) + 0.5f) + rowBase[0]) * w - 0.5f, flx = std::floor(fx);
+            float ax = fx - flx;
+            int x0 = static_cast<int>(flx);
+            if (ax < snap || ax > 1 - snap) {
+                if (ax > 0.5f) ++x0;
+                ax = 0;
+            }
+            const int left = clamped(x0, w) * 4;
+            float cover;
+            if (ax == 0 && ay == 0) {
+                cover = top[left] * byte;
+            } else {
+                const int right = clamped(x0 + 1, w) * 4;
+                const auto along = [&](const std::uint8_t* row) { return row[left] * byte + (row[right] * byte - row[left] * byte) * ax; };
+                const float upper = along(top);
+                cover = upper + (along(bottom) - upper) * ay;
+            }
+            if (cover == 0) continue;
+            const float4 target = unpackBGRA(out);
+            packBGRA(painting ? target + colour * cover : target * (1 - cover), out);
+        }
+        return true;
     }
     // The whole-mask application runs one texel per pixel; dabs need their colour varyings.
     static bool directServes(const FragmentBindings& b) {

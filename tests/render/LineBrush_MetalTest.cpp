@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "render/LineBrush_Metal.hpp"
 #include "render/TileRegion.hpp"
@@ -86,6 +87,45 @@ TEST_F(LineBrushMasks, ErasingInIntensityModeTakesTheGatheringAndTheMaskDown) {
     dab();
     EXPECT_EQ(mask(brush->brushDrawnTexTemp), 0);
     EXPECT_EQ(mask(brush->brushDrawnTexture), 0);
+}
+
+// Strokes of the bundled stamp, painted and erased at several sizes, positions and opacities, as
+// the dab kernel gives them: a faster one must give the very same bytes.
+TEST(LineBrush, StrokesOfTheBundledStampKeepTheirBytes) {
+    struct Case {
+        const char* name;
+        float scale, opacity;
+        Point from, to;
+        bool erasesMiddle;  // a second, erasing stroke across the first
+        std::uint64_t bytes;  // FNV-1a of the mask
+    };
+    const Case cases[] = {
+        {"small dabs", 20, 1, {10.3f, 12.7f}, {50.2f, 40.1f}, false, 11911365988359246065ull},
+        {"large dabs", 120, 1, {30, 30}, {90, 70}, false, 3191702780688833673ull},
+        {"a quarter opacity", 57, 0.25f, {20.5f, 80.25f}, {110.75f, 15.5f}, false, 8210871519715211449ull},
+        {"erased across", 40, 0.6f, {5, 48}, {120, 48}, true, 5221719417439457994ull},
+        {"off the edge", 90, 1, {-10, -5}, {20, 100}, false, 15101065196667169463ull},
+        {"one-pixel dabs", 2, 1, {3, 3}, {60, 31}, false, 13957597321381007331ull},
+    };
+    for (const Case& c : cases) {
+        auto brush = MetalShader::make<LineBrush_Metal>(core::Size2D{128, 96}, 1.0f);
+        auto& resources = RenderingResources::shared();
+        resources.clearTextureWithTexture(brush->brushDrawnTexture);
+        brush->setBrushScale(c.scale);
+        brush->setBrushOpacity(c.opacity);
+        brush->setBrushColor(0, 1, 1);
+        brush->renderLineFromPoint(c.from, c.to);
+        if (c.erasesMiddle) {
+            brush->setBrushingMode(BrushingModeErasing);
+            brush->renderLineFromPoint({64, 0}, {64, 96});
+        }
+        const Pixels mask(brush->brushDrawnTexture);
+        std::uint64_t hash = 1469598103934665603ull;
+        for (int y = 0; y < mask.height; ++y)
+            for (int x = 0; x < mask.width; ++x)
+                for (int k = 0; k < 4; ++k) hash = (hash ^ mask.at(x, y)[k]) * 1099511628211ull;
+        EXPECT_EQ(hash, c.bytes) << c.name;
+    }
 }
 
 TEST(LineBrushDeathTest, AMissingStampFunctionStopsTheBrushAtCreation) {

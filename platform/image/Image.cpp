@@ -7,6 +7,7 @@
 #include "platform/core/Files.hpp"
 #include "platform/image/ImageCodec.hpp"
 #include "platform/image/JpegDecoder.hpp"
+#include "platform/image/PngEncoder.hpp"
 
 namespace pellix::img {
 namespace fs = std::filesystem;
@@ -104,30 +105,24 @@ std::shared_ptr<Image> Image::withOrientation(Orientation orientation) const {
     return make(pixels_, scale_, orientation);
 }
 
-namespace {
-core::Result<std::vector<std::uint8_t>> encode(const Image& image, const std::string& ext,
-                                                const std::vector<int>& params, bool keepAlpha) {
-    if (image.pixels()->empty()) return core::Error{"cannot encode an empty picture"};
-    cv::Mat straight = image.uprightBitmap().toStraightBGRA();
-    if (!keepAlpha) cv::cvtColor(straight, straight, cv::COLOR_BGRA2BGR);
-    std::vector<std::uint8_t> out;
-    try {
-        if (!cv::imencode(ext, straight, out, params)) return core::Error{"encoding " + ext + " failed"};
-    } catch (const cv::Exception& e) {
-        return core::Error{"encoding " + ext + " failed: " + e.what()};
-    }
-    return out;
-}
-}  // namespace
-
 core::Result<std::vector<std::uint8_t>> Image::encodePNG() const {
-    // Fast deflate: project pictures are written often and large.
-    return encode(*this, ".png", {cv::IMWRITE_PNG_COMPRESSION, 1}, true);
+    // Project pictures are written often and large: the quick encoder.
+    if (pixels()->empty()) return core::Error{"cannot encode an empty picture"};
+    return encodePngRows(uprightBitmap().toStraightBGRA());
 }
 
 core::Result<std::vector<std::uint8_t>> Image::encodeJPEG(double quality) const {
+    if (pixels()->empty()) return core::Error{"cannot encode an empty picture"};
     const int q = static_cast<int>(std::clamp(quality, 0.0, 1.0) * 100 + 0.5);
-    return encode(*this, ".jpg", {cv::IMWRITE_JPEG_QUALITY, q}, false);
+    cv::Mat straight = uprightBitmap().toStraightBGRA();
+    cv::cvtColor(straight, straight, cv::COLOR_BGRA2BGR);
+    std::vector<std::uint8_t> out;
+    try {
+        if (!cv::imencode(".jpg", straight, out, {cv::IMWRITE_JPEG_QUALITY, q})) return core::Error{"encoding .jpg failed"};
+    } catch (const cv::Exception& e) {
+        return core::Error{std::string("encoding .jpg failed: ") + e.what()};
+    }
+    return out;
 }
 
 core::Result<bool> Image::writePNG(const fs::path& path) const {

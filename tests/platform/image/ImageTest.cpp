@@ -88,6 +88,22 @@ TEST(ImageCodec, PngRoundTripKeepsPixelsAndStraightensAlpha) {
                 EXPECT_NEAR(d.row(y)[4 * x + k], b.row(y)[4 * x + k], 1) << x << "," << y << "," << k;
 }
 
+TEST(ImageCodec, APhotoComesBackFromItsPngByteForByteAndCompressed) {
+    auto photo = img::Image::load(test::dataPath("portrait.png"));
+    ASSERT_TRUE(photo) << photo.error();
+    const img::Bitmap& pixels = *(*photo)->pixels();
+    auto bytes = (*photo)->encodePNG();
+    ASSERT_TRUE(bytes) << bytes.error();
+    EXPECT_LT(bytes->size(), std::size_t(pixels.width()) * pixels.height() * 4 / 2);
+    auto decoded = img::Image::decode(*bytes);
+    ASSERT_TRUE(decoded) << decoded.error();
+    const img::Bitmap& back = *(*decoded)->pixels();
+    ASSERT_EQ(back.width(), pixels.width());
+    ASSERT_EQ(back.height(), pixels.height());
+    for (int y = 0; y < pixels.height(); ++y)
+        ASSERT_EQ(std::memcmp(back.row(y), pixels.row(y), std::size_t(pixels.width()) * 4), 0) << "row " << y;
+}
+
 TEST(ImageCodec, JpegExifOrientationBecomesThePicturesOrientation) {
     std::vector<std::uint8_t> jpeg;
     cv::Mat bgr(8, 16, CV_8UC3, cv::Scalar(10, 120, 200));

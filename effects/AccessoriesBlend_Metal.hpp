@@ -17,7 +17,7 @@ public:
 
     std::array<float, 8> controlLocationCompressed{};
     float sliderValueOpacity = 1.0f;
-    // The erase mask: its blue channel hides the accessory.
+    // The erase mask: its blue channel hides the accessory; none hides nothing.
     gpu::TexturePtr brushTexture;
 
     // The pipeline, the two textures of the base and a clear erase mask of the pass's size.

@@ -127,8 +127,9 @@ void AccessoriesView::layoutSubviews() {
     enableSize();
     setControl();
     setDrawControl();
-    // The mask starts cleared: nothing of the accessory is hidden.
-    if (currentBlend) currentBlend->setBrushTexture(brushShader->brushDrawnTexture);
+    // The mask starts cleared: nothing of the accessory is hidden, which the pass knows without a
+    // mask to read every frame. The brush's mask takes part from its first stroke on.
+    if (currentBlend) currentBlend->setBrushTexture(nullptr);
     drawAccessory();
 }
 

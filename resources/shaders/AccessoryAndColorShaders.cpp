@@ -278,7 +278,8 @@ __attribute__((target("avx2"))) void drawAlongRow(const InteriorRun r, std::uint
     if (mixed.size() < std::size_t(texels) * 4 + 8) mixed.resize(std::size_t(texels) * 4 + 8);
     const std::uint8_t* top = r.texels + static_cast<std::size_t>(r.y >> 16) * r.stride + std::size_t(firstTexel) * 4;
     mixTexelRows(top, top + r.stride, (r.y >> 8) & 255, texels, mixed.data());
-    const std::uint8_t* row = mixed.data() - std::ptrdiff_t(firstTexel) * 4;
+    const std::uint8_t* row = mixed.data();  // texel firstTexel first
+    const __m128i rowStart = _mm_set1_epi32(firstTexel);
 
     const __m256i zero = _mm256_setzero_si256();
     const __m128i fadeAll = _mm_set1_epi16(static_cast<std::int16_t>((r.opacity - 256) * 128));
@@ -289,7 +290,7 @@ __attribute__((target("avx2"))) void drawAlongRow(const InteriorRun r, std::uint
     for (; i + 4 <= r.count; i += 4, at = _mm_add_epi32(at, step)) {
         // Each pixel's two neighbours, 8 bytes; pixels 0 and 2 in `even`, 1 and 3 in `odd`.
         alignas(16) std::int32_t texel[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(texel), _mm_slli_epi32(_mm_srli_epi32(at, 16), 2));
+        _mm_store_si128(reinterpret_cast<__m128i*>(texel), _mm_slli_epi32(_mm_sub_epi32(_mm_srli_epi32(at, 16), rowStart), 2));
         const __m128i first = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + texel[0])),
                                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + texel[1])));
         const __m128i second = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + texel[2])),
@@ -323,7 +324,7 @@ __attribute__((target("avx2"))) void drawAlongRow(const InteriorRun r, std::uint
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
     }
     for (std::int32_t px = r.x + r.dx * i; i < r.count; ++i, px += r.dx) {
-        const auto* pair = reinterpret_cast<const std::uint32_t*>(row + std::size_t(px >> 16) * 4);
+        const auto* pair = reinterpret_cast<const std::uint32_t*>(row + std::size_t((px >> 16) - firstTexel) * 4);
         out[i] = filtered(pair[0], pair[1], pair[0], pair[1], (px >> 8) & 255, 0,
                           fadeWeight(r.opacity, r.mask ? r.mask + i * 4 : nullptr));
     }

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.hpp"
+#include "app/FaceLandmarkCount.hpp"
 #include "app/HomeLanding.hpp"
 #include "app/InitialViewController.hpp"
 #include "app/MakeupEditorRouter.hpp"
@@ -45,6 +46,12 @@ HomeScreenRoutes homeRoutes() {
     };
     return routes;
 }
+
+// One for the process: only the first home screen's load runs it.
+const std::shared_ptr<FaceDetectionWarmUp>& faceDetectionWarmUp() {
+    static const auto warmUp = std::make_shared<FaceDetectionWarmUp>(countFaceLandmarkPoints);
+    return warmUp;
+}
 }  // namespace app_storyboards
 
 void AppDelegate::registerStoryboards() {
@@ -59,6 +66,7 @@ void AppDelegate::registerStoryboards() {
                           {{"AllProjectVC", [] {
                                 auto home = std::make_shared<AllProjectViewController>(app_storyboards::homeRoutes());
                                 home->landingCV = HomeLandingList::create(home);
+                                home->faceDetectionWarmUp = app_storyboards::faceDetectionWarmUp();
                                 return home;
                             }}}};
     });

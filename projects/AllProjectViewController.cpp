@@ -110,6 +110,7 @@ void AllProjectViewController::viewDidLoad() {
     promotionObserver_ = core::NotificationCenter::defaultCenter().addObserver(
         "ACCESSORIES_PROMO_CLICKED_NOTIFICATION", [this](const core::Notification& note) { accessoriesPromotion(note); });
     EventTracker::tagEvent("Screen", {{"name", "home"}});
+    if (faceDetectionWarmUp) faceDetectionWarmUp->start();
     std::weak_ptr<AllProjectViewController> weakSelf = std::static_pointer_cast<AllProjectViewController>(shared_from_this());
     launchSequence_ = std::make_shared<HomeLaunchSequence>(HomeLaunchServices::shared(), [weakSelf] {
         if (auto self = weakSelf.lock()) self->presentAnimatedLaunchScreen(false);

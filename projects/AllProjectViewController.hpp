@@ -10,6 +10,7 @@
 #include "platform/ui/ViewController.hpp"
 #include "projects/AllProjectsTransitioningAnimator.hpp"
 #include "projects/AnimatedLaunchScreen.hpp"
+#include "projects/FaceDetectionWarmUp.hpp"
 #include "projects/HomeLaunchSequence.hpp"
 #include "projects/HomeSlots.hpp"
 #include "projects/ProjectManager.hpp"
@@ -52,6 +53,8 @@ public:
 
     // The landing list (and through it the grid); set before the view loads.
     std::shared_ptr<LandingListSlot> landingCV;
+    // The process's face-detection warm-up, started when the view loads; set before that.
+    std::shared_ptr<FaceDetectionWarmUp> faceDetectionWarmUp;
 
     void loadView() override;
     void viewDidLoad() override;

@@ -14,10 +14,11 @@ using Pyramid = dlib::pyramid_down<6>;
 using Scanner = dlib::scan_fhog_pyramid<Pyramid>;
 using Level = dlib::array2d<unsigned char>;
 
-// Reading the detector's built-in weights takes a noticeable moment, so it is done once.
+// Reading the detector's built-in weights takes a noticeable moment, so it is done once. Never
+// destroyed: a search on a worker queue may still run while the process exits.
 const dlib::frontal_face_detector& detector() {
-    static const dlib::frontal_face_detector shared = dlib::get_frontal_face_detector();
-    return shared;
+    static const auto* shared = new dlib::frontal_face_detector(dlib::get_frontal_face_detector());
+    return *shared;
 }
 
 cv::Mat workingCopy(const cv::Mat& grey) {

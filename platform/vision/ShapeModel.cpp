@@ -20,9 +20,10 @@ struct SharedState {
     std::shared_ptr<const ShapeModel> loaded;
 };
 
+// Never destroyed: a detection on a worker queue may still read the model while the process exits.
 SharedState& state() {
-    static SharedState s;
-    return s;
+    static auto* s = new SharedState;
+    return *s;
 }
 }  // namespace
 

@@ -258,6 +258,18 @@ TEST_F(AppLaunch, TheSecondLaunchShowsTheLaunchInterstitialOverTheVideoThenTheHo
     ASSERT_TRUE(host->writePNG(test::outputPath("launch-2-home.png")));
 }
 
+TEST_F(AppLaunch, EveryHomeScreenSharesOneFaceDetectionWarmUpThatFindsTheBundledFace) {
+    launch();
+    const auto warmUp = home()->faceDetectionWarmUp;
+    ASSERT_TRUE(warmUp);
+    // It runs off the main thread: the launch went on without waiting for it.
+    ASSERT_TRUE(settleUntil([&] { return warmUp->answer().has_value(); }, 120));
+    EXPECT_TRUE(*warmUp->answer()) << "the generated portrait shows a face";
+    EXPECT_FALSE(warmUp->isFaceDetected(*test::solidPicture(320, 240, {128, 128, 128}))) << "a grey picture has none";
+    launch();
+    EXPECT_EQ(home()->faceDetectionWarmUp, warmUp) << "a second home screen of the process warms up nothing more";
+}
+
 TEST_F(AppLaunch, ALaunchClipThatCannotPlayStillReachesTheHomeScreen) {
     const fs::path resources = root.path() / "resources";
     fs::create_directories(resources);

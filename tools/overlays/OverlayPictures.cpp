@@ -1,8 +1,9 @@
 // Draws the pictures of the alerts, the movable container and the canvas: the 45 frames "100" to
 // "144" of the save-success check mark (a ring drawing itself, then the tick), the container's
 // close cross "resize-cross" and resize handle "resize-adjust", the progress burst's "star" and
-// the application's icon "AppIcon", each at 1×, 2× and 3×; and the canvas's stand-in photo
-// "acneface.jpg", the bundled sample portrait as a JPEG.
+// the application's icon "AppIcon", each at 1×, 2× and 3×; and "acneface.jpg", the bundled sample
+// portrait as a JPEG: the canvas's stand-in photo and the picture of the launch's face-detection
+// warm-up.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>

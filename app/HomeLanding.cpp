@@ -33,6 +33,7 @@ std::shared_ptr<HomeProjectGrid> HomeProjectGrid::create(std::shared_ptr<Project
                                                          std::weak_ptr<AllProjectViewController> home) {
     auto slot = std::make_shared<HomeProjectGrid>(std::move(grid), std::move(home));
     slot->grid_->projectColViewDelegate = slot;
+    slot->grid_->vcParent = slot->home_;
     slot->grid_->setConfigurer(home_landing::storedProjects());
     return slot;
 }

@@ -29,6 +29,8 @@ public:
     core::Rect2D rectForItemAtIndex(std::size_t index) override;
     // Also keeps the picture the cell shows as its model's thumbnail.
     TransitioningProperty transitionEndAtIndex(std::size_t index) override;
+    void registerRechabilityNotification() override { grid_->registerRechabilityNotification(); }
+    void loadNativeAd() override { grid_->loadNativeAd(); }
 
     void selectedProjectNo(long projectNo, core::Rect2D thumbnailRect, ProjectCollectionView& grid,
                            const CellModelPtr& model) override;

@@ -112,9 +112,18 @@ void AllProjectViewController::viewDidLoad() {
     EventTracker::tagEvent("Screen", {{"name", "home"}});
     if (faceDetectionWarmUp) faceDetectionWarmUp->start();
     std::weak_ptr<AllProjectViewController> weakSelf = std::static_pointer_cast<AllProjectViewController>(shared_from_this());
-    launchSequence_ = std::make_shared<HomeLaunchSequence>(HomeLaunchServices::shared(), [weakSelf] {
-        if (auto self = weakSelf.lock()) self->presentAnimatedLaunchScreen(false);
-    });
+    launchSequence_ = std::make_shared<HomeLaunchSequence>(
+        HomeLaunchServices::shared(),
+        [weakSelf] {
+            if (auto self = weakSelf.lock()) self->presentAnimatedLaunchScreen(false);
+        },
+        [weakSelf] {
+            const auto self = weakSelf.lock();
+            if (auto cells = self ? self->grid() : nullptr) {
+                cells->registerRechabilityNotification();
+                cells->loadNativeAd();
+            }
+        });
     launchSequence_->setAdIdsForSwift();
     presentAnimatedLaunchScreen(true);
 }

@@ -18,8 +18,11 @@ HomeLaunchServices HomeLaunchServices::shared() {
             AppOpenAdManager::shared().shared_from_this(), AdSettings::bundled()};
 }
 
-HomeLaunchSequence::HomeLaunchSequence(HomeLaunchServices services, std::function<void()> removeLaunchScreen)
-    : services_(std::move(services)), removeLaunchScreen_(std::move(removeLaunchScreen)) {}
+HomeLaunchSequence::HomeLaunchSequence(HomeLaunchServices services, std::function<void()> removeLaunchScreen,
+                                       std::function<void()> projectGridAds)
+    : services_(std::move(services)),
+      removeLaunchScreen_(std::move(removeLaunchScreen)),
+      projectGridAds_(std::move(projectGridAds)) {}
 
 HomeLaunchSequence::~HomeLaunchSequence() {
     if (fallback_) fallback_->invalidate();
@@ -52,6 +55,7 @@ void HomeLaunchSequence::checkRemoteConfigFetch() {
 
 void HomeLaunchSequence::taskAfterRemoteConfigFetch() {
     services_.remoteConfig->tagEvent();
+    if (projectGridAds_) projectGridAds_();
     checkAndShowLaunchAd();
 }
 

@@ -25,7 +25,8 @@ struct HomeLaunchServices {
 };
 
 // The home screen's first seconds after the launch clip: the remote configuration with its
-// fall-back time, the run-once task (its event and the launch-interstitial gate), the launch
+// fall-back time, the run-once task (its event, the project grid's native ads and the
+// launch-interstitial gate), the launch
 // screen's removal and the tracking step (tracking authorisation, interstitial preloading, and
 // from then on the app-open ad at each return to the app). Main thread only; the services'
 // answers from other queues are brought to the main queue first.
@@ -37,7 +38,9 @@ public:
     static constexpr double remoteConfigWait = 12.0;
 
     // `removeLaunchScreen` takes the launch screen away; it runs once, when the launch is over.
-    HomeLaunchSequence(HomeLaunchServices services, std::function<void()> removeLaunchScreen);
+    // `projectGridAds` runs the project grid's native-ad steps; the task runs it once.
+    HomeLaunchSequence(HomeLaunchServices services, std::function<void()> removeLaunchScreen,
+                       std::function<void()> projectGridAds = {});
     ~HomeLaunchSequence();
 
     // The launch clip ended: the configuration wait starts, and on a launch after the tracking
@@ -67,6 +70,7 @@ private:
 
     HomeLaunchServices services_;
     std::function<void()> removeLaunchScreen_;
+    std::function<void()> projectGridAds_;
     bool clipEnded_ = false;
     std::shared_ptr<ui::Timer> fallback_;
     std::unique_ptr<AppOpenAdTrigger> activation_;

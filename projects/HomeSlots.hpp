@@ -30,6 +30,9 @@ public:
     virtual core::Rect2D rectForItemAtIndex(std::size_t index) = 0;
     // The cell's end of the zoom into the editor: its thumbnail's rectangle, view and picture.
     virtual TransitioningProperty transitionEndAtIndex(std::size_t index) = 0;
+    // The grid's native-ad placements: loaded again when the connection comes back, and loaded now.
+    virtual void registerRechabilityNotification() = 0;
+    virtual void loadNativeAd() = 0;
 };
 
 // The home screen's scrolling body (the looping video, the tool tiles and the My Projects row

@@ -226,6 +226,15 @@ void ProjectCollectionView::touchesEnded(const ui::TouchSet& touches, const ui::
     if (auto delegate = projectColViewDelegate.lock()) delegate->createNewProjectPressedInCollectionView(*this);
 }
 
+ProjectGridAds& ProjectCollectionView::nativeAdPlacements() {
+    if (!nativeAds_) nativeAds_ = std::make_unique<ProjectGridAds>(nativeAdSources ? *nativeAdSources : ProjectGridAdSources::shared());
+    return *nativeAds_;
+}
+
+void ProjectCollectionView::registerRechabilityNotification() { nativeAdPlacements().registerRechabilityNotification(); }
+
+void ProjectCollectionView::loadNativeAd() { nativeAdPlacements().loadNativeAd(vcParent); }
+
 void ProjectCollectionView::deleteProject(ProjectViewCell& cell) {
     const auto found = std::find(arrDataSource_.begin(), arrDataSource_.end(), cell.cellModel);
     if (!cell.cellModel || found == arrDataSource_.end()) return;

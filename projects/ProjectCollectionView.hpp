@@ -10,6 +10,7 @@
 #include "platform/ui/CollectionView.hpp"
 #include "platform/ui/CollectionViewFlowLayout.hpp"
 #include "projects/AsynchImage.hpp"
+#include "projects/ProjectGridAds.hpp"
 
 namespace pellix {
 
@@ -110,6 +111,17 @@ public:
     int type() const { return type_; }
     double dynamicContentHeight() const;
     std::weak_ptr<ProjectCollectionViewDelegate> projectColViewDelegate;
+    // The screen the grid's ads are asked for.
+    std::weak_ptr<ui::ViewController> vcParent;
+    // Where the native-ad placements' answers come from; none: the process's. Read at the first
+    // of the two calls below.
+    std::optional<ProjectGridAdSources> nativeAdSources;
+    // The native-ad placements load again each time the connection comes back.
+    void registerRechabilityNotification();
+    // Loads the native-ad placements that the remote configuration switches on.
+    void loadNativeAd();
+    // None before the first of the two calls above.
+    const ProjectGridAds* nativeAds() const { return nativeAds_.get(); }
 
     // Puts the model at the item and shows the grid afresh.
     void insertItem(const CellModelPtr& model, const ui::IndexPath& indexPath);
@@ -149,9 +161,12 @@ private:
     static std::optional<long> projectNumberFor(const CollectionViewCellModel& model);
     ui::CollectionViewFlowLayout& flowLayout() const;
 
+    ProjectGridAds& nativeAdPlacements();
+
     ProjectCollectionViewConfigurer configurer_;
     std::vector<CellModelPtr> arrDataSource_;
     int type_ = 0;
+    std::unique_ptr<ProjectGridAds> nativeAds_;
 };
 
 }  // namespace pellix

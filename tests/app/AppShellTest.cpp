@@ -31,6 +31,8 @@ struct RecordingGrid : ProjectGridSlot {
     }
     core::Rect2D rectForItemAtIndex(std::size_t) override { return {}; }
     TransitioningProperty transitionEndAtIndex(std::size_t) override { return {}; }
+    void registerRechabilityNotification() override { calls.push_back("observe reachability"); }
+    void loadNativeAd() override { calls.push_back("load native ad"); }
     std::vector<std::string> calls;
 };
 

@@ -57,7 +57,7 @@ protected:
         defaults.setValue(HomeLaunchSequence::idfaDoneKey, idfaDone);
         return std::make_shared<HomeLaunchSequence>(
             HomeLaunchServices{&remoteConfig, interstitials, appOpenAds, units},
-            [this] { removedAt.push_back(core::Clock::current().now()); });
+            [this] { removedAt.push_back(core::Clock::current().now()); }, [this] { ++gridAdSteps; });
     }
     void step(double seconds) { core::RunLoop::runFor(seconds); }
     // Until the answers of other threads (tracking authorisation) have come in.
@@ -80,6 +80,7 @@ protected:
     std::shared_ptr<AppOpenAdManager> appOpenAds = AppOpenAdManager::create(provider, "unit-app-open");
     AdSettings units;
     std::vector<double> removedAt;
+    int gridAdSteps = 0;  // the project grid's native-ad steps, run by the task
 };
 
 TEST_F(HomeLaunch, TheTaskRunsOnceWhenTheConfigurationComesOrAtTheFallBack) {
@@ -97,6 +98,7 @@ TEST_F(HomeLaunch, TheTaskRunsOnceWhenTheConfigurationComesOrAtTheFallBack) {
         SCOPED_TRACE(c.what);
         const double start = clock.clock().now();
         const std::size_t before = tasksRun();
+        gridAdSteps = 0;
         removedAt.clear();
         remoteConfig.fetches.clear();
         auto launch = sequence(1, false);
@@ -114,6 +116,7 @@ TEST_F(HomeLaunch, TheTaskRunsOnceWhenTheConfigurationComesOrAtTheFallBack) {
             core::RunLoop::runUntilIdle();
         }
         EXPECT_EQ(tasksRun() - before, 1u);
+        EXPECT_EQ(gridAdSteps, 1) << "the grid's native ads are asked for once, by the task";
         ASSERT_EQ(removedAt.size(), 1u) << "the first launch shows no interstitial: the launch screen goes with the task";
         EXPECT_NEAR(removedAt[0] - start, c.taskAt, 1e-6);
     }

@@ -4,11 +4,14 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/net/ZVRInternetConnection.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Window.hpp"
 #include "projects/ProjectViewCell.hpp"
 #include "tests/platform/ui/UiTestSupport.hpp"
+#include "services/AdvertiseIDs.hpp"
 #include "tests/projects/HomeTestSupport.hpp"
+#include "tests/services/ScriptedAdProvider.hpp"
 
 namespace pellix {
 namespace {
@@ -229,6 +232,63 @@ TEST_F(ProjectGridTest, TenThousandProjectsMakeCellsOnlyForWhatIsInSight) {
     window_->layoutIfNeeded();
     EXPECT_LT(grid->visibleCells().size(), 40u);
     EXPECT_TRUE(grid->cellForItem(ui::IndexPath{0, 9999})) << "the last project is reached";
+}
+
+// With the remote configuration's answers neither the ad cell nor the ad footer loads, whatever
+// the connection does: the items stay the projects, one to one, and nothing is asked of the ad layer.
+TEST_F(ProjectGridTest, TheConfigurationSwitchesNoNativeAdOnSoTheItemsStayTheProjects) {
+    createProject({10, 10, 10});
+    createProject({20, 20, 20});
+    auto provider = std::make_shared<test::ScriptedAdProvider>();
+    auto sources = ProjectGridAdSources::shared();
+    sources.provider = provider;
+    sources.isConnected = [] { return true; };
+    auto grid = showGrid(fetchedModels());
+    grid->nativeAdSources = sources;
+    grid->registerRechabilityNotification();
+    grid->loadNativeAd();
+    core::NotificationCenter::defaultCenter().post(net::kReachabilityChangedNotification);
+    core::RunLoop::runUntilIdle();
+    window_->layoutIfNeeded();
+    EXPECT_TRUE(provider->loads.empty());
+    ASSERT_TRUE(grid->nativeAds());
+    EXPECT_EQ(grid->nativeAds()->nativeAdTypeForCell(), NativeAdType::none);
+    EXPECT_EQ(grid->nativeAds()->nativeAdTypeForFooter(), NativeAdType::none);
+    EXPECT_FALSE(grid->nativeAds()->adCellLoaded());
+    EXPECT_FALSE(grid->nativeAds()->adFooterLoaded());
+    ASSERT_EQ(grid->numberOfItemsInSection(*grid, 0), 2);
+    for (int item = 0; item < 2; ++item) EXPECT_EQ(cellAt(*grid, item)->cellModel, grid->arrDataSource()[item]);
+    EXPECT_EQ(grid->contentSize().height, grid->collectionViewLayout()->collectionViewContentSize().height)
+        << "no footer beneath the projects";
+}
+
+TEST_F(ProjectGridTest, ASwitchedOnPlacementLoadsItsAdAndTriesAgainWhenTheConnectionComesBack) {
+    auto provider = std::make_shared<test::ScriptedAdProvider>();
+    bool connected = false;
+    auto grid = showGrid({});
+    grid->nativeAdSources =
+        ProjectGridAdSources{[] { return NativeAdType::primary; }, [] { return NativeAdType::none; },
+                             [&] { return connected; }, provider};
+    const auto reachabilityChanged = [&](bool up) {
+        connected = up;
+        core::NotificationCenter::defaultCenter().post(net::kReachabilityChangedNotification);
+        core::RunLoop::runUntilIdle();
+    };
+    grid->registerRechabilityNotification();
+    grid->loadNativeAd();
+    const std::string unit = AdvertiseIDs::adNativeId();
+    ASSERT_EQ(provider->pendingFor(unit), 1) << "the ad cell's ad is asked for, the footer's is not";
+    ASSERT_TRUE(provider->answer(unit, false));
+    EXPECT_FALSE(grid->nativeAds()->adCellLoaded());
+    reachabilityChanged(false);
+    EXPECT_EQ(provider->pendingFor(unit), 0) << "no connection, no new request";
+    reachabilityChanged(true);
+    ASSERT_EQ(provider->pendingFor(unit), 1) << "the connection came back";
+    ASSERT_TRUE(provider->answer(unit, true));
+    EXPECT_TRUE(grid->nativeAds()->adCellLoaded());
+    EXPECT_FALSE(grid->nativeAds()->adFooterLoaded());
+    reachabilityChanged(true);
+    EXPECT_EQ(provider->pendingFor(unit), 0) << "a loaded ad is not asked for again";
 }
 
 }  // namespace

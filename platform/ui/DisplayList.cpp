@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/core/Parallel.hpp"
@@ -360,67 +361,65 @@ void DisplayList::play(img::Bitmap& target, int originX, int originY, const rast
 
 void DisplayList::run(std::size_t from, std::size_t to, const raster::Surface& target, const raster::IRect& band,
                       const Visibility& visible) const {
-    struct Level {
-        raster::Surface surface;
-        const Op* group;
-        bool direct = false;  // drawn straight into the level beneath
-    };
-    thread_local std::vector<cv::Mat> buffers;
-    std::vector<Level> stack{{target, nullptr}};
+    const raster::IRect area = target.area.intersect(band);
     for (std::size_t i = from; i < to; ++i) {
         const Op& op = ops_[i];
-        const raster::Surface& surface = stack.back().surface;
-        const raster::IRect area = surface.area.intersect(band);
-        switch (op.kind) {
-            case Kind::beginGroup: {
-                const raster::IRect region = visible.shown[i].bounds().intersect(area);
-                if (region.empty()) {
-                    i = op.end;
-                    break;
-                }
-                if (op.opacity >= 255 && contains(visible.opaqueWithin[i], region)) {
-                    stack.push_back({{surface.at(region.x0, region.y0), surface.stride, region}, &op, true});
-                    break;
-                }
-                const std::size_t depth = stack.size() - 1;
-                if (buffers.size() <= depth) buffers.resize(depth + 1);
-                cv::Mat& buffer = buffers[depth];
-                if (buffer.rows < region.height() || buffer.cols < region.width())
-                    buffer.create(std::max(buffer.rows, region.height()), std::max(buffer.cols, region.width()), CV_8UC4);
-                for (int y = 0; y < region.height(); ++y)
-                    std::memset(buffer.ptr(y), 0, static_cast<std::size_t>(region.width()) * 4);
-                stack.push_back({{buffer.ptr(), buffer.step, region}, &op});
-                break;
-            }
-            case Kind::endGroup: {
-                if (stack.size() < 2) break;
-                const Level level = stack.back();
-                stack.pop_back();
-                if (level.direct) break;
-                const raster::Surface& under = stack.back().surface;
-                raster::composite(under, under.area.intersect(band), level.surface, level.group->opacity,
-                                  level.group->hasMask ? &level.group->shape : nullptr);
-                break;
-            }
-            default: {
-                const Pieces& shown = visible.shown[i];
-                for (std::size_t k = 0; k < shown.count; ++k) {
-                    const raster::IRect clip = shown.at[k].intersect(area);
-                    if (clip.empty()) continue;
-                    switch (op.kind) {
-                        case Kind::fill: raster::fillColor(surface, clip, op.shape, op.color); break;
-                        case Kind::blit: raster::blit(surface, clip, *op.bitmap, op.x, op.y, op.opacity, op.opaque); break;
-                        case Kind::transformed: raster::drawTransformed(surface, clip, *op.bitmap, op.transform, op.opacity); break;
-                        case Kind::gradient: raster::fillGradient(surface, clip, op.shape, *op.ramp); break;
-                        case Kind::mask: raster::fillMask(surface, clip, *op.maskPixels, op.x, op.y, op.color); break;
-                        // Inside a group the backdrop is only tinted: the group cannot see what lies beneath.
-                        case Kind::backdrop: raster::fillColor(surface, clip, op.shape, op.color); break;
-                        default: break;
-                    }
-                }
+        if (op.kind == Kind::beginGroup) {
+            const raster::IRect region = visible.shown[i].bounds().intersect(area);
+            if (!region.empty()) runGroup(i, target, region, visible);
+            i = op.end;  // its endGroup
+            continue;
+        }
+        const Pieces& shown = visible.shown[i];
+        for (std::size_t k = 0; k < shown.count; ++k) {
+            const raster::IRect clip = shown.at[k].intersect(area);
+            if (clip.empty()) continue;
+            switch (op.kind) {
+                case Kind::fill: raster::fillColor(target, clip, op.shape, op.color); break;
+                case Kind::blit: raster::blit(target, clip, *op.bitmap, op.x, op.y, op.opacity, op.opaque); break;
+                case Kind::transformed: raster::drawTransformed(target, clip, *op.bitmap, op.transform, op.opacity); break;
+                case Kind::gradient: raster::fillGradient(target, clip, op.shape, *op.ramp); break;
+                case Kind::mask: raster::fillMask(target, clip, *op.maskPixels, op.x, op.y, op.color); break;
+                // Inside a group the backdrop is only tinted: the group cannot see what lies beneath.
+                case Kind::backdrop: raster::fillColor(target, clip, op.shape, op.color); break;
+                default: break;
             }
         }
     }
+}
+
+void DisplayList::runGroup(std::size_t begin, const raster::Surface& target, const raster::IRect& region,
+                           const Visibility& visible) const {
+    const Op& op = ops_[begin];
+    // Where what the group draws is opaque and its mask covers whole, it draws straight into what
+    // lies beneath, with the same pixels; only the rest of it goes through a buffer.
+    const raster::IRect direct = op.opacity >= 255 ? visible.opaqueWithin[begin].intersect(region) : raster::IRect{};
+    if (direct.empty()) return runBuffered(begin, target, region, visible);
+    run(begin + 1, op.end, target, direct, visible);
+    Pieces rest;
+    rest.at[0] = region;
+    rest.count = 1;
+    rest = takeAway(rest, direct);
+    for (std::size_t k = 0; k < rest.count; ++k) runBuffered(begin, target, rest.at[k], visible);
+}
+
+void DisplayList::runBuffered(std::size_t begin, const raster::Surface& target, const raster::IRect& region,
+                              const Visibility& visible) const {
+    // One buffer a group level, reused from frame to frame; a deque, so that making a deeper
+    // level's buffer moves none of those in use.
+    thread_local std::deque<cv::Mat> buffers;
+    thread_local std::size_t inUse = 0;
+    if (buffers.size() <= inUse) buffers.emplace_back();
+    cv::Mat& buffer = buffers[inUse];
+    if (buffer.rows < region.height() || buffer.cols < region.width())
+        buffer.create(std::max(buffer.rows, region.height()), std::max(buffer.cols, region.width()), CV_8UC4);
+    for (int y = 0; y < region.height(); ++y) std::memset(buffer.ptr(y), 0, static_cast<std::size_t>(region.width()) * 4);
+    const raster::Surface inside{buffer.ptr(), buffer.step, region};
+    const Op& op = ops_[begin];
+    ++inUse;
+    run(begin + 1, op.end, inside, region, visible);
+    --inUse;
+    raster::composite(target, region, inside, op.opacity, op.hasMask ? &op.shape : nullptr);
 }
 
 void DisplayList::runBackdrop(const Op& op, img::Bitmap& target, int originX, int originY, const IRect& only) const {

@@ -95,8 +95,16 @@ private:
 
     static bool sameOp(const Op& a, const Op& b);
     void add(Op op);
+    // Plays the ops [from, to) into the part `band` of the target; a group's ops (up to its end)
+    // as one, through the two below.
     void run(std::size_t from, std::size_t to, const raster::Surface& target, const raster::IRect& band,
              const Visibility& visible) const;
+    // The group that begins at `begin`, within the region.
+    void runGroup(std::size_t begin, const raster::Surface& target, const raster::IRect& region,
+                  const Visibility& visible) const;
+    // The group drawn into a buffer of its own and composited with its opacity and mask.
+    void runBuffered(std::size_t begin, const raster::Surface& target, const raster::IRect& region,
+                     const Visibility& visible) const;
     void runBackdrop(const Op& op, img::Bitmap& target, int originX, int originY, const raster::IRect& only) const;
 
     std::vector<Op> ops_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
+#include <utility>
 #include <vector>
 
 namespace pellix::ui::raster {
@@ -38,6 +39,21 @@ inline void overWeighted(std::uint8_t* d, const std::uint8_t* s, int k) {
     over(d, t);
 }
 
+// Source-over of n pixels in a row: runs of opaque ones are copied whole.
+void overSpan(std::uint8_t* d, const std::uint8_t* s, int n) {
+    for (int i = 0; i < n;) {
+        int j = i;
+        while (j < n && s[4 * j + 3] == 255) ++j;
+        if (j > i) {
+            std::memcpy(d + 4 * i, s + 4 * i, static_cast<std::size_t>(j - i) * 4);
+            i = j;
+            continue;
+        }
+        over(d + 4 * i, s + 4 * i);
+        ++i;
+    }
+}
+
 void solidSpan(std::uint8_t* d, int n, const Premul& c) {
     if (c[3] == 255) {
         std::uint32_t v;
@@ -53,6 +69,27 @@ void solidSpan(std::uint8_t* d, int n, const Premul& c) {
         d[2] = sat(c[2] + div255(d[2] * inv));
         d[3] = sat(c[3] + div255(d[3] * inv));
     }
+}
+
+// The pixels [x0, x1) of the row through device y that an upright rectangular band leaves
+// untouched: those whose centres lie deeper inside than the corners and a pixel past the band.
+// None for other shapes and turned ones.
+std::pair<int, int> strokeHole(const Coverage& cov, double py) {
+    const Shape& shape = cov.shape;
+    const core::Affine& m = cov.deviceToLocal;
+    if ((shape.kind != Shape::Kind::rect && shape.kind != Shape::Kind::roundedRect) || m.b != 0 || m.c != 0 ||
+        m.a == 0 || cov.pixelsPerUnit <= 0)
+        return {0, 0};
+    const double inset = std::max(shape.radius, shape.strokeHalfWidth + 2 / cov.pixelsPerUnit);
+    const core::Rect2D hole = shape.rect.insetBy(inset, inset);
+    const double localY = m.d * py + m.ty;
+    if (hole.isEmpty() || localY <= hole.minY() || localY >= hole.maxY()) return {0, 0};
+    // Pixel x has its centre at local x = a (x + 0.5) + tx.
+    double from = (hole.minX() - m.tx) / m.a - 0.5, to = (hole.maxX() - m.tx) / m.a - 0.5;
+    if (from > to) std::swap(from, to);
+    const double x0 = std::floor(from) + 1, x1 = std::ceil(to);
+    if (!(x1 > x0) || x0 < -(1 << 28) || x1 > (1 << 28)) return {0, 0};
+    return {static_cast<int>(x0), static_cast<int>(x1)};
 }
 
 // Walks the pixels a shape covers inside the clip: `edge(x, y, coverage)` for partly covered pixels
@@ -74,8 +111,15 @@ void walk(const Coverage& cov, const IRect& clip, Edge edge, Inside inside) {
             return c <= 0 ? 0 : c >= 1 ? 255 : static_cast<int>(c * 255 + 0.5);
         };
         if (shape.strokeHalfWidth > 0) {
+            const auto [holeX0, holeX1] = strokeHole(cov, py);
             int runStart = -1;
             for (int x = r.x0; x < r.x1; ++x) {
+                if (x >= holeX0 && x < holeX1) {
+                    // Nothing of the band reaches these pixels: a run ends at the first of them.
+                    if (runStart >= 0) inside(y, runStart, x), runStart = -1;
+                    x = holeX1 - 1;
+                    continue;
+                }
                 const int c = coverageAt(x);
                 if (c >= 255) {
                     if (runStart < 0) runStart = x;
@@ -284,7 +328,7 @@ void blit(const Surface& target, const IRect& clip, const img::Bitmap& source, i
                 std::memcpy(d, s, static_cast<std::size_t>(n) * 4);
                 continue;
             }
-            for (int i = 0; i < n; ++i, s += 4, d += 4) over(d, s);
+            overSpan(d, s, n);
         } else {
             for (int i = 0; i < n; ++i, s += 4, d += 4) overWeighted(d, s, opacity);
         }
@@ -432,6 +476,7 @@ void composite(const Surface& target, const IRect& clip, const Surface& source, 
     auto span = [&](int y, int x0, int x1) {
         const std::uint8_t* s = source.at(x0, y);
         std::uint8_t* d = target.at(x0, y);
+        if (opacity >= 255) return overSpan(d, s, x1 - x0);
         for (int x = x0; x < x1; ++x, s += 4, d += 4) overWeighted(d, s, opacity);
     };
     if (!mask) {

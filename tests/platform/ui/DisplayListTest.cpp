@@ -135,3 +135,28 @@ TEST(DisplayList, WhatOpaqueFillsHideLeavesThePictureAsDrawingEverythingDoes) {
             EXPECT_EQ(cv::countNonZero(difference.reshape(1)), 0);
         }
 }
+
+// Where a group's content is opaque and its rounded clip covers whole, the group draws straight
+// into what lies beneath; its corners and edges still go through a buffer. Either way the pixels
+// are those of the content drawn apart and composited through the clip.
+TEST(DisplayList, AGroupClippedByARoundedShapeDrawsAsThroughABuffer) {
+    const Rect2D clip{{6, 4}, {50, 40}};
+    const std::vector<Element> content{blit(4, 2, true), blit(22, 2, true), blit(4, 16, true), blit(22, 16, true),
+                                       blit(40, 2, true), blit(40, 16, true), blit(4, 30, true), blit(22, 30, true),
+                                       blit(40, 30, true), fill({{20, 12}, {20, 20}}, halfRed), mask(10, 24)};
+    DisplayList apart;
+    for (const auto& element : content) element(apart);
+    img::Bitmap inside = apart.render(width, height, {0, 0, 0, 0});
+    img::Bitmap expected = oneByOne({everything}, {0, 0, 0, 255});
+    const Coverage rounded = Coverage::make(Shape::rectangle(clip, 3), {});
+    raster::composite(raster::Surface::of(expected), screen, raster::Surface::of(inside), 255, &rounded);
+
+    DisplayList list;
+    everything(list);
+    group(255, content, clip)(list);
+    leaveGarbage();
+    const img::Bitmap drawn = list.render(width, height, {0, 0, 0, 255});
+    cv::Mat difference;
+    cv::absdiff(drawn.mat(), expected.mat(), difference);
+    EXPECT_EQ(cv::countNonZero(difference.reshape(1)), 0);
+}

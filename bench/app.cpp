@@ -7,6 +7,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/AppDelegate.hpp"
 #include "app/MakeupEditingViewController.hpp"
@@ -17,6 +18,7 @@
 #include "bench/WindowFrame.hpp"
 #include "bench/PortraitPhoto.hpp"
 #include "face/MaskManager.hpp"
+#include "platform/cloud/RemoteConfig.hpp"
 #include "platform/core/Bundle.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
@@ -65,6 +67,7 @@ struct App {
         delegate = std::make_shared<AppDelegate>();
         ui::Application::shared().setDelegate(delegate);
         delegate->applicationDidFinishLaunching(ui::Application::shared());
+        withoutCreateNewInterstitial();
         settle();
         frame();
         if (navigation()->viewControllers().size() != 2) core::fatal("app bench: the home screen is not shown");
@@ -95,6 +98,18 @@ struct App {
         frame();
     }
     static inline volatile int sink = 0;
+
+    // Once the launch has preloaded them, a create-new interstitial comes between the picker and
+    // the editor until it is closed: the route measured here is the photo's, so its placement is
+    // switched off (each launch reads the bundled defaults again).
+    static void withoutCreateNewInterstitial() {
+        const auto file = core::Bundle::path("RemoteConfigDefaults.json");
+        std::ifstream in(file ? *file : std::filesystem::path());
+        auto defaults = nlohmann::json::parse(in, nullptr, false);
+        if (!defaults.is_object()) core::fatal("app bench: the remote configuration's defaults cannot be read");
+        defaults["sorvane_ad_fullscreen_createnew"] = 0;
+        cloud::RemoteConfig::defaultInstance()->setDefaults(defaults.get<cloud::RemoteConfigValues>());
+    }
 };
 
 App& app() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <emmintrin.h>
 #include <utility>
 #include <vector>
@@ -92,6 +93,39 @@ std::pair<int, int> strokeHole(const Coverage& cov, double py) {
     return {static_cast<int>(x0), static_cast<int>(x1)};
 }
 
+// The pixels [x0, x1) of the row through device y that an upright rectangle (rounded or not)
+// may cover at all: outside, their centres lie farther than a pixel from it. Every pixel for other
+// shapes and turned ones.
+std::pair<int, int> rowReach(const Coverage& cov, double py) {
+    constexpr std::pair<int, int> everywhere{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+    const Shape& shape = cov.shape;
+    const core::Affine& m = cov.deviceToLocal;
+    if ((shape.kind != Shape::Kind::rect && shape.kind != Shape::Kind::roundedRect) || shape.strokeHalfWidth > 0 ||
+        m.b != 0 || m.c != 0 || m.a == 0 || cov.pixelsPerUnit <= 0)
+        return everywhere;
+    const double margin = 1 / cov.pixelsPerUnit;
+    const double hx = shape.rect.size.width / 2, hy = shape.rect.size.height / 2;
+    if (shape.radius > std::min(hx, hy)) return everywhere;
+    const double cx = shape.rect.origin.x + hx, cy = shape.rect.origin.y + hy;
+    const double localY = m.d * py + m.ty;
+    const bool top = localY < cy;
+    // How far from the middle the shape grown by the margin reaches along the row, on one side.
+    const auto reach = [&](unsigned corner) {
+        const double radius = (shape.corners & corner) ? shape.radius : 0;
+        const double e = std::abs(localY - cy) - (hy - radius);
+        if (e <= 0) return hx + margin;
+        const double grown = radius + margin;
+        return e < grown ? hx - radius + std::sqrt(grown * grown - e * e) : 0.0;
+    };
+    const double from = cx - reach(top ? cornerMinXMinY : cornerMinXMaxY);
+    const double to = cx + reach(top ? cornerMaxXMinY : cornerMaxXMaxY);
+    // Pixel x has its centre at local x = a (x + 0.5) + tx.
+    double x0 = (from - m.tx) / m.a - 0.5, x1 = (to - m.tx) / m.a - 0.5;
+    if (x0 > x1) std::swap(x0, x1);
+    if (!std::isfinite(x0) || !std::isfinite(x1) || x0 < -(1 << 28) || x1 > (1 << 28)) return everywhere;
+    return {static_cast<int>(std::ceil(x0)), static_cast<int>(std::floor(x1)) + 1};
+}
+
 // Walks the pixels a shape covers inside the clip: `edge(x, y, coverage)` for partly covered pixels
 // and `inside(y, x0, x1)` for runs of fully covered ones. Convex shapes are scanned from both ends
 // of each row until fully covered pixels are met, so their insides cost nothing per pixel.
@@ -131,9 +165,11 @@ void walk(const Coverage& cov, const IRect& clip, Edge edge, Inside inside) {
             if (runStart >= 0) inside(y, runStart, r.x1);
             continue;
         }
+        // The pixels outside the reach are not covered: the scans for the edges start at it.
+        const auto [reachX0, reachX1] = rowReach(cov, py);
         int left = -1;
         bool entered = false;
-        for (int x = r.x0; x < r.x1; ++x) {
+        for (int x = std::max(r.x0, reachX0); x < r.x1; ++x) {
             const int c = coverageAt(x);
             if (c >= 255) {
                 left = x;
@@ -147,7 +183,7 @@ void walk(const Coverage& cov, const IRect& clip, Edge edge, Inside inside) {
             }
         }
         if (left < 0) continue;
-        int right = r.x1 - 1;
+        int right = std::min(r.x1 - 1, reachX1 - 1);
         for (; right > left; --right) {
             const int c = coverageAt(right);
             if (c >= 255) break;

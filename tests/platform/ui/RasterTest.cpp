@@ -5,9 +5,9 @@
 using namespace pellix;
 using namespace pellix::ui;
 
-// A band along an outline (a border) is drawn on exactly the pixels it covers, however it is
-// placed: wholly where it covers wholly, partly where partly, and nowhere inside it.
-TEST(Raster, ABandAlongAnOutlineTouchesExactlyThePixelsItCovers) {
+// A shape, or a band along its outline (a border), is drawn on exactly the pixels it covers,
+// however it is placed: wholly where it covers wholly, partly where partly, and nowhere else.
+TEST(Raster, AShapeOrItsOutlineTouchesExactlyThePixelsItCovers) {
     struct Case {
         const char* what;
         raster::Shape shape;
@@ -22,6 +22,10 @@ TEST(Raster, ABandAlongAnOutlineTouchesExactlyThePixelsItCovers) {
          core::Affine::scale(-2, 2).concat(core::Affine::translation(140, 0))},
         {"one corner rounded", raster::Shape::rectangle(box, 8, raster::cornerMaxXMaxY).stroked(1.5), {}},
         {"turned", raster::Shape::rectangle(box, 4).stroked(1), core::Affine::rotation(0.2).concat(core::Affine::translation(20, 0))},
+        {"a filled rounded rectangle", raster::Shape::rectangle(box, 7), core::Affine::scale(3, 3)},
+        {"filled, mirrored, two corners rounded", raster::Shape::rectangle(box, 9, raster::cornerMinXMinY | raster::cornerMaxXMaxY),
+         core::Affine::scale(-2, 2).concat(core::Affine::translation(140, 0))},
+        {"filled, its corners wider than it is", raster::Shape::rectangle({{10, 10}, {30, 8}}, 6), core::Affine::scale(2, 2)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

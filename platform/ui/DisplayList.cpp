@@ -165,9 +165,11 @@ IRect DisplayList::backdropReads(const Op& op, const IRect& whole) {
 
 std::vector<IRect> DisplayList::changesFrom(const DisplayList& previous, const IRect& frame) const {
     const auto sameKinds = [](const Op& a, const Op& b) { return a.kind == b.kind; };
-    if (!open_.empty() || !previous.open_.empty() ||
-        !std::equal(ops_.begin(), ops_.end(), previous.ops_.begin(), previous.ops_.end(), sameKinds))
-        return {frame};
+    if (!open_.empty() || !previous.open_.empty()) return {frame};
+    if (!std::equal(ops_.begin(), ops_.end(), previous.ops_.begin(), previous.ops_.end(), sameKinds)) {
+        const IRect changed = changedBetweenSameEnds(previous, frame);
+        return changed.empty() ? std::vector<IRect>{} : std::vector<IRect>{changed};
+    }
     // In drawing order: where an op draws differently, and where a backdrop does because what it
     // reads changed beneath it. A backdrop whose reading did not change keeps its blur.
     std::vector<IRect> changed, redrawn;
@@ -206,6 +208,38 @@ std::vector<IRect> DisplayList::changesFrom(const DisplayList& previous, const I
             b = a;
         }
     return redrawn;
+}
+
+IRect DisplayList::changedBetweenSameEnds(const DisplayList& previous, const IRect& frame) const {
+    // A backdrop reads around itself what other ops drew: only a whole frame is sure to hold it.
+    const auto backdropOutsideGroups = [](const std::vector<Op>& ops) {
+        for (std::size_t i = 0, depth = 0; i < ops.size(); ++i) {
+            if (ops[i].kind == Kind::beginGroup) ++depth;
+            if (ops[i].kind == Kind::endGroup) --depth;
+            if (ops[i].kind == Kind::backdrop && depth == 0) return true;
+        }
+        return false;
+    };
+    if (backdropOutsideGroups(ops_) || backdropOutsideGroups(previous.ops_)) return frame;
+    // Ops alike at the same distance from either end; a group's end counts from its own op.
+    const auto alike = [&](std::size_t i, std::size_t j) {
+        const Op& a = ops_[i];
+        const Op& b = previous.ops_[j];
+        if (a.kind == Kind::beginGroup && b.kind == Kind::beginGroup && a.end - i != b.end - j) return false;
+        Op aligned = b;
+        aligned.end = a.end;
+        return sameOp(a, aligned);
+    };
+    const std::size_t shorter = std::min(ops_.size(), previous.ops_.size());
+    std::size_t head = 0, tail = 0;
+    while (head < shorter && alike(head, head)) ++head;
+    while (tail < shorter - head && alike(ops_.size() - 1 - tail, previous.ops_.size() - 1 - tail)) ++tail;
+    // A pixel that no op between the alike ends touches, in either list, is drawn by the same ops
+    // in the same order.
+    IRect changed;
+    for (std::size_t i = head; i + tail < ops_.size(); ++i) changed = changed.unite(ops_[i].bounds);
+    for (std::size_t j = head; j + tail < previous.ops_.size(); ++j) changed = changed.unite(previous.ops_[j].bounds);
+    return changed.intersect(frame);
 }
 
 void DisplayList::add(Op op) {

@@ -94,6 +94,9 @@ private:
     static raster::IRect backdropReads(const Op& op, const raster::IRect& whole);
 
     static bool sameOp(const Op& a, const Op& b);
+    // For lists that do not draw the same kinds of things in the same order: the part of the frame
+    // that the ops between their alike beginnings and ends touch, in either list.
+    raster::IRect changedBetweenSameEnds(const DisplayList& previous, const raster::IRect& frame) const;
     void add(Op op);
     // Plays the ops [from, to) into the part `band` of the target; a group's ops (up to its end)
     // as one, through the two below.

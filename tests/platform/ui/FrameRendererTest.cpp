@@ -115,6 +115,44 @@ TEST(FrameRenderer, EachFrameIsWhatDrawingItAfreshGives) {
     }
 }
 
+// Without a blur, what appears or goes is redrawn alone, even though the frame then draws other
+// kinds of things than the one before.
+TEST(FrameRenderer, WhereNothingBlursWhatAppearsOrGoesIsRedrawnAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(Scene&)> change;
+        long long mostPixelsDrawn;
+    };
+    const auto around = [](long long width, long long height) { return (2 * width + 2) * (2 * height + 2); };
+    const Case cases[] = {
+        {"a view appears", [](Scene& s) { s.root->addSubview(coloured({{0, 90}, {10, 10}}, {0, 0, 0, 1})); }, around(10, 10)},
+        {"a clipping view hides", [](Scene& s) { s.rounded->setHidden(true); }, around(20, 40)},
+        {"a translucent group appears inside the card",
+         [](Scene& s) {
+             auto group = coloured({{40, 20}, {20, 20}}, {0, 0, 1, 1});
+             group->setAlpha(0.5);
+             group->addSubview(coloured({{5, 5}, {10, 10}}, {1, 1, 0, 1}));
+             s.card->addSubview(group);
+         },
+         around(20, 20)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        scene.blur->removeFromSuperview();
+        FrameRenderer frames;
+        ASSERT_TRUE(frames.render(*scene.root, 2));
+        c.change(scene);
+        const img::Bitmap* next = frames.render(*scene.root, 2);
+        ASSERT_TRUE(next);
+        const auto afresh = Compositor::render(*scene.root, 2, true);
+        ASSERT_TRUE(afresh);
+        EXPECT_TRUE(sameBytes(*next, *afresh));
+        EXPECT_GT(area(frames.drawn()), 0);
+        EXPECT_LE(area(frames.drawn()), c.mostPixelsDrawn);
+    }
+}
+
 TEST(FrameRenderer, ANewScaleOrSizeIsDrawnWhole) {
     Scene scene;
     FrameRenderer frames;

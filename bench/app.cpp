@@ -14,6 +14,7 @@
 #include "app/MakeupEditorRouter.hpp"
 #include "app/PickerRouter.hpp"
 #include "bench/BenchSupport.hpp"
+#include "bench/FaceWarmUp.hpp"
 #include "bench/ScratchRoot.hpp"
 #include "bench/WindowFrame.hpp"
 #include "bench/PortraitPhoto.hpp"
@@ -50,6 +51,7 @@ struct App {
         host->launch();
         AppDelegate::registerStoryboards();
         launch();  // the catalogues and models are read once, before the timings
+        bench::awaitFaceDetectionWarmUp(host->window());
         toEditor();
         if (MaskManager::shared().faceCount() != 1) core::fatal("app bench: the portrait's face is not found");
     }

@@ -14,6 +14,7 @@
 #include "app/AppDelegate.hpp"
 #include "app/HomeLanding.hpp"
 #include "bench/BenchSupport.hpp"
+#include "bench/FaceWarmUp.hpp"
 #include "bench/WindowFrame.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Fatal.hpp"
@@ -52,6 +53,7 @@ struct Home {
         AppDelegate::registerStoryboards();
         store(count);
         start();
+        bench::awaitFaceDetectionWarmUp(host->window());
     }
     ~Home() {
         ui::Application::shared().setDelegate(nullptr);

@@ -190,16 +190,16 @@ PELLIX_WIDE inline __m512i lookUpBytes(const __m512i table[4], __m512i v) {
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
 }
 
-// Byte indices that spread each of eight pixels' corner weights (bytes 0 to 3 of its weight word)
-// over its table entry: the pair (0, 1) for the entry at red, (2, 3) for the one at red + 1, against
-// every channel's pair of neighbours along green.
+// Byte indices that spread the corner weights of four pixels (bytes 0 to 3 of each one's weight
+// word) over their table entries, one pixel a 128-bit lane: the pair (0, 1) over the entry at red
+// (the lane's low eight bytes), (2, 3) over the one at red + 1, against every channel's pair of
+// neighbours along green.
 struct WeightSpread {
-    alignas(64) std::uint8_t index[2][2][64];  // [pixels 0–7 or 8–15][entry at red or at red + 1]
+    alignas(64) std::uint8_t index[4][64];  // [pixels 4q to 4q + 3]
     WeightSpread() {
-        for (int half = 0; half < 2; ++half)
-            for (int entry = 0; entry < 2; ++entry)
-                for (int byte = 0; byte < 64; ++byte)
-                    index[half][entry][byte] = static_cast<std::uint8_t>(4 * (8 * half + byte / 8) + 2 * entry + byte % 2);
+        for (int q = 0; q < 4; ++q)
+            for (int byte = 0; byte < 64; ++byte)
+                index[q][byte] = static_cast<std::uint8_t>(4 * (4 * q + byte / 16) + (byte % 16 >= 8 ? 2 : 0) + byte % 2);
     }
 };
 
@@ -216,13 +216,14 @@ const WeightSpread& weightSpread() {
 // Sixteen opaque pixels at a time, with the same arithmetic as `mapOpaqueRun`: the axis of every
 // channel read from byte tables in registers, a pixel's table index and its corners' weights each
 // made by a dot product, and each channel's pairs of corners summed with their weights by a byte
-// multiply-add.
+// multiply-add. A pixel's two neighbouring entries (at red and red + 1) are one 16-byte read: plain
+// loads of those beat gathers of their halves, which this processor serves about an element a cycle.
 PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uint8_t* in, std::uint8_t* out, int count) {
-    __m512i levels[4], weights[4], spread[2][2];
+    __m512i levels[4], weights[4], spread[4];
     for (int q = 0; q < 4; ++q) {
         levels[q] = _mm512_load_si512(byteAxis().level + 64 * q);
         weights[q] = _mm512_load_si512(byteAxis().weight + 64 * q);
-        spread[q / 2][q % 2] = _mm512_load_si512(weightSpread().index[q / 2][q % 2]);
+        spread[q] = _mm512_load_si512(weightSpread().index[q]);
     }
     const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xff000000u));
     const __m512i full = _mm512_set1_epi32(64);
@@ -241,10 +242,8 @@ PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uin
     // Byte 1 of every word: where the red weight lands, shifted down a byte, to face the green one
     // in a byte multiply-add.
     const __m512i secondByte = _mm512_set1_epi32(0x0000ff00);
-    // Lane j of the packed colours holds pixels 2j, 2j + 1, 2j + 8 and 2j + 9.
-    const __m512i order = _mm512_setr_epi32(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
-    const auto* atRed = reinterpret_cast<const long long*>(greenPairs);
-    const auto* nextRed = atRed + 1;
+    // Lane j of the packed colours holds pixels j, j + 4, j + 8 and j + 12.
+    const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     int i = 0;
     for (; i + 16 <= count; i += 16) {
         const __m512i px = _mm512_loadu_si512(in + 4 * i);
@@ -260,17 +259,26 @@ PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uin
         // Bytes (0, green − both, red − both, both), each within 0 … 64; then byte 0 the rest of 64.
         const __m512i upperWeights = _mm512_mask_sub_epi8(bothAbove, middleBytes, _mm512_and_si512(weight, greenAndRed), bothAbove);
         const __m512i pixelWeights = _mm512_add_epi32(upperWeights, _mm512_dpbusd_epi32(full, upperWeights, upperBytes));
-        __m512i colours[2];
-        for (int half8 = 0; half8 < 2; ++half8) {
-            const __m256i at = half8 ? _mm512_extracti64x4_epi64(index, 1) : _mm512_castsi512_si256(index);
-            const __m512i left = _mm512_i32gather_epi64(at, atRed, 8), right = _mm512_i32gather_epi64(at, nextRed, 8);
-            // Per pixel, four 16-bit channel sums (the last is opaque alpha) of its four corners.
-            const __m512i sums = _mm512_add_epi16(
-                _mm512_maddubs_epi16(left, _mm512_permutexvar_epi8(spread[half8][0], pixelWeights)),
-                _mm512_maddubs_epi16(right, _mm512_permutexvar_epi8(spread[half8][1], pixelWeights)));
-            colours[half8] = _mm512_mulhrs_epi16(sums, rescale);
+        alignas(64) std::int32_t at[16];
+        _mm512_store_si512(at, index);
+        // Per lane j of the q-th: pixel 4q + j's entries at red and at red + 1, each channel's two
+        // corners summed with their weights (16-bit sums, alpha last).
+        __m512i sums[4];
+        for (int q = 0; q < 4; ++q) {
+            const auto entries = [&](int j) PELLIX_WIDE {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(greenPairs + at[4 * q + j]));
+            };
+            const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(entries(0)), entries(1), 1);
+            const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(entries(2)), entries(3), 1);
+            sums[q] = _mm512_maddubs_epi16(_mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1),
+                                           _mm512_permutexvar_epi8(spread[q], pixelWeights));
         }
-        _mm512_storeu_si512(out + 4 * i, _mm512_permutexvar_epi32(order, _mm512_packus_epi16(colours[0], colours[1])));
+        // The two entries' sums added: lane j holds pixels j and j + 4 (then j + 8 and j + 12).
+        const auto entriesAdded = [&](__m512i a, __m512i b) PELLIX_WIDE {
+            return _mm512_mulhrs_epi16(_mm512_add_epi16(_mm512_unpacklo_epi64(a, b), _mm512_unpackhi_epi64(a, b)), rescale);
+        };
+        _mm512_storeu_si512(out + 4 * i,
+                            _mm512_permutexvar_epi32(order, _mm512_packus_epi16(entriesAdded(sums[0], sums[1]), entriesAdded(sums[2], sums[3]))));
     }
     return i;
 }

@@ -189,10 +189,20 @@ __attribute__((target("avx2,fma"))) int shiftRowAVX2(const RowGeometry& g, const
     for (; x + 8 <= width; x += 8, dx = _mm256_add_ps(dx, step)) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x * 4));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(v, opaque), opaque)) != -1) break;
-        const __m256 index = _mm256_min_ps(_mm256_mul_ps(_mm256_fmadd_ps(dx, dx, rowDistance), scale), last);
-        // Two bytes at each entry: the low half of the gathered four, sign extended.
-        const __m256i raw = _mm256_i32gather_epi32(table, _mm256_cvttps_epi32(index), 2);
-        const __m256i change = _mm256_srai_epi32(_mm256_slli_epi32(raw, 16), 16);
+        const __m256i index = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_mul_ps(_mm256_fmadd_ps(dx, dx, rowDistance), scale), last));
+        // The change only ever moves one way with the distance, and on one side of the centre the
+        // distance only grows (or shrinks) along the eight: when their ends read the same change, so
+        // do all of them, and no gather is needed. Most of a frame is such runs.
+        const int sides = _mm256_movemask_ps(dx);
+        const int first = g.delta[_mm256_cvtsi256_si32(index)];
+        __m256i change;
+        if ((sides == 0 || sides == 0xff) && first == g.delta[_mm256_extract_epi32(index, 7)]) {
+            change = _mm256_set1_epi32(first);
+        } else {
+            // Two bytes at each entry: the low half of the gathered four, sign extended.
+            const __m256i raw = _mm256_i32gather_epi32(table, index, 2);
+            change = _mm256_srai_epi32(_mm256_slli_epi32(raw, 16), 16);
+        }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4), shiftOpaque(v, change));
     }
     return x;

@@ -165,6 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
                       VignetteCase{"brightens_inside_off_centre", {0.2, 0.7}, 10, 0.2, 0.3, -0.2, {60, 90, 120, 255}},
                       VignetteCase{"translucent_keeps_within_alpha", {0.5, 0.5}, 0, 0.1, 0, 0.5, {40, 50, 60, 128}},
                       VignetteCase{"start_beyond_end_is_a_step", {0.5, 0.5}, 40, 0.05, 0, -0.3, {200, 200, 200, 255}},
+                      // The step runs through eight pixels across the centre (x 80 to 87): in rows 25 and
+                      // 64 their ends lie beyond it and their middle within.
+                      VignetteCase{"step_within_eight_across_the_centre", {0.525, 0.5}, 19.6, 0.05, 0, -0.3, {128, 128, 128, 255}},
                       // Nearly every pixel beyond the reach, where the change is the table's last entry.
                       VignetteCase{"beyond_the_reach", {0, 0}, 0, 0.02, 0.1, -0.3, {120, 130, 140, 255}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,9 +1,13 @@
 #include "effects/JQGaussianSelectiveBlurFilter.hpp"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+
+#include "platform/core/CpuFeatures.hpp"
 
 namespace pellix {
 namespace {
@@ -16,6 +20,46 @@ int column(double position, int lo, int hi) {
     if (!(position > lo)) return lo;
     if (position >= hi) return hi;
     return static_cast<int>(position);
+}
+
+// What a row's band between the circles needs for each pixel's share of the blurred picture.
+struct BandGeometry {
+    double sx, cx, dy2, r, b, r2, b2;
+};
+
+// Four pixels of the band at a time, with the scalar loop's arithmetic step for step (so the same
+// shares, and so the same bytes): the blurred share out of 256 is 256 beyond r and 0 within b,
+// which blend to the blurred and the sharp pixel exactly. Answers where it stopped.
+__attribute__((target("avx2"))) int blendBandAVX2(const BandGeometry& g, const std::uint8_t* sharp,
+                                                  const std::uint8_t* blurred, std::uint8_t* out, int x0, int x1) {
+    const __m256d sx = _mm256_set1_pd(g.sx), cx = _mm256_set1_pd(g.cx), dy2 = _mm256_set1_pd(g.dy2);
+    const __m256d b = _mm256_set1_pd(g.b), r2 = _mm256_set1_pd(g.r2), b2 = _mm256_set1_pd(g.b2);
+    const __m256d width = _mm256_set1_pd(g.r - g.b), low = _mm256_set1_pd(0.2), rise = _mm256_set1_pd(0.8);
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1), scale = _mm256_set1_pd(256), half = _mm256_set1_pd(0.5);
+    const __m256i full = _mm256_set1_epi16(256), round = _mm256_set1_epi16(128);
+    int x = x0;
+    for (; x + 4 <= x1; x += 4) {
+        const __m256d centres = _mm256_add_pd(_mm256_set1_pd(x), _mm256_setr_pd(0.5, 1.5, 2.5, 3.5));
+        const __m256d dx = _mm256_sub_pd(_mm256_mul_pd(centres, sx), cx);
+        const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), dy2);
+        const __m256d t = _mm256_add_pd(low, _mm256_div_pd(_mm256_mul_pd(rise, _mm256_sub_pd(_mm256_sqrt_pd(d2), b)), width));
+        __m256d share = _mm256_add_pd(_mm256_mul_pd(_mm256_min_pd(_mm256_max_pd(t, zero), one), scale), half);
+        // As the scalar loop decides: beyond r first, then within b.
+        share = _mm256_blendv_pd(share, zero, _mm256_cmp_pd(d2, b2, _CMP_LE_OQ));
+        share = _mm256_blendv_pd(share, scale, _mm256_cmp_pd(d2, r2, _CMP_GE_OQ));
+        // Each pixel's share on its four channels' words.
+        const __m128i shares = _mm256_cvttpd_epi32(share);
+        const __m128i pairs = _mm_unpacklo_epi16(_mm_packus_epi32(shares, shares), _mm_packus_epi32(shares, shares));
+        const __m256i wb = _mm256_set_m128i(_mm_unpackhi_epi32(pairs, pairs), _mm_unpacklo_epi32(pairs, pairs));
+        const __m256i s = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sharp + 4 * x)));
+        const __m256i bl = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blurred + 4 * x)));
+        const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s, _mm256_sub_epi16(full, wb)),
+                                                              _mm256_mullo_epi16(bl, wb)), round);
+        const __m256i bytes = _mm256_packus_epi16(_mm256_srli_epi16(sum, 8), _mm256_setzero_si256());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x),
+                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0b1000)));
+    }
+    return x;
 }
 
 // The selective-focus program: sharp where d ≤ b, blurred where d ≥ r, and between them the
@@ -75,7 +119,9 @@ private:
         copy(blurred, xb, w);
         copy(sharp, xs, xe);
         const double r2 = r * r, b2 = b > 0 ? b * b : -1;
+        const BandGeometry geometry{sx, cx, dy2, r, b, r2, b2};
         const auto band = [&](int x0, int x1) {
+            if (core::hasAVX2()) x0 = blendBandAVX2(geometry, sharp, blurred, out, x0, x1);
             for (int x = x0; x < x1; ++x) {
                 const double dx = (x + 0.5) * sx - cx, d2 = dx * dx + dy2;
                 const int i = x * 4;

@@ -65,7 +65,7 @@ void PlayerLayer::drawInContext(ui::GraphicsContext& context, const ui::LayerSta
     if (!player_ || !player_->currentItem() || isCoveredBySublayer()) return;
     auto& frames = player_->currentItem()->frames();
     const double time = player_->currentTime();
-    const img::Bitmap* frame = frames.frameAt(time);
+    const auto frame = frames.frameAt(time);
     if (!frame) return;
     displayed_ = frames.indexAt(time);
     const core::Rect2D rect = placedRect({double(frame->width()), double(frame->height())}, shown.bounds, gravity_);

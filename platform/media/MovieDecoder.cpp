@@ -40,7 +40,8 @@ core::Result<std::unique_ptr<MovieDecoder>> MovieDecoder::open(const std::filesy
         return core::Error{"its video decoder cannot be set up"};
     const bool large = static_cast<long long>(stream->codecpar->width) * stream->codecpar->height >= threadedDecodePixels;
     movie->codec_->thread_count = large ? 0 : 1;  // 0: as many as the CPUs this process may use
-    movie->codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    // Frames decode on the workers while the caller draws the one before.
+    movie->codec_->thread_type = FF_THREAD_FRAME;
     if ((code = avcodec_open2(movie->codec_, codec, nullptr)) < 0)
         return core::Error{"its video decoder cannot be opened: " + ffmpegMessage(code)};
     movie->frame_ = av_frame_alloc();

@@ -72,9 +72,14 @@ std::shared_ptr<const img::Bitmap> VideoFrameReader::frame(long long index) {
         end_ = nextIndex_;
         return current_;
     }
-    // The picture handed out before the current one is written again once nobody holds it.
+    // A picture is written again once nobody else holds it: the current one when it is free
+    // (fewer pixels to keep in the caches), else the one before it, else a new one.
+    const bool rewritesCurrent = current_ && current_.use_count() == 1;
+    if (rewritesCurrent) std::swap(current_, spare_);
     if (!spare_ || spare_.use_count() > 1) spare_ = std::make_shared<img::Bitmap>();
     if (!decoder_->next(spare_.get())) {
+        // Nothing was converted: the current picture is as it was.
+        if (rewritesCurrent) std::swap(current_, spare_);
         end_ = nextIndex_;
         return current_;
     }

@@ -1,6 +1,7 @@
 #include "platform/media/MovieDecoder.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 extern "C" {
@@ -29,7 +30,20 @@ core::Result<std::unique_ptr<MovieDecoder>> MovieDecoder::open(const std::filesy
     std::unique_ptr<MovieDecoder> movie(new MovieDecoder);
     int code = avformat_open_input(&movie->format_, file.c_str(), nullptr, nullptr);
     if (code < 0) return core::Error{"cannot open it: " + ffmpegMessage(code)};
-    if ((code = avformat_find_stream_info(movie->format_, nullptr)) < 0)
+    // An MPEG-4 file's header describes its video, frame order included (the demuxer finds the
+    // reorder depth in its composition offsets): no frames need decoding to learn its streams,
+    // which costs as much again as opening. Other containers are probed.
+    const auto described = [&] {
+        if (std::strcmp(movie->format_->iformat->name, "mov,mp4,m4a,3gp,3g2,mj2") != 0) return false;
+        for (unsigned i = 0; i < movie->format_->nb_streams; ++i) {
+            const AVStream* s = movie->format_->streams[i];
+            if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && s->codecpar->width > 0 && s->codecpar->height > 0 &&
+                s->codecpar->codec_id != AV_CODEC_ID_NONE && s->avg_frame_rate.num > 0 && s->avg_frame_rate.den > 0)
+                return true;
+        }
+        return false;
+    };
+    if (!described() && (code = avformat_find_stream_info(movie->format_, nullptr)) < 0)
         return core::Error{"cannot read its streams: " + ffmpegMessage(code)};
     const AVCodec* codec = nullptr;
     movie->stream_ = av_find_best_stream(movie->format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);

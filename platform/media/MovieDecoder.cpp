@@ -53,6 +53,7 @@ core::Result<std::unique_ptr<MovieDecoder>> MovieDecoder::open(const std::filesy
     if (!movie->codec_ || avcodec_parameters_to_context(movie->codec_, stream->codecpar) < 0)
         return core::Error{"its video decoder cannot be set up"};
     const bool large = static_cast<long long>(stream->codecpar->width) * stream->codecpar->height >= threadedDecodePixels;
+    movie->onWorkers_ = large;
     movie->codec_->thread_count = large ? 0 : 1;  // 0: as many as the CPUs this process may use
     // Frames decode on the workers while the caller draws the one before.
     movie->codec_->thread_type = FF_THREAD_FRAME;

@@ -26,6 +26,8 @@ public:
     // What the container says; 0 when it does not say.
     double frameRate() const { return frameRate_; }
     long long frameCount() const { return frameCount_; }
+    // Whether frames decode on worker threads of the decoder's own (large pictures).
+    bool decodesOnWorkers() const { return onWorkers_; }
 
     // Decodes the next frame into `into` (made anew when it has not the frame's size), or passes
     // over it when `into` is null. False at the end of what decodes, or when the frame cannot be
@@ -46,6 +48,7 @@ private:
     SwsContext* converter_ = nullptr;
     int stream_ = -1;
     bool draining_ = false;
+    bool onWorkers_ = false;
     double frameRate_ = 0;
     long long frameCount_ = 0;
 };

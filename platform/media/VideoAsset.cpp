@@ -22,7 +22,9 @@ core::Result<std::shared_ptr<VideoAsset>> VideoAsset::open(const fs::path& file)
     asset->frameRate_ = std::isfinite(fps) && fps > 0 && fps <= 1000 ? fps : 30;
     asset->naturalSize_ = {double(first->width()), double(first->height())};
     asset->frameCount_ = std::max<long long>(1, decoder.value()->frameCount());
-    asset->opened_ = Opened{std::move(decoder).value(), std::move(first)};
+    // A small movie's decoder and first frame cost little to keep for the first reader; a large
+    // one's worker threads and picture are not kept for an asset that may never be played.
+    if (!decoder.value()->decodesOnWorkers()) asset->opened_ = Opened{std::move(decoder).value(), std::move(first)};
     return asset;
 }
 

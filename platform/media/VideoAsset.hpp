@@ -27,8 +27,9 @@ public:
     int timescale() const { return 600; }
     core::Size2D naturalSize() const { return naturalSize_; }
 
-    // The decoder that opened the file, past its first frame, with that frame: the first reader
-    // takes them and need not open the file again. None once taken.
+    // The decoder that opened a small movie's file, past its first frame, with that frame: the
+    // first reader takes them and need not open the file again. None once taken, and none for a
+    // large movie.
     struct Opened {
         std::unique_ptr<MovieDecoder> decoder;
         std::shared_ptr<img::Bitmap> firstFrame;

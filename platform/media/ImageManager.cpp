@@ -20,7 +20,7 @@ core::Result<img::ImagePtr> firstFrame(const MediaAsset& asset, double side) {
     auto movie = VideoAsset::open(asset.file);
     if (!movie) return core::Error{movie.error()};
     VideoFrameReader frames(movie.value());
-    const img::Bitmap* frame = frames.frame(0);
+    const auto frame = frames.frame(0);
     if (!frame) return core::Error{asset.file.string() + " has no frame"};
     const core::Size2D size = img::fittingSize({double(frame->width()), double(frame->height())}, side);
     cv::Mat fitted;

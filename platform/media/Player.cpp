@@ -15,10 +15,10 @@ bool PlayerItemVideoOutput::hasNewPixelBufferForItemTime(double itemTime) const 
 
 std::shared_ptr<const img::Bitmap> PlayerItemVideoOutput::copyPixelBufferForItemTime(double itemTime) {
     if (!item_) return nullptr;
-    const img::Bitmap* frame = item_->frames().frameAt(itemTime);
+    auto frame = item_->frames().frameAt(itemTime);
     if (!frame) return nullptr;
     lastIndex_ = item_->frames().indexAt(itemTime);
-    return std::make_shared<const img::Bitmap>(frame->mat().clone());
+    return frame;  // frames handed out are never changed: the copy can share the pixels
 }
 
 PlayerItem::PlayerItem(std::shared_ptr<const VideoAsset> asset) : asset_(std::move(asset)), frames_(asset_) {}

@@ -32,7 +32,7 @@ public:
 
     // Whether the frame at the item time differs from the last one handed out.
     bool hasNewPixelBufferForItemTime(double itemTime) const;
-    // A copy of the frame at the item time; none before the output joins an item.
+    // The frame at the item time, which stays as it is; none before the output joins an item.
     std::shared_ptr<const img::Bitmap> copyPixelBufferForItemTime(double itemTime);
 
 private:

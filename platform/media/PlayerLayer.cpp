@@ -61,17 +61,23 @@ bool PlayerLayer::isCoveredBySublayer() const {
     return false;
 }
 
-void PlayerLayer::drawInContext(ui::GraphicsContext& context, const ui::LayerState& shown) const {
-    if (!player_ || !player_->currentItem() || isCoveredBySublayer()) return;
+std::optional<ui::Layer::ShownPicture> PlayerLayer::shownPicture(const ui::LayerState& shown) const {
+    if (!player_ || !player_->currentItem() || isCoveredBySublayer()) return ShownPicture{};
     auto& frames = player_->currentItem()->frames();
     const double time = player_->currentTime();
-    const img::Bitmap* frame = frames.frameAt(time);
-    if (!frame) return;
+    auto frame = frames.frameAt(time);
+    if (!frame) return ShownPicture{};
     displayed_ = frames.indexAt(time);
     const core::Rect2D rect = placedRect({double(frame->width()), double(frame->height())}, shown.bounds, gravity_);
+    return ShownPicture{std::move(frame), rect, true};  // movie frames are opaque
+}
+
+void PlayerLayer::drawInContext(ui::GraphicsContext& context, const ui::LayerState& shown) const {
+    const auto picture = shownPicture(shown);
+    if (!picture || !picture->pixels) return;
     context.saveGState();
     context.clipToRect(shown.bounds);
-    context.drawBitmap(*frame, rect);
+    context.drawBitmap(*picture->pixels, picture->rect);
     context.restoreGState();
 }
 

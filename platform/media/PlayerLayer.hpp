@@ -27,6 +27,8 @@ public:
     long long displayedFrame() const { return displayed_; }
 
     bool drawsContent() const override { return player_ != nullptr; }
+    // The frame the player is at, placed by the gravity.
+    std::optional<ShownPicture> shownPicture(const ui::LayerState& shown) const override;
     void drawInContext(ui::GraphicsContext& context, const ui::LayerState& shown) const override;
 
 private:

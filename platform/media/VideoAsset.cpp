@@ -2,48 +2,35 @@
 
 #include <cmath>
 
-#include <opencv2/imgproc.hpp>
-
 #include "platform/image/ImageCodec.hpp"
 
 namespace pellix::media {
 namespace fs = std::filesystem;
-
-namespace {
-// How far ahead reading on beats seeking, in frames.
-constexpr long long readAheadLimit = 12;
-
-bool openCapture(cv::VideoCapture& capture, const fs::path& file) {
-    try {
-        return capture.open(file.string(), cv::CAP_FFMPEG) && capture.isOpened();
-    } catch (const cv::Exception&) {
-        return false;
-    }
-}
-}  // namespace
 
 core::Result<std::shared_ptr<VideoAsset>> VideoAsset::open(const fs::path& file) {
     // The same checks as for pictures: a folder, a device or a pipe is no movie file.
     if (auto problem = img::regularFileProblem(file)) return core::Error{*problem};
     std::error_code ec;
     if (fs::file_size(file, ec) == 0 || ec) return core::Error{file.string() + " is empty"};
-    cv::VideoCapture capture;
-    if (!openCapture(capture, file)) return core::Error{file.string() + " is not a movie that can be played"};
+    auto decoder = MovieDecoder::open(file);
+    if (!decoder) return core::Error{file.string() + " is not a movie that can be played: " + decoder.error()};
+    auto first = std::make_shared<img::Bitmap>();
+    if (!decoder.value()->next(first.get())) return core::Error{file.string() + " has no frame that can be decoded"};
     std::shared_ptr<VideoAsset> asset(new VideoAsset);
     asset->file_ = file;
-    const double fps = capture.get(cv::CAP_PROP_FPS);
+    const double fps = decoder.value()->frameRate();
     asset->frameRate_ = std::isfinite(fps) && fps > 0 && fps <= 1000 ? fps : 30;
-    cv::Mat first;
-    try {
-        capture.read(first);
-    } catch (const cv::Exception&) {
-        first.release();
-    }
-    if (first.empty()) return core::Error{file.string() + " has no frame that can be decoded"};
-    asset->naturalSize_ = {double(first.cols), double(first.rows)};
-    const double count = capture.get(cv::CAP_PROP_FRAME_COUNT);
-    asset->frameCount_ = std::isfinite(count) && count >= 1 ? static_cast<long long>(count) : 1;
+    asset->naturalSize_ = {double(first->width()), double(first->height())};
+    asset->frameCount_ = std::max<long long>(1, decoder.value()->frameCount());
+    // A small movie's decoder and first frame cost little to keep for the first reader; a large
+    // one's worker threads and picture are not kept for an asset that may never be played.
+    if (!decoder.value()->decodesOnWorkers()) asset->opened_ = Opened{std::move(decoder).value(), std::move(first)};
     return asset;
+}
+
+std::optional<VideoAsset::Opened> VideoAsset::takeOpened() const {
+    std::lock_guard lock(openedMutex_);
+    return std::exchange(opened_, std::nullopt);
 }
 
 VideoFrameReader::VideoFrameReader(std::shared_ptr<const VideoAsset> asset) : asset_(std::move(asset)) {}
@@ -56,51 +43,52 @@ long long VideoFrameReader::indexAt(double seconds) const {
     return std::min(index, last);
 }
 
-const img::Bitmap* VideoFrameReader::frameAt(double seconds) { return frame(indexAt(seconds)); }
+std::shared_ptr<const img::Bitmap> VideoFrameReader::frameAt(double seconds) { return frame(indexAt(seconds)); }
 
-bool VideoFrameReader::reopen() {
-    capture_.release();
+bool VideoFrameReader::restart() {
     nextIndex_ = 0;
-    return openCapture(capture_, asset_->file());
+    if (decoder_ && decoder_->rewind()) return true;
+    decoder_.reset();
+    if (auto opened = asset_->takeOpened()) {
+        // The asset's own decoder stands past the first frame, which it hands over decoded.
+        decoder_ = std::move(opened->decoder);
+        spare_ = std::exchange(current_, std::move(opened->firstFrame));
+        currentIndex_ = 0;
+        nextIndex_ = 1;
+        return true;
+    }
+    auto decoder = MovieDecoder::open(asset_->file());
+    if (decoder) decoder_ = std::move(decoder).value();
+    return decoder_ != nullptr;
 }
 
-const img::Bitmap* VideoFrameReader::frame(long long index) {
+std::shared_ptr<const img::Bitmap> VideoFrameReader::frame(long long index) {
     index = std::clamp<long long>(index, 0, std::max<long long>(0, asset_->frameCount() - 1));
     if (end_ && index >= *end_) index = std::max<long long>(0, *end_ - 1);
-    if (index == currentIndex_ && !current_.empty()) return &current_;
-    if (!capture_.isOpened() || index < nextIndex_) {
-        if (!reopen()) return current_.empty() ? nullptr : &current_;
+    if (index == currentIndex_ && current_) return current_;
+    if ((!decoder_ || index < nextIndex_) && !restart()) return current_;
+    if (index == currentIndex_ && current_) return current_;
+    // Frames before the one wanted are passed over without being converted.
+    while (nextIndex_ < index && decoder_->next(nullptr)) ++nextIndex_;
+    if (nextIndex_ < index) {
+        end_ = nextIndex_;
+        return current_;
     }
-    if (index - nextIndex_ > readAheadLimit) {
-        try {
-            if (capture_.set(cv::CAP_PROP_POS_FRAMES, static_cast<double>(index)))
-                nextIndex_ = static_cast<long long>(capture_.get(cv::CAP_PROP_POS_FRAMES));
-        } catch (const cv::Exception&) {
-        }
-        if (nextIndex_ > index && !reopen()) return current_.empty() ? nullptr : &current_;
+    // A picture is written again once nobody else holds it: the current one when it is free
+    // (fewer pixels to keep in the caches), else the one before it, else a new one.
+    const bool rewritesCurrent = current_ && current_.use_count() == 1;
+    if (rewritesCurrent) std::swap(current_, spare_);
+    if (!spare_ || spare_.use_count() > 1) spare_ = std::make_shared<img::Bitmap>();
+    if (!decoder_->next(spare_.get())) {
+        // Nothing was converted: the current picture is as it was.
+        if (rewritesCurrent) std::swap(current_, spare_);
+        end_ = nextIndex_;
+        return current_;
     }
-    while (nextIndex_ <= index) {
-        bool read = false;
-        try {
-            // Frames before the one wanted are passed over without being converted.
-            read = nextIndex_ < index ? capture_.grab() : capture_.read(decoded_);
-        } catch (const cv::Exception&) {
-            read = false;
-        }
-        if (!read || (nextIndex_ == index && decoded_.empty())) {
-            end_ = nextIndex_;
-            break;
-        }
-        ++nextIndex_;
-    }
-    if (nextIndex_ == index + 1 && !decoded_.empty()) {
-        if (current_.empty() || current_.width() != decoded_.cols || current_.height() != decoded_.rows)
-            current_ = img::Bitmap(decoded_.cols, decoded_.rows);
-        // Movie frames are opaque: straight and premultiplied pixels are the same.
-        cv::cvtColor(decoded_, current_.mat(), cv::COLOR_BGR2BGRA);
-        currentIndex_ = index;
-    }
-    return current_.empty() ? nullptr : &current_;
+    ++nextIndex_;
+    std::swap(current_, spare_);
+    currentIndex_ = index;
+    return current_;
 }
 
 }  // namespace pellix::media

@@ -1,13 +1,13 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
-
-#include <opencv2/videoio.hpp>
 
 #include "platform/core/Geometry.hpp"
 #include "platform/core/Result.hpp"
 #include "platform/image/Bitmap.hpp"
+#include "platform/media/MovieDecoder.hpp"
 
 namespace pellix::media {
 
@@ -27,37 +27,50 @@ public:
     int timescale() const { return 600; }
     core::Size2D naturalSize() const { return naturalSize_; }
 
+    // The decoder that opened a small movie's file, past its first frame, with that frame: the
+    // first reader takes them and need not open the file again. None once taken, and none for a
+    // large movie.
+    struct Opened {
+        std::unique_ptr<MovieDecoder> decoder;
+        std::shared_ptr<img::Bitmap> firstFrame;
+    };
+    std::optional<Opened> takeOpened() const;
+
 private:
     VideoAsset() = default;
     std::filesystem::path file_;
+    mutable std::mutex openedMutex_;
+    mutable std::optional<Opened> opened_;
     double frameRate_ = 30;
     long long frameCount_ = 0;
     core::Size2D naturalSize_;
 };
 
 // Decodes an asset's frames as opaque BGRA pictures, for one reader at a time. Frames are read in
-// order; going back or far ahead reopens or seeks. A frame the file cannot give (a cut-off file)
+// order; going back starts again from the first. A frame the file cannot give (a cut-off file)
 // answers the last frame that decoded, and `end` then says where the readable part stops.
+// A frame handed out is never changed afterwards: the same frame comes back as the same picture,
+// and the next one goes into a picture nobody holds any more.
 class VideoFrameReader {
 public:
     explicit VideoFrameReader(std::shared_ptr<const VideoAsset> asset);
 
     // The frame shown at the time (seconds from the start), clamped to the frames there are.
-    const img::Bitmap* frameAt(double seconds);
-    const img::Bitmap* frame(long long index);
+    std::shared_ptr<const img::Bitmap> frameAt(double seconds);
+    std::shared_ptr<const img::Bitmap> frame(long long index);
     long long indexAt(double seconds) const;
     // The first frame index that could not be decoded, once one was met.
     std::optional<long long> end() const { return end_; }
 
 private:
-    bool reopen();
+    bool restart();
 
     std::shared_ptr<const VideoAsset> asset_;
-    cv::VideoCapture capture_;
-    cv::Mat decoded_;
-    img::Bitmap current_;
+    std::unique_ptr<MovieDecoder> decoder_;
+    std::shared_ptr<img::Bitmap> current_;
+    std::shared_ptr<img::Bitmap> spare_;  // the picture before current_, written again once free
     long long currentIndex_ = -1;  // the frame in current_
-    long long nextIndex_ = 0;      // the frame the capture reads next
+    long long nextIndex_ = 0;      // the frame the decoder reads next
     std::optional<long long> end_;
 };
 

@@ -145,8 +145,41 @@ private:
             picture(layer, shown, m, clip, opacity);
         else if (layer.drawableLayer())
             drawable(layer, shown, m, clip, opacity);
-        else if (layer.drawsContent())
-            drawn(layer, shown, m, clip, opacity);
+        else if (layer.drawsContent()) {
+            if (auto shownPicture = axisAligned(m) ? layer.shownPicture(shown) : std::nullopt)
+                presented(layer, *shownPicture, shown, m, clip, opacity);
+            else
+                drawn(layer, shown, m, clip, opacity);
+        }
+    }
+
+    // A picture the layer shows, under an axis-aligned transform: placed straight into the frame,
+    // scaled first when it has not the device size, and cut to the layer's bounds.
+    void presented(const Layer& layer, const Layer::ShownPicture& picture, const LayerState& shown, const core::Affine& m,
+                   const IRect& clip, int opacity) {
+        layer.displayed();
+        if (!picture.pixels || picture.pixels->empty()) return;
+        const IRect dr = raster::roundedRect(deviceRect(picture.rect, m));
+        const IRect cut = clip.intersect(raster::roundedRect(deviceRect(shown.bounds, m)));
+        if (dr.intersect(cut).empty()) return;
+        if (dr.width() == picture.pixels->width() && dr.height() == picture.pixels->height()) {
+            list_.blit(picture.pixels, dr.x0, dr.y0, opacity, picture.opaque, cut);
+            return;
+        }
+        RenderCache& cache = layer.renderCache();
+        if (cache.drawnFrom != picture.pixels || cache.drawn->width() != dr.width() || cache.drawn->height() != dr.height()) {
+            // A movie scaled every frame takes the pixels of the frame before last, once nothing
+            // else holds them: no new memory a frame.
+            cv::Mat pixels;
+            if (cache.retired && cache.retired.use_count() == 1) pixels = cache.retired->mat();
+            const bool shrinking = dr.width() < picture.pixels->width() && dr.height() < picture.pixels->height();
+            cv::resize(picture.pixels->mat(), pixels, cv::Size(dr.width(), dr.height()), 0, 0,
+                       shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
+            cache.retired = std::exchange(cache.drawn, std::make_shared<const img::Bitmap>(std::move(pixels)));
+            cache.drawnFrom = picture.pixels;
+            cache.drawnOpaque = picture.opaque;
+        }
+        list_.blit(cache.drawn, dr.x0, dr.y0, opacity, cache.drawnOpaque, cut);
     }
 
     // A bitmap stretched over a local rectangle: copied when it already has the device size.
@@ -343,9 +376,16 @@ std::optional<Compositor::Recording> Compositor::record(const Layer& layer, doub
 std::optional<img::Bitmap> Compositor::render(const Layer& layer, double scale, const core::Rect2D& region, bool opaque) {
     const auto recording = record(layer, scale, region);
     if (!recording) return std::nullopt;
+    // The pixels of the last picture rendered on this thread are drawn into again once nobody
+    // holds that picture: a caller rendering a picture of one size again and again (a movie's
+    // frames) then asks the system for no new memory, whose first writes cost page faults.
+    thread_local cv::Mat reusable;
+    if (!reusable.u || reusable.u->refcount != 1 || reusable.cols != recording->width || reusable.rows != recording->height)
+        reusable = cv::Mat(recording->height, recording->width, CV_8UC4);
+    img::Bitmap target(reusable);
     // Premultiplied colours drawn over opaque black keep their values and become opaque.
-    return recording->list.render(recording->width, recording->height,
-                                  opaque ? raster::Premul{0, 0, 0, 255} : raster::Premul{0, 0, 0, 0});
+    recording->list.render(target, opaque ? raster::Premul{0, 0, 0, 255} : raster::Premul{0, 0, 0, 0});
+    return target;
 }
 
 }  // namespace pellix::ui

@@ -341,8 +341,12 @@ void DisplayList::execute(img::Bitmap& target, int originX, int originY) const {
 img::Bitmap DisplayList::render(int width, int height, raster::Premul background) const {
     // Not cleared here: each band is cleared as it is drawn, or not at all when opaque fills hide it.
     img::Bitmap target(cv::Mat(std::max(0, height), std::max(0, width), CV_8UC4));
-    play(target, 0, 0, &background, {0, 0, width, height}, visibility());
+    render(target, background);
     return target;
+}
+
+void DisplayList::render(img::Bitmap& target, raster::Premul background) const {
+    play(target, 0, 0, &background, {0, 0, target.width(), target.height()}, visibility());
 }
 
 void DisplayList::redraw(img::Bitmap& frame, const std::vector<raster::IRect>& regions, raster::Premul background) const {

@@ -40,6 +40,8 @@ public:
     // Plays the list into a new bitmap of device pixels (0, 0)…(width, height), each of them
     // `background` before anything is drawn.
     img::Bitmap render(int width, int height, raster::Premul background) const;
+    // The same into a bitmap of device pixels (0, 0)…(its width, its height).
+    void render(img::Bitmap& target, raster::Premul background) const;
 
     // Where, within `frame`, this list draws differently from `previous`: a few rectangles apart
     // from one another; the whole frame when the two do not draw the same kinds of things in the

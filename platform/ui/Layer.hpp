@@ -125,6 +125,15 @@ public:
     virtual bool drawsContent() const;
     // Draws the content in the layer's coordinates with the values shown at this moment.
     virtual void drawInContext(GraphicsContext& context, const LayerState& shown) const;
+    // Content that is one picture placed in the layer's coordinates and cut to its bounds, which
+    // the compositor then places itself, with no drawing of the layer's own between: a movie's
+    // frame. None for content that is drawn (the default); a picture without pixels shows nothing.
+    struct ShownPicture {
+        std::shared_ptr<const img::Bitmap> pixels;  // never changed once shown
+        core::Rect2D rect;
+        bool opaque = false;
+    };
+    virtual std::optional<ShownPicture> shownPicture(const LayerState& shown) const { return std::nullopt; }
     // The view this layer backs, if any.
     View* delegate() const { return delegate_; }
 

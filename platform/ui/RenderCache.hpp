@@ -26,6 +26,8 @@ struct RenderCache {
     // The drawing before `drawn`: once nothing else holds it, its pixels take the next drawing
     // (a layer drawn every frame, as a playing movie is, then asks the system for no new memory).
     std::shared_ptr<const img::Bitmap> retired;
+    // For a layer that shows a picture: the picture `drawn` was scaled from.
+    std::shared_ptr<const img::Bitmap> drawnFrom;
 
     // A shadow cast from a path: its blurred mask, what it was made for and its offset from the
     // whole-pixel part of the layer's device origin.

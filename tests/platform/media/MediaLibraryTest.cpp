@@ -134,7 +134,7 @@ TEST(VideoFiles, FramesFollowThePlayerClockAndLoopInTheirRange) {
     clock.clock().advance(3.0);
     EXPECT_NEAR(player->currentTime(), 0.5, 1e-9);
     EXPECT_EQ(item->frames().indexAt(0.5), 12);  // 24 frames a second
-    const img::Bitmap* frame = item->frames().frameAt(0.5);
+    const auto frame = item->frames().frameAt(0.5);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->width(), 360);
     EXPECT_EQ(frame->mat().at<cv::Vec4b>(10, 10)[3], 255) << "opaque BGRA";

@@ -65,6 +65,15 @@ TEST(Compositor, DrawsSubviewsInOrderAtTheScale) {
     EXPECT_FALSE(Compositor::render(View(), 1).has_value()) << "no area, no picture";
 }
 
+TEST(Compositor, APictureKeptByItsCallerIsNotDrawnOverByTheNextRender) {
+    const auto redBox = box({{0, 0}, {8, 8}}, {1, 0, 0, 1});
+    const auto blueBox = box({{0, 0}, {8, 8}}, {0, 0, 1, 1});
+    const img::Bitmap kept = render(*redBox);
+    EXPECT_TRUE(near(at(render(*blueBox), 3, 3), blue));
+    EXPECT_TRUE(near(at(render(*blueBox), 3, 3), blue)) << "the pixels let go of are drawn into again";
+    EXPECT_TRUE(near(at(kept, 3, 3), red)) << "the kept picture was drawn over";
+}
+
 TEST(Compositor, TranslucentViewsFadeAsAGroup) {
     auto root = std::make_shared<View>(Rect2D{{0, 0}, {10, 10}});
     auto faded = box({{0, 0}, {10, 10}}, {1, 0, 0, 1});

@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+
+#include "platform/core/Fatal.hpp"
+#include "platform/core/Parallel.hpp"
 
 namespace pellix {
 namespace {
@@ -12,34 +16,44 @@ int aroundOf(int value, int reference) { return ((value - reference) % 256 + 384
 }  // namespace
 
 WarpedPoints::WarpedPoints(const RenderingResources& resources, int width, int height) {
-    cv::Mat first(height, width, CV_8UC4), second(height, width, CV_8UC4);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            first.at<cv::Vec4b>(y, x) = {std::uint8_t(x), std::uint8_t(y), std::uint8_t(x + 128), 255};
-            second.at<cv::Vec4b>(y, x) = {std::uint8_t(y + 128), 0, 0, 255};
-        }
-    for (std::size_t i = 0; i < 2; ++i) {
-        coordinates_[i] = resources.getTextureOf({double(width), double(height)});
-        const cv::Mat& ramp = i == 0 ? first : second;
-        coordinates_[i]->replaceRegion({0, 0, width, height}, ramp.data, ramp.step);
+    // Both pictures are written whole, row by row, straight into their textures.
+    for (gpu::TexturePtr& texture : coordinates_) {
+        texture = resources.device->newTexture({width, height, gpu::PixelFormat::bgra8Unorm,
+                                                gpu::usageShaderRead | gpu::usageShaderWrite | gpu::usageRenderTarget,
+                                                false});
+        if (!texture) core::fatal("WarpedPoints: the device refused a texture of " + std::to_string(width) + " x " +
+                                  std::to_string(height));
     }
+    core::parallelFor(0, height, core::rowGrainFor(width), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            std::uint8_t* first = coordinates_[0]->row(y);
+            std::uint8_t* second = coordinates_[1]->row(y);
+            for (int x = 0; x < width; ++x, first += 4, second += 4) {
+                first[0] = std::uint8_t(x), first[1] = std::uint8_t(y), first[2] = std::uint8_t(x + 128), first[3] = 255;
+                second[0] = std::uint8_t(y + 128), second[1] = second[2] = 0, second[3] = 255;
+            }
+        }
+    });
 }
 
 void WarpedPoints::readWarped() {
     const int width = coordinates_[0]->width(), height = coordinates_[0]->height();
-    cv::Mat first(height, width, CV_8UC4), second(height, width, CV_8UC4);
-    coordinates_[0]->getBytes(first.data, first.step, {0, 0, width, height});
-    coordinates_[1]->getBytes(second.data, second.step, {0, 0, width, height});
     shows_.create(height, width, CV_32FC2);
     constexpr float none = std::numeric_limits<float>::quiet_NaN();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const cv::Vec4b a = first.at<cv::Vec4b>(y, x), b = second.at<cv::Vec4b>(y, x);
-            // Both readings of a coordinate agree unless one was blended across its wrap.
-            const int dx = aroundOf(a[0], x), dy = aroundOf(a[1], y);
-            const bool agree = std::abs(aroundOf(a[2], x + 128) - dx) <= 1 && std::abs(aroundOf(b[0], y + 128) - dy) <= 1;
-            shows_.at<cv::Vec2f>(y, x) = agree ? cv::Vec2f(float(x + dx), float(y + dy)) : cv::Vec2f(none, none);
+    core::parallelFor(0, height, core::rowGrainFor(width), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* a = coordinates_[0]->row(y);
+            const std::uint8_t* b = coordinates_[1]->row(y);
+            auto* shows = shows_.ptr<cv::Vec2f>(y);
+            for (int x = 0; x < width; ++x, a += 4, b += 4) {
+                // Both readings of a coordinate agree unless one was blended across its wrap.
+                const int dx = aroundOf(a[0], x), dy = aroundOf(a[1], y);
+                const bool agree =
+                    std::abs(aroundOf(a[2], x + 128) - dx) <= 1 && std::abs(aroundOf(b[0], y + 128) - dy) <= 1;
+                shows[x] = agree ? cv::Vec2f(float(x + dx), float(y + dy)) : cv::Vec2f(none, none);
+            }
         }
+    });
 }
 
 core::Point2D WarpedPoints::moved(core::Point2D point) const {

@@ -12,6 +12,10 @@ std::vector<float> brightBoxQuad(const gpu::TexturePtr& mask, double widen, int 
     int left = width, right = -1, top = height, bottom = -1;
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = mask->row(y);
+        // Most rows hold nothing bright: a branch-free pass, which the compiler vectorises, says so.
+        std::uint8_t brightest = 0;
+        for (int x = 0; x < width; ++x) brightest = std::max({brightest, row[4 * x], row[4 * x + 1], row[4 * x + 2]});
+        if (brightest < least) continue;
         int first = -1, last = -1;
         for (int x = 0; x < width; ++x) {
             const std::uint8_t* p = row + x * 4;

@@ -50,8 +50,9 @@ gpu::TexturePtr RenderingResources::getTextureFrom(const std::shared_ptr<img::Im
 }
 
 gpu::TexturePtr RenderingResources::textureWithPixels(const img::Bitmap& pixels) const {
+    // Every pixel is copied into the texture just below: it starts unfilled.
     auto texture = device->newTexture({pixels.width(), pixels.height(), gpu::PixelFormat::bgra8Unorm,
-                                       gpu::usageShaderRead | gpu::usageShaderWrite | gpu::usageRenderTarget});
+                                       gpu::usageShaderRead | gpu::usageShaderWrite | gpu::usageRenderTarget, false});
     if (texture) copyPixels(pixels, *texture);
     return texture;
 }

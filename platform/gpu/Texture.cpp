@@ -4,16 +4,20 @@
 #include <cstring>
 
 #include "platform/core/Fatal.hpp"
+#include "platform/gpu/PixelMemory.hpp"
 
 namespace pellix::gpu {
 
 Texture::Texture(const TextureDescriptor& d)
-    : width_(d.width), height_(d.height), format_(d.pixelFormat), usage_(d.usage) {
+    : width_(d.width), height_(d.height), format_(d.pixelFormat), usage_(d.usage), pixels_(nullptr, FreePixels{0}) {
     if (width_ <= 0 || height_ <= 0 || width_ > 16384 || height_ > 16384)
         core::fatal("texture size " + std::to_string(width_) + " x " + std::to_string(height_) + " is not supported");
-    pixels_.reset(static_cast<std::uint8_t*>(std::calloc(std::size_t(bytesPerRow()) * height_, 1)));
+    const std::size_t bytes = std::size_t(bytesPerRow()) * height_;
+    pixels_ = std::unique_ptr<std::uint8_t, FreePixels>(pixel_memory::take(bytes, d.zeroed), FreePixels{bytes});
     if (!pixels_) core::fatal("no memory for a texture of " + std::to_string(width_) + " x " + std::to_string(height_));
 }
+
+void Texture::FreePixels::operator()(std::uint8_t* p) const { pixel_memory::release(p, bytes); }
 
 Region Region::clippedTo(int textureWidth, int textureHeight) const {
     if (isEmpty()) return {};

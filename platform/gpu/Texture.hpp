@@ -20,6 +20,8 @@ struct TextureDescriptor {
     int height = 0;
     PixelFormat pixelFormat = PixelFormat::bgra8Unorm;
     unsigned usage = usageShaderRead;
+    // False when the maker writes every pixel at once: its pixels then start as they happen to be.
+    bool zeroed = true;
 };
 
 struct Region {
@@ -31,7 +33,7 @@ struct Region {
 };
 
 // A 2D texture of BGRA 8-bit pixels (premultiplied alpha by convention), rows top first,
-// zero-initialised, readable and writable by the CPU.
+// zero-initialised (unless its descriptor says otherwise), readable and writable by the CPU.
 class Texture {
 public:
     explicit Texture(const TextureDescriptor& descriptor);
@@ -58,9 +60,10 @@ private:
     PixelFormat format_;
     unsigned usage_;
     struct FreePixels {
-        void operator()(std::uint8_t* p) const { std::free(p); }
+        void operator()(std::uint8_t* p) const;
+        std::size_t bytes;
     };
-    // From calloc: fresh pages come zeroed from the system and are not written once more.
+    // From the pixel memory (see PixelMemory.hpp).
     std::unique_ptr<std::uint8_t, FreePixels> pixels_;
 };
 

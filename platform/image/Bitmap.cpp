@@ -36,10 +36,12 @@ Bitmap Bitmap::fromStraight(const cv::Mat& pixels) {
 }
 
 bool Bitmap::isOpaque() const {
+    // A row's alphas are ANDed together without a branch, which the compiler vectorises.
     for (int y = 0; y < height(); ++y) {
         const std::uint8_t* p = row(y);
-        for (int x = 0; x < width(); ++x)
-            if (p[4 * x + 3] != 255) return false;
+        std::uint8_t alphas = 255;
+        for (int x = 0; x < width(); ++x) alphas &= p[4 * x + 3];
+        if (alphas != 255) return false;
     }
     return true;
 }

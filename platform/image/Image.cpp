@@ -67,21 +67,22 @@ std::shared_ptr<Image> Image::make(Bitmap pixels, double scale, Orientation orie
 core::Result<std::shared_ptr<Image>> Image::decode(std::span<const std::uint8_t> bytes, double scale) {
     const auto header = inspectPicture(bytes);
     if (!header) return core::Error{header.error()};
-    cv::Mat raw;
+    const Orientation orientation = orientationFromExif(header->exifOrientation);
     if (header->format == ImageFormat::jpeg) {
-        auto pixels = decodeJpeg(bytes);
+        // Opaque BGRA straight from the decoder: already the bitmap's premultiplied pixels.
+        auto pixels = decodeJpeg(bytes, 1, true);
         if (!pixels) return core::Error{pixels.error()};
-        raw = std::move(pixels.value());
-    } else {
-        try {
-            const cv::Mat wrapped(1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<std::uint8_t*>(bytes.data()));
-            raw = cv::imdecode(wrapped, cv::IMREAD_UNCHANGED);
-        } catch (const cv::Exception& e) {
-            return core::Error{std::string("image data could not be decoded: ") + e.what()};
-        }
+        return make(Bitmap(std::move(pixels.value())), scale, orientation);
+    }
+    cv::Mat raw;
+    try {
+        const cv::Mat wrapped(1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<std::uint8_t*>(bytes.data()));
+        raw = cv::imdecode(wrapped, cv::IMREAD_UNCHANGED);
+    } catch (const cv::Exception& e) {
+        return core::Error{std::string("image data could not be decoded: ") + e.what()};
     }
     if (raw.empty() || raw.cols <= 0 || raw.rows <= 0) return core::Error{"image data could not be decoded"};
-    return make(Bitmap::fromStraight(raw), scale, orientationFromExif(header->exifOrientation));
+    return make(Bitmap::fromStraight(raw), scale, orientation);
 }
 
 core::Result<std::shared_ptr<Image>> Image::load(const fs::path& path, double scale) {

@@ -41,13 +41,15 @@ void jpegMessage(j_common_ptr info, int level) {
         decodeErrorsOf(info).dataEndsEarly = jpegMessageText(info);
 }
 
-// Adobe CMYK as libjpeg hands it over (inverted): each colour channel scaled by the key.
-void cmykRowToBgr(const std::uint8_t* cmyk, std::uint8_t* bgr, int width) {
-    for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+// Adobe CMYK as libjpeg hands it over (inverted): each colour channel scaled by the key. Pixels of
+// four channels are opaque.
+void cmykRowToBgr(const std::uint8_t* cmyk, std::uint8_t* bgr, int width, int channels) {
+    for (int x = 0; x < width; ++x, cmyk += 4, bgr += channels) {
         const unsigned k = cmyk[3];
         bgr[0] = static_cast<std::uint8_t>(cmyk[2] * k / 255);
         bgr[1] = static_cast<std::uint8_t>(cmyk[1] * k / 255);
         bgr[2] = static_cast<std::uint8_t>(cmyk[0] * k / 255);
+        if (channels == 4) bgr[3] = 255;
     }
 }
 
@@ -64,7 +66,7 @@ public:
     JpegDecompression(const JpegDecompression&) = delete;
     JpegDecompression& operator=(const JpegDecompression&) = delete;
 
-    core::Result<cv::Mat> run(std::span<const std::uint8_t> bytes, int scaleDenominator) {
+    core::Result<cv::Mat> run(std::span<const std::uint8_t> bytes, int scaleDenominator, bool withAlpha) {
         cv::Mat pixels;
         std::vector<std::uint8_t> cmykRow;
         // Nothing with a destructor may be created between setjmp and the decode's last call.
@@ -72,18 +74,20 @@ public:
         jpeg_mem_src(&info_, bytes.data(), static_cast<unsigned long>(bytes.size()));
         jpeg_read_header(&info_, TRUE);
         const bool cmyk = info_.jpeg_color_space == JCS_CMYK || info_.jpeg_color_space == JCS_YCCK;
-        info_.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+        // libjpeg-turbo writes the alpha of JCS_EXT_BGRA as 255.
+        info_.out_color_space = cmyk ? JCS_CMYK : withAlpha ? JCS_EXT_BGRA : JCS_EXT_BGR;
         info_.scale_num = 1;
         info_.scale_denom = static_cast<unsigned>(scaleDenominator);
         jpeg_start_decompress(&info_);
         const int width = static_cast<int>(info_.output_width);
-        pixels.create(static_cast<int>(info_.output_height), width, CV_8UC3);
+        const int channels = withAlpha ? 4 : 3;
+        pixels.create(static_cast<int>(info_.output_height), width, CV_8UC(channels));
         if (cmyk) cmykRow.resize(std::size_t(width) * 4);
         while (info_.output_scanline < info_.output_height) {
             std::uint8_t* row = pixels.ptr<std::uint8_t>(static_cast<int>(info_.output_scanline));
             JSAMPROW target = cmyk ? cmykRow.data() : row;
             jpeg_read_scanlines(&info_, &target, 1);
-            if (cmyk) cmykRowToBgr(cmykRow.data(), row, width);
+            if (cmyk) cmykRowToBgr(cmykRow.data(), row, width, channels);
         }
         jpeg_finish_decompress(&info_);
         if (!errors_.dataEndsEarly.empty())
@@ -98,10 +102,10 @@ private:
 
 }  // namespace
 
-core::Result<cv::Mat> decodeJpeg(std::span<const std::uint8_t> bytes, int scaleDenominator) {
+core::Result<cv::Mat> decodeJpeg(std::span<const std::uint8_t> bytes, int scaleDenominator, bool withAlpha) {
     if (bytes.empty()) return core::Error{"JPEG data is empty"};
     JpegDecompression decompression;
-    return decompression.run(bytes, scaleDenominator);
+    return decompression.run(bytes, scaleDenominator, withAlpha);
 }
 
 }  // namespace pellix::img

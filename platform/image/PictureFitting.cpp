@@ -34,24 +34,6 @@ core::Size2D shownSize(PictureDimensions stored, Orientation orientation) {
     return swapsAxes(orientation) ? core::Size2D{size.height, size.width} : size;
 }
 
-// Pixels at another size: a whole-number box average first (the fast path of area scaling), then
-// bilinear for the factor below 2 that remains, which each output pixel's 2 × 2 neighbours cover.
-// A fractional area scaling of a 12-megapixel photo costs as much as decoding it.
-cv::Mat scaledTo(const cv::Mat& pixels, cv::Size size) {
-    if (pixels.size() == size) return pixels;
-    cv::Mat source = pixels;
-    const int factor = std::min(pixels.cols / size.width, pixels.rows / size.height);
-    if (factor >= 2) {
-        const cv::Size whole((pixels.cols / factor) * factor, (pixels.rows / factor) * factor);
-        cv::resize(pixels(cv::Rect({0, 0}, whole)), source, {whole.width / factor, whole.height / factor}, 0, 0,
-                   cv::INTER_AREA);
-    }
-    if (source.size() == size) return source;
-    cv::Mat scaled;
-    cv::resize(source, scaled, size, 0, 0, source.cols < size.width ? cv::INTER_CUBIC : cv::INTER_LINEAR);
-    return scaled;
-}
-
 // The picture at exactly the target size, upright. The stored pixels are scaled first and turned
 // after, and colour pixels become BGRA only once scaled, so the full-size picture is walked once.
 ImagePtr finish(Reduced reduced, core::Size2D target) {
@@ -127,6 +109,21 @@ core::Result<ImagePtr> loadFittingJpeg(const fs::path& path, double longestSide)
 }
 
 }  // namespace
+
+cv::Mat scaledTo(const cv::Mat& pixels, cv::Size size) {
+    if (pixels.size() == size) return pixels;
+    cv::Mat source = pixels;
+    const int factor = std::min(pixels.cols / size.width, pixels.rows / size.height);
+    if (factor >= 2) {
+        const cv::Size whole((pixels.cols / factor) * factor, (pixels.rows / factor) * factor);
+        cv::resize(pixels(cv::Rect({0, 0}, whole)), source, {whole.width / factor, whole.height / factor}, 0, 0,
+                   cv::INTER_AREA);
+    }
+    if (source.size() == size) return source;
+    cv::Mat scaled;
+    cv::resize(source, scaled, size, 0, 0, source.cols < size.width ? cv::INTER_CUBIC : cv::INTER_LINEAR);
+    return scaled;
+}
 
 core::Size2D fittingSize(core::Size2D size, double longestSide) {
     const double s = longestSide;

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <opencv2/core/mat.hpp>
 
 #include "platform/core/Geometry.hpp"
 #include "platform/core/Result.hpp"
@@ -14,6 +15,11 @@ inline constexpr double kPickedPictureLongestSide = 2048;
 // as it is. Otherwise, with C = floor(S × height ÷ width), a tall size becomes floor(S × S ÷ C) × S
 // and any other S × C; a side never drops below one point.
 core::Size2D fittingSize(core::Size2D size, double longestSide);
+
+// Pixels at another size: a whole-number box average first (the fast path of area scaling), then
+// bilinear for the factor below 2 that remains, which each output pixel's 2 × 2 neighbours cover.
+// A fractional area scaling of a 12-megapixel photo costs as much as decoding it.
+cv::Mat scaledTo(const cv::Mat& pixels, cv::Size size);
 
 // A picture file as a picked photo, its pixels always upright at scale 1: at its own size when it
 // fits into the longest side, else redrawn at its fitting size. A large file is read at reduced size as it is decoded,

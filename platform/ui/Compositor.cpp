@@ -7,6 +7,7 @@
 #include "platform/core/Clock.hpp"
 #include "platform/core/Parallel.hpp"
 #include "platform/gpu/Drawable.hpp"
+#include "platform/image/PictureFitting.hpp"
 #include "platform/ui/DisplayList.hpp"
 #include "platform/ui/GradientLayer.hpp"
 #include "platform/ui/GraphicsContext.hpp"
@@ -64,10 +65,15 @@ core::Rect2D gravityRect(ContentsGravity gravity, core::Size2D s, const core::Re
     return b;
 }
 
+// Shrunk as picked photos are fitted: a fractional area scaling of a photo costs more than the
+// rest of a frame.
 std::shared_ptr<const img::Bitmap> resized(const img::Bitmap& source, int width, int height) {
     cv::Mat out;
     const bool shrinking = width < source.width() && height < source.height();
-    cv::resize(source.mat(), out, cv::Size(width, height), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
+    if (shrinking)
+        out = img::scaledTo(source.mat(), cv::Size(width, height));
+    else
+        cv::resize(source.mat(), out, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
     return std::make_shared<const img::Bitmap>(std::move(out));
 }
 

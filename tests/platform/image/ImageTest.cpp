@@ -2,8 +2,10 @@
 
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/image/Image.hpp"
+#include "platform/image/JpegDecoder.hpp"
 #include "tests/support/TestSupport.hpp"
 
 using namespace pellix;
@@ -152,6 +154,49 @@ TEST(ImageCodec, RealPortraitLoadsUprightAndOpaque) {
     EXPECT_EQ((*image)->size(), (core::Size2D{512, 512}));
     EXPECT_EQ((*image)->orientation(), Orientation::up);
     EXPECT_TRUE((*image)->pixels()->isOpaque());
+}
+
+// A JPEG decodes to the colours the decoder gives as BGR, every pixel opaque, for colour and grey
+// pictures and for pictures whose width is not a whole number of blocks.
+TEST(ImageCodec, JpegDecodesToItsColoursOpaque) {
+    struct Case {
+        const char* name;
+        int width, height;
+        bool grey;
+    };
+    const Case cases[] = {{"colour", 48, 32, false}, {"grey", 40, 24, true}, {"odd size", 37, 19, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cv::Mat straight = img::Bitmap(numbered(c.width, c.height)).toStraightBGRA(), source;
+        cv::cvtColor(straight, source, c.grey ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGRA2BGR);
+        std::vector<std::uint8_t> jpeg;
+        ASSERT_TRUE(cv::imencode(".jpg", source, jpeg));
+        const auto bgr = img::decodeJpeg(jpeg);
+        const auto image = img::Image::decode(jpeg);
+        ASSERT_TRUE(bgr && image);
+        const img::Bitmap& pixels = *(*image)->pixels();
+        ASSERT_EQ(pixels.width(), c.width);
+        ASSERT_EQ(pixels.height(), c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const std::uint8_t* p = pixels.row(y) + 4 * x;
+                const cv::Vec3b expected = bgr->at<cv::Vec3b>(y, x);
+                ASSERT_EQ(cv::Vec4b(p[0], p[1], p[2], p[3]), cv::Vec4b(expected[0], expected[1], expected[2], 255))
+                    << x << "," << y;
+            }
+        EXPECT_TRUE(pixels.isOpaque());
+    }
+}
+
+// One pixel short of opaque anywhere, even the last of a row, makes a picture not opaque.
+TEST(Bitmap, OneTranslucentPixelAnywhereMakesItNotOpaque) {
+    const cv::Point places[] = {{0, 0}, {36, 0}, {17, 9}, {0, 18}, {36, 18}};
+    for (const cv::Point& at : places) {
+        img::Bitmap bitmap = numbered(37, 19);
+        ASSERT_TRUE(bitmap.isOpaque());
+        bitmap.row(at.y)[4 * at.x + 3] = 254;
+        EXPECT_FALSE(bitmap.isOpaque()) << at;
+    }
 }
 
 TEST(ImageCodec, ZeroSizePictureCannotBeEncoded) {

@@ -242,6 +242,29 @@ TEST(Compositor, PicturesKeepEveryPixelAtTheirSizeAndFollowGravity) {
     EXPECT_TRUE(near(at(f, 4, 7), none)) << "and below";
 }
 
+// A photo shrunk a lot into its view is averaged, not sampled: one-pixel stripes of black and white
+// become grey (a block of an odd side holds one more of one kind), at fractional and whole shrink
+// factors alike.
+TEST(Compositor, PicturesShrunkALotAreAveraged) {
+    img::Bitmap stripes(300, 200);
+    for (int y = 0; y < stripes.height(); ++y)
+        for (int x = 0; x < stripes.width(); ++x) {
+            std::uint8_t* p = stripes.row(y) + x * 4;
+            p[0] = p[1] = p[2] = (x + y) % 2 ? 255 : 0;
+            p[3] = 255;
+        }
+    const auto picture = img::Image::make(stripes);
+    for (const double side : {91.0, 100.0, 60.0}) {
+        SCOPED_TRACE(side);
+        ImageView fitted({{0, 0}, {side, side}}, picture);
+        fitted.setContentMode(ContentMode::scaleAspectFit);
+        const img::Bitmap f = render(fitted);
+        const int middle = int(side / 2);
+        for (const int x : {2, middle, int(side) - 3})
+            EXPECT_TRUE(near(at(f, x, middle), Pixel{128, 128, 128, 255}, 20)) << x;
+    }
+}
+
 TEST(Compositor, ShowsWhatAGpuDrawableLastPresented) {
     View v({{0, 0}, {4, 4}});
     auto drawable = std::make_shared<gpu::DrawableLayer>();

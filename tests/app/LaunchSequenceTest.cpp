@@ -238,7 +238,7 @@ TEST_F(AppLaunch, TheFirstLaunchGoesFromTheVideoToTheHomeScreenWithoutAnAd) {
     ASSERT_TRUE(launchScreenShown());
     EXPECT_TRUE(std::dynamic_pointer_cast<VideoLaunchScreenVC>(home()->videoLaunchScreenVC));
     ASSERT_TRUE(host->writePNG(test::outputPath("launch-1-video.png")));
-    ASSERT_TRUE(settleUntil([&] { return !launchScreenShown(); }, 30));
+    ASSERT_TRUE(settleUntil([&] { return !launchScreenShown(); }));
     EXPECT_EQ(dismissed, 1);
     EXPECT_FALSE(interstitialOnScreen());
     EXPECT_TRUE(core::UserDefaults::standard().boolForKey(HomeLaunchSequence::idfaDoneKey));
@@ -249,10 +249,10 @@ TEST_F(AppLaunch, TheFirstLaunchGoesFromTheVideoToTheHomeScreenWithoutAnAd) {
 TEST_F(AppLaunch, TheSecondLaunchShowsTheLaunchInterstitialOverTheVideoThenTheHomeScreen) {
     launch();
     start();
-    ASSERT_TRUE(settleUntil([&] { return interstitialOnScreen() != nullptr; }, 30));
+    ASSERT_TRUE(settleUntil([&] { return interstitialOnScreen() != nullptr; }));
     EXPECT_TRUE(launchScreenShown()) << "the ad covers the launch screen";
     ASSERT_TRUE(host->writePNG(test::outputPath("launch-2-interstitial.png")));
-    ASSERT_TRUE(settleUntil([&] { return !launchScreenShown(); }, 5));
+    ASSERT_TRUE(settleUntil([&] { return !launchScreenShown(); }));
     ASSERT_TRUE(interstitialOnScreen());
     interstitialOnScreen()->closeButton()->sendActions(ui::controlTouchUpInside);
     settle();
@@ -266,7 +266,7 @@ TEST_F(AppLaunch, EveryHomeScreenSharesOneFaceDetectionWarmUpThatFindsTheBundled
     const auto warmUp = home()->faceDetectionWarmUp;
     ASSERT_TRUE(warmUp);
     // It runs off the main thread: the launch went on without waiting for it.
-    ASSERT_TRUE(settleUntil([&] { return warmUp->answer().has_value(); }, 120));
+    ASSERT_TRUE(settleUntil([&] { return warmUp->answer().has_value(); }));
     EXPECT_TRUE(*warmUp->answer()) << "the generated portrait shows a face";
     EXPECT_FALSE(warmUp->isFaceDetected(*test::solidPicture(320, 240, {128, 128, 128}))) << "a grey picture has none";
     launch();
@@ -283,7 +283,7 @@ TEST_F(AppLaunch, ALaunchClipThatCannotPlayStillReachesTheHomeScreen) {
         ~BundleFolder() { unsetenv("PELLIX_RESOURCES"); }
     } folder(resources);
     start();
-    ASSERT_TRUE(settleUntil([&] { return !launchScreenShown(); }, HomeLaunchSequence::remoteConfigWait + 1));
+    ASSERT_TRUE(settleUntil([&] { return !launchScreenShown(); }));
     EXPECT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home"}));
 }
 
@@ -311,7 +311,7 @@ TEST_F(AppLaunch, TheAppOpenAdShowsAfterAMinimiseAndRestoreNotOnAFocusChange) {
     restore();
     settle(1);
     if (shown()) closeShown();
-    ASSERT_TRUE(settleUntil([&] { return manager.hasAd() && !shown(); }, 10));
+    ASSERT_TRUE(settleUntil([&] { return manager.hasAd() && !shown(); }));
 
     app.resignActive();
     app.becomeActive();
@@ -319,7 +319,7 @@ TEST_F(AppLaunch, TheAppOpenAdShowsAfterAMinimiseAndRestoreNotOnAFocusChange) {
     EXPECT_FALSE(shown()) << "a focus change is not a return to the app";
 
     restore();
-    ASSERT_TRUE(settleUntil([&] { return shown() != nullptr; }, 10)) << "a minimised window restored shows the ad";
+    ASSERT_TRUE(settleUntil([&] { return shown() != nullptr; })) << "a minimised window restored shows the ad";
     ASSERT_TRUE(host->writePNG(test::outputPath("launch-app-open-ad.png")));
     closeShown();
 }

@@ -78,6 +78,26 @@ struct Scene {
     return ::testing::AssertionSuccess();
 }
 
+// Draws the scene whole, changes it and draws the next frame, which must equal the scene drawn
+// afresh; gives how many pixels the next frame redrew (-1 when a frame is missing).
+long long redrawnAfter(Scene& scene, const std::function<void(Scene&)>& change) {
+    FrameRenderer frames;
+    if (!frames.render(*scene.root, 2)) {
+        ADD_FAILURE() << "no first frame";
+        return -1;
+    }
+    EXPECT_EQ(area(frames.drawn()), 240 * 200) << "the first frame is drawn whole";
+    change(scene);
+    const img::Bitmap* next = frames.render(*scene.root, 2);
+    const auto afresh = Compositor::render(*scene.root, 2, true);
+    if (!next || !afresh) {
+        ADD_FAILURE() << "no next frame";
+        return -1;
+    }
+    EXPECT_TRUE(sameBytes(*next, *afresh));
+    return area(frames.drawn());
+}
+
 TEST(FrameRenderer, EachFrameIsWhatDrawingItAfreshGives) {
     struct Case {
         const char* what;
@@ -101,17 +121,7 @@ TEST(FrameRenderer, EachFrameIsWhatDrawingItAfreshGives) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Scene scene;
-        FrameRenderer frames;
-        const img::Bitmap* first = frames.render(*scene.root, 2);
-        ASSERT_TRUE(first);
-        EXPECT_EQ(area(frames.drawn()), 240 * 200) << "the first frame is drawn whole";
-        c.change(scene);
-        const img::Bitmap* next = frames.render(*scene.root, 2);
-        ASSERT_TRUE(next);
-        const auto afresh = Compositor::render(*scene.root, 2, true);
-        ASSERT_TRUE(afresh);
-        EXPECT_TRUE(sameBytes(*next, *afresh));
-        EXPECT_LE(area(frames.drawn()), c.mostPixelsDrawn);
+        EXPECT_LE(redrawnAfter(scene, c.change), c.mostPixelsDrawn);
     }
 }
 
@@ -140,16 +150,9 @@ TEST(FrameRenderer, WhereNothingBlursWhatAppearsOrGoesIsRedrawnAlone) {
         SCOPED_TRACE(c.what);
         Scene scene;
         scene.blur->removeFromSuperview();
-        FrameRenderer frames;
-        ASSERT_TRUE(frames.render(*scene.root, 2));
-        c.change(scene);
-        const img::Bitmap* next = frames.render(*scene.root, 2);
-        ASSERT_TRUE(next);
-        const auto afresh = Compositor::render(*scene.root, 2, true);
-        ASSERT_TRUE(afresh);
-        EXPECT_TRUE(sameBytes(*next, *afresh));
-        EXPECT_GT(area(frames.drawn()), 0);
-        EXPECT_LE(area(frames.drawn()), c.mostPixelsDrawn);
+        const long long drawn = redrawnAfter(scene, c.change);
+        EXPECT_GT(drawn, 0);
+        EXPECT_LE(drawn, c.mostPixelsDrawn);
     }
 }
 

@@ -29,8 +29,6 @@ class ProjectGridAds {
 public:
     static constexpr const char* cellAdViewNibName = "GNAdViewPrjectCell";
     static constexpr const char* footerAdViewNibName = "GNAdViewProjectFooter";
-    // The item the ad cell would take.
-    static constexpr int adCellItem = 1;
 
     explicit ProjectGridAds(ProjectGridAdSources sources) : sources_(std::move(sources)) {}
 

@@ -3,12 +3,51 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <immintrin.h>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/core/Parallel.hpp"
 #include "platform/filters/ProcessingQueue.hpp"
 
 namespace pellix::filters {
+namespace display_target {
+
+// `count` pixels with their alpha bytes set; `from` and `to` may be one row.
+void copyOpaque(const std::uint32_t* from, std::uint32_t* to, int count) {
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    int x = 0;
+    for (; x + 4 <= count; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+                         _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), opaque));
+    for (; x < count; ++x) to[x] = from[x] | 0xff000000u;
+}
+
+}  // namespace display_target
+
+struct DisplayTarget::Spares {
+    std::mutex mutex;
+    std::unique_ptr<img::Bitmap> bitmap;
+};
+
+std::shared_ptr<img::Bitmap> DisplayTarget::pictureToDrawInto(int width, int height) {
+    if (!spares_) spares_ = std::make_shared<Spares>();
+    std::unique_ptr<img::Bitmap> bitmap;
+    {
+        std::lock_guard lock(spares_->mutex);
+        bitmap = std::move(spares_->bitmap);
+    }
+    if (!bitmap || bitmap->width() != width || bitmap->height() != height)
+        bitmap = std::make_unique<img::Bitmap>(cv::Mat(height, width, CV_8UC4));
+    // Comes back when the last holder of the shown picture lets it go, unless its pixels are
+    // still shared by some other matrix.
+    return std::shared_ptr<img::Bitmap>(bitmap.release(), [spares = spares_](img::Bitmap* returned) {
+        std::unique_ptr<img::Bitmap> owned(returned);
+        const cv::UMatData* shared = owned->mat().u;
+        if (!shared || __atomic_load_n(&shared->refcount, __ATOMIC_ACQUIRE) != 1) return;
+        std::lock_guard lock(spares->mutex);
+        spares->bitmap = std::move(owned);
+    });
+}
 
 void DisplayTarget::setInputFramebuffer(FramebufferPtr framebuffer, int) { held_ = std::move(framebuffer); }
 
@@ -49,7 +88,8 @@ void DisplayTarget::newFrameReady(int) {
         // Display pixel (x, y) → frame pixel, centres to centres.
         cv::Matx23d map(uX * fw / width, uY * fw / height, (u0 + uX * 0.5 / width + uY * 0.5 / height) * fw - 0.5,
                         vX * fh / width, vY * fh / height, (v0 + vX * 0.5 / width + vY * 0.5 / height) * fh - 0.5);
-        cv::Mat drawn(height, width, CV_8UC4);
+        const std::shared_ptr<img::Bitmap> picture = pictureToDrawInto(width, height);
+        cv::Mat& drawn = picture->mat();
         // A frame of the display's own size (a preview made for it, up to a pixel of rounding) is
         // shown as it is.
         const int frameWidth = pixels.width(), frameHeight = pixels.height();
@@ -69,11 +109,11 @@ void DisplayTarget::newFrameReady(int) {
             for (int y = y0; y < y1; ++y) {
                 const auto* from = shown.ptr<std::uint32_t>(std::min(y, shown.rows - 1));
                 auto* to = drawn.ptr<std::uint32_t>(y);
-                for (int x = 0; x < shownWidth; ++x) to[x] = from[x] | 0xff000000u;
+                display_target::copyOpaque(from, to, shownWidth);
                 for (int x = shownWidth; x < width; ++x) to[x] = to[shownWidth - 1];
             }
         });
-        present(img::Image::make(img::Bitmap(drawn)));
+        present(img::Image::make(std::shared_ptr<const img::Bitmap>(picture)));
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <memory>
 #include <mutex>
 
 #include "platform/filters/Input.hpp"
@@ -44,7 +45,13 @@ protected:
     bool createDisplayFramebuffer();
 
 private:
+    // Display pictures handed back once nobody holds them any more, so that a frame needs no new
+    // picture-sized memory (and the page faults of its first write).
+    struct Spares;
+    // A picture of the display frame's size to draw into: a spare one when there is one.
+    std::shared_ptr<img::Bitmap> pictureToDrawInto(int width, int height);
 
+    std::shared_ptr<Spares> spares_;
     FramebufferPtr held_;
     Rotation rotation_ = Rotation::none;
     core::Size2D inputImageSize_;

@@ -96,5 +96,45 @@ TEST(DisplayTarget, AViewWithoutAreaGetsNoFramebufferUntilItHasOne) {
     EXPECT_EQ(display.backgroundColorComponents(), (std::array<float, 4>{1, 0, 0, 1}));
 }
 
+// A frame of the display's own size, shown as it is.
+FramebufferPtr filled(cv::Vec4b bgra) {
+    auto bitmap = std::make_shared<img::Bitmap>(cv::Mat(2, 4, CV_8UC4, cv::Scalar(bgra[0], bgra[1], bgra[2], bgra[3])));
+    return Framebuffer::wrap(*bitmap, bitmap);
+}
+
+TEST(DisplayTarget, AShownPictureKeepsItsPixelsWhileAnythingHoldsThem) {
+    const cv::Vec4b red{0, 0, 255, 255}, blue{255, 0, 0, 255};
+    struct Case {
+        const char* name;
+        bool keepPicture;  // the first picture itself stays held
+        bool keepMatrix;   // a matrix sharing its pixels stays held
+        bool drawnIntoAgain;
+    };
+    const Case cases[] = {
+        {"the picture held", true, false, false},
+        {"its pixels held by a matrix", false, true, false},
+        {"let go", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Display display;
+        display.setInputFramebuffer(filled(red), 0);
+        display.newFrameReady(0);
+        ASSERT_NE(display.last, nullptr);
+        const std::uint8_t* firstPixels = display.last->pixels()->row(0);
+        img::ImagePtr picture = c.keepPicture ? display.last : nullptr;
+        cv::Mat matrix = c.keepMatrix ? display.last->pixels()->mat() : cv::Mat();
+        display.last.reset();
+
+        display.setInputFramebuffer(filled(blue), 0);
+        display.newFrameReady(0);
+        ASSERT_NE(display.last, nullptr);
+        EXPECT_EQ(pixel(*display.last->pixels(), 3, 1), blue);
+        EXPECT_EQ(display.last->pixels()->row(0) == firstPixels, c.drawnIntoAgain);
+        if (picture) EXPECT_EQ(pixel(*picture->pixels(), 3, 1), red);
+        if (!matrix.empty()) EXPECT_EQ(matrix.at<cv::Vec4b>(1, 3), red);
+    }
+}
+
 }  // namespace
 }  // namespace pellix::filters

@@ -122,6 +122,10 @@ void JQVignetteFilter::makePlan() {
     plan_.delta.resize(kTableSize + 2);
     for (int i = 0; i < kTableSize; ++i) plan_.delta[i] = levels(std::sqrt((i + 0.5) / plan_.scale));
     plan_.delta[kTableSize] = plan_.delta[kTableSize + 1] = levels(reach * 2);
+    plan_.nextChange.resize(kTableSize + 1);
+    plan_.nextChange[kTableSize] = kTableSize + 1;
+    for (int i = kTableSize - 1; i >= 0; --i)
+        plan_.nextChange[i] = plan_.delta[i + 1] != plan_.delta[i] ? i + 1 : plan_.nextChange[i + 1];
 }
 
 namespace {
@@ -163,6 +167,7 @@ __attribute__((target("avx2"))) inline __m256i shiftOpaque(__m256i pixels, __m25
 struct RowGeometry {
     float sx, x0, dy2, scale;
     const std::int16_t* delta;  // with the change beyond the table as its last entry
+    const std::int32_t* nextChange;
 
     int changeAt(int x) const {
         const float d = x * sx + x0, index = std::min((d * d + dy2) * scale, float(kTableSize));
@@ -194,10 +199,18 @@ __attribute__((target("avx2,fma"))) int shiftRowAVX2(const RowGeometry& g, const
         // distance only grows (or shrinks) along the eight: when their ends read the same change, so
         // do all of them, and no gather is needed. Most of a frame is such runs.
         const int sides = _mm256_movemask_ps(dx);
-        const int first = g.delta[_mm256_cvtsi256_si32(index)];
+        const int firstIndex = _mm256_cvtsi256_si32(index), lastIndex = _mm256_extract_epi32(index, 7);
+        const int first = g.delta[firstIndex], last = g.delta[lastIndex];
+        const int low = std::min(firstIndex, lastIndex), high = std::max(firstIndex, lastIndex);
+        const int step = g.nextChange[low];
         __m256i change;
-        if ((sides == 0 || sides == 0xff) && first == g.delta[_mm256_extract_epi32(index, 7)]) {
+        if ((sides == 0 || sides == 0xff) && first == last) {
             change = _mm256_set1_epi32(first);
+        } else if ((sides == 0 || sides == 0xff) && step <= high && g.nextChange[step] > high) {
+            // One step between the ends: the entries below it read the lower end's change, the
+            // rest the higher end's.
+            const __m256i beyond = _mm256_cmpgt_epi32(index, _mm256_set1_epi32(step - 1));
+            change = _mm256_blendv_epi8(_mm256_set1_epi32(g.delta[low]), _mm256_set1_epi32(g.delta[high]), beyond);
         } else {
             // Two bytes at each entry: the low half of the gathered four, sign extended.
             const __m256i raw = _mm256_i32gather_epi32(table, index, 2);
@@ -214,7 +227,7 @@ void JQVignetteFilter::row(const filters::ProgramRow& row) const {
     const Plan& p = plan_;
     const float dy = static_cast<float>(p.height * (row.y + 0.5) / row.height - p.cy);
     const RowGeometry g{static_cast<float>(p.width / row.width), static_cast<float>(0.5 * p.width / row.width - p.cx),
-                        dy * dy, static_cast<float>(p.scale), p.delta.data()};
+                        dy * dy, static_cast<float>(p.scale), p.delta.data(), p.nextChange.data()};
     const std::uint8_t* in = row.inputs[0];
     std::uint8_t* out = row.output;
     int x = core::hasAVX2AndFMA() ? shiftRowAVX2(g, in, out, row.width) : 0;

@@ -42,6 +42,8 @@ private:
     struct Plan {
         double width = 1, height = 1, cx = 0, cy = 0;
         std::vector<std::int16_t> delta;
+        // Per entry, the first entry after it whose change differs (one past the last entry when none).
+        std::vector<std::int32_t> nextChange;
         double scale = 0;
     };
     void makePlan();

@@ -172,6 +172,47 @@ INSTANTIATE_TEST_SUITE_P(
                       VignetteCase{"beyond_the_reach", {0, 0}, 0, 0.02, 0.1, -0.3, {120, 130, 140, 255}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Runs of opaque pixels are shifted eight at a time, the rest pixel by pixel: a row whose first
+// pixel is not quite opaque goes the second way from there on, and its opaque pixels must come out
+// as the same pixels do in a fully opaque row.
+TEST(VignetteRows, OpaqueRunsAreShiftedAsPixelByPixel) {
+    struct Case {
+        const char* name;
+        core::Point2D centre;
+        double end, outer;
+    };
+    const Case cases[] = {
+        {"the lens blur's gentle ramp", {0.45, 0.4}, 0.2, -0.25},
+        {"a steep ramp, several levels in eight pixels", {0.5, 0.5}, 0.02, -0.5},
+        {"a ramp of a level every few pixels", {0.3, 0.6}, 0.1, -0.15},
+        {"the centre off the picture", {-0.2, 1.3}, 0.3, -0.4},
+    };
+    constexpr int w = 397, h = 64;
+    const img::ImagePtr opaque = texturedPicture();
+    cv::Mat rows = opaque->pixels()->mat()(cv::Rect(0, 0, w, h)).clone();
+    cv::Mat broken = rows.clone();
+    for (int y = 0; y < h; ++y) broken.at<cv::Vec4b>(y, 0) = {100, 100, 100, 254};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto shifted = [&](const cv::Mat& picture) {
+            auto vignette = std::make_shared<JQVignetteFilter>();
+            vignette->setVignetteCenter(c.centre);
+            vignette->setVignetteStart(0);
+            vignette->setVignetteEnd(c.end);
+            vignette->setOuterBrightness(c.outer);
+            vignette->setImageSize({double(w), double(h)});
+            return filters::test::through(vignette, img::Image::make(img::Bitmap(picture.clone())));
+        };
+        const img::ImagePtr wide = shifted(rows), plain = shifted(broken);
+        // The first group of four holds the translucent pixel, which moves its own way.
+        const cv::Rect compared(4, 0, w - 4, h);
+        EXPECT_EQ(maxDifference(img::Bitmap(wide->pixels()->mat()(compared).clone()),
+                                img::Bitmap(plain->pixels()->mat()(compared).clone())),
+                  0);
+        EXPECT_GT(maxDifference(*wide->pixels(), img::Bitmap(rows)), 0) << "the vignette changed the picture";
+    }
+}
+
 TEST(LensBlurPass, TheBrightnessSliderDarkensTheFarOutsideByUpToFourTenths) {
     const auto picture = filters::test::solid(kWidth, kHeight, {180, 180, 180, 255});
     auto pass = openedLensBlur(picture);

@@ -4,6 +4,7 @@
 #include "foundation/SessionLog.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/filters/PictureSource.hpp"
+#include "platform/filters/ProcessingQueue.hpp"
 
 namespace pellix {
 
@@ -28,17 +29,22 @@ void LookupBlend_Metal::generateFilteredTexture(const img::ImagePtr& image, cons
         FxlaneBlend_Metal::generateFilteredTexture(image);
         return;
     }
-    picture->addTarget(lookupFilter, 0);
-    table->addTarget(lookupFilter, 1);
-    lookupFilter->useNextFrameForImageCapture();
     gpu::TexturePtr target = textureToDrawInto(picture->outputImageSize());
-    lookupFilter->renderNextFrameInto(filters::Framebuffer::over(
-        img::Bitmap(cv::Mat(target->height(), target->width(), CV_8UC4, target->data(), target->bytesPerRow())), target));
-    picture->processImage();
-    table->processImage();
+    img::ImagePtr result;
+    // One trip to the processing queue for the whole run: each of its steps would otherwise make
+    // one, and a trip is a thread woken and waited for.
+    filters::ProcessingQueue::runSynchronously([&] {
+        picture->addTarget(lookupFilter, 0);
+        table->addTarget(lookupFilter, 1);
+        lookupFilter->useNextFrameForImageCapture();
+        lookupFilter->renderNextFrameInto(filters::Framebuffer::over(
+            img::Bitmap(cv::Mat(target->height(), target->width(), CV_8UC4, target->data(), target->bytesPerRow())), target));
+        picture->processImage();
+        table->processImage();
+        result = lookupFilter->imageFromCurrentFramebuffer();
+    });
     log.printLog("LookUp Filter");
     log.startSession();
-    img::ImagePtr result = lookupFilter->imageFromCurrentFramebuffer();
     if (result && result->pixels()) result = img::Image::make(result->pixels(), result->scale(), img::Orientation::up);
     log.printLog("LookUp Filter");
     // Drawn straight into the texture (not so when the lookup picture was refused, when it is

@@ -110,6 +110,10 @@ void JQVignetteFilter::makePlan() {
     plan_.cy = height * centre.y;
     const double start = u.floatValue("vignetteStart"), end = width * u.floatValue("vignetteEnd") * 1.8;
     const double inner = u.floatValue("innerBrightness"), outer = u.floatValue("outerBrightness");
+    // A moving centre (the lens blur's pan) leaves the table as it was.
+    const std::array<double, 4> shape{start, end, inner, outer};
+    if (!plan_.delta.empty() && shape == plan_.shape) return;
+    plan_.shape = shape;
     const auto levels = [&](double d) {
         const double change = 0.8 * (inner + (outer - inner) * smoothstep(start, end, d));
         return static_cast<std::int16_t>(std::lround(std::clamp(change, -1.0, 1.0) * 255));

@@ -38,12 +38,14 @@ protected:
 private:
     // What a frame's rows need, worked out once per frame: the centre and the picture's size in
     // pixels, and the change of every colour channel in levels by squared distance from the centre
-    // (entry i serves squared distances [i, i + 1) / `scale`; the last entry all beyond).
+    // (entry i serves squared distances [i, i + 1) / `scale`; the last entry all beyond), made anew
+    // only when its shape changes.
     struct Plan {
         double width = 1, height = 1, cx = 0, cy = 0;
         std::vector<std::int16_t> delta;
         // Per entry, the first entry after it whose change differs (one past the last entry when none).
         std::vector<std::int32_t> nextChange;
+        std::array<double, 4> shape{};  // start, end in pixels, inner and outer brightness of the table
         double scale = 0;
     };
     void makePlan();

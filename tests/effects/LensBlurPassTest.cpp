@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <opencv2/imgproc.hpp>
 
 #include "effects/Lensblur_Metal.hpp"
@@ -210,6 +211,43 @@ TEST(VignetteRows, OpaqueRunsAreShiftedAsPixelByPixel) {
                                 img::Bitmap(plain->pixels()->mat()(compared).clone())),
                   0);
         EXPECT_GT(maxDifference(*wide->pixels(), img::Bitmap(rows)), 0) << "the vignette changed the picture";
+    }
+}
+
+// A vignette run again after a change gives what a new one with the changed settings gives.
+TEST(VignetteRows, ASettingChangedBetweenFramesTakesEffect) {
+    struct Case {
+        const char* name;
+        std::function<void(JQVignetteFilter&)> change;
+    };
+    const Case cases[] = {
+        {"the centre", [](JQVignetteFilter& v) { v.setVignetteCenter({0.7, 0.2}); }},
+        {"the start", [](JQVignetteFilter& v) { v.setVignetteStart(30); }},
+        {"the end", [](JQVignetteFilter& v) { v.setVignetteEnd(0.1); }},
+        {"the inner brightness", [](JQVignetteFilter& v) { v.setInnerBrightness(0.2); }},
+        {"the outer brightness", [](JQVignetteFilter& v) { v.setOuterBrightness(-0.1); }},
+        {"the picture's size", [](JQVignetteFilter& v) { v.setImageSize({600, 300}); }},
+    };
+    const img::ImagePtr picture = texturedPicture();
+    const auto configured = [&] {
+        auto vignette = std::make_shared<JQVignetteFilter>();
+        vignette->setVignetteCenter({0.45, 0.4});
+        vignette->setVignetteStart(0);
+        vignette->setVignetteEnd(0.2);
+        vignette->setOuterBrightness(-0.4);
+        vignette->setImageSize({double(kWidth), double(kHeight)});
+        return vignette;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reused = configured();
+        const img::ImagePtr before = filters::test::through(reused, picture);
+        c.change(*reused);
+        auto fresh = configured();
+        c.change(*fresh);
+        const img::ImagePtr expected = filters::test::through(fresh, picture);
+        EXPECT_EQ(maxDifference(*filters::test::through(reused, picture)->pixels(), *expected->pixels()), 0);
+        EXPECT_GT(maxDifference(*before->pixels(), *expected->pixels()), 0) << "the change shows";
     }
 }
 

@@ -379,7 +379,18 @@ inline void clearPixels(std::uint32_t* pixels, int count) {
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xffff) continue;
         for (int k = 0; k < 4; ++k) _mm_storeu_si128(run + k, zero);
     }
-    if (i < count) std::memset(pixels + i, 0, static_cast<std::size_t>(count - i) * 4);
+    // The few pixels left, mostly a strip a moved accessory uncovered: stores of their own, as a
+    // call to memset costs more than they do.
+    for (const int block : {8, 4})
+        if (i + block <= count) {
+            for (int k = 0; k < block; k += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i + k), zero);
+            i += block;
+        }
+    if (i + 2 <= count) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + i), zero);
+        i += 2;
+    }
+    if (i < count) pixels[i] = 0;
 }
 
 // Texture 0 the accessory picture, texture 1 the erase mask (its blue channel hides the accessory

@@ -248,6 +248,9 @@ __attribute__((target("avx2"))) void mixTexelRows(const std::uint8_t* top, const
     for (; i + 32 <= bytes; i += 32) {
         _mm_prefetch(reinterpret_cast<const char*>(top + i + 1024), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char*>(below + i + 1024), _MM_HINT_T0);
+        // The row after: the next row of pixels mostly reads it, and fetching it now spares the
+        // wait at that row's start.
+        _mm_prefetch(reinterpret_cast<const char*>(below + (below - top) + i), _MM_HINT_T1);
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + i));
         const __m256i aLow = _mm256_unpacklo_epi8(a, zero), aHigh = _mm256_unpackhi_epi8(a, zero);

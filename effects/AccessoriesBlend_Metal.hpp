@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <memory>
+#include <vector>
 
 #include "render/BaseBlend_Metal.hpp"
 
@@ -33,9 +35,25 @@ public:
     void drawWithTexture(const gpu::TexturePtr& texture, const gpu::TexturePtr& maskTexture) override;
     // Draws the accessory over transparent black into the drawable's texture, presents it and
     // commits without waiting; the two textures given are not read. Without a drawable nothing is
-    // drawn.
+    // drawn. The pass remembers where it left the accessory in each texture it drew into, and a
+    // later frame in the same texture redraws only there and where the accessory now lies: the
+    // drawables' textures are written by this pass alone.
     void drawWithTexture(const gpu::TexturePtr& texture, const gpu::TexturePtr& maskTexture,
                          const std::shared_ptr<gpu::Drawable>& drawable) override;
+
+private:
+    // The pixels of a width × height drawable the accessory can reach as placed now (empty when
+    // a corner is no number): outside it, a draw writes transparent black.
+    gpu::Region placementBounds(int width, int height) const;
+    // The part of the drawable's texture this frame has to draw; `placed` is remembered for the
+    // texture's next frame.
+    gpu::Region areaToRedraw(const gpu::Drawable& drawable, gpu::Region placed);
+
+    struct DrawnInto {
+        std::weak_ptr<gpu::Texture> texture;
+        gpu::Region placed;  // outside it the texture holds transparent black
+    };
+    std::vector<DrawnInto> drawnInto_;
 };
 
 }  // namespace pellix

@@ -86,8 +86,9 @@ ProgressHud::~ProgressHud() {
 }
 
 void ProgressHud::setBackgroundColor(const Color& color) {
-    shade_ = color;
-    setNeedsDisplay();
+    // The layer's own background: the frame fills it straight in, with no picture of the
+    // whole view to draw first and lay over.
+    View::setBackgroundColor(color);
 }
 
 void ProgressHud::setBezelColor(const Color& color) { bezel_->setBackgroundColor(color); }
@@ -99,10 +100,6 @@ void ProgressHud::setContentColor(const Color& color) {
     indicator_->color = color;
     indicator_->setNeedsDisplay();
     label_->setTextColor(color);
-}
-
-void ProgressHud::draw(GraphicsContext& context, const core::Rect2D&) const {
-    if (shade_.alpha > 0) context.fillRect(bounds(), shade_);
 }
 
 void ProgressHud::didMoveToSuperview() {

@@ -48,7 +48,7 @@ public:
     HudMode mode = HudMode::indeterminate;
     // The shade over the whole view, the box, and the spinner's and text's colour.
     void setBackgroundColor(const Color& color);
-    Color backgroundShade() const { return shade_; }
+    Color backgroundShade() const { return backgroundColor().value_or(Color::clear()); }
     void setBezelColor(const Color& color);
     Color bezelColor() const;
     void setContentColor(const Color& color);
@@ -69,13 +69,10 @@ public:
     void layoutSubviews() override;
     void didMoveToSuperview() override;
     View* hitTest(core::Point2D point, const TouchEvent* event) override;
-    bool drawsContent() const override { return true; }
-    void draw(GraphicsContext& context, const core::Rect2D& rect) const override;
 
 private:
     void finishHiding();
 
-    Color shade_ = Color::clear();
     Color content_ = Color::white();
     std::shared_ptr<View> bezel_;
     std::shared_ptr<ActivityIndicatorView> indicator_;

@@ -248,6 +248,9 @@ __attribute__((target("avx2"))) void mixTexelRows(const std::uint8_t* top, const
     for (; i + 32 <= bytes; i += 32) {
         _mm_prefetch(reinterpret_cast<const char*>(top + i + 1024), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char*>(below + i + 1024), _MM_HINT_T0);
+        // The row after: the next row of pixels mostly reads it, and fetching it now spares the
+        // wait at that row's start.
+        _mm_prefetch(reinterpret_cast<const char*>(below + (below - top) + i), _MM_HINT_T1);
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + i));
         const __m256i aLow = _mm256_unpacklo_epi8(a, zero), aHigh = _mm256_unpackhi_epi8(a, zero);
@@ -379,7 +382,18 @@ inline void clearPixels(std::uint32_t* pixels, int count) {
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xffff) continue;
         for (int k = 0; k < 4; ++k) _mm_storeu_si128(run + k, zero);
     }
-    if (i < count) std::memset(pixels + i, 0, static_cast<std::size_t>(count - i) * 4);
+    // The few pixels left, mostly a strip a moved accessory uncovered: stores of their own, as a
+    // call to memset costs more than they do.
+    for (const int block : {8, 4})
+        if (i + block <= count) {
+            for (int k = 0; k < block; k += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i + k), zero);
+            i += block;
+        }
+    if (i + 2 <= count) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + i), zero);
+        i += 2;
+    }
+    if (i < count) pixels[i] = 0;
 }
 
 // Texture 0 the accessory picture, texture 1 the erase mask (its blue channel hides the accessory

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -272,6 +274,67 @@ TEST(AccessoryPass, CornerIndicesBeyondTheFourAndMissingDrawablesChangeNothing) 
     test::resources().flushCommandQueue();
     EXPECT_EQ(layer.drawable->presentedTexture(), nullptr) << "nothing was drawn or shown";
     EXPECT_EQ(filters::test::maxDifference(test::pixelsOf(layer.pass->blenedTexture()), img::Bitmap(40, 40)), 0);
+}
+
+// Frames drawn one after another into the layer's textures, as a drag draws them: each frame
+// shows exactly what a new pass draws into a new layer for the same placement, whatever the
+// frames before it left in the texture.
+TEST(AccessoryPass, EachFrameOfASequenceEqualsTheSamePlacementDrawnAfresh) {
+    struct Frame {
+        std::array<double, 8> corners;  // normalised
+        float opacity;
+    };
+    const double nan = std::nan("");
+    const Frame square{{-0.5, -0.5, 0.5, -0.5, 0.5, 0.5, -0.5, 0.5}, 1};
+    const Frame movedLeft{{-0.9, -0.4, 0.1, -0.4, 0.1, 0.6, -0.9, 0.6}, 1};
+    const Frame small{{0.2, 0.2, 0.4, 0.2, 0.4, 0.4, 0.2, 0.4}, 1};
+    const Frame offTheEdge{{0.6, -1.3, 1.6, -1.3, 1.6, 0.2, 0.6, 0.2}, 1};
+    const Frame turned{{0, -0.8, 0.8, 0, 0, 0.8, -0.8, 0}, 0.8f};
+    const Frame everywhere{{-3, -3, 3, -3, 3, 3, -3, 3}, 1};
+    const Frame noNumber{{-0.5, -0.5, 0.5, nan, 0.5, 0.5, -0.5, 0.5}, 1};
+    const Frame faded{{-0.5, -0.5, 0.5, -0.5, 0.5, 0.5, -0.5, 0.5}, 0};
+    struct Case {
+        const char* name;
+        std::vector<Frame> frames;
+    };
+    const Case cases[] = {
+        {"dragged back and forth", {square, movedLeft, square, movedLeft, square}},
+        {"shrunk, then grown", {square, small, small, square, square}},
+        {"pushed off the edge and back", {square, offTheEdge, offTheEdge, movedLeft}},
+        {"turned", {square, turned, square, turned}},
+        {"over the whole drawable, then small", {everywhere, small, everywhere, small, small}},
+        {"a corner that is no number between", {square, noNumber, noNumber, movedLeft, small}},
+        {"faded out between", {square, faded, faded, small, square}},
+    };
+    for (const Case& c : cases) {
+        Layer layer(96, 80);
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            const Frame& f = c.frames[i];
+            const auto placeIn = [&](Layer& l) {
+                l.pass->setSlider(f.opacity);
+                for (int k = 0; k < 4; ++k) l.pass->setControlCompressed(k, f.corners[2 * k], f.corners[2 * k + 1]);
+            };
+            placeIn(layer);
+            Layer fresh(96, 80);
+            placeIn(fresh);
+            EXPECT_EQ(filters::test::maxDifference(layer.draw(), fresh.draw()), 0) << c.name << ", frame " << i;
+        }
+    }
+}
+
+TEST(AccessoryPass, ADrawableKeepingPartOfTheFrameOnScreenIsDrawnWhole) {
+    Layer layer(96, 80);
+    layer.place({{{10, 10}, {60, 10}, {60, 60}, {10, 60}}});
+    layer.draw();
+    layer.place({{{40, 20}, {90, 20}, {90, 70}, {40, 70}}});
+    layer.draw();
+    // The texture of the first frame, with the second frame's pixels copied in by the layer.
+    layer.place({{{10, 10}, {60, 10}, {60, 60}, {10, 60}}});
+    auto next = layer.drawable->nextDrawable(gpu::Region{0, 0, 20, 20});
+    layer.pass->drawWithTexture(nullptr, nullptr, next);
+    Layer fresh(96, 80);
+    fresh.place({{{10, 10}, {60, 10}, {60, 60}, {10, 60}}});
+    EXPECT_EQ(filters::test::maxDifference(test::pixelsOf(next->texture()), fresh.draw()), 0);
 }
 
 // The bytes of a drawn portrait accessory, placed in each of the ways the layer places one, as

@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
+#include "platform/ui/Compositor.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/ProgressHud.hpp"
 #include "platform/ui/Timer.hpp"
@@ -75,6 +76,32 @@ TEST(ImageViewFrames, RunInTurnOnTheClockAndGiveThePictureBack) {
         EXPECT_EQ(view.layer().contents(), m.frame < 0 ? still : frames[static_cast<std::size_t>(m.frame)]) << m.at;
     }
     EXPECT_FALSE(view.isAnimating());
+}
+
+TEST(ProgressHuds, ShadeTheWholeViewAroundTheirBox) {
+    core::ScopedManualClock clock;
+    auto root = std::make_shared<View>(core::Rect2D{{0, 0}, {200, 300}});
+    root->setBackgroundColor(Color::white());
+    auto hud = std::make_shared<ProgressHud>();
+    root->addSubview(hud);
+    hud->setBezelColor({28 / 255.0, 28 / 255.0, 28 / 255.0, 1});
+    hud->showAnimated(false);
+    const auto grey = [&](int x, int y, const img::Bitmap& b) { return int(b.row(y)[4 * x + 1]); };
+    struct Case {
+        Color shade;
+        int aroundTheBox;
+    };
+    for (const Case c : {Case{Color::black().withAlpha(0.2), 204}, Case{Color::gray(0.5, 0.6), 179},
+                         Case{Color::clear(), 255}}) {
+        hud->setBackgroundColor(c.shade);
+        EXPECT_EQ(hud->backgroundShade(), c.shade);
+        root->layoutIfNeeded();
+        const auto shown = Compositor::render(*root, 1);
+        ASSERT_TRUE(shown.has_value());
+        for (const auto& [x, y] : {std::pair{0, 0}, {199, 0}, {0, 299}, {199, 299}, {100, 40}, {20, 150}})
+            EXPECT_EQ(grey(x, y, *shown), c.aroundTheBox) << x << ", " << y;
+        EXPECT_EQ(grey(55, 150, *shown), 28) << "the box";
+    }
 }
 
 TEST(ProgressHuds, FadeInAndOutAndComeOffTheirView) {

@@ -403,7 +403,7 @@ DisplayList::Update DisplayList::updateFrom(const DisplayList& previous, const I
                        : sameDrawing(p, q) && p.clip == q.clip && sameCoverage(p.shape, q.shape, 0, 0) &&
                              p.transform == q.transform && p.x == q.x && p.y == q.y;
     };
-    constexpr int mostEdits = 512;
+    constexpr int mostEdits = 256;
     const auto matched = alikeInOrder(static_cast<int>(ours.size()), static_cast<int>(theirs.size()), alike, mostEdits);
     if (!matched) return plain();
     for (std::size_t i = 0; i < ours.size(); ++i)

@@ -249,6 +249,22 @@ TEST(FrameRenderer, AScrolledListMovesWhatItDrewAndDrawsTheRest) {
     }
 }
 
+// Frame after frame, down and back up, by steps whole and not, each frame is the list drawn anew:
+// nothing moved in one frame is left over in the next.
+TEST(FrameRenderer, AListScrolledFrameAfterFrameIsAlwaysDrawnRight) {
+    ScrollScene scene;
+    FrameRenderer frames;
+    ASSERT_TRUE(frames.render(*scene.root, 2));
+    const double offsets[] = {52, 64, 88.5, 100, 100.25, 76, 30, 0, 6, 45};
+    for (const double offset : offsets) {
+        SCOPED_TRACE(offset);
+        scene.list->setContentOffset({0, offset});
+        const img::Bitmap* next = frames.render(*scene.root, 2);
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(sameBytes(*next, *Compositor::render(*scene.root, 2, true)));
+    }
+}
+
 TEST(FrameRenderer, ANewScaleOrSizeIsDrawnWhole) {
     Scene scene;
     FrameRenderer frames;

@@ -89,10 +89,15 @@ struct Home {
         bench::drawFrame(host->window(), profile.scale);
     }
 
-    LandingCV& list() const {
+    AllProjectViewController& screen() const {
         auto& navigation = dynamic_cast<ui::NavigationController&>(*host->window().rootViewController());
         auto home = std::dynamic_pointer_cast<AllProjectViewController>(navigation.viewControllers().at(1));
-        auto landing = home ? std::dynamic_pointer_cast<HomeLandingList>(home->landingCV) : nullptr;
+        if (!home) core::fatal("home bench: no home screen");
+        return *home;
+    }
+
+    LandingCV& list() const {
+        auto landing = std::dynamic_pointer_cast<HomeLandingList>(screen().landingCV);
         if (!landing) core::fatal("home bench: the home screen has no landing list");
         return landing->list();
     }
@@ -105,6 +110,13 @@ struct Scrolling {
 
     Scrolling() {
         if (home.list().getProjectsCV().arrDataSource().size() != 30) core::fatal("home bench: the grid lacks projects");
+        // The launch screen lies over the home screen until the launch is over (its clip, then the
+        // wait for the remote configuration): until then a frame would show the launch video alone.
+        for (double waited = 0; home.screen().videoLaunchScreenVC; waited += 0.25) {
+            if (waited > 60) core::fatal("home bench: the launch screen never goes");
+            home.clock->advance(0.25);
+            core::RunLoop::runUntilIdle();
+        }
         for (int n = 0; n < 60; ++n) frame();  // the video set up and every row seen once
     }
     void frame() {

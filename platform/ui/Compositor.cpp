@@ -114,12 +114,17 @@ public:
                 clipped = list_.beginGroup(255, Coverage::make(Shape::rectangle(b, shown.cornerRadius, layer.maskedCorners()), m));
         }
         if (hasContent && !inner.empty()) content(layer, shown, m, inner, own);
+        // What an upright clipping layer holds may scroll: a frame can then move its pixels.
+        std::optional<std::size_t> scrolled;
+        if (layer.masksToBounds() && !clipped && hasSublayers && !inner.empty())
+            scrolled = list_.beginScroll(&layer, inner, m.tx, m.ty);
         for (std::size_t i = 0; i < layer.sublayers().size() && !inner.empty(); ++i) {
             const Layer& sub = *layer.sublayers()[i];
             if (sub.isHidden()) continue;
             const LayerState subShown = sub.presentation(now_);
             this->layer(sub, subShown, subShown.toSuperlayer().concat(m), inner);
         }
+        if (scrolled) list_.endScroll(*scrolled);
         if (clipped) list_.endGroup(*clipped);
         if (hasBorder) {
             const double w = shown.borderWidth;

@@ -71,6 +71,62 @@ Pieces takeAway(const Pieces& pieces, const IRect& hider) {
     return out;
 }
 
+// Rectangles that meet become one.
+void joinTouching(std::vector<IRect>& rects) {
+    for (std::size_t a = 0; a < rects.size(); ++a)
+        for (std::size_t b = a + 1; b < rects.size(); ++b) {
+            if (rects[a].intersect(rects[b]).empty()) continue;
+            rects[a] = rects[a].unite(rects[b]);
+            rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(b));
+            b = a;
+        }
+}
+
+IRect movedBy(const IRect& r, int dx, int dy) { return {r.x0 + dx, r.y0 + dy, r.x1 + dx, r.y1 + dy}; }
+
+// The longest run of items of two sequences that are alike in the same order (Myers' greedy
+// search): which items of each belong to it. None when the sequences differ by more than
+// `mostEdits` items added or taken away.
+template <class Alike>
+std::optional<std::pair<std::vector<bool>, std::vector<bool>>> alikeInOrder(int n, int m, const Alike& alike, int mostEdits) {
+    const int most = std::min(n + m, mostEdits);
+    const int middle = most + 1;
+    std::vector<int> reach(static_cast<std::size_t>(2 * most + 3), 0);
+    std::vector<std::vector<int>> steps;
+    for (int d = 0; d <= most; ++d) {
+        steps.push_back(reach);
+        for (int k = -d; k <= d; k += 2) {
+            const bool down = k == -d || (k != d && reach[middle + k - 1] < reach[middle + k + 1]);
+            int x = down ? reach[middle + k + 1] : reach[middle + k - 1] + 1;
+            int y = x - k;
+            while (x < n && y < m && alike(x, y)) ++x, ++y;
+            reach[middle + k] = x;
+            if (x != n || y != m) continue;
+            std::pair<std::vector<bool>, std::vector<bool>> kept{std::vector<bool>(n), std::vector<bool>(m)};
+            const auto keepDiagonal = [&](int toX, int toY) {
+                while (x > toX && y > toY) {
+                    --x, --y;
+                    kept.first[x] = kept.second[y] = true;
+                }
+            };
+            for (int step = d; step > 0; --step) {
+                const std::vector<int>& before = steps[static_cast<std::size_t>(step)];
+                const int at = x - y;
+                const bool wasDown = at == -step || (at != step && before[middle + at - 1] < before[middle + at + 1]);
+                const int fromK = wasDown ? at + 1 : at - 1;
+                const int fromX = before[middle + fromK];
+                const int snakeX = wasDown ? fromX : fromX + 1;
+                keepDiagonal(snakeX, snakeX - at);
+                x = fromX;
+                y = fromX - fromK;
+            }
+            keepDiagonal(0, 0);
+            return kept;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 IRect DisplayList::Pieces::bounds() const {
@@ -144,11 +200,62 @@ DisplayList::Visibility DisplayList::visibility() const {
 }
 
 bool DisplayList::sameOp(const Op& a, const Op& b) {
+    return sameDrawing(a, b) && a.bounds == b.bounds && a.clip == b.clip && a.shape == b.shape &&
+           a.transform == b.transform && a.x == b.x && a.y == b.y && a.end == b.end;
+}
+
+bool DisplayList::sameDrawing(const Op& a, const Op& b) {
     const bool sameRamp = a.ramp == b.ramp || (a.ramp && b.ramp && *a.ramp == *b.ramp);
-    return a.kind == b.kind && a.bounds == b.bounds && a.clip == b.clip && a.shape == b.shape && a.color == b.color &&
-           a.bitmap == b.bitmap && a.maskPixels == b.maskPixels && sameRamp && a.transform == b.transform && a.x == b.x &&
-           a.y == b.y && a.opacity == b.opacity && a.opaque == b.opaque && a.hasMask == b.hasMask && a.sigma == b.sigma &&
-           a.end == b.end;
+    return a.kind == b.kind && a.color == b.color && a.bitmap == b.bitmap && a.maskPixels == b.maskPixels && sameRamp &&
+           a.opacity == b.opacity && a.opaque == b.opaque && a.hasMask == b.hasMask && a.sigma == b.sigma;
+}
+
+bool DisplayList::sameCoverage(const raster::Coverage& p, const raster::Coverage& q, int dx, int dy) {
+    // Positions worked out again after a scroll may differ in their last bits from the moved ones.
+    const auto near = [](double u, double v) { return std::abs(u - v) <= 1e-12 * std::max(1.0, std::abs(u)); };
+    const core::Affine& s = p.deviceToLocal;
+    const core::Affine& t = q.deviceToLocal;
+    if (p.pixelsPerUnit != q.pixelsPerUnit || p.bounds != movedBy(q.bounds, dx, dy) || s.a != t.a || s.b != t.b ||
+        s.c != t.c || s.d != t.d)
+        return false;
+    if (p.shape.kind == raster::Shape::Kind::capsule)
+        return p.shape == q.shape && near(s.tx, t.tx - (t.a * dx + t.c * dy)) && near(s.ty, t.ty - (t.b * dx + t.d * dy));
+    // A layer's own drawing lies at its bounds' origin, which scrolling moves in local units.
+    raster::Shape placed = q.shape;
+    placed.rect.origin = p.shape.rect.origin;
+    const core::Point2D at = s.inverted().apply(p.shape.rect.origin), was = t.inverted().apply(q.shape.rect.origin);
+    return placed == p.shape && near(at.x, was.x + dx) && near(at.y, was.y + dy);
+}
+
+bool DisplayList::sameMoved(const Op& a, const Op& b, int dx, int dy, const IRect& kept) {
+    const auto near = [](double u, double v) { return std::abs(u - v) <= 1e-12 * std::max(1.0, std::abs(u)); };
+    if (!sameDrawing(a, b) || a.bounds.intersect(kept) != movedBy(b.bounds, dx, dy).intersect(kept) ||
+        a.clip.intersect(kept) != movedBy(b.clip, dx, dy).intersect(kept))
+        return false;
+    switch (a.kind) {
+        case Kind::fill:
+        case Kind::gradient:
+        case Kind::backdrop: return sameCoverage(a.shape, b.shape, dx, dy);
+        case Kind::blit:
+        case Kind::mask: return a.x == b.x + dx && a.y == b.y + dy;
+        case Kind::transformed: {
+            const core::Affine& s = a.transform;
+            const core::Affine& t = b.transform;
+            return s.a == t.a && s.b == t.b && s.c == t.c && s.d == t.d && near(s.tx, t.tx + dx) && near(s.ty, t.ty + dy);
+        }
+        case Kind::beginGroup: return !a.hasMask || sameCoverage(a.shape, b.shape, dx, dy);
+        case Kind::endGroup: return true;
+    }
+    return false;
+}
+
+bool DisplayList::hasBackdropOutsideGroups() const {
+    for (std::size_t i = 0, depth = 0; i < ops_.size(); ++i) {
+        if (ops_[i].kind == Kind::beginGroup) ++depth;
+        if (ops_[i].kind == Kind::endGroup) --depth;
+        if (ops_[i].kind == Kind::backdrop && depth == 0) return true;
+    }
+    return false;
 }
 
 bool DisplayList::drawsTheSameAs(const DisplayList& other) const {
@@ -200,27 +307,133 @@ std::vector<IRect> DisplayList::changesFrom(const DisplayList& previous, const I
     }
     // Rectangles that meet become one, so a redrawn backdrop's rectangle holds all it reads.
     redrawn.insert(redrawn.end(), changed.begin(), changed.end());
-    for (std::size_t a = 0; a < redrawn.size(); ++a)
-        for (std::size_t b = a + 1; b < redrawn.size(); ++b) {
-            if (redrawn[a].intersect(redrawn[b]).empty()) continue;
-            redrawn[a] = redrawn[a].unite(redrawn[b]);
-            redrawn.erase(redrawn.begin() + static_cast<std::ptrdiff_t>(b));
-            b = a;
-        }
+    joinTouching(redrawn);
     return redrawn;
+}
+
+std::optional<std::pair<const DisplayList::Scroll*, const DisplayList::Scroll*>> DisplayList::movedScroll(
+    const DisplayList& previous) const {
+    std::optional<std::pair<const Scroll*, const Scroll*>> found;
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-9; };
+    for (const Scroll& now : scrolls_)
+        for (const Scroll& before : previous.scrolls_) {
+            const double dx = now.x - before.x, dy = now.y - before.y;
+            if (now.owner != before.owner || now.area != before.area || now.area.empty() || (dx == 0 && dy == 0) ||
+                !whole(dx) || !whole(dy) || std::abs(dx) >= now.area.width() || std::abs(dy) >= now.area.height())
+                continue;
+            const auto size = [](const IRect& r) { return static_cast<long long>(r.width()) * r.height(); };
+            if (!found || size(now.area) > size(found->first->area)) found.emplace(&now, &before);
+        }
+    return found;
+}
+
+std::vector<DisplayList::Seen> DisplayList::seen(const Scroll& scroll, int dx, int dy, const IRect& kept) const {
+    std::vector<Seen> out;
+    out.reserve(ops_.size());
+    for (std::size_t i = 0; i < ops_.size(); ++i) {
+        const bool moved = i >= scroll.first && i < scroll.last;
+        const IRect bounds = moved ? movedBy(ops_[i].bounds, dx, dy).intersect(kept) : ops_[i].bounds;
+        if (!bounds.empty()) out.push_back({i, moved, bounds});
+    }
+    return out;
+}
+
+DisplayList::Update DisplayList::updateFrom(const DisplayList& previous, const IRect& frame) const {
+    const auto plain = [&] { return Update{std::nullopt, changesFrom(previous, frame)}; };
+    // A backdrop reads pixels around it that may not have moved with it.
+    if (!open_.empty() || !previous.open_.empty() || hasBackdropOutsideGroups() || previous.hasBackdropOutsideGroups())
+        return plain();
+    const auto scrolls = movedScroll(previous);
+    if (!scrolls) return plain();
+    const Scroll& now = *scrolls->first;
+    const Scroll& before = *scrolls->second;
+    const IRect area = now.area;
+    if (!contains(frame, area)) return plain();
+    const int dx = static_cast<int>(std::lround(now.x - before.x)), dy = static_cast<int>(std::lround(now.y - before.y));
+    const auto drawsWithin = [&](const DisplayList& list, const Scroll& scroll) {
+        for (std::size_t i = scroll.first; i < scroll.last; ++i)
+            if (!contains(area, list.ops_[i].bounds)) return false;
+        return true;
+    };
+    if (!drawsWithin(*this, now) || !drawsWithin(previous, before)) return plain();
+    const IRect kept = area.intersect(movedBy(area, dx, dy));
+
+    Update update{Shift{area, dx, dy}, {}};
+    std::vector<IRect>& regions = update.regions;
+    Pieces scrolledIn;
+    scrolledIn.at[0] = area;
+    scrolledIn.count = 1;
+    scrolledIn = takeAway(scrolledIn, kept);
+    regions.assign(scrolledIn.at.begin(), scrolledIn.at.begin() + static_cast<std::ptrdiff_t>(scrolledIn.count));
+    // What the previous frame drew under or over the scrolled part moved with it, unless it is
+    // the same at every pixel there: a fill covering the whole part.
+    const auto fillsWhole = [&](const Op& op) {
+        const auto kind = op.shape.shape.kind;
+        if (op.kind != Kind::fill || !contains(op.bounds, area) || op.shape.shape.strokeHalfWidth > 0 ||
+            (kind != raster::Shape::Kind::rect && kind != raster::Shape::Kind::roundedRect) ||
+            op.shape.deviceToLocal.b != 0 || op.shape.deviceToLocal.c != 0)
+            return false;
+        return op.shape.at(area.x0, area.y0) == 255 && op.shape.at(area.x1 - 1, area.y0) == 255 &&
+               op.shape.at(area.x0, area.y1 - 1) == 255 && op.shape.at(area.x1 - 1, area.y1 - 1) == 255;
+    };
+    // Nothing drawn before an opaque one of those shows there.
+    std::size_t shown = 0;
+    for (std::size_t i = 0, depth = 0; i < before.first; ++i) {
+        const Op& op = previous.ops_[i];
+        if (op.kind == Kind::endGroup) --depth;
+        if (depth == 0 && op.color[3] == 255 && fillsWhole(op)) shown = i;
+        if (op.kind == Kind::beginGroup) ++depth;
+    }
+    for (std::size_t i = shown; i < previous.ops_.size(); ++i) {
+        const Op& op = previous.ops_[i];
+        if ((i >= before.first && i < before.last) || op.bounds.intersect(area).empty() || fillsWhole(op)) continue;
+        regions.push_back(op.bounds.intersect(kept));
+        regions.push_back(movedBy(op.bounds, dx, dy).intersect(kept));
+    }
+    // A pixel is the same when the same ops touch it in the same order: the ops of either list
+    // outside the longest run alike in order are drawn again.
+    const std::vector<Seen> ours = seen(now, 0, 0, kept), theirs = previous.seen(before, dx, dy, kept);
+    const auto alike = [&](int i, int j) {
+        const Seen& a = ours[static_cast<std::size_t>(i)];
+        const Seen& b = theirs[static_cast<std::size_t>(j)];
+        if (a.moved != b.moved || a.bounds != b.bounds) return false;
+        const Op& p = ops_[a.index];
+        const Op& q = previous.ops_[b.index];
+        return a.moved ? sameMoved(p, q, dx, dy, kept)
+                       : sameDrawing(p, q) && p.clip == q.clip && sameCoverage(p.shape, q.shape, 0, 0) &&
+                             p.transform == q.transform && p.x == q.x && p.y == q.y;
+    };
+    constexpr int mostEdits = 256;
+    const auto matched = alikeInOrder(static_cast<int>(ours.size()), static_cast<int>(theirs.size()), alike, mostEdits);
+    if (!matched) return plain();
+    for (std::size_t i = 0; i < ours.size(); ++i)
+        if (!matched->first[i]) regions.push_back(ours[i].bounds.intersect(frame));
+    for (std::size_t j = 0; j < theirs.size(); ++j)
+        if (!matched->second[j]) regions.push_back(theirs[j].bounds.intersect(frame));
+    std::erase_if(regions, [](const IRect& r) { return r.empty(); });
+    joinTouching(regions);
+    return update;
+}
+
+void DisplayList::shiftPixels(img::Bitmap& frame, const Shift& shift) {
+    const IRect whole{0, 0, frame.width(), frame.height()};
+    const IRect to = shift.area.intersect(whole).intersect(movedBy(shift.area, shift.dx, shift.dy));
+    if (to.empty()) return;
+    const auto row = [&](int y) {
+        std::memmove(frame.row(y) + static_cast<std::ptrdiff_t>(to.x0) * 4,
+                     frame.row(y - shift.dy) + static_cast<std::ptrdiff_t>(to.x0 - shift.dx) * 4,
+                     static_cast<std::size_t>(to.width()) * 4);
+    };
+    // Rows are taken before they are written over.
+    if (shift.dy > 0)
+        for (int y = to.y1 - 1; y >= to.y0; --y) row(y);
+    else
+        for (int y = to.y0; y < to.y1; ++y) row(y);
 }
 
 IRect DisplayList::changedBetweenSameEnds(const DisplayList& previous, const IRect& frame) const {
     // A backdrop reads around itself what other ops drew: only a whole frame is sure to hold it.
-    const auto backdropOutsideGroups = [](const std::vector<Op>& ops) {
-        for (std::size_t i = 0, depth = 0; i < ops.size(); ++i) {
-            if (ops[i].kind == Kind::beginGroup) ++depth;
-            if (ops[i].kind == Kind::endGroup) --depth;
-            if (ops[i].kind == Kind::backdrop && depth == 0) return true;
-        }
-        return false;
-    };
-    if (backdropOutsideGroups(ops_) || backdropOutsideGroups(previous.ops_)) return frame;
+    if (hasBackdropOutsideGroups() || previous.hasBackdropOutsideGroups()) return frame;
     // Ops alike at the same distance from either end; a group's end counts from its own op.
     const auto alike = [&](std::size_t i, std::size_t j) {
         const Op& a = ops_[i];
@@ -326,12 +539,22 @@ void DisplayList::endGroup(std::size_t handle) {
     if (begin.hasMask) bounds = bounds.intersect(begin.shape.bounds);
     if (bounds.empty() || begin.opacity == 0) {
         ops_.resize(handle);
+        std::erase_if(scrolls_, [&](const Scroll& s) { return s.first > handle; });
         return;
     }
     begin.bounds = begin.clip = bounds;
     begin.end = ops_.size();
     Op end{Kind::endGroup, bounds, bounds};
     ops_.push_back(std::move(end));
+}
+
+std::size_t DisplayList::beginScroll(const void* owner, const raster::IRect& area, double x, double y) {
+    scrolls_.push_back({owner, area, x, y, ops_.size(), ops_.size()});
+    return scrolls_.size() - 1;
+}
+
+void DisplayList::endScroll(std::size_t handle) {
+    if (handle < scrolls_.size()) scrolls_[handle].last = ops_.size();
 }
 
 void DisplayList::execute(img::Bitmap& target, int originX, int originY) const {

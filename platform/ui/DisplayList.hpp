@@ -30,6 +30,28 @@ public:
     std::size_t beginGroup(int opacity, std::optional<raster::Coverage> mask);
     // Closes the group; a group that drew nothing is dropped.
     void endGroup(std::size_t handle);
+    // The ops recorded until endScroll are the content of the scrolling layer `owner`: they draw
+    // only within `area`, and the content's origin lies at device pixel (x, y). Returns a handle
+    // for endScroll.
+    std::size_t beginScroll(const void* owner, const raster::IRect& area, double x, double y);
+    void endScroll(std::size_t handle);
+
+    // The pixels of `area` moved by (dx, dy) whole pixels, within the area.
+    struct Shift {
+        raster::IRect area;
+        int dx = 0, dy = 0;
+    };
+    // How a frame drawn by one list becomes another's: pixels moved first, then regions drawn.
+    struct Update {
+        std::optional<Shift> shift;
+        std::vector<raster::IRect> regions;
+    };
+    // As changesFrom, except that when a scrolling layer's content moved by whole pixels since
+    // `previous`, its pixels are moved and only what then still differs is drawn: what scrolls
+    // in, what changed, and what lies under or over the scrolled part without being a plain fill.
+    Update updateFrom(const DisplayList& previous, const raster::IRect& frame) const;
+    // Moves the frame's pixels as the shift says.
+    static void shiftPixels(img::Bitmap& frame, const Shift& shift);
 
     bool empty() const { return ops_.empty(); }
     // Whether another list draws exactly what this one does: the same ops with the same pictures
@@ -95,7 +117,32 @@ private:
     // The device pixels a backdrop reads: its own and a margin around them, within the target's.
     static raster::IRect backdropReads(const Op& op, const raster::IRect& whole);
 
+    struct Scroll {
+        const void* owner = nullptr;
+        raster::IRect area;
+        double x = 0, y = 0;
+        std::size_t first = 0, last = 0;  // its ops
+    };
+    // One op as the scrolled comparison sees it: moved with its scroll, and cut to what stays in sight.
+    struct Seen {
+        std::size_t index;
+        bool moved;
+        raster::IRect bounds;
+    };
+
     static bool sameOp(const Op& a, const Op& b);
+    // The same but for where the ops lie.
+    static bool sameDrawing(const Op& a, const Op& b);
+    // Whether `p` covers each device pixel as `q` covered the pixel (dx, dy) away from it.
+    static bool sameCoverage(const raster::Coverage& p, const raster::Coverage& q, int dx, int dy);
+    // Whether `a` draws at each pixel p of `kept` what `b` drew at p - (dx, dy).
+    static bool sameMoved(const Op& a, const Op& b, int dx, int dy, const raster::IRect& kept);
+    // The scroll of this list whose content moved by whole pixels since `previous`, with its
+    // counterpart there; the largest when several did.
+    std::optional<std::pair<const Scroll*, const Scroll*>> movedScroll(const DisplayList& previous) const;
+    bool hasBackdropOutsideGroups() const;
+    // This list's ops, those of `scroll` moved by (dx, dy) and cut to `kept`; ops left with no pixels are left out.
+    std::vector<Seen> seen(const Scroll& scroll, int dx, int dy, const raster::IRect& kept) const;
     // For lists that do not draw the same kinds of things in the same order: the part of the frame
     // that the ops between their alike beginnings and ends touch, in either list.
     raster::IRect changedBetweenSameEnds(const DisplayList& previous, const raster::IRect& frame) const;
@@ -114,6 +161,7 @@ private:
 
     std::vector<Op> ops_;
     std::vector<std::size_t> open_;
+    std::vector<Scroll> scrolls_;
 };
 
 }  // namespace pellix::ui

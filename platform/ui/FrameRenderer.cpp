@@ -19,7 +19,9 @@ const img::Bitmap* FrameRenderer::render(const View& view, double scale) {
         frame_ = recording->list.render(recording->width, recording->height, black);
         drawn_ = {whole};
     } else {
-        drawn_ = recording->list.changesFrom(*shown_, whole);
+        auto update = recording->list.updateFrom(*shown_, whole);
+        if (update.shift) DisplayList::shiftPixels(frame_, *update.shift);
+        drawn_ = std::move(update.regions);
         recording->list.redraw(frame_, drawn_, black);
     }
     shown_ = std::move(recording->list);

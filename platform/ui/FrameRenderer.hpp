@@ -11,13 +11,14 @@ class View;
 
 // The frames a host shows of one view, one after another, opaque: each is drawn only where what
 // the view shows differs from the frame before (a playing video redraws its card, not the
-// screen); the other pixels are kept from that frame. Main thread only.
+// screen); the other pixels are kept from that frame, or moved with a scrolled layer's content.
+// Main thread only.
 class FrameRenderer {
 public:
     // The view's next frame at `scale` pixels a point; none for a view of no area. It stays valid,
     // and is changed in place, until the next call.
     const img::Bitmap* render(const View& view, double scale);
-    // The device pixels the last frame drew afresh.
+    // The device pixels the last frame drew afresh (not those it moved).
     const std::vector<raster::IRect>& drawn() const { return drawn_; }
 
 private:

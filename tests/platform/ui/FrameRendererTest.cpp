@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "platform/ui/Compositor.hpp"
 #include "platform/ui/FrameRenderer.hpp"
 #include "platform/ui/ImageView.hpp"
+#include "platform/ui/ScrollView.hpp"
 #include "platform/ui/View.hpp"
 #include "platform/ui/VisualEffectView.hpp"
 
@@ -78,24 +80,28 @@ struct Scene {
     return ::testing::AssertionSuccess();
 }
 
-// Draws the scene whole, changes it and draws the next frame, which must equal the scene drawn
+// Draws the view whole, changes it and draws the next frame, which must equal the view drawn
 // afresh; gives how many pixels the next frame redrew (-1 when a frame is missing).
-long long redrawnAfter(Scene& scene, const std::function<void(Scene&)>& change) {
+long long redrawnAfter(const View& root, const std::function<void()>& change) {
     FrameRenderer frames;
-    if (!frames.render(*scene.root, 2)) {
+    if (!frames.render(root, 2)) {
         ADD_FAILURE() << "no first frame";
         return -1;
     }
     EXPECT_EQ(area(frames.drawn()), 240 * 200) << "the first frame is drawn whole";
-    change(scene);
-    const img::Bitmap* next = frames.render(*scene.root, 2);
-    const auto afresh = Compositor::render(*scene.root, 2, true);
+    change();
+    const img::Bitmap* next = frames.render(root, 2);
+    const auto afresh = Compositor::render(root, 2, true);
     if (!next || !afresh) {
         ADD_FAILURE() << "no next frame";
         return -1;
     }
     EXPECT_TRUE(sameBytes(*next, *afresh));
     return area(frames.drawn());
+}
+
+long long redrawnAfter(Scene& scene, const std::function<void(Scene&)>& change) {
+    return redrawnAfter(*scene.root, [&] { change(scene); });
 }
 
 TEST(FrameRenderer, EachFrameIsWhatDrawingItAfreshGives) {
@@ -153,6 +159,109 @@ TEST(FrameRenderer, WhereNothingBlursWhatAppearsOrGoesIsRedrawnAlone) {
         const long long drawn = redrawnAfter(scene, c.change);
         EXPECT_GT(drawn, 0);
         EXPECT_LE(drawn, c.mostPixelsDrawn);
+    }
+}
+
+// A list like the home screen's: rows of colour, each with a rounded clipped picture and a
+// translucent badge, in a scroll view over a picture; a translucent label lies over the list.
+struct ScrollScene {
+    std::shared_ptr<View> root = coloured({{0, 0}, {120, 100}}, Color::white());
+    std::shared_ptr<ImageView> beneath = std::make_shared<ImageView>(Rect2D{{0, 0}, {120, 100}}, nullptr);
+    std::shared_ptr<ScrollView> list = std::make_shared<ScrollView>(Rect2D{{10, 10}, {80, 80}});
+    std::vector<std::shared_ptr<View>> rows;
+    std::shared_ptr<View> label = coloured({{60, 40}, {40, 10}}, {0, 0, 0.5, 0.5});
+
+    ScrollScene() {
+        beneath->setImage(stripes(120, 100));
+        root->addSubview(beneath);
+        list->setClipsToBounds(true);
+        list->setBackgroundColor(Color{0.95, 0.95, 0.9, 1});
+        list->setContentSize({120, 300});
+        for (int n = 0; n < 7; ++n) {
+            auto row = coloured({{0, n * 40.0}, {120, 36}}, {0.1 * n, 0.8 - 0.1 * n, 0.5, 1});
+            auto cell = coloured({{4, 4.5}, {30, 27}}, Color::white());
+            cell->layer().setCornerRadius(5);
+            cell->setClipsToBounds(true);
+            auto picture = std::make_shared<ImageView>(Rect2D{{0, 0}, {30, 27}}, nullptr);
+            picture->setImage(stripes(30, 27));
+            cell->addSubview(picture);
+            row->addSubview(cell);
+            auto badge = coloured({{50, 8}, {20, 20}}, {1, 1, 1, 1});
+            badge->setAlpha(0.6);
+            badge->addSubview(coloured({{4, 4}, {6, 6}}, {1, 0, 0, 1}));
+            row->addSubview(badge);
+            list->addSubview(row);
+            rows.push_back(row);
+        }
+        list->setContentOffset({0, 40});
+        root->addSubview(list);
+        root->addSubview(label);
+    }
+};
+
+// A scrolled list moves the pixels it already drew and draws what scrolls in; whatever else
+// changes or lies over or under it is drawn afresh, so the frame is always the list drawn anew.
+TEST(FrameRenderer, AScrolledListMovesWhatItDrewAndDrawsTheRest) {
+    struct Case {
+        const char* what;
+        std::function<void(ScrollScene&)> change;
+        long long mostPixelsDrawn;  // at scale 2; the list is 160 × 160, the whole frame 240 × 200
+    };
+    const long long label = 80 * 20;
+    const Case cases[] = {
+        {"down by whole pixels", [](ScrollScene& s) { s.list->setContentOffset({0, 52}); }, 160 * 24 + 2 * label},
+        {"up by whole pixels", [](ScrollScene& s) { s.list->setContentOffset({0, 31.5}); }, 160 * 17 + 2 * label},
+        {"sideways", [](ScrollScene& s) { s.list->setContentOffset({12, 40}); }, 24 * 160 + 2 * label},
+        {"by a part of a pixel", [](ScrollScene& s) { s.list->setContentOffset({0, 40.25}); }, 240 * 200},
+        {"further than the list is high", [](ScrollScene& s) { s.list->setContentOffset({0, 130}); }, 240 * 200},
+        {"while a row changes colour",
+         [](ScrollScene& s) {
+             s.list->setContentOffset({0, 50});
+             s.rows[2]->setBackgroundColor(Color{0, 0, 0, 1});
+         },
+         240 * 200},
+        {"while a row goes and another comes",
+         [](ScrollScene& s) {
+             s.list->setContentOffset({0, 50});
+             s.rows[3]->removeFromSuperview();
+             s.list->addSubview(coloured({{60, 100}, {20, 20}}, {0, 0, 0, 1}));
+         },
+         240 * 200},
+        {"with a clear list over a picture",
+         [](ScrollScene& s) {
+             s.list->setBackgroundColor(Color::clear());
+             s.list->setContentOffset({0, 50});
+         },
+         240 * 200},
+        {"while the picture under the list changes",
+         [](ScrollScene& s) {
+             s.list->setContentOffset({0, 50});
+             s.beneath->setImage(stripes(110, 100));
+         },
+         240 * 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScrollScene scene;
+        const long long drawn = redrawnAfter(*scene.root, [&] { c.change(scene); });
+        EXPECT_GT(drawn, 0);
+        EXPECT_LE(drawn, c.mostPixelsDrawn);
+    }
+}
+
+// Frame after frame, down and back up, by steps whole and not, each frame is the list drawn anew:
+// nothing moved in one frame is left over in the next.
+TEST(FrameRenderer, AListScrolledFrameAfterFrameIsAlwaysDrawnRight) {
+    ScrollScene scene;
+    FrameRenderer frames;
+    ASSERT_TRUE(frames.render(*scene.root, 2));
+    const double offsets[] = {52, 64, 88.5, 100, 100.25, 76, 30, 0, 6, 45};
+    for (const double offset : offsets) {
+        SCOPED_TRACE(offset);
+        scene.list->setContentOffset({0, offset});
+        const img::Bitmap* next = frames.render(*scene.root, 2);
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(sameBytes(*next, *Compositor::render(*scene.root, 2, true)));
     }
 }
 

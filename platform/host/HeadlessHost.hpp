@@ -1,11 +1,13 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "platform/core/Result.hpp"
 #include "platform/host/PointerInput.hpp"
 #include "platform/image/Bitmap.hpp"
 #include "platform/ui/DeviceProfile.hpp"
+#include "platform/ui/TextField.hpp"
 #include "platform/ui/Window.hpp"
 
 namespace pellix::host {
@@ -28,6 +30,9 @@ public:
     // Two fingers about the centre, their distance scaled by `factor` in a few steps.
     void pinch(core::Point2D centre, double factor, int steps = 5);
     PointerInput& pointer() { return pointer_; }
+    // Keyboard input: text typed, and the keys that edit it.
+    void type(std::string_view text) { ui::sendKeyboardText(*window_, text); }
+    void press(ui::EditingKey key) { ui::sendEditingKey(*window_, key); }
 
     // Runs the main queue (and animations) for seconds of clock time.
     void advance(double seconds);

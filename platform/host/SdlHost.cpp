@@ -14,6 +14,7 @@
 #include "platform/host/HostNotifications.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Redraw.hpp"
+#include "platform/ui/TextField.hpp"
 
 namespace pellix::host {
 namespace {
@@ -186,7 +187,12 @@ void SdlHost::handle(const SDL_Event& event) {
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE && !event.key.repeat)
                 core::NotificationCenter::defaultCenter().post(escapeKeyNotification);
+            // A held Backspace repeats, as in any text box; Enter does not.
+            if (event.key.keysym.sym == SDLK_BACKSPACE) ui::sendEditingKey(*window_, ui::EditingKey::backspace);
+            if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) && !event.key.repeat)
+                ui::sendEditingKey(*window_, ui::EditingKey::enter);
             break;
+        case SDL_TEXTINPUT: ui::sendKeyboardText(*window_, event.text.text); break;
         case SDL_KEYUP:
             if ((event.key.keysym.sym == SDLK_LCTRL || event.key.keysym.sym == SDLK_RCTRL) && !twoFingerDrag_)
                 pointer_.endTwoFingers(hostNow());

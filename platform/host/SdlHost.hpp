@@ -23,7 +23,8 @@ namespace pellix::host {
 // touches of their own. The window is drawn again only when something changed or an animation
 // runs. Restoring, minimising and closing the window become the application's active, background
 // and terminate events (keyboard focus is not activation); closing (also by SIGINT or SIGTERM, which SDL turns into a quit) first posts
-// `windowWillCloseNotification`, and Escape posts `escapeKeyNotification`. Main thread only.
+// `windowWillCloseNotification`, and Escape posts `escapeKeyNotification`. Typed text, Backspace and
+// Enter go to the text field being edited. Main thread only.
 class SdlHost {
 public:
     explicit SdlHost(const ui::DeviceProfile& profile = ui::DeviceProfile::phone());

@@ -13,6 +13,7 @@
 #include "platform/host/HeadlessHost.hpp"
 #include "platform/host/SdlHost.hpp"
 #include "platform/ui/Application.hpp"
+#include "platform/ui/TextField.hpp"
 #include "tests/platform/host/SdlInput.hpp"
 #include "tests/platform/host/TestScreen.hpp"
 #include "tests/platform/host/VirtualDisplay.hpp"
@@ -122,6 +123,35 @@ TEST_F(SdlWindow, DragsFollowTheMouseWithTheButtonDown) {
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_NEAR(moves[0].x, 150, 1.5);
     EXPECT_NEAR(moves[0].y, 120, 1.5);
+}
+
+TEST_F(SdlWindow, TypedTextBackspaceAndEnterReachTheFieldBeingEdited) {
+    auto field = std::make_shared<ui::TextField>(core::Rect2D{{20, 600}, {350, 40}});
+    screen.controller->view().addSubview(field);
+    std::vector<std::string> entered;
+    field->addTarget(this, ui::controlEditingDidEndOnExit,
+                     [&](ui::Control&, const ui::TouchEvent*) { entered.push_back(field->text()); });
+    host::test::pushText(*sdl, "before");
+    settle();
+    EXPECT_EQ(field->text(), "") << "typed with no field edited";
+
+    host::test::pushClick(*sdl, {195, 620});
+    host::test::pushText(*sdl, "~/Pictures");
+    host::test::pushText(*sdl, "/caf\xc3\xa9s");
+    host::test::pushKey(*sdl, SDLK_BACKSPACE);
+    host::test::pushKey(*sdl, SDLK_BACKSPACE, true);  // held: the key repeats
+    host::test::pushKey(*sdl, SDLK_RETURN);
+    host::test::pushKey(*sdl, SDLK_RETURN, true);
+    settle();
+    EXPECT_EQ(field->text(), "~/Pictures/caf");
+    EXPECT_EQ(entered, std::vector<std::string>{"~/Pictures/caf"}) << "a held Enter enters once";
+    EXPECT_FALSE(field->isEditing());
+
+    host::test::pushClick(*sdl, {195, 620});
+    host::test::pushText(*sdl, "e");
+    host::test::pushKey(*sdl, SDLK_KP_ENTER);
+    settle();
+    EXPECT_EQ(entered.back(), "~/Pictures/cafe");
 }
 
 TEST_F(SdlWindow, KeyboardFocusAloneIsNotTheApplicationsActivation) {

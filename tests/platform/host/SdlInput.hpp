@@ -54,6 +54,26 @@ inline void pushWheel(const SdlHost& sdl, core::Point2D at, float notches, bool 
     SDL_PushEvent(&wheel);
 }
 
+// Text typed into the window, as the desktop's input method hands it over.
+inline void pushText(const SdlHost& sdl, const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = sdl.windowId();
+    SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+    SDL_PushEvent(&e);
+}
+
+// A key pressed; `repeat` when it comes from the key being held.
+inline void pushKey(const SdlHost& sdl, SDL_Keycode key, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = sdl.windowId();
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+}
+
 // The window's captured frame and the headless host's frame of the same screen differ by less than
 // a level and a half, summed over the colour channels.
 inline void expectSameFrame(const img::Bitmap& expected, const img::Bitmap& shown) {

@@ -13,14 +13,9 @@ namespace {
 std::mutex rootMutex;
 std::optional<fs::path> rootOverride;
 
-fs::path home() {
-    const char* h = std::getenv("HOME");
-    return h && *h ? fs::path(h) : fs::temp_directory_path();
-}
-
 fs::path xdg(const char* variable, const char* fallback) {
     const char* v = std::getenv(variable);
-    return v && *v ? fs::path(v) : home() / fallback;
+    return v && *v ? fs::path(v) : Paths::home() / fallback;
 }
 
 fs::path ensured(const fs::path& p) {
@@ -36,6 +31,11 @@ std::optional<fs::path> overridden(const char* sub) {
 }
 }  // namespace
 
+fs::path Paths::home() {
+    const char* h = std::getenv("HOME");
+    return h && *h ? fs::path(h) : fs::temp_directory_path();
+}
+
 fs::path Paths::documents() {
     return ensured(overridden("Documents").value_or(xdg("XDG_DATA_HOME", ".local/share") / "pellix"));
 }
@@ -48,7 +48,7 @@ fs::path Paths::config() {
 fs::path Paths::pictures() {
     if (auto p = overridden("Pictures")) return ensured(*p);
     const char* v = std::getenv("XDG_PICTURES_DIR");
-    return ensured((v && *v ? fs::path(v) : home() / "Pictures") / "Pellix");
+    return ensured((v && *v ? fs::path(v) : Paths::home() / "Pictures") / "Pellix");
 }
 fs::path Paths::temporary() {
     if (auto p = overridden("tmp")) return ensured(*p);

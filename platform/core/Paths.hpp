@@ -9,6 +9,7 @@ namespace pellix::core {
 // the photo library under the pictures folder. Tests point them at a temporary root.
 class Paths {
 public:
+    static std::filesystem::path home();        // $HOME, or the system temp folder without one
     static std::filesystem::path documents();   // $XDG_DATA_HOME/pellix
     static std::filesystem::path caches();      // $XDG_CACHE_HOME/pellix
     static std::filesystem::path config();      // $XDG_CONFIG_HOME/pellix

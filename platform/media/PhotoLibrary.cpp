@@ -53,7 +53,10 @@ void PhotoLibrary::setBrowsedFolder(std::optional<fs::path> folder) { photo_libr
 fs::path PhotoLibrary::browsedFolder() { return photo_library::browsed() ? *photo_library::browsed() : core::Paths::pictures(); }
 
 core::Result<std::vector<MediaAsset>> PhotoLibrary::fetchAssets(MediaFilter filter) {
-    const fs::path library = browsedFolder();
+    return fetchAssets(browsedFolder(), filter);
+}
+
+core::Result<std::vector<MediaAsset>> PhotoLibrary::fetchAssets(const fs::path& library, MediaFilter filter) {
     std::error_code ec;
     // The library folder itself must open: a walk that skips refused folders would pass it by silently.
     fs::directory_iterator probe(library, ec);
@@ -86,6 +89,24 @@ core::Result<std::vector<MediaAsset>> PhotoLibrary::fetchAssets(MediaFilter filt
     assets.reserve(found.size());
     for (auto& f : found) assets.push_back(std::move(f.asset));
     return assets;
+}
+
+core::Result<fs::path> PhotoLibrary::typedFolder(const std::string& typed) {
+    if (typed.empty()) return core::Error{"Type the path of a folder."};
+    fs::path folder;
+    if (typed == "~" || typed.starts_with("~/"))
+        folder = core::Paths::home() / typed.substr(std::min<std::size_t>(typed.size(), 2));
+    else
+        folder = browsedFolder() / typed;  // an absolute path replaces the browsed folder
+    folder = folder.lexically_normal();
+    // "/a/b/" names the folder "/a/b".
+    if (folder.filename().empty() && folder.has_relative_path()) folder = folder.parent_path();
+    std::error_code ec;
+    const fs::file_status status = fs::status(folder, ec);
+    if (status.type() == fs::file_type::not_found) return core::Error{"There is no folder at " + folder.string()};
+    if (ec) return core::Error{folder.string() + " cannot be read: " + ec.message()};
+    if (status.type() != fs::file_type::directory) return core::Error{folder.string() + " is not a folder"};
+    return folder;
 }
 
 std::optional<MediaAsset> PhotoLibrary::fetchAsset(const std::string& localIdentifier) {

@@ -41,6 +41,12 @@ public:
     // (by the time the file last changed, then by identifier). Hidden files and files of other
     // kinds are left out; a library that cannot be read is an error that says why.
     static core::Result<std::vector<MediaAsset>> fetchAssets(MediaFilter filter);
+    // The same for another folder, with identifiers inside that folder.
+    static core::Result<std::vector<MediaAsset>> fetchAssets(const std::filesystem::path& folder, MediaFilter filter);
+    // The folder a user typed: "~" at the start is the home folder and a relative path is taken
+    // from the browsed folder. An error, said for the user, when nothing is there, it is no folder
+    // or it cannot be looked at.
+    static core::Result<std::filesystem::path> typedFolder(const std::string& typed);
     // The asset of an identifier; none for an identifier that names nothing shown in the library
     // or that would lead out of it.
     static std::optional<MediaAsset> fetchAsset(const std::string& localIdentifier);

@@ -161,8 +161,12 @@ void PickerScreen::loadView() {
     grid_ = std::make_shared<ui::CollectionView>(core::Rect2D{}, layout);
     grid_->setBackgroundColor(ui::Color::white());
     grid_->registerCell("asset", [] { return std::make_shared<AssetCell>(); });
-    source_ = std::make_shared<Grid>(*this);
     root->addSubview(grid_);
+    if (listsFolder()) {
+        folderRow_ = std::make_shared<FolderRow>([this](const std::string& typed) { openFolder(typed); });
+        folderRow_->showFolder(PhotoLibrary::browsedFolder().string());
+        root->addSubview(folderRow_);
+    }
 
     message_ = std::make_shared<ui::Label>();
     message_->setFont(ui::Font::systemFont(17));
@@ -178,17 +182,36 @@ void PickerScreen::loadView() {
 
 void PickerScreen::loadAssets() {
     auto listed = PhotoLibrary::fetchAssets(filter());
+    if (listed) return list(std::move(listed.value()));
+    core::log("PickerScreen:: " + listed.error());
+    list({});
+    // On the desktop the library is a folder the user chose: say which one.
+    showMessage("The photo library cannot be read:\n" + PhotoLibrary::browsedFolder().string());
+}
+
+void PickerScreen::openFolder(const std::string& typed) {
+    if (!folderRow_) return;
+    auto folder = PhotoLibrary::typedFolder(typed);
+    if (!folder) return folderRow_->showProblem(folder.error());
+    auto listed = PhotoLibrary::fetchAssets(folder.value(), filter());
     if (!listed) {
         core::log("PickerScreen:: " + listed.error());
-        assets_.clear();
-        // On the desktop the library is a folder the user chose: say which one.
-        showMessage("The photo library cannot be read:\n" + PhotoLibrary::browsedFolder().string());
-    } else {
-        assets_ = std::move(listed.value());
-        if (assets_.empty()) showMessage(filter() == MediaFilter::videos ? "No Videos" : "No Photos or Videos");
+        return folderRow_->showProblem(folder.value().string() + " cannot be read");
     }
+    PhotoLibrary::setBrowsedFolder(folder.value());
+    folderRow_->showFolder(folder.value().string());
+    list(std::move(listed.value()));
+    grid_->setContentOffset({0, 0});
+    listingDidChange();
+}
+
+// A new source for each listing: thumbnails are kept by identifier, which another folder reuses.
+void PickerScreen::list(std::vector<MediaAsset> assets) {
+    assets_ = std::move(assets);
+    source_ = std::make_shared<Grid>(*this);
     grid_->setDataSource(source_);
     grid_->setDelegate(source_);
+    showMessage(!assets_.empty() ? "" : filter() == MediaFilter::videos ? "No Videos" : "No Photos or Videos");
 }
 
 void PickerScreen::showMessage(const std::string& text) {
@@ -207,7 +230,13 @@ void PickerScreen::viewDidLayoutSubviews() {
     title_->setFrame({{100, top}, {std::max(0.0, b.width() - 200), barHeight}});
     cancelButton_->setFrame({{8, top}, {80, barHeight}});
     if (doneButton_) doneButton_->setFrame({{b.width() - 88, top}, {80, barHeight}});
-    const core::Rect2D below{{0, top + barHeight}, {b.width(), std::max(0.0, b.height() - top - barHeight)}};
+    double listTop = top + barHeight;
+    if (folderRow_) {
+        const double rowHeight = folderRow_->heightFor(b.width());
+        folderRow_->setFrame({{0, listTop}, {b.width(), rowHeight}});
+        listTop += rowHeight;
+    }
+    const core::Rect2D below{{0, listTop}, {b.width(), std::max(0.0, b.height() - listTop)}};
     grid_->setFrame(below);
     message_->setFrame(below.insetBy(24, 0));
     const double side = std::floor((b.width() - spacing * (columns - 1)) / columns);
@@ -377,6 +406,11 @@ void PhotoPickerViewController::decorate(ui::CollectionViewCell& cell, std::size
     assetCell.badge->setHidden(it == selection_.end());
     if (it != selection_.end()) assetCell.badge->setText(std::to_string(it - selection_.begin() + 1));
     assetCell.thumbnail->setAlpha(it == selection_.end() ? 1 : 0.75);
+}
+
+void PhotoPickerViewController::listingDidChange() {
+    selection_.clear();
+    doneButton()->setEnabled(false);
 }
 
 void PhotoPickerViewController::add() {

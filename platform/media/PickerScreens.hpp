@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/image/Image.hpp"
+#include "platform/media/FolderRow.hpp"
 #include "platform/media/ImageManager.hpp"
 #include "platform/media/PhotoLibrary.hpp"
 #include "platform/ui/Button.hpp"
@@ -32,8 +33,9 @@ public:
 
 // What the picker screens share: a bar at the top with a title, "Cancel" on the left and an
 // optional button on the right; dragging the bar down dismisses the screen. Beneath it, the
-// library's assets in a grid of square thumbnails (four across, newest at the bottom), or a
-// message when there are none or the library cannot be read.
+// folder listed, which the user may type another over, then the folder's assets in a grid of
+// square thumbnails (four across, newest at the bottom), or a message when there are none or the
+// library cannot be read.
 class PickerScreen : public ui::ViewController {
 public:
     PickerScreen();
@@ -50,6 +52,12 @@ public:
     std::string message() const;
     ui::CollectionView* grid() const { return grid_.get(); }
     ui::Button& cancelButton() const { return *cancelButton_; }
+    // None where the picker lists no folder (the camera).
+    FolderRow* folderRow() const { return folderRow_.get(); }
+
+    // Lists the folder the user typed from now on (see `PhotoLibrary::typedFolder`); a path that is
+    // no readable folder keeps the listing and says why beneath the path.
+    void openFolder(const std::string& typed);
 
     void loadView() override;
     void viewDidLayoutSubviews() override;
@@ -59,6 +67,9 @@ protected:
     virtual MediaFilter filter() const = 0;
     virtual void didTapAsset(std::size_t index) = 0;
     virtual void decorate(ui::CollectionViewCell& cell, std::size_t index) const {}
+    virtual bool listsFolder() const { return true; }
+    // After another folder's assets replaced the listing.
+    virtual void listingDidChange() {}
     void setTitleText(const std::string& title);
     void setDoneButton(const std::string& title, std::function<void()> action);
     ui::Button* doneButton() const { return doneButton_.get(); }
@@ -68,11 +79,13 @@ protected:
 private:
     class Grid;
     void loadAssets();
+    void list(std::vector<MediaAsset> assets);
 
     std::vector<MediaAsset> assets_;
     std::shared_ptr<Grid> source_;
     std::shared_ptr<ui::CollectionView> grid_;
     std::shared_ptr<ui::View> bar_;
+    std::shared_ptr<FolderRow> folderRow_;
     std::shared_ptr<ui::Label> title_, message_;
     std::shared_ptr<ui::Button> cancelButton_, doneButton_;
     std::function<void()> doneAction_;
@@ -132,6 +145,7 @@ public:
 protected:
     MediaFilter filter() const override;
     void didTapAsset(std::size_t index) override { pickAsset(index); }
+    bool listsFolder() const override { return sourceType != SourceType::camera; }
 
 private:
     struct Camera;
@@ -172,6 +186,7 @@ protected:
     MediaFilter filter() const override { return configuration_.filter; }
     void didTapAsset(std::size_t index) override { toggleAsset(index); }
     void decorate(ui::CollectionViewCell& cell, std::size_t index) const override;
+    void listingDidChange() override;
 
 private:
     void finish(std::vector<PickerResult> results);

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/syscall.h>
-#include <unistd.h>
-#include <linux/capability.h>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -16,6 +12,7 @@
 #include "platform/media/Player.hpp"
 #include "platform/media/PlayerLayer.hpp"
 #include "platform/media/URLOpener.hpp"
+#include "tests/platform/media/ReadRefused.hpp"
 #include "tests/support/TestSupport.hpp"
 
 namespace pellix::media {
@@ -66,21 +63,7 @@ TEST(PhotoLibraryAssets, AMissingLibraryIsEmptyAndAnUnreadableOneSaysSo) {
     const fs::path library = core::Paths::pictures();
     write(library / "a.jpg", "x");
     fs::permissions(library, fs::perms::none);
-    // Root reads any folder: give up that power on this thread for the check.
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct caps[2]{};
-    const bool root_ = ::geteuid() == 0 && ::syscall(SYS_capget, &header, caps) == 0;
-    const unsigned powers = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-    const unsigned saved = caps[0].effective;
-    if (root_) {
-        caps[0].effective &= ~powers;
-        ::syscall(SYS_capset, &header, caps);
-    }
-    auto refused = PhotoLibrary::fetchAssets(MediaFilter::any);
-    if (root_) {
-        caps[0].effective = saved;
-        ::syscall(SYS_capset, &header, caps);
-    }
+    auto refused = test::withoutPowerToReadAnyFolder([] { return PhotoLibrary::fetchAssets(MediaFilter::any); });
     fs::permissions(library, fs::perms::owner_all);
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error().find("cannot read the photo library"), std::string::npos);

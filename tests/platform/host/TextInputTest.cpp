@@ -114,8 +114,10 @@ TEST_F(TextInput, KeysGoOnlyToTheOneFieldBeingEditedInTheHostsWindow) {
 
     host.tap(centre(firstFrame));
     host.type("a");
+    EXPECT_GT(caretPixels(firstFrame), 0);
     host.tap(centre(secondFrame));
     EXPECT_FALSE(first->isEditing()) << "two fields edited at once";
+    EXPECT_EQ(caretPixels(firstFrame), 0) << "the caret stayed in the field left";
     EXPECT_TRUE(second->isEditing());
     host.type("b");
     EXPECT_EQ(first->text(), "a");
@@ -124,6 +126,7 @@ TEST_F(TextInput, KeysGoOnlyToTheOneFieldBeingEditedInTheHostsWindow) {
     // A field taken off the screen no longer takes the keyboard.
     second->removeFromSuperview();
     host.type("c");
+    EXPECT_EQ(second->text(), "b");
     host.press(ui::EditingKey::backspace);
     EXPECT_EQ(second->text(), "b");
     EXPECT_FALSE(second->isEditing());

@@ -187,9 +187,9 @@ void SdlHost::handle(const SDL_Event& event) {
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE && !event.key.repeat)
                 core::NotificationCenter::defaultCenter().post(escapeKeyNotification);
-            // A held Backspace repeats, as in any text box; Enter does not.
+            // A held Backspace repeats, as in any text box (Enter ends the editing its repeats would reach).
             if (event.key.keysym.sym == SDLK_BACKSPACE) ui::sendEditingKey(*window_, ui::EditingKey::backspace);
-            if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) && !event.key.repeat)
+            if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
                 ui::sendEditingKey(*window_, ui::EditingKey::enter);
             break;
         case SDL_TEXTINPUT: ui::sendKeyboardText(*window_, event.text.text); break;

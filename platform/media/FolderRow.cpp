@@ -30,7 +30,7 @@ FolderRow::FolderRow(std::function<void(const std::string&)> open) : openAction_
     problem_->setFont(ui::Font::systemFont(14));
     problem_->setTextColor({0.8, 0.1, 0.1, 1});
     problem_->setNumberOfLines(0);
-    problem_->setLineBreakMode(ui::LineBreakMode::charWrap);  // paths have few spaces to wrap at
+    problem_->setLineBreakMode(ui::LineBreakMode::wordWrap);
     problem_->setHidden(true);
     addSubview(problem_);
 }

@@ -62,5 +62,6 @@ target_sources(test_canvas PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/host/Vir
 # The editing screen's tests also show it in a window under X.
 target_sources(test_app PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/host/VirtualDisplay.cpp)
 
-# The pickers' tests type into them through the headless host.
+# The pickers' tests type into them through the headless host, and in a window under X.
 target_link_libraries(test_platform_media PRIVATE pellix_platform_host)
+target_sources(test_platform_media PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/host/VirtualDisplay.cpp)

@@ -3,6 +3,9 @@
 // shows what the headless host draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include <SDL.h>
 #include <opencv2/core.hpp>
 
@@ -54,13 +57,19 @@ inline void pushWheel(const SdlHost& sdl, core::Point2D at, float notches, bool 
     SDL_PushEvent(&wheel);
 }
 
-// Text typed into the window, as the desktop's input method hands it over.
-inline void pushText(const SdlHost& sdl, const char* utf8) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    e.text.windowID = sdl.windowId();
-    SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
-    SDL_PushEvent(&e);
+// Text typed into the window, as the desktop's input method hands it over: in events of a few
+// bytes, each ending on a whole character.
+inline void pushText(const SdlHost& sdl, std::string_view utf8) {
+    while (!utf8.empty()) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = sdl.windowId();
+        std::size_t size = std::min(utf8.size(), sizeof e.text.text - 1);
+        while (size < utf8.size() && size > 0 && (static_cast<unsigned char>(utf8[size]) & 0xC0) == 0x80) --size;
+        utf8.substr(0, size).copy(e.text.text, size);
+        utf8.remove_prefix(size);
+        SDL_PushEvent(&e);
+    }
 }
 
 // A key pressed; `repeat` when it comes from the key being held.

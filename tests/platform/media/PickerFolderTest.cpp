@@ -1,6 +1,8 @@
-// The picker's folder typed as a user would, through the headless host: a tap on the path, the
-// old path taken off with Backspace, a new one typed, Enter or "Open".
+// The picker's folder typed as a user would, through the headless host and in a desktop window:
+// a tap on the path, the old path taken off with Backspace, a new one typed, Enter or "Open".
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,10 +15,19 @@
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/host/HeadlessHost.hpp"
+#include "platform/host/HostWindow.hpp"
+#include "platform/host/SdlHost.hpp"
 #include "platform/media/PickerScreens.hpp"
 #include "platform/ui/ImageView.hpp"
+#include "tests/platform/host/SdlInput.hpp"
+#include "tests/platform/host/VirtualDisplay.hpp"
 #include "tests/platform/media/ReadRefused.hpp"
 #include "tests/support/TestSupport.hpp"
+
+// The X and SDL libraries keep some allocations for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libX11\nleak:libxcb\nleak:libdbus\nleak:libSDL2\n";
+}
 
 namespace pellix::media {
 namespace {
@@ -30,6 +41,12 @@ void writePicture(const fs::path& path, const cv::Scalar& colour) {
     img::Bitmap pixels(64, 64);
     pixels.mat().setTo(colour);
     ASSERT_TRUE(img::Image::make(std::move(pixels))->writePNG(path));
+}
+
+std::set<std::string> identifiersListed(const PickerScreen& picker) {
+    std::set<std::string> identifiers;
+    for (const auto& asset : picker.assets()) identifiers.insert(asset.localIdentifier);
+    return identifiers;
 }
 
 core::Point2D centreOf(const ui::View& view) {
@@ -73,11 +90,7 @@ protected:
         else host.press(ui::EditingKey::enter);
         host.renderFrame();
     }
-    std::set<std::string> listed() const {
-        std::set<std::string> identifiers;
-        for (const auto& asset : picker->assets()) identifiers.insert(asset.localIdentifier);
-        return identifiers;
-    }
+    std::set<std::string> listed() const { return identifiersListed(*picker); }
     // The first cell's thumbnail once it has been read.
     img::ImagePtr firstThumbnail() {
         img::ImagePtr shown;
@@ -205,6 +218,57 @@ TEST_F(PickerFolder, ChoicesOfTheMultiplePickerDoNotCarryOverToAnotherFolder) {
     multiple->toggleAsset(1);
     typeFolder((root.path() / "missing").string());
     EXPECT_EQ(multiple->selection(), std::vector<std::size_t>{1});
+}
+
+// The same in a desktop window (under Xvfb when there is no display), with the keys as the desktop
+// sends them; each screen is written as a PNG.
+TEST(PickerFolderWindow, AFolderTypedInTheWindowIsListedAndABadOneSaysWhy) {
+    host::test::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    test::TempRoot root;
+    core::ScopedManualClock clock;
+    const fs::path other = root.path() / "Other";
+    writePicture(core::Paths::pictures() / "a.png", red);
+    writePicture(other / "a.png", green);
+    writePicture(other / "b.png", green);
+    PhotoLibrary::setBrowsedFolder(std::nullopt);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    auto sdl = std::make_unique<host::SdlHost>(ui::DeviceProfile::phone());
+    auto opened = sdl->open("Pellix picker test");
+    if (!opened) GTEST_SKIP() << "skipped: " << opened.error();
+    sdl->setCapturesFrames(true);
+    auto picker = std::make_shared<ImagePickerController>();
+    sdl->window().setRootViewController(picker);
+    const auto settle = [&] {
+        for (int i = 0; i < 600; ++i) {
+            clock.clock().advance(1.0 / 60);
+            sdl->runOnce(0);
+            if (i > 0 && !host::frameNeeded()) return;
+        }
+    };
+    const auto typeFolder = [&](const std::string& typed, const std::string& shot) {
+        ui::TextField& field = picker->folderRow()->field();
+        host::test::pushClick(*sdl, centreOf(field));
+        for (std::size_t i = field.text().size(); i > 0; --i) host::test::pushKey(*sdl, SDLK_BACKSPACE, i > 1);
+        host::test::pushText(*sdl, typed);
+        host::test::pushKey(*sdl, SDLK_RETURN);
+        settle();
+        ASSERT_TRUE(img::Image::make(img::Bitmap(sdl->capturedFrame().mat().clone()))->writePNG(test::outputPath(shot)));
+    };
+    settle();
+    ASSERT_TRUE(picker->folderRow());
+
+    typeFolder(other.string(), "picker-window-1-opened.png");
+    EXPECT_EQ(picker->folderRow()->problem(), "");
+    EXPECT_EQ(identifiersListed(*picker), (std::set<std::string>{"a.png", "b.png"}));
+    EXPECT_EQ(picker->folderRow()->field().text(), other.string());
+
+    typeFolder(other.string() + "/b.png", "picker-window-2-not-a-folder.png");
+    EXPECT_EQ(picker->folderRow()->problem(), other.string() + "/b.png is not a folder");
+    EXPECT_EQ(identifiersListed(*picker), (std::set<std::string>{"a.png", "b.png"}));
+
+    sdl.reset();
+    PhotoLibrary::setBrowsedFolder(std::nullopt);
 }
 
 }  // namespace

@@ -10,8 +10,7 @@
 #include "platform/ui/TextField.hpp"
 #include "platform/ui/ViewController.hpp"
 
-using namespace pellix;
-
+namespace pellix {
 namespace {
 
 class TextInput : public ::testing::Test {
@@ -141,3 +140,4 @@ TEST_F(TextInput, ADragThatLeavesTheFieldDoesNotStartEditing) {
 }
 
 }  // namespace
+}  // namespace pellix

@@ -16,7 +16,8 @@ FolderRow::FolderRow(std::function<void(const std::string&)> open) : openAction_
     field_->layer().setBorderWidth(1);
     field_->layer().setBorderColor(ui::Color::gray(0.8));
     field_->layer().setCornerRadius(8);
-    field_->addTarget(this, ui::controlEditingDidEndOnExit, [this](ui::Control&, const ui::TouchEvent*) { openTyped(); });
+    field_->addTarget(this, ui::controlEditingDidEndOnExit,
+                      [this](ui::Control&, const ui::TouchEvent*) { openTyped(); });
     addSubview(field_);
     open_ = std::make_shared<ui::Button>(ui::ButtonType::system);
     open_->setTitle("Open", ui::controlStateNormal);
@@ -56,7 +57,8 @@ void FolderRow::layoutSubviews() {
     const auto b = bounds();
     field_->setFrame({{rowInset, 4}, {std::max(0.0, b.width() - 3 * rowInset - openWidth), fieldHeight - 8}});
     open_->setFrame({{b.width() - rowInset - openWidth, 0}, {openWidth, fieldHeight}});
-    problem_->setFrame({{rowInset, fieldHeight}, {std::max(0.0, b.width() - 2 * rowInset), std::max(0.0, b.height() - fieldHeight - problemInset)}});
+    problem_->setFrame({{rowInset, fieldHeight},
+                        {std::max(0.0, b.width() - 2 * rowInset), std::max(0.0, b.height() - fieldHeight - problemInset)}});
 }
 
 void FolderRow::openTyped() {

@@ -1,6 +1,7 @@
 #include "platform/ui/TextField.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/core/Utf8.hpp"
 #include "platform/ui/Window.hpp"
@@ -66,7 +67,8 @@ void TextField::endEditing() {
 void TextField::insertText(std::string_view utf8) {
     if (!core::isUtf8(utf8)) return;
     std::string typed;
-    std::copy_if(utf8.begin(), utf8.end(), std::back_inserter(typed), [](char c) { return !isControlCharacter(static_cast<unsigned char>(c)); });
+    std::copy_if(utf8.begin(), utf8.end(), std::back_inserter(typed),
+                 [](char c) { return !isControlCharacter(static_cast<unsigned char>(c)); });
     if (typed.empty()) return;
     setText(text() + typed);
 }

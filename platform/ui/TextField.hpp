@@ -17,9 +17,9 @@ inline constexpr ControlEvents controlEditingDidEndOnExit = 1u << 19;
 enum class EditingKey { backspace, enter };
 
 // One line of text the user types. A tap starts editing; while editing, it takes the keyboard
-// input of its window's host: typed text goes at the end, where a caret shows, Backspace takes the last character
-// off, and Enter ends editing and sends `controlEditingDidEndOnExit`. Text wider than the field
-// shows its end.
+// input of its window's host: typed text goes at the end, where a caret shows, Backspace takes
+// the last character off, and Enter ends editing and sends `controlEditingDidEndOnExit`. Text
+// wider than the field shows its end.
 class TextField : public Control {
 public:
     explicit TextField(core::Rect2D frame = {});
@@ -36,8 +36,8 @@ public:
     void beginEditing();
     void endEditing();
 
-    // Keyboard input while editing. Control characters and malformed UTF-8 are
-    // not text and are dropped.
+    // Keyboard input while editing. Control characters and malformed UTF-8 are not text and are
+    // dropped.
     void insertText(std::string_view utf8);
     void deleteBackward();
     void enter();

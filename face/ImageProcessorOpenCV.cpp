@@ -12,7 +12,9 @@ namespace pellix {
 namespace {
 
 constexpr int kHueMargin = 10, kSaturationMargin = 65, kSaturationFloor = 10, kValueFloor = 50;
-constexpr int kClosingSide = 11;
+constexpr int kClosingSide = 11, kSofteningSide = 3;
+// Dilation and erosion each reach half the closing's side, the softening half its own.
+static_assert(ImageProcessorOpenCV::skinMaskReach == 2 * (kClosingSide / 2) + kSofteningSide / 2);
 
 bool inSkinRange(int h, int s, int v) { return h >= 0 && h <= 25 && s >= 59 && s <= 173 && v >= 50 && v <= 255; }
 
@@ -85,7 +87,7 @@ cv::Mat ImageProcessorOpenCV::skinMask(const cv::Mat& premultipliedBGRA, const d
     const cv::Mat ellipse = cv::getStructuringElement(cv::MORPH_ELLIPSE, {kClosingSide, kClosingSide});
     cv::dilate(mask, mask, ellipse);
     cv::erode(mask, mask, ellipse);
-    cv::GaussianBlur(mask, mask, {3, 3}, 0, 0, cv::BORDER_REFLECT_101);
+    cv::GaussianBlur(mask, mask, {kSofteningSide, kSofteningSide}, 0, 0, cv::BORDER_REFLECT_101);
     return mask;
 }
 

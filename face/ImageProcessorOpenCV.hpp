@@ -27,6 +27,10 @@ public:
     static img::ImagePtr detectSkinFrom(const img::Image& picture, const double* colours, int colourCount);
     // The same mask as a matrix (CV_8UC1) of a premultiplied BGRA picture.
     static cv::Mat skinMask(const cv::Mat& premultipliedBGRA, const double* colours, int colourCount);
+    // How far (in pixels) a pixel's colour reaches in that mask, through the gap closing and the
+    // softening: the mask of a part of a picture is the whole picture's mask there, save within
+    // this distance of the part's edges that lie inside the picture.
+    static constexpr int skinMaskReach = 11;
 
     // Per pixel and colour channel, bitwise; alpha plays no part (transparent pixels read as black)
     // and the result is opaque. None for pictures of different pixel sizes.

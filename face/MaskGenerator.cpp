@@ -124,6 +124,28 @@ cv::Mat networkSkin(const img::Bitmap& upright, const std::vector<FaceLandMarkPt
     return full >= 128;
 }
 
+// Zero outside `kept`.
+void keepOnly(cv::Mat& mask, const cv::Rect& kept) {
+    if (kept.empty()) return void(mask.setTo(0));
+    mask.rowRange(0, kept.y).setTo(0);
+    mask.rowRange(kept.br().y, mask.rows).setTo(0);
+    mask(cv::Rect(0, kept.y, kept.x, kept.height)).setTo(0);
+    mask(cv::Rect(kept.br().x, kept.y, mask.cols - kept.br().x, kept.height)).setTo(0);
+}
+
+// The colour skin mask of the picture inside `box`, zero outside it; made from the box grown by
+// the mask's reach, so that it equals the whole picture's mask inside the box.
+cv::Mat colourSkinWithin(const cv::Mat& picture, const cv::Rect& box, const std::vector<double>& references) {
+    cv::Mat skin = cv::Mat::zeros(picture.size(), CV_8U);
+    if (box.empty()) return skin;
+    constexpr int reach = ImageProcessorOpenCV::skinMaskReach;
+    const cv::Rect around = cv::Rect(box.x - reach, box.y - reach, box.width + 2 * reach, box.height + 2 * reach) &
+                            cv::Rect(cv::Point(), picture.size());
+    const cv::Mat part = ImageProcessorOpenCV::skinMask(picture(around), references.data(), int(references.size() / 3));
+    part(box - around.tl()).copyTo(skin(box));
+    return skin;
+}
+
 }  // namespace
 
 MaskGenerator::MaskGenerator(std::vector<FaceLandMarkPtr> faceLandmarkList, core::Rect2D viewRect, img::ImagePtr image)
@@ -189,9 +211,7 @@ img::ImagePtr MaskGenerator::generateFaceMaskFromFromForeground(const img::Image
     const cv::Rect inView = cv::Rect(cv::Point(int(std::floor(view.minX() * scale)), int(std::floor(view.minY() * scale))),
                                      cv::Point(int(std::floor(view.maxX() * scale)), int(std::floor(view.maxY() * scale)))) &
                             cv::Rect(cv::Point(), size);
-    cv::Mat outside(size, CV_8U, cv::Scalar(255));
-    if (!inView.empty()) outside(inView).setTo(0);
-    faces.setTo(0, outside);
+    keepOnly(faces, inView);
 
     const cv::Mat person = foreground ? personOf(*foreground, size) : cv::Mat();
     cv::Mat skin;
@@ -203,8 +223,13 @@ img::ImagePtr MaskGenerator::generateFaceMaskFromFromForeground(const img::Image
         for (const FaceLandMarkPtr& face : faceLandmarkList)
             if (face)
                 if (const auto hsv = referenceColour(upright, *face)) references.insert(references.end(), {hsv->h, hsv->s, hsv->v});
-        skin = ImageProcessorOpenCV::skinMask(upright.mat(), references.data(), int(references.size() / 3));
-        if (const cv::Mat network = networkSkin(upright, faceLandmarkList, scale); !network.empty()) skin &= network;
+        const cv::Mat network = networkSkin(upright, faceLandmarkList, scale);
+        // Skin colour counts only inside the person and, where the network ran, its skin: the
+        // colour mask is made over that box alone.
+        cv::Rect counted = cv::boundingRect(person);
+        if (!network.empty()) counted &= cv::boundingRect(network);
+        skin = colourSkinWithin(upright.mat(), counted, references);
+        if (!network.empty()) skin &= network;
         skin |= faces;
         skin &= person;
     }

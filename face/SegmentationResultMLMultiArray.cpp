@@ -54,7 +54,7 @@ std::int32_t SegmentationResultMLMultiArray::label(std::int64_t row, std::int64_
 }
 
 img::Bitmap paintedSegmentation(const SegmentationResultMLMultiArray& map, int width, int height) {
-    img::Bitmap out(std::max(0, width), std::max(0, height));
+    img::Bitmap out(cv::Mat(std::max(0, height), std::max(0, width), CV_8UC4));  // every pixel is painted below
     if (out.empty()) return out;
     // The cell under each pixel's centre.
     const auto cells = [](int pixels, std::int64_t count) {

@@ -55,6 +55,17 @@ TEST(SkinDetection, HsvFollowsTheHalfDegreeScale) {
     }
 }
 
+// Patches of 8 pixels, a third skin-coloured and the rest blue, as BGRA: the mask closes the gaps
+// between them.
+cv::Mat skinPatches(cv::Size size) {
+    cv::Mat cells(size / 8, CV_8U), chosen;
+    cv::RNG(7).fill(cells, cv::RNG::UNIFORM, 0, 3);
+    cv::resize(cells, chosen, size, 0, 0, cv::INTER_NEAREST);
+    cv::Mat patches(size, CV_8UC4, cv::Scalar(200, 80, 40, 255));
+    patches.setTo(cv::Scalar(120, 160, 220, 255), chosen == 0);
+    return patches;
+}
+
 // Half skin-coloured, half blue, as BGRA.
 cv::Mat skinAndSky() {
     cv::Mat picture(20, 40, CV_8UC4, cv::Scalar(200, 80, 40, 255));
@@ -84,6 +95,33 @@ TEST(SkinDetection, ReferenceColoursInRangeAreAppliedElseTheFirstWindowOrAFixedO
         EXPECT_EQ(mask.size(), cv::Size(40, 20));
         EXPECT_EQ(mask.at<std::uint8_t>(10, 5) == 255, c.skinFound);
         EXPECT_EQ(mask.at<std::uint8_t>(10, 34) == 255, c.skyFound);
+    }
+}
+
+// The mask of a part of a picture equals the whole picture's mask wherever the part's inner edges
+// lie further away than the mask's reach: what the skin mask relies on to work on a box.
+TEST(SkinDetection, APartsMaskIsTheWholeMaskBeyondTheReachOfItsInnerEdges) {
+    const cv::Mat picture = skinPatches({240, 160});
+    const std::vector<double> skin{12, 116, 220};
+    const cv::Mat whole = ImageProcessorOpenCV::skinMask(picture, skin.data(), 1);
+    const cv::Rect all(cv::Point(), picture.size());
+    const int w = picture.cols, h = picture.rows;
+    const cv::Rect parts[] = {
+        {w / 4, h / 4, w / 2, h / 2},  // inside, every edge inner
+        {0, 0, w / 3, h / 3},          // at the top left corner
+        {w / 2, h / 2, w - w / 2, h - h / 2},  // at the bottom right corner
+        {w / 3, 0, 40, h},             // a narrow strip from top to bottom
+    };
+    constexpr int reach = ImageProcessorOpenCV::skinMaskReach;
+    for (const cv::Rect& part : parts) {
+        SCOPED_TRACE(testing::PrintToString(part));
+        const cv::Mat mask = ImageProcessorOpenCV::skinMask(picture(part), skin.data(), 1);
+        // The part less the reach along its edges inside the picture.
+        const cv::Rect exact = cv::Rect(cv::Point(part.x == 0 ? 0 : part.x + reach, part.y == 0 ? 0 : part.y + reach),
+                                        cv::Point(part.br().x == w ? w : part.br().x - reach,
+                                                  part.br().y == h ? h : part.br().y - reach)) & all;
+        ASSERT_FALSE(exact.empty());
+        EXPECT_EQ(cv::norm(mask(exact - part.tl()), whole(exact), cv::NORM_INF), 0);
     }
 }
 
@@ -147,12 +185,15 @@ img::ImagePtr foreground(cv::Size size, const cv::Rect& person) {
     return img::Image::make(img::Bitmap(mask));
 }
 
-class PortraitSkinMask : public ::testing::Test {
+// The built-in colour gate: no network runs in these cases.
+class ColourSkinMask : public ::testing::Test {
 protected:
-    // The built-in colour gate: no network runs in these cases.
     void SetUp() override { ml::SkinHairNetwork::chooseFile(test::outputPath("none.onnx")); }
     void TearDown() override { ml::SkinHairNetwork::chooseFile(std::nullopt); }
+};
 
+class PortraitSkinMask : public ColourSkinMask {
+protected:
     const img::ImagePtr& photo = test::portraitImage();
     const FaceLandMarkPtr face = portraitFace();
     const cv::Size size{int(photo->size().width), int(photo->size().height)};
@@ -196,6 +237,32 @@ TEST_F(PortraitSkinMask, TheFaceIsSkinItsEyesAndLipsAreNotAndNothingLiesOutsideT
         EXPECT_LE(shareOn(skin, eyes), 0.02);
         EXPECT_LE(shareOn(skin, lips), 0.02);
         if (c.kind == Person::unknown) { EXPECT_EQ(cv::countNonZero(skin(cv::Rect(0, 0, 60, 60))), 0) << "the flag"; }
+    }
+}
+
+// A foreground box cuts the mask to it and leaves it as the whole picture's foreground gives it
+// inside, up to its edges: patches of skin colour, whose gaps the mask closes, reach across them.
+TEST_F(ColourSkinMask, AForegroundBoxCutsTheMaskAndChangesNothingInsideIt) {
+    const cv::Size size(160, 120);
+    const auto photo = img::Image::make(img::Bitmap(skinPatches(size)));
+    const auto maskWith = [&](const cv::Rect& person) {
+        const auto mask = MaskGenerator({}, {{0, 0}, photo->size()}, photo).generateFaceMaskFromFromForeground(foreground(size, person));
+        return redOf(mask);
+    };
+    const cv::Mat everywhere = maskWith(cv::Rect(cv::Point(), size));
+    const cv::Rect boxes[] = {
+        {40, 30, 60, 50},     // inside
+        {0, 0, 50, 40},       // at a corner
+        {70, 0, 12, size.height},  // a strip from top to bottom
+    };
+    for (const cv::Rect& box : boxes) {
+        SCOPED_TRACE(testing::PrintToString(box));
+        const cv::Mat skin = maskWith(box);
+        EXPECT_GT(cv::countNonZero(skin(box)), 0);
+        EXPECT_EQ(cv::norm(skin(box), everywhere(box), cv::NORM_INF), 0);
+        cv::Mat outside = skin.clone();
+        outside(box).setTo(0);
+        EXPECT_EQ(cv::countNonZero(outside), 0);
     }
 }
 

@@ -14,6 +14,7 @@ constexpr std::size_t kFrames = 4;
 
 bool sameBytes(const cv::Mat& a, const cv::Mat& b) {
     if (a.size() != b.size() || a.type() != b.type()) return false;
+    if (a.data == b.data && a.step == b.step) return true;
     const std::size_t row = a.cols * a.elemSize();
     for (int y = 0; y < a.rows; ++y)
         if (std::memcmp(a.ptr(y), b.ptr(y), row) != 0) return false;
@@ -39,6 +40,31 @@ bool keepsOf(const cv::Mat& cut, const cv::Mat& whole) {
             if (a[x][3] == 255 && a[x] != b[x]) return false;
     }
     return true;
+}
+
+// A 64-bit digest of the pixels, in four lanes of the xxHash64 round so that it runs at the speed
+// memory is read.
+std::uint64_t fingerprintOf(const cv::Mat& picture) {
+    constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull, kPrime2 = 0xC2B2AE3D27D4EB4Full;
+    const auto round = [](std::uint64_t acc, std::uint64_t input) {
+        acc += input * kPrime2;
+        return ((acc << 31) | (acc >> 33)) * kPrime1;
+    };
+    std::uint64_t lanes[4] = {kPrime1, kPrime2, 0, ~kPrime1};
+    std::uint64_t tail = std::uint64_t(picture.rows) << 32 | std::uint64_t(picture.cols * picture.elemSize());
+    const std::size_t row = picture.cols * picture.elemSize();
+    for (int y = 0; y < picture.rows; ++y) {
+        const std::uint8_t* bytes = picture.ptr(y);
+        std::size_t i = 0;
+        for (; i + 32 <= row; i += 32)
+            for (int lane = 0; lane < 4; ++lane) {
+                std::uint64_t word;
+                std::memcpy(&word, bytes + i + 8 * lane, 8);
+                lanes[lane] = round(lanes[lane], word);
+            }
+        for (; i < row; ++i) tail = round(tail, bytes[i]);
+    }
+    return round(round(round(round(tail, lanes[0]), lanes[1]), lanes[2]), lanes[3]);
 }
 
 }  // namespace
@@ -67,15 +93,19 @@ core::Result<SkinHairPlanes> PictureMemo::networkPlanes(const cv::Mat& premultip
                                                        const PlanesRun& run) {
     {
         std::lock_guard lock(mutex_);
+        // The remembered pixels are the caller's: pixels written since their planes were made no
+        // longer stand for them.
         for (const PlanesEntry& e : planes_)
             if (e.window == window &&
-                (sameBytes(e.picture, premultiplied) || (e.whole && keepsOf(premultiplied, e.picture))))
+                (sameBytes(e.picture, premultiplied) || (e.whole && keepsOf(premultiplied, e.picture))) &&
+                fingerprintOf(e.picture) == e.fingerprint)
                 return e.planes;
     }
     auto planes = run();
     if (!planes) return planes;
+    PlanesEntry made{premultiplied, fingerprintOf(premultiplied), window, fullyOpaque(premultiplied), *planes};
     std::lock_guard lock(mutex_);
-    planes_.push_front({premultiplied.clone(), window, fullyOpaque(premultiplied), *planes});
+    planes_.push_front(std::move(made));
     if (planes_.size() > kFrames) planes_.pop_back();
     return planes;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <opencv2/core.hpp>
@@ -38,7 +39,8 @@ private:
         cv::Mat matte;
     };
     struct PlanesEntry {
-        cv::Mat picture;
+        cv::Mat picture;           // the caller's pixels, shared rather than copied
+        std::uint64_t fingerprint;  // of those pixels when the planes were made
         cv::Rect window;
         bool whole;
         SkinHairPlanes planes;

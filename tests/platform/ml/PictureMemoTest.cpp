@@ -55,5 +55,59 @@ TEST(PictureMemoTest, OnlyTheSameFrameIsReused) {
     }
 }
 
+// The network's planes are made once per picture and window: again for the same pixels, a copy
+// of them or the whole picture with regions taken out; afresh for other pixels, another window,
+// and pixels written in place since (the memo keeps the caller's pixels, not a copy).
+TEST(PictureMemoTest, NetworkPlanesAreMadeAgainOnlyForOtherPixels) {
+    enum class Then { same, copy, regionTakenOut, otherWindow, otherPixels, writtenInPlace };
+    struct Case {
+        const char* what;
+        Then then;
+        bool runsAgain;
+    };
+    const Case cases[] = {
+        {"the same pixels", Then::same, false},
+        {"a copy of them", Then::copy, false},
+        {"a region taken out", Then::regionTakenOut, false},
+        {"another window", Then::otherWindow, true},
+        {"other pixels", Then::otherPixels, true},
+        {"the same pixels written in place", Then::writtenInPlace, true},
+    };
+    const cv::Rect whole(0, 0, 64, 48);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cv::Mat picture(whole.size(), CV_8UC4);
+        cv::randu(picture, 0, 255);
+        picture.reshape(1, picture.rows * picture.cols).col(3).setTo(255);
+        int runs = 0;
+        const auto run = [&]() -> core::Result<SkinHairPlanes> {
+            ++runs;
+            return SkinHairPlanes{cv::Mat(1, 1, CV_32F, cv::Scalar(runs)), cv::Mat(), cv::Mat()};
+        };
+        PictureMemo memo;
+        ASSERT_TRUE(memo.networkPlanes(picture, whole, run));
+        cv::Mat next = picture;
+        cv::Rect window = whole;
+        switch (c.then) {
+            case Then::same: break;
+            case Then::copy: next = picture.clone(); break;
+            case Then::regionTakenOut:
+                next = picture.clone();
+                next(cv::Rect(10, 10, 20, 20)).setTo(0);
+                break;
+            case Then::otherWindow: window = {8, 8, 32, 32}; break;
+            case Then::otherPixels:
+                next = picture.clone();
+                next.at<cv::Vec4b>(5, 5)[0] ^= 1;
+                break;
+            case Then::writtenInPlace: picture.at<cv::Vec4b>(5, 5)[0] ^= 1; break;
+        }
+        const auto planes = memo.networkPlanes(next, window, run);
+        ASSERT_TRUE(planes);
+        EXPECT_EQ(runs, c.runsAgain ? 2 : 1);
+        EXPECT_EQ(planes->skin.at<float>(0, 0), float(runs)) << "the planes of the latest run";
+    }
+}
+
 }  // namespace
 }  // namespace pellix::ml::test

@@ -68,12 +68,15 @@ img::Bitmap paintedSegmentation(const SegmentationResultMLMultiArray& map, int w
         std::vector<std::array<std::uint8_t, 4>> cellColours(map.columns());
         std::int64_t painted = -1;
         for (int y = y0; y < y1; ++y) {
-            if (rows[y] != painted) {
-                painted = rows[y];
-                for (std::int64_t c = 0; c < map.columns(); ++c) {
-                    const std::int32_t label = map.label(painted, c);
-                    cellColours[c] = label == kPersonLabel ? person : label == 0 ? background : colourOf(label);
-                }
+            // Rows over the same cells are alike: the row above is copied whole.
+            if (y > y0 && rows[y] == painted) {
+                std::memcpy(out.row(y), out.row(y - 1), std::size_t(width) * 4);
+                continue;
+            }
+            painted = rows[y];
+            for (std::int64_t c = 0; c < map.columns(); ++c) {
+                const std::int32_t label = map.label(painted, c);
+                cellColours[c] = label == kPersonLabel ? person : label == 0 ? background : colourOf(label);
             }
             std::uint8_t* pixel = out.row(y);
             for (int x = 0; x < width; ++x, pixel += 4) std::memcpy(pixel, cellColours[columns[x]].data(), 4);

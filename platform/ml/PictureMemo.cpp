@@ -103,7 +103,10 @@ core::Result<SkinHairPlanes> PictureMemo::networkPlanes(const cv::Mat& premultip
     }
     auto planes = run();
     if (!planes) return planes;
-    PlanesEntry made{premultiplied, fingerprintOf(premultiplied), window, fullyOpaque(premultiplied), *planes};
+    // Pixels the matrix does not own (a view of a texture's memory) may be freed under it: those
+    // are copied.
+    const cv::Mat kept = premultiplied.u ? premultiplied : premultiplied.clone();
+    PlanesEntry made{kept, fingerprintOf(kept), window, fullyOpaque(kept), *planes};
     std::lock_guard lock(mutex_);
     planes_.push_front(std::move(made));
     if (planes_.size() > kFrames) planes_.pop_back();

@@ -39,7 +39,7 @@ private:
         cv::Mat matte;
     };
     struct PlanesEntry {
-        cv::Mat picture;           // the caller's pixels, shared rather than copied
+        cv::Mat picture;           // the caller's pixels, shared rather than copied when it owns them
         std::uint64_t fingerprint;  // of those pixels when the planes were made
         cv::Rect window;
         bool whole;

@@ -109,5 +109,24 @@ TEST(PictureMemoTest, NetworkPlanesAreMadeAgainOnlyForOtherPixels) {
     }
 }
 
+// Pixels in memory the matrix does not own (as a texture's are lent) may be freed once the run is
+// over: the memo must not read them afterwards (the address sanitizer build catches a read).
+TEST(PictureMemoTest, LentPixelsAreNotReadAfterTheirRun) {
+    const cv::Size size(32, 24);
+    auto lent = std::make_unique<std::uint8_t[]>(std::size_t(size.area()) * 4);
+    std::fill_n(lent.get(), size.area() * 4, std::uint8_t(255));
+    int runs = 0;
+    const auto run = [&]() -> core::Result<SkinHairPlanes> {
+        ++runs;
+        return SkinHairPlanes{};
+    };
+    PictureMemo memo;
+    ASSERT_TRUE(memo.networkPlanes(cv::Mat(size, CV_8UC4, lent.get()), {cv::Point(), size}, run));
+    lent.reset();
+    const cv::Mat same(size, CV_8UC4, cv::Scalar::all(255));
+    ASSERT_TRUE(memo.networkPlanes(same, {cv::Point(), size}, run));
+    EXPECT_EQ(runs, 1) << "the same pixels, remembered as they were";
+}
+
 }  // namespace
 }  // namespace pellix::ml::test

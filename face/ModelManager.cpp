@@ -125,7 +125,12 @@ std::shared_ptr<img::Image> cropSizedMask(const img::Bitmap& modelSized, core::S
         core::log("ModelManager:: " + decoded.error());
         return resized;
     }
-    return resizeImageWithNewSize(**decoded, size);
+    // Drawn again over whole pixels of its own size, the decoded mask would only be copied.
+    const img::Image& back = **decoded;
+    if (back.orientation() == img::Orientation::up && back.pixelWidth() == size.width * resized->scale() &&
+        back.pixelHeight() == size.height * resized->scale())
+        return img::Image::make(back.pixels(), resized->scale());
+    return resizeImageWithNewSize(back, size);
 }
 
 // The grey level of a matte stretched over `box`, on the part of the box inside `area` (CV_8UC1).

@@ -91,25 +91,35 @@ core::Result<cv::Mat> PictureMemo::headHairMatte(const FaceScene& scene) {
 
 core::Result<SkinHairPlanes> PictureMemo::networkPlanes(const cv::Mat& premultiplied, const cv::Rect& window,
                                                        const PlanesRun& run) {
+    std::promise<core::Result<SkinHairPlanes>> made;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         // The remembered pixels are the caller's: pixels written since their planes were made no
         // longer stand for them.
         for (const PlanesEntry& e : planes_)
             if (e.window == window &&
-                (sameBytes(e.picture, premultiplied) || (e.whole && keepsOf(premultiplied, e.picture))) &&
-                fingerprintOf(e.picture) == e.fingerprint)
-                return e.planes;
+                (sameBytes(e.picture(window), premultiplied(window)) || (e.whole && keepsOf(premultiplied, e.picture))) &&
+                fingerprintOf(e.picture) == e.fingerprint) {
+                const auto remembered = e.planes;
+                lock.unlock();
+                if (auto planes = remembered.get()) return planes;
+                return run();  // that run failed: this caller tries for itself
+            }
+        // Pixels the matrix does not own (a view of a texture's memory) may be freed under it:
+        // those are copied.
+        const cv::Mat kept = premultiplied.u ? premultiplied : premultiplied.clone();
+        planes_.push_front({kept, fingerprintOf(kept), window, fullyOpaque(kept), made.get_future().share()});
+        if (planes_.size() > kFrames) planes_.pop_back();
     }
-    auto planes = run();
-    if (!planes) return planes;
-    // Pixels the matrix does not own (a view of a texture's memory) may be freed under it: those
-    // are copied.
-    const cv::Mat kept = premultiplied.u ? premultiplied : premultiplied.clone();
-    PlanesEntry made{kept, fingerprintOf(kept), window, fullyOpaque(kept), *planes};
-    std::lock_guard lock(mutex_);
-    planes_.push_front(std::move(made));
-    if (planes_.size() > kFrames) planes_.pop_back();
+    // A failed run stays remembered as failed: whoever meets it runs for itself.
+    core::Result<SkinHairPlanes> planes = core::Error{"not run"};
+    try {
+        planes = run();
+    } catch (...) {
+        made.set_exception(std::current_exception());
+        throw;
+    }
+    made.set_value(planes);
     return planes;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <opencv2/core.hpp>
 
@@ -22,11 +23,13 @@ public:
     // headHairMatte of the scene, estimated once per working frame.
     core::Result<cv::Mat> headHairMatte(const FaceScene& scene);
 
-    // The network's planes for the part `window` of a premultiplied picture, made by `run` once.
-    // A picture that is a remembered whole (fully opaque) one with regions taken out, every pixel
+    // The network's planes for the part `window` of a premultiplied picture, made by `run` once
+    // for those pixels: from the part alone, so pictures that differ outside it share them. A
+    // picture that is a remembered whole (fully opaque) one with regions taken out, every pixel
     // it keeps fully opaque being the remembered one's, gets the remembered planes: the network
     // judges the pixels that are left in their whole context, and what was taken out is no part of
-    // the answer.
+    // the answer. A caller asking while another's run for the same pixels is under way waits for
+    // that run rather than making its own.
     using PlanesRun = std::function<core::Result<SkinHairPlanes>()>;
     core::Result<SkinHairPlanes> networkPlanes(const cv::Mat& premultiplied, const cv::Rect& window,
                                                const PlanesRun& run);
@@ -43,7 +46,7 @@ private:
         std::uint64_t fingerprint;  // of those pixels when the planes were made
         cv::Rect window;
         bool whole;
-        SkinHairPlanes planes;
+        std::shared_future<core::Result<SkinHairPlanes>> planes;  // ready once the run is over
     };
 
     std::mutex mutex_;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
+#include <atomic>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/ml/HairEvidence.hpp"
@@ -59,7 +61,7 @@ TEST(PictureMemoTest, OnlyTheSameFrameIsReused) {
 // of them or the whole picture with regions taken out; afresh for other pixels, another window,
 // and pixels written in place since (the memo keeps the caller's pixels, not a copy).
 TEST(PictureMemoTest, NetworkPlanesAreMadeAgainOnlyForOtherPixels) {
-    enum class Then { same, copy, regionTakenOut, otherWindow, otherPixels, writtenInPlace };
+    enum class Then { same, copy, regionTakenOut, otherOutside, otherWindow, otherPixels, writtenInPlace };
     struct Case {
         const char* what;
         Then then;
@@ -69,6 +71,7 @@ TEST(PictureMemoTest, NetworkPlanesAreMadeAgainOnlyForOtherPixels) {
         {"the same pixels", Then::same, false},
         {"a copy of them", Then::copy, false},
         {"a region taken out", Then::regionTakenOut, false},
+        {"a taller picture, other pixels only outside the window", Then::otherOutside, false},
         {"another window", Then::otherWindow, true},
         {"other pixels", Then::otherPixels, true},
         {"the same pixels written in place", Then::writtenInPlace, true},
@@ -95,6 +98,9 @@ TEST(PictureMemoTest, NetworkPlanesAreMadeAgainOnlyForOtherPixels) {
                 next = picture.clone();
                 next(cv::Rect(10, 10, 20, 20)).setTo(0);
                 break;
+            case Then::otherOutside:
+                cv::vconcat(picture, cv::Mat(2, picture.cols, CV_8UC4, cv::Scalar(1, 2, 3, 255)), next);
+                break;
             case Then::otherWindow: window = {8, 8, 32, 32}; break;
             case Then::otherPixels:
                 next = picture.clone();
@@ -107,6 +113,36 @@ TEST(PictureMemoTest, NetworkPlanesAreMadeAgainOnlyForOtherPixels) {
         EXPECT_EQ(runs, c.runsAgain ? 2 : 1);
         EXPECT_EQ(planes->skin.at<float>(0, 0), float(runs)) << "the planes of the latest run";
     }
+}
+
+// A caller asking for the planes of pixels whose run is under way waits for that run.
+TEST(PictureMemoTest, ACallerWaitsForTheRunUnderWayOfTheSamePixels) {
+    const cv::Mat picture(24, 32, CV_8UC4, cv::Scalar(90, 120, 200, 255));
+    const cv::Rect whole(cv::Point(), picture.size());
+    std::atomic<int> runs = 0;
+    std::promise<void> started, release;
+    PictureMemo memo;
+    auto first = std::async(std::launch::async, [&] {
+        return memo.networkPlanes(picture, whole, [&]() -> core::Result<SkinHairPlanes> {
+            ++runs;
+            started.set_value();
+            release.get_future().wait();
+            return SkinHairPlanes{cv::Mat(1, 1, CV_32F, cv::Scalar(7)), cv::Mat(), cv::Mat()};
+        });
+    });
+    started.get_future().wait();
+    auto second = std::async(std::launch::async, [&] {
+        return memo.networkPlanes(picture.clone(), whole, [&]() -> core::Result<SkinHairPlanes> {
+            ++runs;
+            return SkinHairPlanes{cv::Mat(1, 1, CV_32F, cv::Scalar(8)), cv::Mat(), cv::Mat()};
+        });
+    });
+    release.set_value();
+    const auto a = first.get(), b = second.get();
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(b->skin.at<float>(0, 0), 7);
 }
 
 // Pixels in memory the matrix does not own (as a texture's are lent) may be freed once the run is

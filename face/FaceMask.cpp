@@ -1,16 +1,19 @@
 #include "face/FaceMask.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <opencv2/imgproc.hpp>
 
 #include "render/RenderingResources.hpp"
 
 namespace pellix {
 
-std::shared_ptr<const FaceMask::Plane> FaceMask::planeOf(const cv::Mat& channel) {
+std::shared_ptr<const FaceMask::Plane> FaceMask::planeOf(const cv::Mat& channel, cv::Point origin) {
     auto plane = std::make_shared<Plane>();
-    plane->box = cv::boundingRect(channel);
-    if (plane->box.empty()) return plane;
-    const cv::Mat inside = channel(plane->box);
+    const cv::Rect box = cv::boundingRect(channel);
+    if (box.empty()) return plane;
+    plane->box = box + origin;
+    const cv::Mat inside = channel(box);
     double least = 0, most = 0;
     cv::minMaxLoc(inside, &least, &most);
     if (least == most) plane->constant = static_cast<std::uint8_t>(most);
@@ -18,17 +21,53 @@ std::shared_ptr<const FaceMask::Plane> FaceMask::planeOf(const cv::Mat& channel)
     return plane;
 }
 
+namespace {
+
+// The smallest box holding every pixel that has a byte other than zero; empty when none has.
+cv::Rect nonZeroBox(const cv::Mat& bgra) {
+    int top = -1, bottom = -1, left = bgra.cols, right = -1;
+    for (int y = 0; y < bgra.rows; ++y) {
+        const std::uint8_t* row = bgra.ptr<std::uint8_t>(y);
+        const auto pixel = [&](int x) {
+            std::uint32_t word;
+            std::memcpy(&word, row + 4 * x, 4);
+            return word;
+        };
+        std::uint32_t any = 0;
+        for (int x = 0; x < bgra.cols; ++x) any |= pixel(x);
+        if (!any) continue;
+        int first = 0, last = bgra.cols - 1;
+        while (!pixel(first)) ++first;
+        while (!pixel(last)) --last;
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    return top < 0 ? cv::Rect() : cv::Rect(left, top, right - left + 1, bottom - top + 1);
+}
+
+}  // namespace
+
+// Photo-sized masks mostly hold a face's box: the channels are split and compared inside the box
+// of all their values only.
 std::shared_ptr<const FaceMask> FaceMask::fromPixels(const cv::Mat& bgra) {
     if (bgra.empty() || bgra.type() != CV_8UC4) return nullptr;
     auto mask = std::make_shared<FaceMask>();
     mask->width_ = bgra.cols;
     mask->height_ = bgra.rows;
+    const cv::Rect box = nonZeroBox(bgra);
+    if (box.empty()) {
+        mask->planes_.fill(std::make_shared<Plane>());
+        return mask;
+    }
+    const cv::Mat inside = bgra(box);
     cv::Mat previous;
     for (int c = 0; c < 4; ++c) {
         cv::Mat channel;
-        cv::extractChannel(bgra, channel, c);
+        cv::extractChannel(inside, channel, c);
         if (c > 0 && cv::norm(channel, previous, cv::NORM_INF) == 0) mask->planes_[c] = mask->planes_[c - 1];
-        else mask->planes_[c] = planeOf(channel);
+        else mask->planes_[c] = planeOf(channel, box.tl());
         previous = std::move(channel);
     }
     return mask;

@@ -46,7 +46,8 @@ private:
         cv::Mat values;    // box-sized, CV_8UC1; empty when the box holds `constant` throughout
         std::uint8_t constant = 0;
     };
-    static std::shared_ptr<const Plane> planeOf(const cv::Mat& channel);
+    // The plane of a channel of the part of the mask at `origin`, all of it zero outside the part.
+    static std::shared_ptr<const Plane> planeOf(const cv::Mat& channel, cv::Point origin);
     // Writes the kept channels into photo-sized BGRA pixels that are zero to begin with.
     void expandInto(cv::Mat& bgra) const;
 

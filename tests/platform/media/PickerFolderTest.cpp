@@ -233,6 +233,7 @@ TEST(PickerFolderWindow, AFolderTypedInTheWindowIsListedAndABadOneSaysWhy) {
     writePicture(other / "b.png", green);
     PhotoLibrary::setBrowsedFolder(std::nullopt);
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     auto sdl = std::make_unique<host::SdlHost>(ui::DeviceProfile::phone());
     auto opened = sdl->open("Pellix picker test");
     if (!opened) GTEST_SKIP() << "skipped: " << opened.error();

@@ -1,12 +1,14 @@
 // The home screen's launch: the configuration wait with its fall-back, the run-once task, the
 // launch-interstitial gate, the tracking step and the app-open ad at each return to the app;
 // first with services the test answers, then the whole app on its own clips and house ads.
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
 
 #include "app/VideoLaunchScreenVC.hpp"
 #include "platform/ads/HouseAdViewController.hpp"
+#include "platform/core/DispatchQueue.hpp"
 #include "platform/core/UserDefaults.hpp"
 #include "projects/HomeLaunchSequence.hpp"
 #include "services/AppOpenAdManager.hpp"
@@ -298,9 +300,17 @@ TEST_F(AppLaunch, TheAppOpenAdShowsAfterAMinimiseAndRestoreNotOnAFocusChange) {
         const auto root = windows.empty() ? nullptr : windows.front()->rootViewController();
         return root ? std::dynamic_pointer_cast<ads::HouseAdViewController>(root->presentedViewController()) : nullptr;
     };
+    // An activation's ad comes through the tracking authorisation's answer, which the serial
+    // global queue hands to the main queue: a marker sent the same way comes back after it.
+    const auto answered = [&] {
+        auto back = std::make_shared<std::atomic<bool>>(false);
+        core::DispatchQueue::global().async([back] { core::DispatchQueue::main().async([back] { *back = true; }); });
+        ASSERT_TRUE(settleUntil([&] { return back->load(); }));
+    };
     const auto restore = [&] {
         app.enterBackground();
         app.becomeActive();
+        answered();
     };
     const auto closeShown = [&] {
         shown()->closeButton()->sendActions(ui::controlTouchUpInside);
@@ -315,6 +325,7 @@ TEST_F(AppLaunch, TheAppOpenAdShowsAfterAMinimiseAndRestoreNotOnAFocusChange) {
 
     app.resignActive();
     app.becomeActive();
+    answered();
     settle(1);
     EXPECT_FALSE(shown()) << "a focus change is not a return to the app";
 

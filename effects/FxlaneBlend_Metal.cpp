@@ -43,8 +43,8 @@ void FxlaneBlend_Metal::generateFilteredTexture(const img::ImagePtr& image) {
         core::log("FxlaneBlend_Metal: no picture to filter; the filtered picture stays as it was");
         return;
     }
-    gpu::TexturePtr previous = std::move(filteredTexture);
-    filteredTexture = textureOf(image, std::move(previous), *resources);
+    gpu::TexturePtr previous = std::move(filteredTexture_);
+    filteredTexture_ = textureOf(image, std::move(previous), *resources);
 }
 
 FxlaneBlend_Metal::Encoding FxlaneBlend_Metal::beginBlend() {
@@ -75,7 +75,7 @@ void FxlaneBlend_Metal::drawWithTexture(const gpu::TexturePtr& texture, const gp
     const auto intensity = resources->getBufferFrom(filterIntensity);
     const Encoding e = beginBlend();
     e.encoder->setFragmentTexture(texture, 0);
-    e.encoder->setFragmentTexture(filteredTexture, 1);
+    e.encoder->setFragmentTexture(filteredTexture(), 1);
     e.encoder->setFragmentBuffer(intensity, 0, 0);
     endBlend(e);
 }

@@ -11,8 +11,10 @@ public:
     explicit FxlaneBlend_Metal(core::Size2D size, std::string vertexFunction = "commonBlend_vertex",
                                std::string fragmentFunction = "fxlaneBlend_fragment");
 
-    gpu::TexturePtr filteredTexture;
     float filterIntensity = 0.5f;
+
+    // The processed picture; none before the first generate.
+    virtual gpu::TexturePtr filteredTexture() { return filteredTexture_; }
 
     virtual float filterIntensityValue() const { return filterIntensity; }
     // Stores the intensity (kept within 0 … 1; a value that is not a number is ignored); draws nothing.
@@ -27,6 +29,8 @@ public:
     using BaseBlend_Metal::drawWithTexture;
 
 protected:
+    gpu::TexturePtr filteredTexture_;
+
     // A command buffer with the pass's label and a render pass into the cleared blend texture, the
     // pipeline and the standard quad set; an absent queue, pipeline or blend texture is fatal.
     struct Encoding {

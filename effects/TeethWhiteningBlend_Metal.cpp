@@ -18,7 +18,7 @@ void TeethWhiteningBlend_Metal::generateTeethWhiteningFilterdTexture(const img::
     }
     auto lookup = MetalShader::make<LookupBlend_Metal>(image->size());
     lookup->generateFilteredTexture(image, std::optional<std::string>("teeth_lookup_1.png"));
-    filteredTexture = lookup->filteredTexture;
+    filteredTexture = lookup->filteredTexture();
     fxlaneFilteredTexture = resources->getTextureFrom(whitened);
     if (!teethMask) return;
     const auto picture = resources->getTextureFrom(image);

@@ -10,6 +10,7 @@
 
 #include "platform/core/Parallel.hpp"
 #include "platform/core/CpuFeatures.hpp"
+#include "platform/filters/ByteMix.hpp"
 #include "platform/filters/LookupLevels.hpp"
 
 namespace pellix::filters {
@@ -218,7 +219,11 @@ const WeightSpread& weightSpread() {
 // made by a dot product, and each channel's pairs of corners summed with their weights by a byte
 // multiply-add. A pixel's two neighbouring entries (at red and red + 1) are one 16-byte read: plain
 // loads of those beat gathers of their halves, which this processor serves about an element a cycle.
-PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uint8_t* in, std::uint8_t* out, int count) {
+//
+// With `under`, the colours are not stored as they are but blended over those pixels by `weight`
+// (0 … 256), with the arithmetic of `mixBytes`: no row of colours is written and read back.
+PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uint8_t* in, std::uint8_t* out, int count,
+                                 const std::uint8_t* under, int weight) {
     __m512i levels[4], weights[4], spread[4];
     for (int q = 0; q < 4; ++q) {
         levels[q] = _mm512_load_si512(byteAxis().level + 64 * q);
@@ -242,6 +247,9 @@ PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uin
     // Byte 1 of every word: where the red weight lands, shifted down a byte, to face the green one
     // in a byte multiply-add.
     const __m512i secondByte = _mm512_set1_epi32(0x0000ff00);
+    const __m512i mixWeight = _mm512_set1_epi16(static_cast<short>(weight));
+    const __m512i underWeight = _mm512_set1_epi16(static_cast<short>(256 - weight));
+    const __m512i half = _mm512_set1_epi16(128), zero = _mm512_setzero_si512();
     // Lane j of the packed colours holds pixels j, j + 4, j + 8 and j + 12.
     const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     int i = 0;
@@ -277,8 +285,18 @@ PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uin
         const auto entriesAdded = [&](__m512i a, __m512i b) PELLIX_WIDE {
             return _mm512_mulhrs_epi16(_mm512_add_epi16(_mm512_unpacklo_epi64(a, b), _mm512_unpackhi_epi64(a, b)), rescale);
         };
-        _mm512_storeu_si512(out + 4 * i,
-                            _mm512_permutexvar_epi32(order, _mm512_packus_epi16(entriesAdded(sums[0], sums[1]), entriesAdded(sums[2], sums[3]))));
+        __m512i colours =
+            _mm512_permutexvar_epi32(order, _mm512_packus_epi16(entriesAdded(sums[0], sums[1]), entriesAdded(sums[2], sums[3])));
+        if (under) {
+            const __m512i below = _mm512_loadu_si512(under + 4 * i);
+            const auto mixed = [&](__m512i p, __m512i q) PELLIX_WIDE {
+                const __m512i sum = _mm512_add_epi16(_mm512_mullo_epi16(p, underWeight), _mm512_mullo_epi16(q, mixWeight));
+                return _mm512_srli_epi16(_mm512_add_epi16(sum, half), 8);
+            };
+            colours = _mm512_packus_epi16(mixed(_mm512_unpacklo_epi8(below, zero), _mm512_unpacklo_epi8(colours, zero)),
+                                          mixed(_mm512_unpackhi_epi8(below, zero), _mm512_unpackhi_epi8(colours, zero)));
+        }
+        _mm512_storeu_si512(out + 4 * i, colours);
     }
     return i;
 }
@@ -343,27 +361,51 @@ void ColourLookup::prepareForLargePictures() {
     if (!blueTable_) blueTable_ = BlueTable::make(grid_, core::hasAVX512ByteDotProducts());
 }
 
+void ColourLookup::mapPixels(const BlueTable* table, const std::uint8_t* in, std::uint8_t* out, int count) const {
+    const std::uint32_t* grid = grid_.data();
+    if (!table) {
+        mapRow(grid, in, out, count);
+        return;
+    }
+    const bool wide = !table->greenPairs.empty();
+    for (int x = 0; x < count;) {
+        x += wide ? mapOpaqueRunWide(table->greenPairs.data(), in + 4 * x, out + 4 * x, count - x, nullptr, 0)
+                  : mapOpaqueRun(table->colours.data(), in + 4 * x, out + 4 * x, count - x);
+        // A run stops at a pixel that is not opaque (or the last few): one group the plain way.
+        const int n = std::min(8, count - x);
+        mapRow(grid, in + 4 * x, out + 4 * x, n);
+        x += n;
+    }
+}
+
+void ColourLookup::applyRow(const std::uint8_t* in, std::uint8_t* out, int count) const {
+    mapPixels(core::hasAVX2() ? blueTable_.get() : nullptr, in, out, count);
+}
+
+void ColourLookup::applyRowOver(const std::uint8_t* in, const std::uint8_t* under, std::uint8_t* out, int count,
+                                int weight) const {
+    const BlueTable* table = core::hasAVX2() ? blueTable_.get() : nullptr;
+    const bool wide = table && !table->greenPairs.empty();
+    // Colours made apart go through a small buffer, since `out` may be `under`.
+    constexpr int kPiece = 256;
+    std::uint8_t coloured[kPiece * 4];
+    for (int x = 0; x < count;) {
+        if (wide) x += mapOpaqueRunWide(table->greenPairs.data(), in + 4 * x, out + 4 * x, count - x, under + 4 * x, weight);
+        // The wide kernel stops at a pixel that is not opaque (or the last few): one group apart.
+        const int n = std::min(wide ? 8 : kPiece, count - x);
+        mapPixels(table, in + 4 * x, coloured, n);
+        mixBytes(out + 4 * x, under + 4 * x, coloured, static_cast<std::size_t>(n) * 4, weight);
+        x += n;
+    }
+}
+
 void ColourLookup::apply(const img::Bitmap& source, img::Bitmap& destination) const {
     const int width = source.width();
-    const std::uint32_t* grid = grid_.data();
     const bool gathers = isLarge(source);
-    const bool wide = gathers && core::hasAVX512ByteDotProducts();
-    const std::shared_ptr<const BlueTable> table = !gathers ? nullptr : blueTable_ ? blueTable_ : BlueTable::make(grid_, wide);
+    const std::shared_ptr<const BlueTable> table =
+        !gathers ? nullptr : blueTable_ ? blueTable_ : BlueTable::make(grid_, core::hasAVX512ByteDotProducts());
     core::parallelFor(0, source.height(), std::max(1, 8192 / std::max(1, width)), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const std::uint8_t* in = source.row(y);
-            std::uint8_t* out = destination.row(y);
-            int x = 0;
-            while (gathers && x < width) {
-                x += wide ? mapOpaqueRunWide(table->greenPairs.data(), in + 4 * x, out + 4 * x, width - x)
-                          : mapOpaqueRun(table->colours.data(), in + 4 * x, out + 4 * x, width - x);
-                // A run stops at a pixel that is not opaque (or the last few): one group the plain way.
-                const int n = std::min(8, width - x);
-                mapRow(grid, in + 4 * x, out + 4 * x, n);
-                x += n;
-            }
-            if (!gathers) mapRow(grid, in, out, width);
-        }
+        for (int y = y0; y < y1; ++y) mapPixels(table.get(), source.row(y), destination.row(y), width);
     });
 }
 

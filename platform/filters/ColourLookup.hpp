@@ -28,6 +28,13 @@ public:
     // all cores.
     void apply(const img::Bitmap& source, img::Bitmap& destination) const;
 
+    // Maps `count` pixels of one row (`in` and `out` may be one), on the calling thread: for callers
+    // that spread rows across cores themselves. Fast once `prepareForLargePictures` has run.
+    void applyRow(const std::uint8_t* in, std::uint8_t* out, int count) const;
+    // The same, the colours then blended over the pixels `under` by `weight` (0 … 256) as `mixBytes`
+    // mixes (`under` towards the colours); `out` may be `under`.
+    void applyRowOver(const std::uint8_t* in, const std::uint8_t* under, std::uint8_t* out, int count, int weight) const;
+
     // Whether `apply` reads a picture through a table with blue worked out for every byte value:
     // large pictures, which pay for that table many times over, where the processor can gather.
     static bool isLarge(const img::Bitmap& picture);
@@ -39,6 +46,8 @@ private:
     struct BlueTable;
 
     ColourLookup() = default;
+    // A row through `table`, or through the grid alone without one.
+    void mapPixels(const BlueTable* table, const std::uint8_t* in, std::uint8_t* out, int count) const;
     // Entry [blue][green][red]: bytes blue, green, red, 0 of the straight colour.
     std::vector<std::uint32_t> grid_;
     // The table with blue interpolated for every byte value, once prepared.

@@ -28,20 +28,25 @@ FramebufferPtr LookupFilter::render(const std::vector<FramebufferPtr>& inputs) {
     return Filter::render(inputs);
 }
 
-const ColourLookup& LookupFilter::tableFor(const img::Bitmap& picture, bool large) {
-    if (!table_ || !samePixels(picture, tablePixels_)) {
-        auto made = ColourLookup::fromPicture(picture);
-        if (!made) core::fatal("LookupFilter: " + made.error());  // `render` lets only lookup pictures through
-        table_ = std::move(*made);
-        tablePixels_ = picture.mat().clone();
+const std::shared_ptr<ColourLookup>& LookupFilter::keptTableFor(const img::Bitmap& lookupPicture, bool large) {
+    if (!table_ || !samePixels(lookupPicture, tablePixels_)) {
+        auto made = ColourLookup::fromPicture(lookupPicture);
+        if (!made) core::fatal("LookupFilter: " + made.error());  // callers let only lookup pictures through
+        table_ = std::make_shared<ColourLookup>(std::move(*made));
+        tablePixels_ = lookupPicture.mat().clone();
     }
     if (large) table_->prepareForLargePictures();
-    return *table_;
+    return table_;
+}
+
+std::shared_ptr<const ColourLookup> LookupFilter::tableFor(const img::Bitmap& lookupPicture, const img::Bitmap& picture) {
+    if (lookupPicture.width() != ColourLookup::side || lookupPicture.height() != ColourLookup::side) return nullptr;
+    return keptTableFor(lookupPicture, ColourLookup::isLarge(picture));
 }
 
 void LookupFilter::renderInto(const std::vector<FramebufferPtr>& inputs, Framebuffer& output) {
     const img::Bitmap& picture = inputs[0]->pixels();
-    tableFor(inputs[1]->pixels(), ColourLookup::isLarge(picture)).apply(picture, output.writablePixels());
+    keptTableFor(inputs[1]->pixels(), ColourLookup::isLarge(picture))->apply(picture, output.writablePixels());
 }
 
 }  // namespace pellix::filters

@@ -9,13 +9,18 @@
 
 namespace pellix::shaders {
 
-// The intensity of buffer 0 as a weight of 0 … 256; not a number counts as 0.
+// An intensity as a weight of 0 … 256; not a number counts as 0.
+inline int intensityWeight(float t) {
+    if (!(t > 0)) return 0;
+    return t >= 1 ? 256 : static_cast<int>(std::lround(t * 256));
+}
+
+// The intensity of buffer 0 as a weight.
 inline int weightOf(const gpu::FragmentBindings& b) {
     const gpu::BoundBytes& buffer = b.buffers[0];
     float t = 0;
     if (buffer.data && buffer.length >= sizeof(float)) std::memcpy(&t, buffer.data, sizeof t);
-    if (!(t > 0)) return 0;
-    return t >= 1 ? 256 : static_cast<int>(std::lround(t * 256));
+    return intensityWeight(t);
 }
 
 // Texture 0 the picture, texture 1 the filtered picture, buffer 0 the intensity: picture +

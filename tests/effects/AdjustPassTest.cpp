@@ -122,11 +122,11 @@ TEST(AdjustPass, AppliesTheFullSizeResultAtFullStrengthWhateverTheSlider) {
     pass->selectedTune = tune(HSBCTuneID::Sharpen, 1.5f);
     pass->setFilterIntensityValue(0.3f);
     pass->processFxlane();
-    ASSERT_NE(pass->filteredTexture, nullptr);
-    EXPECT_EQ(pass->filteredTexture->width(), static_cast<int>(picture->size().width));
+    ASSERT_NE(pass->filteredTexture(), nullptr);
+    EXPECT_EQ(pass->filteredTexture()->width(), static_cast<int>(picture->size().width));
     pass->drawWithTexture(source, nullptr);
     const img::Bitmap applied = test::pixelsOf(pass->blenedTexture());
-    EXPECT_EQ(filters::test::maxDifference(applied, test::pixelsOf(pass->filteredTexture)), 0);
+    EXPECT_EQ(filters::test::maxDifference(applied, test::pixelsOf(pass->filteredTexture())), 0);
     EXPECT_GT(filters::test::meanDifference(applied, test::portraitBitmap()), 3);
     (void)img::Image::make(applied)->writePNG(test::outputPath("effects_adjust_warm_contrast_sharpen.png"));
 
@@ -140,7 +140,7 @@ TEST(AdjustPass, WithoutAChainOrAPictureNothingIsAppliedAndTheConsoleSaysSo) {
     core::ConsoleCapture console;
     EXPECT_EQ(pass->getProcessedFxlane(), nullptr);
     pass->processFxlane();
-    EXPECT_EQ(pass->filteredTexture, nullptr);
+    EXPECT_EQ(pass->filteredTexture(), nullptr);
     EXPECT_TRUE(console.contains("no chain or no picture"));
 
     pass->generateFilteredTexture(nullptr);  // a missing picture makes no source

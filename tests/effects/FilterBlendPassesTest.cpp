@@ -28,7 +28,7 @@ img::ImagePtr generatedLookup(const std::string& path) {
 TEST(FxlaneBlend, TheBlendAtIntensityTIsTheLinearMix) {
     auto pass = MetalShader::make<FxlaneBlend_Metal>(portraitSize());
     EXPECT_EQ(pass->filterIntensityValue(), 0.5f) << "a new pass blends at one half";
-    EXPECT_EQ(pass->filteredTexture, nullptr);
+    EXPECT_EQ(pass->filteredTexture(), nullptr);
     // The filtered picture: the portrait turned upside down, so every pixel mixes two others.
     cv::Mat flipped;
     cv::flip(test::portraitBitmap().mat(), flipped, 0);
@@ -68,9 +68,9 @@ TEST(FxlaneBlend, TheMaskPlaysNoPartAndBadIntensitiesAreRefused) {
     EXPECT_EQ(pass->filterIntensityValue(), 0);
 
     core::ConsoleCapture console;
-    const auto kept = pass->filteredTexture;
+    const auto kept = pass->filteredTexture();
     pass->generateFilteredTexture(nullptr);
-    EXPECT_EQ(pass->filteredTexture, kept);
+    EXPECT_EQ(pass->filteredTexture(), kept);
     EXPECT_TRUE(console.contains("no picture to filter"));
 }
 
@@ -162,17 +162,82 @@ TEST(LookupBlend, TheFilteredTextureIsDrawnIntoAgainOnlyWhenNothingElseHoldsIt) 
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         pass->generateFilteredTexture(test::portraitImage(), step.lookup);
-        ASSERT_NE(pass->filteredTexture, nullptr);
+        ASSERT_NE(pass->filteredTexture(), nullptr);
         if (before) {
-            EXPECT_EQ(pass->filteredTexture.get() == before, step.sameTexture);
+            EXPECT_EQ(pass->filteredTexture().get() == before, step.sameTexture);
         }
-        EXPECT_LE(filters::test::maxDifference(test::pixelsOf(pass->filteredTexture), *step.expected), 1);
+        EXPECT_LE(filters::test::maxDifference(test::pixelsOf(pass->filteredTexture()), *step.expected), 1);
         if (held) {
             EXPECT_LE(filters::test::maxDifference(test::pixelsOf(held), original), 1) << "a held texture keeps its pixels";
         }
-        if (step.hold) held = pass->filteredTexture;
-        before = pass->filteredTexture.get();
+        if (step.hold) held = pass->filteredTexture();
+        before = pass->filteredTexture().get();
     }
+}
+
+TEST(LookupBlend, TheDrawAfterAChoiceGivesTheBytesOfTheFilteredTextureBlended) {
+    // The first draw after a choice colours while it blends; every draw, and the filtered texture,
+    // must give the bytes of the lookup filter's run blended as the blend pass blends.
+    const auto vintage = generatedLookup("04.Vintage/lookup03.png");
+    ASSERT_NE(vintage, nullptr);
+    // An odd width, with see-through and clear pixels in its top rows.
+    cv::Mat odd = test::portraitBitmap().mat()(cv::Rect(3, 5, 301, 257)).clone();
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < odd.cols; ++x) {
+            auto& p = odd.at<cv::Vec4b>(y, x);
+            p[3] = static_cast<std::uint8_t>((x * 7 + y * 29) % 256);
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(p[c] * p[3] / 255);
+        }
+    struct Case {
+        const char* name;
+        img::ImagePtr picture;
+    };
+    const Case cases[] = {
+        {"the portrait", test::portraitImage()},
+        {"an odd size, partly see-through", img::Image::make(img::Bitmap(odd))},
+        {"a picture held turned", img::Image::make(std::make_shared<const img::Bitmap>(odd.t()), 1, img::Orientation::right)},
+    };
+    for (const auto& c : cases) {
+        const core::Size2D size = c.picture->size();
+        const auto source = test::textureOf(c.picture);
+        for (float t : {0.0f, 0.3f, 0.7f, 1.0f}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", intensity " << t);
+            auto eager = MetalShader::make<LookupBlend_Metal>(size);
+            eager->setFilterIntensityValue(t);
+            eager->generateFilteredTexture(c.picture, vintage);
+            const img::Bitmap filtered = test::pixelsOf(eager->filteredTexture());
+            eager->drawWithTexture(source, nullptr);
+            const img::Bitmap expected = test::pixelsOf(eager->blenedTexture());
+
+            auto pass = MetalShader::make<LookupBlend_Metal>(size);
+            pass->setFilterIntensityValue(t);
+            pass->generateFilteredTexture(c.picture, vintage);
+            pass->drawWithTexture(source, nullptr);
+            EXPECT_EQ(filters::test::maxDifference(test::pixelsOf(pass->blenedTexture()), expected), 0) << "first draw";
+            pass->drawWithTexture(source, nullptr);
+            EXPECT_EQ(filters::test::maxDifference(test::pixelsOf(pass->blenedTexture()), expected), 0) << "second draw";
+            EXPECT_EQ(filters::test::maxDifference(test::pixelsOf(pass->filteredTexture()), filtered), 0);
+        }
+    }
+}
+
+TEST(LookupBlend, AChoiceNotYetDrawnGivesWayToTheNextOrToAPictureGivenAsItIs) {
+    auto pass = MetalShader::make<LookupBlend_Metal>(portraitSize());
+    pass->setFilterIntensityValue(1);
+    const auto source = test::textureOf(test::portraitImage());
+    const auto negative = filters::test::lookupPicture([](Rgb c) { return Rgb{1 - c.r, 1 - c.g, 1 - c.b}; });
+    pass->generateFilteredTexture(test::portraitImage(), negative);
+    pass->generateFilteredTexture(test::portraitImage(), filters::test::identityLookup());
+    pass->drawWithTexture(source, nullptr);
+    EXPECT_LE(filters::test::maxDifference(test::pixelsOf(pass->blenedTexture()), test::portraitBitmap()), 1)
+        << "the later choice is drawn";
+    cv::Mat flipped;
+    cv::flip(test::portraitBitmap().mat(), flipped, 0);
+    pass->generateFilteredTexture(test::portraitImage(), negative);
+    pass->generateFilteredTexture(img::Image::make(img::Bitmap(flipped)));
+    pass->drawWithTexture(source, nullptr);
+    EXPECT_EQ(filters::test::maxDifference(test::pixelsOf(pass->blenedTexture()), img::Bitmap(flipped)), 0)
+        << "the picture given as it is";
 }
 
 TEST(LookupBlend, EveryGeneratedFilterColoursThePortrait) {

@@ -271,12 +271,12 @@ TEST_F(LensBlurFocus, ApplyingBakesTheFullResultAndHasTheCanvasDrawIt) {
     scene.controller->lensBlurSliderValueChanged(LensBlurControlType::brightness, 1);
     scene.controller->applyEffectsAfterControlChanged();
     EXPECT_EQ(scene.host->canvasDraws, 1);
-    ASSERT_NE(scene.pass->filteredTexture, nullptr);
-    EXPECT_EQ(scene.pass->filteredTexture->width(), 60);
+    ASSERT_NE(scene.pass->filteredTexture(), nullptr);
+    EXPECT_EQ(scene.pass->filteredTexture()->width(), 60);
     const auto edited = scene.controller->getEditedImage();
     ASSERT_NE(edited, nullptr);
     EXPECT_LT(pixel(*edited->pixels(), 0, 0)[0], 90 - 50) << "the far corner is darkened";
-    EXPECT_EQ(filters::test::maxDifference(test::pixelsOf(scene.pass->filteredTexture), *edited->pixels()), 0);
+    EXPECT_EQ(filters::test::maxDifference(test::pixelsOf(scene.pass->filteredTexture()), *edited->pixels()), 0);
 }
 
 TEST_F(LensBlurFocus, ResetGoesBackToTheDefaultCircleWithoutBlurOrDarkening) {

@@ -321,7 +321,7 @@ TEST(LensBlurPass, WithoutAPictureTheChainIsNotBuiltAndNothingIsApplied) {
     EXPECT_EQ(pass->CircleRadius, 0.5f) << "the radii are stored all the same";
     EXPECT_EQ(pass->getProcessedFxlane(), nullptr);
     pass->processFxlane();
-    EXPECT_EQ(pass->filteredTexture, nullptr);
+    EXPECT_EQ(pass->filteredTexture(), nullptr);
     EXPECT_TRUE(console.contains("nothing to apply"));
 }
 

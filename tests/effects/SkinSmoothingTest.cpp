@@ -163,12 +163,12 @@ TEST(AutoRetouchBlend, TheSmoothedPictureIsBlendedByTheIntensity) {
     {
         core::ConsoleCapture console;
         pass->generateFilteredTexture(nullptr);
-        EXPECT_EQ(pass->filteredTexture, nullptr);
+        EXPECT_EQ(pass->filteredTexture(), nullptr);
         EXPECT_TRUE(console.contains("no picture to smooth"));
     }
     pass->generateFilteredTexture(test::portraitImage());
-    ASSERT_TRUE(pass->filteredTexture);
-    const img::Bitmap smooth = test::pixelsOf(pass->filteredTexture);
+    ASSERT_TRUE(pass->filteredTexture());
+    const img::Bitmap smooth = test::pixelsOf(pass->filteredTexture());
     EXPECT_LE(maxDifference(smooth, *smoothed(test::portraitImage(), AutoRetouchBlend_Metal::kAmount)->pixels()), 0);
     const auto source = test::textureOf(test::portraitImage());
     for (float t : {0.0f, 0.79f, 1.0f}) {

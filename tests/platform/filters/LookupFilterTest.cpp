@@ -5,6 +5,7 @@
 #include "platform/core/Bundle.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/CpuFeatures.hpp"
+#include "platform/filters/ByteMix.hpp"
 #include "platform/filters/ColourLookup.hpp"
 #include "platform/filters/LookupFilter.hpp"
 #include "tests/platform/filters/FilterTestSupport.hpp"
@@ -142,6 +143,45 @@ TEST(ColourLookup, APictureReadWholeOrInSmallStripsGetsTheSameBytes) {
             table->apply(in, out);
         }
         EXPECT_EQ(test::maxDifference(whole, strips), 0);
+    }
+}
+
+TEST(ColourLookup, ARowBlendedOverAPictureIsTheRowColouredThenMixed) {
+    // Colouring and blending in one step must give the bytes of the two steps apart, whatever the
+    // weight, wherever a see-through pixel breaks the run of opaque ones, and when the row is
+    // written over the picture it is blended over.
+    const auto file = core::Bundle::path("content/server/Filters/04.Vintage/lookup03.png");
+    ASSERT_TRUE(file);
+    const auto vintage = img::Image::load(*file);
+    ASSERT_TRUE(vintage);
+    auto made = ColourLookup::fromPicture(*(*vintage)->pixels());
+    ASSERT_TRUE(made);
+    ColourLookup table = std::move(*made);
+    table.prepareForLargePictures();
+    constexpr int width = 301;  // not a multiple of the kernels' groups
+    cv::Mat colours(3, width, CV_8UC4), under(3, width, CV_8UC4);
+    cv::RNG random(11);
+    random.fill(colours, cv::RNG::UNIFORM, 0, 256);
+    random.fill(under, cv::RNG::UNIFORM, 0, 256);
+    // Row 0 opaque; row 1 with a see-through pixel now and then; row 2 see-through throughout.
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < width; ++x) {
+            auto& p = colours.at<cv::Vec4b>(y, x);
+            p[3] = y == 0 || (y == 1 && x % 37 != 5) ? 255 : static_cast<std::uint8_t>(x % 256);
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(p[c] * p[3] / 255);
+        }
+    for (int weight : {0, 1, 77, 128, 255, 256}) {
+        for (int y = 0; y < 3; ++y) {
+            SCOPED_TRACE(::testing::Message() << "weight " << weight << ", row " << y);
+            std::vector<std::uint8_t> coloured(width * 4), expected(width * 4), blended(width * 4);
+            table.applyRow(colours.ptr(y), coloured.data(), width);
+            mixBytes(expected.data(), under.ptr(y), coloured.data(), expected.size(), weight);
+            table.applyRowOver(colours.ptr(y), under.ptr(y), blended.data(), width, weight);
+            EXPECT_EQ(blended, expected);
+            std::vector<std::uint8_t> inPlace(under.ptr(y), under.ptr(y) + width * 4);
+            table.applyRowOver(colours.ptr(y), inPlace.data(), inPlace.data(), width, weight);
+            EXPECT_EQ(inPlace, expected) << "written over the picture it blends over";
+        }
     }
 }
 

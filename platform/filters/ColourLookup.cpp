@@ -182,6 +182,9 @@ const ByteAxis& byteAxis() {
     return a;
 }
 
+// How far ahead of the pixels at hand the wide kernel fetches its rows, in bytes.
+constexpr int kReadAhead = 4096;
+
 #define PELLIX_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni")))
 
 // Every byte through a 256-byte table held in four registers.
@@ -255,6 +258,10 @@ PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uin
     int i = 0;
     for (; i + 16 <= count; i += 16) {
         const __m512i px = _mm512_loadu_si512(in + 4 * i);
+        // The rows read are fetched a few pixels ahead: the table's reads keep the processor from
+        // seeing far enough ahead by itself.
+        _mm_prefetch(reinterpret_cast<const char*>(in + 4 * i) + kReadAhead, _MM_HINT_T0);
+        if (under) _mm_prefetch(reinterpret_cast<const char*>(under + 4 * i) + kReadAhead, _MM_HINT_T0);
         if (_mm512_cmpneq_epi32_mask(_mm512_and_si512(px, opaque), opaque)) break;
         const __m512i level = lookUpBytes(levels, px), weight = lookUpBytes(weights, px);
         const __m512i index = _mm512_dpbusd_epi32(_mm512_srli_epi32(_mm512_slli_epi32(px, 24), 12), level, toIndex);
@@ -267,7 +274,8 @@ PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uin
         // Bytes (0, green − both, red − both, both), each within 0 … 64; then byte 0 the rest of 64.
         const __m512i upperWeights = _mm512_mask_sub_epi8(bothAbove, middleBytes, _mm512_and_si512(weight, greenAndRed), bothAbove);
         const __m512i pixelWeights = _mm512_add_epi32(upperWeights, _mm512_dpbusd_epi32(full, upperWeights, upperBytes));
-        alignas(64) std::int32_t at[16];
+        // Unsigned: a lane read out needs no widening of its sign to serve as an offset.
+        alignas(64) std::uint32_t at[16];
         _mm512_store_si512(at, index);
         // Per lane j of the q-th: pixel 4q + j's entries at red and at red + 1, each channel's two
         // corners summed with their weights (16-bit sums, alpha last).

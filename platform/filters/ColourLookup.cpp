@@ -386,10 +386,6 @@ void ColourLookup::mapPixels(const BlueTable* table, const std::uint8_t* in, std
     }
 }
 
-void ColourLookup::applyRow(const std::uint8_t* in, std::uint8_t* out, int count) const {
-    mapPixels(core::hasAVX2() ? blueTable_.get() : nullptr, in, out, count);
-}
-
 void ColourLookup::applyRowOver(const std::uint8_t* in, const std::uint8_t* under, std::uint8_t* out, int count,
                                 int weight) const {
     const BlueTable* table = core::hasAVX2() ? blueTable_.get() : nullptr;

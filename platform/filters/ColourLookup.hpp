@@ -28,11 +28,10 @@ public:
     // all cores.
     void apply(const img::Bitmap& source, img::Bitmap& destination) const;
 
-    // Maps `count` pixels of one row (`in` and `out` may be one), on the calling thread: for callers
-    // that spread rows across cores themselves. Fast once `prepareForLargePictures` has run.
-    void applyRow(const std::uint8_t* in, std::uint8_t* out, int count) const;
-    // The same, the colours then blended over the pixels `under` by `weight` (0 … 256) as `mixBytes`
-    // mixes (`under` towards the colours); `out` may be `under`.
+    // Maps `count` pixels of one row and blends the colours over the pixels `under` by `weight`
+    // (0 … 256) as `mixBytes` mixes (`under` towards the colours), on the calling thread: for callers
+    // that spread rows across cores themselves. `out` may be `under`. Fast once
+    // `prepareForLargePictures` has run.
     void applyRowOver(const std::uint8_t* in, const std::uint8_t* under, std::uint8_t* out, int count, int weight) const;
 
     // Whether `apply` reads a picture through a table with blue worked out for every byte value:

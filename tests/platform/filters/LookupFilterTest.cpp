@@ -174,7 +174,8 @@ TEST(ColourLookup, ARowBlendedOverAPictureIsTheRowColouredThenMixed) {
         for (int y = 0; y < 3; ++y) {
             SCOPED_TRACE(::testing::Message() << "weight " << weight << ", row " << y);
             std::vector<std::uint8_t> coloured(width * 4), expected(width * 4), blended(width * 4);
-            table.applyRow(colours.ptr(y), coloured.data(), width);
+            img::Bitmap colouredRow(cv::Mat(1, width, CV_8UC4, coloured.data()));
+            table.apply(img::Bitmap(colours.row(y)), colouredRow);
             mixBytes(expected.data(), under.ptr(y), coloured.data(), expected.size(), weight);
             table.applyRowOver(colours.ptr(y), under.ptr(y), blended.data(), width, weight);
             EXPECT_EQ(blended, expected);

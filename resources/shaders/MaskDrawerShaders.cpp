@@ -1,6 +1,8 @@
 // The mask drawers: brush dabs into a mask, plain and faded copies, a tinted overlay, and
 // taking a masked region out of a picture.
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "resources/shaders/Registration.hpp"
 #include "resources/shaders/StandardVertices.hpp"
@@ -29,12 +31,39 @@ struct FadedCopy {
 };
 
 struct TintedOverlay {
-    static float4 shade(const FragmentContext& c) {
-        const float4 picture = c.sample(0, c.uv());
-        const float4 tint = c.buffer<float4>(0);
-        const float strength = maskValue(c.sample(1, c.uv())) * tint.w;
+    static float4 overlay(float4 picture, float mask, float4 tint) {
+        const float strength = mask * tint.w;
         const float4 tinted{tint.x * picture.w, tint.y * picture.w, tint.z * picture.w, picture.w};
         return mix(picture, tinted, strength);
+    }
+    static float4 shade(const FragmentContext& c) {
+        return overlay(c.sample(0, c.uv()), maskValue(c.sample(1, c.uv())), c.buffer<float4>(0));
+    }
+    // A mask covers little of the picture: where it is black the picture's bytes are copied, which
+    // is what the arithmetic gives back there for a finite tint; elsewhere the arithmetic runs.
+    static bool directServes(const FragmentBindings& b) { return b.textures[0] != nullptr; }
+    static void direct(const DirectSpan& s) {
+        const std::uint8_t* picture = s.sources[0];
+        const std::uint8_t* mask = s.sources[1];
+        const float4 tint = s.bindings->buffers[0].value<float4>();
+        const bool finite = std::isfinite(tint.x) && std::isfinite(tint.y) && std::isfinite(tint.z) && std::isfinite(tint.w);
+        if (!mask) {
+            if (finite) std::memcpy(s.destination, picture, std::size_t(s.count) * 4);
+            else for (int i = 0; i < s.count; ++i) packBGRA(overlay(unpackBGRA(picture + 4 * i), 0, tint), s.destination + 4 * i);
+            return;
+        }
+        for (int i = 0; i < s.count;) {
+            int end = i;
+            if (finite)
+                while (end < s.count && mask[4 * end + 2] == 0) ++end;
+            if (end > i) {
+                std::memcpy(s.destination + 4 * i, picture + 4 * i, std::size_t(end - i) * 4);
+                i = end;
+                continue;
+            }
+            packBGRA(overlay(unpackBGRA(picture + 4 * i), maskValue(unpackBGRA(mask + 4 * i)), tint), s.destination + 4 * i);
+            ++i;
+        }
     }
 };
 

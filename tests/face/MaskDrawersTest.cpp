@@ -125,6 +125,46 @@ TEST(MaskDrawers, OverlayTintsOnlyTheMaskedRegionWithTheDefaultColour) {
     EXPECT_EQ(out.row(0)[4 * 3 + 1], 0);
 }
 
+// A picture of distinct colours (some translucent) under a mask whose columns run black, grey and
+// white in uneven runs: black leaves the picture's bytes as they are, grey and white tint it by
+// the mask's strength, each pixel its own.
+TEST(MaskDrawers, OverlayKeepsThePictureWhereTheMaskIsBlackAndTintsElsewherePixelByPixel) {
+    constexpr int w = 37, h = 3;
+    img::Bitmap pictureBits(w, h), maskBits(w, h);
+    const std::uint8_t greys[] = {0, 0, 0, 128, 0, 255, 255, 0, 0, 0, 0, 0, 64, 0};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t a = (x + y) % 3 == 0 ? 128 : 255;
+            std::uint8_t* p = pictureBits.row(y) + 4 * x;
+            p[0] = std::uint8_t((7 * x + 11 * y) % a), p[1] = std::uint8_t((13 * x + 3 * y) % a);
+            p[2] = std::uint8_t((5 * x + 17 * y) % a), p[3] = a;
+            const std::uint8_t m = greys[(x + 5 * y) % std::size(greys)];
+            std::uint8_t* q = maskBits.row(y) + 4 * x;
+            q[0] = q[1] = q[2] = m, q[3] = 255;
+        }
+    auto& r = gpuResources();
+    const std::array<float, 4> tint{0.2f, 0.85f, 0.3f, 0.45f};
+    auto target = r.getTextureOf({double(w), double(h)});
+    OverlayDrawer(tint).draw(r.getTextureFrom(img::Image::make(pictureBits)), r.getTextureFrom(img::Image::make(maskBits)),
+                             target);
+    const img::Bitmap out = readBack(target);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p = pictureBits.row(y) + 4 * x;
+            const std::uint8_t* o = out.row(y) + 4 * x;
+            const double strength = maskBits.row(y)[4 * x + 2] / 255.0 * tint[3], alpha = p[3] / 255.0;
+            const double tinted[4] = {tint[2] * alpha, tint[1] * alpha, tint[0] * alpha, alpha};  // B, G, R, A
+            for (int k = 0; k < 4; ++k) {
+                if (strength == 0) {
+                    EXPECT_EQ(o[k], p[k]) << "pixel " << x << "," << y << " byte " << k;
+                } else {
+                    const double expected = 255 * (p[k] / 255.0 + (tinted[k] - p[k] / 255.0) * strength);
+                    EXPECT_NEAR(o[k], expected, 1) << "pixel " << x << "," << y << " byte " << k;
+                }
+            }
+        }
+}
+
 TEST(MaskDrawers, PlusMinusTakesTheMaskedRegionOut) {
     auto picture = solidTexture(4, 2, {0.2f, 0.4f, 0.6f, 1});
     auto mask = maskWithWhite(4, 2, cv::Rect(2, 0, 2, 2));

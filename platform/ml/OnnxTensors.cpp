@@ -1,9 +1,9 @@
 #include "platform/ml/OnnxTensors.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
-#include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
 
@@ -58,15 +58,41 @@ void remapAndBound(cv::Mat& labels, const OnnxSidecar& sidecar, OutputMeaning me
 }  // namespace
 
 cv::Mat onnxInput(const cv::Mat& premultipliedBGRA, const OnnxSidecar& sidecar) {
-    cv::Mat colour, stretched, normalised;
-    cv::cvtColor(premultipliedBGRA, colour, sidecar.swapRB ? cv::COLOR_BGRA2RGB : cv::COLOR_BGRA2BGR);
-    cv::resize(colour, stretched, {sidecar.width, sidecar.height}, 0, 0, cv::INTER_LINEAR);
-    stretched.convertTo(normalised, CV_32F);
-    cv::subtract(normalised, sidecar.mean, normalised);
-    cv::divide(normalised, sidecar.std, normalised);
-    if (sidecar.layout == OnnxSidecar::Layout::nchw) return cv::dnn::blobFromImage(normalised);
-    const int dims[] = {1, sidecar.height, sidecar.width, 3};
-    return cv::Mat(4, dims, CV_32F, normalised.data).clone();
+    const int width = sidecar.width, height = sidecar.height;
+    // A picture already at the network's size is read as it is; another is stretched to it first.
+    cv::Mat pixels = premultipliedBGRA;
+    std::array<int, 3> order{0, 1, 2};  // the channels of `pixels` the network's three inputs take
+    if (pixels.size() == cv::Size(width, height)) {
+        if (sidecar.swapRB) order = {2, 1, 0};
+    } else {
+        cv::Mat colour;
+        cv::cvtColor(premultipliedBGRA, colour, sidecar.swapRB ? cv::COLOR_BGRA2RGB : cv::COLOR_BGRA2BGR);
+        cv::resize(colour, pixels, {width, height}, 0, 0, cv::INTER_LINEAR);
+    }
+    // (c − mean) / std as a float difference scaled by the reciprocal in double: OpenCV's subtract
+    // and divide by a scalar, one pass instead of five, to the same numbers.
+    std::array<float, 3> mean;
+    std::array<double, 3> scale;
+    for (int k = 0; k < 3; ++k) mean[k] = float(sidecar.mean[k]), scale[k] = 1.0 / sidecar.std[k];
+    const bool planar = sidecar.layout == OnnxSidecar::Layout::nchw;
+    const int planarDims[] = {1, 3, height, width}, interleavedDims[] = {1, height, width, 3};
+    cv::Mat blob(4, planar ? planarDims : interleavedDims, CV_32F);
+    float* out = blob.ptr<float>();
+    const std::size_t plane = std::size_t(width) * height;
+    const int channels = pixels.channels();
+    core::parallelFor(0, height, 64, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* in = pixels.ptr<std::uint8_t>(y);
+            for (int x = 0; x < width; ++x, in += channels) {
+                const std::size_t at = std::size_t(y) * width + x;
+                for (int k = 0; k < 3; ++k) {
+                    const float value = float(double(float(in[order[k]]) - mean[k]) * scale[k]);
+                    (planar ? out[k * plane + at] : out[3 * at + k]) = value;
+                }
+            }
+        }
+    });
+    return blob;
 }
 
 core::Result<cv::Mat> onnxOutputMap(const cv::Mat& output, const OnnxSidecar& sidecar, OutputMeaning meaning) {

@@ -251,5 +251,52 @@ TEST(OnnxTensorsTest, TheInputIsStretchedNormalisedAndLaidOut) {
     EXPECT_FLOAT_EQ(interleaved.ptr<float>()[2], (200 - 150) / 5.0f);
 }
 
+// A picture already at the network's size is read in place, one stretched to it is converted
+// first: both ways give the same numbers, in the same order and layout.
+TEST(OnnxTensorsTest, APictureAtTheNetworksSizeGivesTheNumbersAStretchedOneWould) {
+    const cv::Vec4b colour(200, 100, 50, 255);
+    const cv::Mat small(1, 1, CV_8UC4, colour), atSize(2, 4, CV_8UC4, colour);
+    struct Case {
+        bool swapRB;
+        OnnxSidecar::Layout layout;
+    };
+    for (const Case c : {Case{false, OnnxSidecar::Layout::nchw}, Case{true, OnnxSidecar::Layout::nchw},
+                         Case{false, OnnxSidecar::Layout::nhwc}, Case{true, OnnxSidecar::Layout::nhwc}}) {
+        SCOPED_TRACE(std::string(c.swapRB ? "RGB " : "BGR ") + (c.layout == OnnxSidecar::Layout::nchw ? "NCHW" : "NHWC"));
+        OnnxSidecar sidecar = reading(OnnxOutputKind::labels);
+        sidecar.width = 4;
+        sidecar.height = 2;
+        sidecar.swapRB = c.swapRB;
+        sidecar.layout = c.layout;
+        sidecar.mean = cv::Scalar(123.675, 116.28, 103.53);
+        sidecar.std = cv::Scalar(58.395, 57.12, 57.375);
+        const cv::Mat stretched = onnxInput(small, sidecar), inPlace = onnxInput(atSize, sidecar);
+        ASSERT_EQ(std::vector<int>(inPlace.size.p, inPlace.size.p + 4),
+                  std::vector<int>(stretched.size.p, stretched.size.p + 4));
+        EXPECT_EQ(cv::norm(stretched.reshape(1, 1), inPlace.reshape(1, 1), cv::NORM_INF), 0);
+    }
+}
+
+TEST(OnnxTensorsTest, APictureAtTheNetworksSizeKeepsEachPixelInItsPlace) {
+    cv::Mat picture(2, 3, CV_8UC4, cv::Scalar(0, 0, 0, 255));
+    picture.at<cv::Vec4b>(1, 2) = cv::Vec4b(30, 60, 90, 255);  // bottom right
+    OnnxSidecar sidecar = reading(OnnxOutputKind::labels);
+    sidecar.width = 3;
+    sidecar.height = 2;
+    sidecar.swapRB = true;
+    sidecar.mean = cv::Scalar(10, 20, 30);
+    sidecar.std = cv::Scalar(2, 4, 5);
+    const cv::Mat planar = onnxInput(picture, sidecar);
+    const float* p = planar.ptr<float>();
+    EXPECT_FLOAT_EQ(p[5], (90 - 10) / 2.0f) << "red, last pixel of the first plane";
+    EXPECT_FLOAT_EQ(p[6 + 5], (60 - 20) / 4.0f);
+    EXPECT_FLOAT_EQ(p[12 + 5], (30 - 30) / 5.0f);
+    EXPECT_FLOAT_EQ(p[4], (0 - 10) / 2.0f);
+    sidecar.layout = OnnxSidecar::Layout::nhwc;
+    const cv::Mat interleaved = onnxInput(picture, sidecar);
+    EXPECT_FLOAT_EQ(interleaved.ptr<float>()[15], (90 - 10) / 2.0f);
+    EXPECT_FLOAT_EQ(interleaved.ptr<float>()[17], (30 - 30) / 5.0f);
+}
+
 }  // namespace
 }  // namespace pellix::ml

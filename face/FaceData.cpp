@@ -27,6 +27,18 @@ gpu::TexturePtr sameSizeTexture(const gpu::TexturePtr& like) {
     return gpuResources().getTextureOf({double(like->width()), double(like->height())});
 }
 
+// A mask made over the crop of `box` (whole pixels), as a mask of the photo of `size`: taken from
+// the crop's pixels when the mask has exactly the crop's pixels, else drawn over the box at the
+// photo's size first.
+FaceMaskPtr photoMask(const gpu::TexturePtr& cropSized, const core::Rect2D& box, core::Size2D size) {
+    if (!cropSized) return nullptr;
+    const cv::Rect pixels(int(box.minX()), int(box.minY()), int(box.width()), int(box.height()));
+    if (cv::Rect2d(pixels) == cv::Rect2d(box.minX(), box.minY(), box.width(), box.height()) &&
+        pixels.size() == cv::Size(cropSized->width(), cropSized->height()))
+        if (auto mask = FaceMask::fromTexturePart(cropSized, pixels.tl(), {int(size.width), int(size.height)})) return mask;
+    return FaceMask::fromTexture(MaskManager::shared().fullSizeMaskTexture(cropSized, box, size));
+}
+
 // Runs `encode` on a new command buffer of the shared queue and commits it without waiting.
 template <class Encode>
 void commitKernel(Encode encode) {
@@ -194,7 +206,7 @@ FaceData::Publish FaceData::buildLips(const img::Image& image, const FaceLandMar
         if (!texture) return nullptr;
         auto smoothed = applyMedian(texture);
         applyGaussianBlur(smoothed);
-        return FaceMask::fromTexture(MaskManager::shared().fullSizeMaskTexture(smoothed, box, size));
+        return photoMask(smoothed, box, size);
     };
     auto lowerMask = clean(lower);
     auto upperMask = clean(upper);
@@ -217,7 +229,7 @@ FaceData::Publish FaceData::buildTeeth(const img::Image& image, const FaceLandMa
     auto difference = ColorDifference_Metal().differenceTexture(cropTexture, maskTexture);
     auto eroded = applyMorphology(difference, "kernelWidth >> ", gpu::Morphology::erode, 0.005);
     auto dilated = applyMorphology(eroded, "dialation kernelWidth >> ", gpu::Morphology::dilate, 0.008);
-    auto mask = FaceMask::fromTexture(MaskManager::shared().fullSizeMaskTexture(dilated, box, size));
+    auto mask = photoMask(dilated, box, size);
     return [box, mask](FaceData& record) {
         record.teethbox = box;
         record.mask_teeth = mask;

@@ -52,10 +52,15 @@ cv::Rect nonZeroBox(const cv::Mat& bgra) {
 // Photo-sized masks mostly hold a face's box: the channels are split and compared inside the box
 // of all their values only.
 std::shared_ptr<const FaceMask> FaceMask::fromPixels(const cv::Mat& bgra) {
+    return fromPart(bgra, {0, 0}, bgra.size());
+}
+
+std::shared_ptr<const FaceMask> FaceMask::fromPart(const cv::Mat& bgra, cv::Point origin, cv::Size photo) {
     if (bgra.empty() || bgra.type() != CV_8UC4) return nullptr;
+    if ((cv::Rect(origin, bgra.size()) & cv::Rect(cv::Point(), photo)) != cv::Rect(origin, bgra.size())) return nullptr;
     auto mask = std::make_shared<FaceMask>();
-    mask->width_ = bgra.cols;
-    mask->height_ = bgra.rows;
+    mask->width_ = photo.width;
+    mask->height_ = photo.height;
     const cv::Rect box = nonZeroBox(bgra);
     if (box.empty()) {
         mask->planes_.fill(std::make_shared<Plane>());
@@ -67,7 +72,7 @@ std::shared_ptr<const FaceMask> FaceMask::fromPixels(const cv::Mat& bgra) {
         cv::Mat channel;
         cv::extractChannel(inside, channel, c);
         if (c > 0 && cv::norm(channel, previous, cv::NORM_INF) == 0) mask->planes_[c] = mask->planes_[c - 1];
-        else mask->planes_[c] = planeOf(channel, box.tl());
+        else mask->planes_[c] = planeOf(channel, box.tl() + origin);
         previous = std::move(channel);
     }
     return mask;
@@ -75,8 +80,14 @@ std::shared_ptr<const FaceMask> FaceMask::fromPixels(const cv::Mat& bgra) {
 
 std::shared_ptr<const FaceMask> FaceMask::fromTexture(const gpu::TexturePtr& texture) {
     if (!texture) return nullptr;
+    return fromTexturePart(texture, {0, 0}, {texture->width(), texture->height()});
+}
+
+std::shared_ptr<const FaceMask> FaceMask::fromTexturePart(const gpu::TexturePtr& texture, cv::Point origin, cv::Size photo) {
+    if (!texture) return nullptr;
     RenderingResources::shared().flushCommandQueue();
-    return fromPixels(cv::Mat(texture->height(), texture->width(), CV_8UC4, texture->data(), texture->bytesPerRow()));
+    return fromPart(cv::Mat(texture->height(), texture->width(), CV_8UC4, texture->data(), texture->bytesPerRow()), origin,
+                    photo);
 }
 
 std::shared_ptr<const FaceMask> FaceMask::fromPicture(const img::ImagePtr& picture) {

@@ -22,6 +22,11 @@ public:
     static std::shared_ptr<const FaceMask> fromPixels(const cv::Mat& bgra);
     // From a texture, once the work queued on it is done; none for no texture.
     static std::shared_ptr<const FaceMask> fromTexture(const gpu::TexturePtr& texture);
+    // The mask of a photo of size `photo` whose values all lie in a part of it at `origin`: from
+    // that part's pixels (or texture), zero everywhere else. None for no pixels, or a part that
+    // does not lie inside the photo.
+    static std::shared_ptr<const FaceMask> fromPart(const cv::Mat& bgra, cv::Point origin, cv::Size photo);
+    static std::shared_ptr<const FaceMask> fromTexturePart(const gpu::TexturePtr& texture, cv::Point origin, cv::Size photo);
     // From a picture's upright pixels; none for no picture or one without pixels.
     static std::shared_ptr<const FaceMask> fromPicture(const img::ImagePtr& picture);
 

@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "face/FaceMask.hpp"
+#include "render/RenderingResources.hpp"
 
 using namespace pellix;
 
@@ -83,6 +84,38 @@ TEST(FaceMask, GivesBackWhatItKeptAndKeepsLittle) {
         // Kept again from its own texture (as an edited mask comes back), nothing changes.
         EXPECT_TRUE(same(FaceMask::fromTexture(texture)->picture()->pixels()->mat(), c.bgra)) << "texture round trip";
     }
+}
+
+// A mask made over a crop of the photo comes from the crop's pixels and where the crop lies, and is
+// the photo's mask all the same: the part exactly over the values, or with blank pixels around them.
+TEST(FaceMask, APartAtItsPlaceGivesThePhotosMask) {
+    auto& resources = RenderingResources::shared();
+    for (const Case& c : cases()) {
+        if (c.box.empty()) continue;
+        for (const int margin : {0, 3}) {
+            SCOPED_TRACE(std::string(c.what) + ", margin " + std::to_string(margin));
+            const cv::Rect part = (c.box + cv::Size(2 * margin, 2 * margin) - cv::Point(margin, margin)) & cv::Rect({}, kPhoto);
+            const cv::Mat pixels = c.bgra(part).clone();
+            const FaceMaskPtr fromPixels = FaceMask::fromPart(pixels, part.tl(), kPhoto);
+            ASSERT_TRUE(fromPixels);
+            EXPECT_EQ(fromPixels->box(), c.box);
+            EXPECT_TRUE(same(fromPixels->picture()->pixels()->mat(), c.bgra));
+            const FaceMaskPtr fromTexture =
+                FaceMask::fromTexturePart(resources.getTextureFrom(img::Image::make(img::Bitmap(pixels))), part.tl(), kPhoto);
+            ASSERT_TRUE(fromTexture);
+            EXPECT_TRUE(same(fromTexture->picture()->pixels()->mat(), c.bgra));
+        }
+    }
+}
+
+TEST(FaceMask, APartOutsideThePhotoGivesNoMask) {
+    const cv::Mat part(20, 30, CV_8UC4, cv::Scalar::all(255));
+    for (const cv::Point origin : {cv::Point(-1, 0), cv::Point(0, -1), cv::Point(kPhoto.width - 29, 0),
+                                   cv::Point(0, kPhoto.height - 19), cv::Point(kPhoto.width, kPhoto.height)}) {
+        SCOPED_TRACE(testing::Message() << "at " << origin);
+        EXPECT_FALSE(FaceMask::fromPart(part, origin, kPhoto));
+    }
+    EXPECT_TRUE(FaceMask::fromPart(part, {kPhoto.width - 30, kPhoto.height - 20}, kPhoto)) << "in the corner";
 }
 
 TEST(FaceMask, PicturesAreKeptUpright) {

@@ -1,5 +1,7 @@
 #include "platform/ml/SkinHairNetwork.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <opencv2/imgproc.hpp>
@@ -79,11 +81,12 @@ core::Result<SkinHairPlanes> SkinHairNetwork::planes(const cv::Mat& bgr) const {
     const cv::Mat& out = *output;
     if (out.dims != 4 || out.size[0] != 1 || out.size[1] != 3 || out.size[2] != kSide || out.size[3] != kSide)
         return core::Error{"the skin and hair network gave an output of an unexpected shape"};
+    // Each probability within 0…1, a NaN taken as 0: one pass per plane.
     auto plane = [&](int k) {
-        cv::Mat p(kSide, kSide, CV_32F, const_cast<float*>(out.ptr<float>(0, k)));
-        cv::Mat bounded;
-        cv::patchNaNs(p, 0);
-        cv::min(cv::max(p, 0.0), 1.0, bounded);
+        const float* p = out.ptr<float>(0, k);
+        cv::Mat bounded(kSide, kSide, CV_32F);
+        float* b = bounded.ptr<float>();
+        for (int i = 0; i < kSide * kSide; ++i) b[i] = std::isnan(p[i]) ? 0.0f : std::clamp(p[i], 0.0f, 1.0f);
         return bounded;
     };
     return SkinHairPlanes{plane(skinPlane), plane(clothesPlane), plane(hairPlane)};

@@ -225,15 +225,21 @@ TEST(OnnxTensorsTest, OutputsOfTheWrongShapeAreErrors) {
     EXPECT_FALSE(onnxOutputMap(cv::Mat(), reading(OnnxOutputKind::labels), OutputMeaning::faceParts));
 }
 
+// A sidecar feeding pictures of `width` × `height`, red first, normalised with `mean` and `std`.
+OnnxSidecar feedingRedFirst(int width, int height, cv::Scalar mean, cv::Scalar std) {
+    OnnxSidecar sidecar = reading(OnnxOutputKind::labels);
+    sidecar.width = width;
+    sidecar.height = height;
+    sidecar.swapRB = true;
+    sidecar.mean = mean;
+    sidecar.std = std;
+    return sidecar;
+}
+
 TEST(OnnxTensorsTest, TheInputIsStretchedNormalisedAndLaidOut) {
     // Two premultiplied pixels: opaque blue-ish and fully transparent (black to the network).
     const cv::Mat picture = (cv::Mat_<cv::Vec4b>(1, 2) << cv::Vec4b(200, 100, 50, 255), cv::Vec4b(0, 0, 0, 0));
-    OnnxSidecar sidecar = reading(OnnxOutputKind::labels);
-    sidecar.width = 4;
-    sidecar.height = 2;
-    sidecar.swapRB = true;
-    sidecar.mean = cv::Scalar(50, 100, 150);
-    sidecar.std = cv::Scalar(2, 4, 5);
+    OnnxSidecar sidecar = feedingRedFirst(4, 2, cv::Scalar(50, 100, 150), cv::Scalar(2, 4, 5));
 
     const cv::Mat planar = onnxInput(picture, sidecar);
     ASSERT_EQ(planar.dims, 4);
@@ -263,13 +269,9 @@ TEST(OnnxTensorsTest, APictureAtTheNetworksSizeGivesTheNumbersAStretchedOneWould
     for (const Case c : {Case{false, OnnxSidecar::Layout::nchw}, Case{true, OnnxSidecar::Layout::nchw},
                          Case{false, OnnxSidecar::Layout::nhwc}, Case{true, OnnxSidecar::Layout::nhwc}}) {
         SCOPED_TRACE(std::string(c.swapRB ? "RGB " : "BGR ") + (c.layout == OnnxSidecar::Layout::nchw ? "NCHW" : "NHWC"));
-        OnnxSidecar sidecar = reading(OnnxOutputKind::labels);
-        sidecar.width = 4;
-        sidecar.height = 2;
+        OnnxSidecar sidecar = feedingRedFirst(4, 2, cv::Scalar(123.675, 116.28, 103.53), cv::Scalar(58.395, 57.12, 57.375));
         sidecar.swapRB = c.swapRB;
         sidecar.layout = c.layout;
-        sidecar.mean = cv::Scalar(123.675, 116.28, 103.53);
-        sidecar.std = cv::Scalar(58.395, 57.12, 57.375);
         const cv::Mat stretched = onnxInput(small, sidecar), inPlace = onnxInput(atSize, sidecar);
         ASSERT_EQ(std::vector<int>(inPlace.size.p, inPlace.size.p + 4),
                   std::vector<int>(stretched.size.p, stretched.size.p + 4));
@@ -280,12 +282,7 @@ TEST(OnnxTensorsTest, APictureAtTheNetworksSizeGivesTheNumbersAStretchedOneWould
 TEST(OnnxTensorsTest, APictureAtTheNetworksSizeKeepsEachPixelInItsPlace) {
     cv::Mat picture(2, 3, CV_8UC4, cv::Scalar(0, 0, 0, 255));
     picture.at<cv::Vec4b>(1, 2) = cv::Vec4b(30, 60, 90, 255);  // bottom right
-    OnnxSidecar sidecar = reading(OnnxOutputKind::labels);
-    sidecar.width = 3;
-    sidecar.height = 2;
-    sidecar.swapRB = true;
-    sidecar.mean = cv::Scalar(10, 20, 30);
-    sidecar.std = cv::Scalar(2, 4, 5);
+    OnnxSidecar sidecar = feedingRedFirst(3, 2, cv::Scalar(10, 20, 30), cv::Scalar(2, 4, 5));
     const cv::Mat planar = onnxInput(picture, sidecar);
     const float* p = planar.ptr<float>();
     EXPECT_FLOAT_EQ(p[5], (90 - 10) / 2.0f) << "red, last pixel of the first plane";

@@ -17,6 +17,7 @@
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Files.hpp"
+#include "platform/core/FreedMemory.hpp"
 #include "platform/image/PictureFitting.hpp"
 #include "render/RenderingResources.hpp"
 
@@ -214,6 +215,8 @@ core::Result<img::ImagePtr> PortraitJob::writeMaskedPhoto() const {
 }
 
 core::Result<bool> PortraitJob::writeEditedPhoto(const img::ImagePtr& picture) const {
+    // Every tool makes and drops photo-sized pictures; the job's peak (building the masks) is past.
+    core::keepFreedMemory();
     const auto canvas = MetalCanvasView::make({{0, 0}, picture->size()});
     const auto edited = portrait_job::scriptedEdit(picture, canvas);
     if (!edited) return core::Error{"the canvas could not load the picture to edit"};

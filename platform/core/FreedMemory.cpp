@@ -1,0 +1,14 @@
+#include "platform/core/FreedMemory.hpp"
+
+#include <malloc.h>
+
+#include <climits>
+
+namespace pellix::core {
+
+void keepFreedMemory() {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);  // the largest the allocator takes
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+}
+
+}  // namespace pellix::core

@@ -34,7 +34,7 @@ std::shared_ptr<EyelashBlend_Metal> MetalCanvasView::eyelashBlend() {
 void MetalCanvasView::setHairRecolorBlend(std::shared_ptr<HairRecolorBlend_Metal> pass, std::shared_ptr<FaceData> face) {
     // The face the old pass was made for keeps its mask (a pass without one has none to give).
     if (hairRecolorBlend_ && hairFace_ && hairRecolorBlend_->maskTexture)
-        hairFace_->mask_hair = FaceMask::fromTexture(hairRecolorBlend_->maskTexture);
+        hairFace_->mask_hair = hairRecolorBlend_->maskOrigin.maskOf(hairRecolorBlend_->maskTexture);
     hairRecolorBlend_ = std::move(pass);
     hairFace_ = std::move(face);
 }
@@ -42,8 +42,9 @@ void MetalCanvasView::setHairRecolorBlend(std::shared_ptr<HairRecolorBlend_Metal
 void MetalCanvasView::saveLipMasks() {
     if (!lipRecolorBlend_ || !lipFace_) return;
     // A mask the pass never had leaves the face's own, which may have been built since.
-    if (const auto& lower = lipRecolorBlend_->lowerLipMaskTexture) lipFace_->mask_lip_lower = FaceMask::fromTexture(lower);
-    if (const auto& upper = lipRecolorBlend_->upperLipMaskTexture) lipFace_->mask_lip_up = FaceMask::fromTexture(upper);
+    const auto& pass = *lipRecolorBlend_;
+    if (const auto& lower = pass.lowerLipMaskTexture) lipFace_->mask_lip_lower = pass.lowerLipMaskOrigin.maskOf(lower);
+    if (const auto& upper = pass.upperLipMaskTexture) lipFace_->mask_lip_up = pass.upperLipMaskOrigin.maskOf(upper);
 }
 
 void MetalCanvasView::releaseMakeupPasses() {
@@ -71,8 +72,8 @@ void MetalCanvasView::activateLipRecolor(const LipRecolorModelPtr& item) {
     if (!pass) return;
     // A pass made before its face's masks were built takes them once they are there.
     if (lipFace_ && !(pass->lowerLipMaskTexture && pass->upperLipMaskTexture)) {
-        if (!pass->lowerLipMaskTexture) pass->lowerLipMaskTexture = textureOf(lipFace_->mask_lip_lower);
-        if (!pass->upperLipMaskTexture) pass->upperLipMaskTexture = textureOf(lipFace_->mask_lip_up);
+        if (!pass->lowerLipMaskTexture) pass->lowerLipMaskTexture = pass->lowerLipMaskOrigin.make(lipFace_->mask_lip_lower);
+        if (!pass->upperLipMaskTexture) pass->upperLipMaskTexture = pass->upperLipMaskOrigin.make(lipFace_->mask_lip_up);
         pass->resetVertexData();
     }
     const bool drawn = item && pass->lowerLipMaskTexture && pass->upperLipMaskTexture;
@@ -93,7 +94,7 @@ void MetalCanvasView::activateHairRecolor(const HairRecolorModelPtr& item) {
     const auto pass = hairRecolorBlend();
     if (!pass) return;
     if (hairFace_ && !pass->maskTexture && hairFace_->mask_hair) {
-        pass->maskTexture = textureOf(hairFace_->mask_hair);
+        pass->maskTexture = pass->maskOrigin.make(hairFace_->mask_hair);
         pass->resetVertexData();
     }
     const bool drawn = item && pass->maskTexture;

@@ -35,7 +35,7 @@ HairRecolorBlend_Metal::HairRecolorBlend_Metal(core::Size2D size, std::shared_pt
 void HairRecolorBlend_Metal::initialise() {
     BaseBlend_Metal::initialise();
     quadCopy_ = MetalShader::make<QuadCopy_Metal>();
-    if (faceData_) maskTexture = textureOf(faceData_->mask_hair);
+    if (faceData_) maskTexture = maskOrigin.make(faceData_->mask_hair);
 }
 
 void HairRecolorBlend_Metal::resetVertexData() { _vertexData.reset(); }

@@ -21,6 +21,7 @@ public:
     void initialise() override;
 
     gpu::TexturePtr maskTexture;
+    MaskTextureOrigin maskOrigin;  // of a mask texture made from a face's mask
     gpu::TexturePtr _lutTextureWhite;
     gpu::TexturePtr _lutTextureDark;
     HairRecolorModelPtr hairModel;

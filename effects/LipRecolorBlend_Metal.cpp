@@ -47,8 +47,8 @@ void LipRecolorBlend_Metal::initialise() {
     upperLipScratch_ = resources->getTextureOf(size);
     quadCopy_ = MetalShader::make<QuadCopy_Metal>();
     if (faceData_) {
-        lowerLipMaskTexture = textureOf(faceData_->mask_lip_lower);
-        upperLipMaskTexture = textureOf(faceData_->mask_lip_up);
+        lowerLipMaskTexture = lowerLipMaskOrigin.make(faceData_->mask_lip_lower);
+        upperLipMaskTexture = upperLipMaskOrigin.make(faceData_->mask_lip_up);
     }
 }
 

@@ -23,6 +23,7 @@ public:
 
     gpu::TexturePtr lowerLipMaskTexture;
     gpu::TexturePtr upperLipMaskTexture;
+    MaskTextureOrigin lowerLipMaskOrigin, upperLipMaskOrigin;  // of mask textures made from a face's masks
     gpu::TexturePtr _lowerLipOverlayTexture;
     gpu::TexturePtr _upperLipOverlayTexture;
     LipRecolorModelPtr lipModel;

@@ -147,4 +147,16 @@ gpu::TexturePtr textureOf(const FaceMaskPtr& mask) { return mask ? mask->texture
 
 img::ImagePtr pictureOf(const FaceMaskPtr& mask) { return mask ? mask->picture() : nullptr; }
 
+gpu::TexturePtr MaskTextureOrigin::make(const FaceMaskPtr& mask) {
+    auto texture = textureOf(mask);
+    texture_ = texture;
+    mask_ = mask;
+    return texture;
+}
+
+FaceMaskPtr MaskTextureOrigin::maskOf(const gpu::TexturePtr& texture) const {
+    if (texture && texture == texture_.lock()) return mask_;
+    return FaceMask::fromTexture(texture);
+}
+
 }  // namespace pellix

@@ -66,4 +66,20 @@ using FaceMaskPtr = std::shared_ptr<const FaceMask>;
 gpu::TexturePtr textureOf(const FaceMaskPtr& mask);
 img::ImagePtr pictureOf(const FaceMaskPtr& mask);
 
+// The texture a pass made from a face's mask, remembered with that mask. Passes sample their mask
+// textures and never draw into them: while a pass keeps that texture, the mask it holds is the one
+// it was made from, and giving it back to the face needs no reading of the texture.
+class MaskTextureOrigin {
+public:
+    // The mask's photo-sized texture (none for no mask), remembered as made from it.
+    gpu::TexturePtr make(const FaceMaskPtr& mask);
+    // The mask `texture` holds: the one it was made from when it is the texture made last, else
+    // read from it (none for no texture).
+    FaceMaskPtr maskOf(const gpu::TexturePtr& texture) const;
+
+private:
+    std::weak_ptr<const gpu::Texture> texture_;
+    FaceMaskPtr mask_;
+};
+
 }  // namespace pellix

@@ -213,6 +213,23 @@ TEST(CanvasMakeupTools, EditedMasksStayWithTheFaceTheyWereMadeFor) {
     EXPECT_FALSE(whiteAt(first->mask_lip_lower, 700.0 / 1024, 200.0 / 1024));
 }
 
+// A tool that only draws gives its face back the very masks the face had.
+TEST(CanvasMakeupTools, ToolsThatOnlyDrawLeaveTheFaceItsOwnMasks) {
+    const auto& photo = test::portraitImage();
+    test::analyseWithMasks(photo);
+    const auto face = MaskManager::shared().faceData(0);
+    const FaceMaskPtr before[] = {face->mask_lip_lower, face->mask_lip_up, face->mask_hair};
+    ASSERT_TRUE(before[0] && before[1] && before[2]);
+    CanvasOnScreen s(photo);
+    s.canvas->activateLipRecolor(lipColour());
+    s.canvas->applyChanges();
+    s.canvas->activateHairRecolor(hairColour());
+    s.canvas->applyChanges();
+    EXPECT_EQ(face->mask_lip_lower, before[0]);
+    EXPECT_EQ(face->mask_lip_up, before[1]);
+    EXPECT_EQ(face->mask_hair, before[2]);
+}
+
 TEST(CanvasMakeupTools, TheMaskEditorGetsTheToolsMasksAndItsStrokesBecomeTheTools) {
     const auto& photo = test::portraitImage();
     test::analyseWithMasks(photo);

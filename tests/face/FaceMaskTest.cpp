@@ -136,3 +136,26 @@ TEST(FaceMask, NothingGivesNoMask) {
     EXPECT_FALSE(textureOf(nullptr));
     EXPECT_FALSE(pictureOf(nullptr));
 }
+
+// The texture made from a mask gives that very mask back; any other texture is read, the one made
+// last too once it was let go (another may take its place in memory).
+TEST(FaceMask, ATextureGivesBackTheMaskItWasMadeFromOnlyWhileItIsThatTexture) {
+    const FaceMaskPtr mask = FaceMask::fromPixels(builtMask({100, 60, 90, 100}, {120, 130, 50, 20}));
+    MaskTextureOrigin origin;
+    gpu::TexturePtr made = origin.make(mask);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(origin.maskOf(made), mask);
+
+    const cv::Mat edited = builtMask({0, 0, 50, 50}, {10, 10, 30, 30});
+    const auto other = img::Image::make(img::Bitmap(edited.clone()));
+    const FaceMaskPtr read = origin.maskOf(FaceMask::fromPicture(other)->texture());
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(same(read->picture()->pixels()->mat(), edited));
+
+    made.reset();
+    const FaceMaskPtr afterwards = origin.maskOf(FaceMask::fromPicture(other)->texture());
+    ASSERT_TRUE(afterwards);
+    EXPECT_TRUE(same(afterwards->picture()->pixels()->mat(), edited));
+    EXPECT_FALSE(origin.maskOf(nullptr));
+    EXPECT_FALSE(MaskTextureOrigin().make(nullptr));
+}

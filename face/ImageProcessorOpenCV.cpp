@@ -1,6 +1,8 @@
 #include "face/ImageProcessorOpenCV.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 #include <string>
@@ -43,6 +45,28 @@ img::ImagePtr combined(const img::Image& first, const img::Image& second, Combin
     return opaqueFrom(out, first.scale());
 }
 
+// 255 where a pixel of an 8-bit HSV picture lies in any of the windows, else 0: one pass, each
+// channel's value looked up as the set of windows (up to 64 at a time) that admit it.
+cv::Mat inAnyWindow(const cv::Mat& hsv, const std::vector<ImageProcessorOpenCV::HsvWindow>& windows) {
+    cv::Mat mask = cv::Mat::zeros(hsv.size(), CV_8U);
+    for (std::size_t first = 0; first < windows.size(); first += 64) {
+        std::array<std::array<std::uint64_t, 256>, 3> admits{};
+        for (std::size_t k = first; k < std::min(windows.size(), first + 64); ++k)
+            for (int c = 0; c < 3; ++c) {
+                const int low = cv::saturate_cast<std::uint8_t>(windows[k].lower[c]);
+                const int high = cv::saturate_cast<std::uint8_t>(windows[k].upper[c]);
+                for (int value = low; value <= high; ++value) admits[c][value] |= std::uint64_t(1) << (k - first);
+            }
+        for (int y = 0; y < hsv.rows; ++y) {
+            const std::uint8_t* p = hsv.ptr<std::uint8_t>(y);
+            std::uint8_t* out = mask.ptr<std::uint8_t>(y);
+            for (int x = 0; x < hsv.cols; ++x, p += 3)
+                if (admits[0][p[0]] & admits[1][p[1]] & admits[2][p[2]]) out[x] = 255;
+        }
+    }
+    return mask;
+}
+
 }  // namespace
 
 std::vector<ImageProcessorOpenCV::HsvWindow> ImageProcessorOpenCV::windowsOf(int h, int s) {
@@ -58,32 +82,29 @@ std::vector<ImageProcessorOpenCV::HsvWindow> ImageProcessorOpenCV::windowsOf(int
 cv::Mat ImageProcessorOpenCV::skinMask(const cv::Mat& premultipliedBGRA, const double* colours, int colourCount) {
     cv::Mat hsv;
     cv::cvtColor(premultipliedBGRA, hsv, cv::COLOR_BGR2HSV);
-    cv::Mat mask = cv::Mat::zeros(hsv.size(), CV_8U), window;
     const auto reference = [&](int i) {
         return std::array<int, 3>{int(colours[3 * i]), int(colours[3 * i + 1]), int(colours[3 * i + 2])};
     };
+    std::vector<HsvWindow> windows;
     int applied = 0;
     for (int i = 0; i < colourCount; ++i) {
         const auto [h, s, v] = reference(i);
         if (!inSkinRange(h, s, v)) continue;
         core::log("Skin in range");
-        for (const HsvWindow& w : windowsOf(h, s)) {
-            cv::inRange(hsv, w.lower, w.upper, window);
-            mask |= window;
-        }
+        for (const HsvWindow& w : windowsOf(h, s)) windows.push_back(w);
         ++applied;
     }
     if (applied == 0) {
         core::log("Skin out range");
         if (colourCount > 0) {
             const auto [h, s, v] = reference(0);
-            const HsvWindow first = windowsOf(h, s).front();
-            cv::inRange(hsv, first.lower, first.upper, mask);
+            windows.push_back(windowsOf(h, s).front());
         } else {
-            cv::inRange(hsv, cv::Scalar(0, 58, 50), cv::Scalar(25, 173, 255), mask);
+            windows.push_back({cv::Scalar(0, 58, 50), cv::Scalar(25, 173, 255)});
         }
     }
     core::log("Color applied " + std::to_string(applied));
+    cv::Mat mask = inAnyWindow(hsv, windows);
     const cv::Mat ellipse = cv::getStructuringElement(cv::MORPH_ELLIPSE, {kClosingSide, kClosingSide});
     cv::dilate(mask, mask, ellipse);
     cv::erode(mask, mask, ellipse);

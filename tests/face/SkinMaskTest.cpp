@@ -3,6 +3,7 @@
 // points) for every kind of foreground, including none.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <opencv2/imgproc.hpp>
@@ -95,6 +96,44 @@ TEST(SkinDetection, ReferenceColoursInRangeAreAppliedElseTheFirstWindowOrAFixedO
         EXPECT_EQ(mask.size(), cv::Size(40, 20));
         EXPECT_EQ(mask.at<std::uint8_t>(10, 5) == 255, c.skinFound);
         EXPECT_EQ(mask.at<std::uint8_t>(10, 34) == 255, c.skyFound);
+    }
+}
+
+// A window holds its edges: a plain picture is skin when its hue, saturation or value is at a
+// window's bound and not one step beyond it (the hue windows of a reference near 0 wrap round).
+TEST(SkinDetection, WindowsHoldTheirEdgesAndNothingBeyond) {
+    const auto hsvOf = [](cv::Scalar bgr) {
+        cv::Mat pixel(1, 1, CV_8UC3, bgr), hsv;
+        cv::cvtColor(pixel, hsv, cv::COLOR_BGR2HSV);
+        const cv::Vec3b v = hsv.at<cv::Vec3b>(0, 0);
+        return std::array<int, 3>{v[0], v[1], v[2]};
+    };
+    const cv::Scalar skin(120, 160, 220), dim(27, 36, 50), dimmer(27, 36, 49);
+    const auto [h, s, v] = hsvOf(skin);
+    struct Case {
+        const char* what;
+        cv::Scalar bgr;
+        int referenceHue, referenceSaturation;
+        bool found;
+    };
+    const Case cases[] = {
+        {"hue at the top of a wrapped window", skin, h - 10, s, true},
+        {"hue above it", skin, h - 11, s, false},
+        {"hue at the bottom of a window", skin, h + 10, s, true},
+        {"hue below it", skin, h + 11, s, false},
+        {"saturation at the floor", skin, h, s + 65, true},
+        {"saturation below it", skin, h, s + 66, false},
+        {"value at the floor", dim, hsvOf(dim)[0], hsvOf(dim)[1], true},
+        {"value below it", dimmer, hsvOf(dimmer)[0], hsvOf(dimmer)[1], false},
+    };
+    ASSERT_EQ(v, 220);
+    ASSERT_EQ(hsvOf(dim)[2], 50);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cv::Mat picture(30, 30, CV_8UC4, cv::Scalar(c.bgr[0], c.bgr[1], c.bgr[2], 255));
+        const double reference[] = {double(c.referenceHue), double(c.referenceSaturation), 200};
+        const cv::Mat mask = ImageProcessorOpenCV::skinMask(picture, reference, 1);
+        EXPECT_EQ(cv::countNonZero(mask == 255), c.found ? mask.total() : 0);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "canvas/MetalCanvasView.hpp"
 #include "canvas/WarpedPoints.hpp"
+#include "platform/core/Parallel.hpp"
 
 namespace pellix {
 namespace {
@@ -201,10 +202,15 @@ void MetalCanvasView::followWarp(FaceData& face, const std::function<void(const 
     // The points too, so that masks built later from them and the face tools find the face where it is.
     if (!face.landmark) return;
     FaceLandMark& landmark = *face.landmark;
-    for (int i = 0; i < landmark.numberOfPoint(); ++i) landmark.setPoint(i, points.moved(landmark.pointAtIndex(i)));
-    std::vector<core::Point2D> points68;
-    for (const core::Point2D& point : landmark.landmarks68()) points68.push_back(points.moved(point));
-    landmark.setLandmarks68(std::move(points68));
+    const int count = landmark.numberOfPoint();
+    std::vector<core::Point2D> moved(std::size_t(count) + landmark.landmarks68().size());
+    // Each point looks for its place on its own: the points are spread across the cores.
+    core::parallelFor(0, int(moved.size()), 8, [&](int first, int end) {
+        for (int i = first; i < end; ++i)
+            moved[i] = points.moved(i < count ? landmark.pointAtIndex(i) : landmark.landmarks68()[i - count]);
+    });
+    for (int i = 0; i < count; ++i) landmark.setPoint(i, moved[i]);
+    landmark.setLandmarks68(std::vector<core::Point2D>(moved.begin() + count, moved.end()));
     landmark.calculateBoundingBoxes();
 }
 

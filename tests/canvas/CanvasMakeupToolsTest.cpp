@@ -522,5 +522,15 @@ TEST(CanvasMakeupTools, TheLipColourFollowsTheLipsThroughReshapesAndASmile) {
             EXPECT_TRUE(near.at<std::uint8_t>(at)) << "on the lips";
         }
         EXPECT_GT(moved68[54].x - keptPoints.landmarks68()[54].x, 3) << "the corner went with the drag";
+        // The face's own points went the same way: one that stood where one of the 68 stood stands
+        // where that one is now.
+        int shared = 0;
+        for (int i = 0; i < keptPoints.numberOfPoint(); ++i)
+            for (std::size_t k = 0; k < moved68.size(); ++k)
+                if (keptPoints.pointAtIndex(i) == keptPoints.landmarks68()[k]) {
+                    ++shared;
+                    EXPECT_EQ(face->landmark->pointAtIndex(i), moved68[k]) << "point " << i;
+                }
+        EXPECT_GT(shared, 0);
     }
 }

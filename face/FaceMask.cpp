@@ -71,7 +71,8 @@ std::shared_ptr<const FaceMask> FaceMask::fromPart(const cv::Mat& bgra, cv::Poin
     for (int c = 0; c < 4; ++c) {
         cv::Mat channel;
         cv::extractChannel(inside, channel, c);
-        if (c > 0 && cv::norm(channel, previous, cv::NORM_INF) == 0) mask->planes_[c] = mask->planes_[c - 1];
+        // Both are new and whole: their bytes compare in one go.
+        if (c > 0 && std::memcmp(channel.data, previous.data, channel.total()) == 0) mask->planes_[c] = mask->planes_[c - 1];
         else mask->planes_[c] = planeOf(channel, box.tl() + origin);
         previous = std::move(channel);
     }

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Parallel.hpp"
@@ -43,13 +43,16 @@ void toRgba(const std::uint8_t* bgra, int width, std::uint8_t* rgba) {
 }
 
 // The Paeth filter of an RGBA row of `bytes` bytes against the row above (zeros above the first).
+// In 16-bit lanes without branches, which the compiler vectorises.
 void paethRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t bytes, std::uint8_t* out) {
     *out++ = kPaeth;
     for (std::size_t i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(row[i] - above[i]);
     for (std::size_t i = 4; i < bytes; ++i) {
-        const int a = row[i - 4], b = above[i], c = above[i - 4];
-        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-        const int predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        const std::int16_t a = row[i - 4], b = above[i], c = above[i - 4];
+        const std::int16_t up = b - c, left = a - c, both = up + left;
+        const std::int16_t pa = up < 0 ? -up : up, pb = left < 0 ? -left : left, pc = both < 0 ? -both : both;
+        std::int16_t predicted = pb <= pc ? b : c;
+        predicted = pa <= pb && pa <= pc ? a : predicted;
         out[i] = static_cast<std::uint8_t>(row[i] - predicted);
     }
 }

@@ -2,6 +2,8 @@
 // automatic retouch of the whole face through the automatic skin mask, and teeth whitening
 // through the teeth mask.
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 #include <opencv2/imgproc.hpp>
 
@@ -48,6 +50,19 @@ cv::Rect strokeArea(const LineBrush_Metal& brush) {
     }
     return touched;
 }
+
+// The grey of a picture whose pixels are all opaque grey (as the skin mask's are); none otherwise.
+std::optional<cv::Mat> opaqueGreyOf(const cv::Mat& bgra) {
+    for (int y = 0; y < bgra.rows; ++y) {
+        const std::uint8_t* p = bgra.ptr<std::uint8_t>(y);
+        bool grey = true;
+        for (int x = 0; x < bgra.cols; ++x, p += 4) grey &= p[0] == p[1] && p[1] == p[2] && p[3] == 255;
+        if (!grey) return std::nullopt;
+    }
+    cv::Mat channel;
+    cv::extractChannel(bgra, channel, 0);
+    return channel;
+}
 }  // namespace
 
 std::shared_ptr<InpaintBlend_Metal> MetalCanvasView::inpaintBlend() { return madePass(inpaintBlend_, bounds().size); }
@@ -93,7 +108,14 @@ void MetalCanvasView::activateHeal() {
 img::ImagePtr MetalCanvasView::blurredImage(const img::ImagePtr& picture, double radius) {
     if (!picture) return nullptr;
     img::Bitmap blurred(picture->uprightBitmap());
-    filters::gaussianBlur(blurred, blurred, radius);
+    // A grey mask blurs as one channel, to the same pixels.
+    if (auto grey = opaqueGreyOf(blurred.mat())) {
+        filters::gaussianBlurGrey(*grey, *grey, radius);
+        cv::Mat pixels = blurred.mat();
+        cv::cvtColor(*grey, pixels, cv::COLOR_GRAY2BGRA);
+    } else {
+        filters::gaussianBlur(blurred, blurred, radius);
+    }
     return img::Image::make(std::move(blurred));
 }
 

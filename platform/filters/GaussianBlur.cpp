@@ -213,4 +213,20 @@ void gaussianBlur(const img::Bitmap& source, img::Bitmap& destination, double si
     directGaussian(input, output, sigma, sigma);
 }
 
+void gaussianBlurGrey(const cv::Mat& source, cv::Mat& destination, double sigma) {
+    if (source.empty()) return;
+    if (!(sigma > 0) || sigma > kDirectSigmaLimit) {
+        // The wide blur's steps work on four channels: the grey goes through them as a picture.
+        cv::Mat bgra;
+        cv::cvtColor(source, bgra, cv::COLOR_GRAY2BGRA);
+        img::Bitmap picture(bgra);
+        gaussianBlur(picture, picture, sigma);
+        cv::extractChannel(picture.mat(), destination, 0);
+        return;
+    }
+    const cv::Mat input = source.data == destination.data ? source.clone() : source;
+    destination.create(input.size(), CV_8UC1);
+    directGaussian(input, destination, sigma, sigma);
+}
+
 }  // namespace pellix::filters

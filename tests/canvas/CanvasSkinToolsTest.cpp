@@ -4,6 +4,7 @@
 #include <future>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/filters/GaussianBlur.hpp"
 #include "tests/canvas/CanvasTestSupport.hpp"
 #include "tests/canvas/FacePhotos.hpp"
 
@@ -370,6 +371,30 @@ TEST(CanvasSkinTools, SkinMaskBlurFollowsTheFirstFaceBox) {
     };
     EXPECT_DOUBLE_EQ(MetalCanvasView::skinMaskBlurRadius({faceOf(300)}), 12);
     EXPECT_DOUBLE_EQ(MetalCanvasView::skinMaskBlurRadius({faceOf(600)}), 20);
+}
+
+// The skin mask's blur gives the Gaussian blur's pixels, whether the picture is an opaque grey
+// mask (blurred as one channel) or not: a colour, or a grey that is not opaque throughout.
+TEST(CanvasSkinTools, TheSkinMaskBlurIsTheGaussianBlurOfAnyPicture) {
+    cv::Mat grey(120, 160, CV_8UC1, cv::Scalar(0));
+    cv::circle(grey, {70, 60}, 30, cv::Scalar(255), cv::FILLED);
+    cv::Mat opaqueGrey, tinted, translucent;
+    cv::cvtColor(grey, opaqueGrey, cv::COLOR_GRAY2BGRA);
+    tinted = opaqueGrey.clone();
+    tinted.at<cv::Vec4b>(60, 70) = {255, 200, 255, 255};
+    translucent = opaqueGrey.clone();
+    translucent.at<cv::Vec4b>(119, 159) = {0, 0, 0, 128};
+    for (const auto& [what, pixels] : {std::pair{"opaque grey", opaqueGrey}, std::pair{"a colour", tinted},
+                                       std::pair{"a grey not opaque", translucent}}) {
+        for (double radius : {4.0, 12.0}) {
+            SCOPED_TRACE(std::string(what) + " by " + std::to_string(radius));
+            img::Bitmap expected(pixels.clone());
+            filters::gaussianBlur(expected, expected, radius);
+            const auto blurred = MetalCanvasView::blurredImage(img::Image::make(img::Bitmap(pixels.clone())), radius);
+            ASSERT_TRUE(blurred);
+            EXPECT_EQ(cv::norm(blurred->pixels()->mat(), expected.mat(), cv::NORM_INF), 0);
+        }
+    }
 }
 
 TEST(CanvasSkinTools, OnATwoFacePhotoStrokesActWhereTheyArePaintedAndTheRetouchOnEveryFacesSkin) {

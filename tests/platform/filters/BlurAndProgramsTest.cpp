@@ -55,6 +55,32 @@ TEST(GaussianBlur, OnePixelWideAndEmptyPicturesBlurWithoutReadingBeyondThem) {
     }
 }
 
+// A grey mask blurs as one channel to exactly what each channel of the grey, opaque picture
+// gives, the Gaussian's own sizes and the reduced ones alike, in place or not.
+TEST(GaussianBlur, AGreyMaskBlursAsEachChannelOfItsOpaquePicture) {
+    cv::Mat grey(301, 457, CV_8UC1, cv::Scalar(0));
+    cv::RNG(3).fill(grey(cv::Rect(40, 30, 200, 180)), cv::RNG::UNIFORM, 0, 256);
+    cv::circle(grey, {380, 250}, 60, cv::Scalar(255), cv::FILLED);
+    grey.row(0).setTo(200);  // an edge that is not black
+    for (double sigma : {0.0, 0.8, 2.5, 4.4, 6.0, 6.5, 13.0, 20.0}) {
+        SCOPED_TRACE(sigma);
+        cv::Mat bgra;
+        cv::cvtColor(grey, bgra, cv::COLOR_GRAY2BGRA);
+        img::Bitmap picture(bgra);
+        gaussianBlur(picture, picture, sigma);
+        cv::Mat channels[4];
+        cv::split(picture.mat(), channels);
+
+        cv::Mat blurred;
+        gaussianBlurGrey(grey, blurred, sigma);
+        cv::Mat inPlace = grey.clone();
+        gaussianBlurGrey(inPlace, inPlace, sigma);
+        EXPECT_EQ(cv::norm(blurred, channels[0], cv::NORM_INF), 0);
+        EXPECT_EQ(cv::norm(inPlace, channels[0], cv::NORM_INF), 0);
+        EXPECT_EQ(cv::countNonZero(channels[3] != 255), 0) << "the opaque picture stays opaque";
+    }
+}
+
 TEST(GaussianBlurFilter, APreviewIsBlurredByTheRadiusScaledToIt) {
     GaussianBlurFilter filter;
     filter.setBlurRadiusInPixels(std::nan(""));

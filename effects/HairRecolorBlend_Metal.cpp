@@ -25,7 +25,9 @@ const gpu::TexturePtr& hairThumbTexture() {
 
 // The quad around every pixel the hair mask touches at all: the colour fades out with the mask's
 // soft edge instead of stopping at the box of its brighter pixels.
-std::vector<float> hairQuad(const gpu::TexturePtr& mask) { return brightBoxQuad(mask, 0, 1); }
+std::vector<float> hairQuad(const gpu::TexturePtr& mask, const MaskTextureOrigin& origin) {
+    return brightBoxQuad(mask, 0, 1, origin.zeroOutside(mask));
+}
 
 }  // namespace
 
@@ -58,7 +60,7 @@ void HairRecolorBlend_Metal::applyHairModel(const HairRecolorModelPtr& model, bo
         drawn_.forget();
     }
     // The hair's draw rewrites its whole quad from the current picture.
-    if (maskTexture && !_vertexData) _vertexData = hairQuad(maskTexture);
+    if (maskTexture && !_vertexData) _vertexData = hairQuad(maskTexture, maskOrigin);
     drawn_.restore(*this, *quadCopy_, _vertexData ? &*_vertexData : nullptr);
     hairModel = model;
     if (!model) return;
@@ -73,7 +75,7 @@ void HairRecolorBlend_Metal::renderHair(const gpu::TexturePtr& whiteLookup, cons
                                         const std::array<float, 4>& colorUp) {
     if (!hairModel || !maskTexture) return;
     // Found before the pass begins: finding it waits for the queue.
-    if (!_vertexData) _vertexData = hairQuad(maskTexture);
+    if (!_vertexData) _vertexData = hairQuad(maskTexture, maskOrigin);
     auto buffer = resources->commandQueue->commandBuffer();
     buffer->label = "HairBlend CommandBuffer";
     auto encoder = beginMakeupPass(buffer, blenedTexture(), pipelineState);

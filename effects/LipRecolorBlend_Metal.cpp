@@ -53,12 +53,14 @@ void LipRecolorBlend_Metal::initialise() {
 }
 
 const std::vector<float>& LipRecolorBlend_Metal::vertexDataForLowerLip() {
-    if (!_vertexDataForLowerLip) _vertexDataForLowerLip = brightBoxQuad(lowerLipMaskTexture, 0.1);
+    if (!_vertexDataForLowerLip)
+        _vertexDataForLowerLip = brightBoxQuad(lowerLipMaskTexture, 0.1, 50, lowerLipMaskOrigin.zeroOutside(lowerLipMaskTexture));
     return *_vertexDataForLowerLip;
 }
 
 const std::vector<float>& LipRecolorBlend_Metal::vertexDataForUpperLip() {
-    if (!_vertexDataForUpperLip) _vertexDataForUpperLip = brightBoxQuad(upperLipMaskTexture, 0.1);
+    if (!_vertexDataForUpperLip)
+        _vertexDataForUpperLip = brightBoxQuad(upperLipMaskTexture, 0.1, 50, upperLipMaskOrigin.zeroOutside(upperLipMaskTexture));
     return *_vertexDataForUpperLip;
 }
 

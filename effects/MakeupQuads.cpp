@@ -6,18 +6,22 @@
 
 namespace pellix {
 
-std::vector<float> brightBoxQuad(const gpu::TexturePtr& mask, double widen, int least) {
+std::vector<float> brightBoxQuad(const gpu::TexturePtr& mask, double widen, int least,
+                                 const std::optional<cv::Rect>& within) {
     RenderingResources::shared().flushCommandQueue();
     const int width = mask->width(), height = mask->height();
+    // A zero byte is never bright (unless everything is): outside `within` there is nothing to find.
+    const cv::Rect scanned = within && least > 0 ? *within & cv::Rect(0, 0, width, height) : cv::Rect(0, 0, width, height);
     int left = width, right = -1, top = height, bottom = -1;
-    for (int y = 0; y < height; ++y) {
+    for (int y = scanned.y; y < scanned.br().y; ++y) {
         const std::uint8_t* row = mask->row(y);
         // Most rows hold nothing bright: a branch-free pass, which the compiler vectorises, says so.
         std::uint8_t brightest = 0;
-        for (int x = 0; x < width; ++x) brightest = std::max({brightest, row[4 * x], row[4 * x + 1], row[4 * x + 2]});
+        for (int x = scanned.x; x < scanned.br().x; ++x)
+            brightest = std::max({brightest, row[4 * x], row[4 * x + 1], row[4 * x + 2]});
         if (brightest < least) continue;
         int first = -1, last = -1;
-        for (int x = 0; x < width; ++x) {
+        for (int x = scanned.x; x < scanned.br().x; ++x) {
             const std::uint8_t* p = row + x * 4;
             if (p[0] >= least || p[1] >= least || p[2] >= least) {
                 if (first < 0) first = x;

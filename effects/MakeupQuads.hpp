@@ -1,4 +1,5 @@
 #pragma once
+#include <opencv2/core.hpp>
 #include <optional>
 #include <vector>
 
@@ -11,8 +12,10 @@ namespace pellix {
 // The clip-space quad around the bright pixels of a mask texture (red, green or blue at least
 // `least` of 255), widened by `widen` times its width and height on each side, with the corners in
 // the order (left, bottom), (right, bottom), (left, top), (right, top). The whole texture when no
-// pixel is bright. Waits for the queue, then reads the mask at full resolution.
-std::vector<float> brightBoxQuad(const gpu::TexturePtr& mask, double widen, int least = 50);
+// pixel is bright. Waits for the queue, then reads the mask at full resolution: only inside
+// `within` when the mask is known to be zero outside it.
+std::vector<float> brightBoxQuad(const gpu::TexturePtr& mask, double widen, int least = 50,
+                                 const std::optional<cv::Rect>& within = std::nullopt);
 
 // A render pass into the target in the command buffer, with its pipeline set: loading what the
 // target holds, or clearing it to clear black.

@@ -155,6 +155,11 @@ gpu::TexturePtr MaskTextureOrigin::make(const FaceMaskPtr& mask) {
     return texture;
 }
 
+std::optional<cv::Rect> MaskTextureOrigin::zeroOutside(const gpu::TexturePtr& texture) const {
+    if (!texture || texture != texture_.lock() || !mask_) return std::nullopt;
+    return mask_->box();
+}
+
 FaceMaskPtr MaskTextureOrigin::maskOf(const gpu::TexturePtr& texture) const {
     if (texture && texture == texture_.lock()) return mask_;
     return FaceMask::fromTexture(texture);

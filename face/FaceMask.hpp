@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <opencv2/core.hpp>
 
 #include "platform/core/Geometry.hpp"
@@ -76,6 +77,9 @@ public:
     // The mask `texture` holds: the one it was made from when it is the texture made last, else
     // read from it (none for no texture).
     FaceMaskPtr maskOf(const gpu::TexturePtr& texture) const;
+    // For the texture made last, the box outside which its every byte is zero (empty when all
+    // are); none for any other texture.
+    std::optional<cv::Rect> zeroOutside(const gpu::TexturePtr& texture) const;
 
 private:
     std::weak_ptr<const gpu::Texture> texture_;

@@ -46,6 +46,12 @@ TEST(MakeupQuads, TheBrightBoxCoversThePixelsAtLeastTheThreshold) {
         for (const Lit& p : c.lit) std::copy(p.bgra.begin(), p.bgra.end(), mask->row(p.y) + 4 * p.x);
         const auto box = pixelBox(brightBoxQuad(mask, 0), width, height);
         for (int k = 0; k < 4; ++k) EXPECT_NEAR(box[k], c.box[k], 1e-3) << k;
+        // Told the box outside which the mask is zero (that of its lit pixels), it reads only
+        // there and finds the same.
+        cv::Rect lit;
+        for (const Lit& p : c.lit) lit |= cv::Rect(p.x, p.y, 1, 1);
+        const auto within = pixelBox(brightBoxQuad(mask, 0, 50, lit), width, height);
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(within[k], c.box[k], 1e-3) << "within, " << k;
     }
 }
 

@@ -145,6 +145,7 @@ TEST(FaceMask, ATextureGivesBackTheMaskItWasMadeFromOnlyWhileItIsThatTexture) {
     gpu::TexturePtr made = origin.make(mask);
     ASSERT_TRUE(made);
     EXPECT_EQ(origin.maskOf(made), mask);
+    EXPECT_EQ(origin.zeroOutside(made), cv::Rect(100, 60, 90, 100));
 
     const cv::Mat edited = builtMask({0, 0, 50, 50}, {10, 10, 30, 30});
     const auto other = img::Image::make(img::Bitmap(edited.clone()));
@@ -152,7 +153,10 @@ TEST(FaceMask, ATextureGivesBackTheMaskItWasMadeFromOnlyWhileItIsThatTexture) {
     ASSERT_TRUE(read);
     EXPECT_TRUE(same(read->picture()->pixels()->mat(), edited));
 
+    EXPECT_FALSE(origin.zeroOutside(FaceMask::fromPicture(other)->texture()));
+
     made.reset();
+    EXPECT_FALSE(origin.zeroOutside(FaceMask::fromPicture(other)->texture()));
     const FaceMaskPtr afterwards = origin.maskOf(FaceMask::fromPicture(other)->texture());
     ASSERT_TRUE(afterwards);
     EXPECT_TRUE(same(afterwards->picture()->pixels()->mat(), edited));

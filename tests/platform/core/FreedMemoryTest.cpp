@@ -14,7 +14,7 @@ TEST(FreedMemory, APhotoSizedBlockFreedStaysWithTheProcess) {
     GTEST_SKIP() << "the sanitizers bring an allocator of their own";
 #endif
     pellix::core::keepFreedMemory();
-    constexpr std::size_t bytes = 2048 * 1536 * 4;
+    constexpr std::size_t bytes = 1280 * 886 * 4;
     const struct mallinfo2 before = mallinfo2();
     auto* block = static_cast<volatile char*>(std::malloc(bytes));
     ASSERT_NE(block, nullptr);

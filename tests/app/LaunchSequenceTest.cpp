@@ -194,7 +194,9 @@ TEST_F(HomeLaunch, TheTrackingStepRunsOnceAndPreloadsTheInterstitials) {
         auto launch = sequence(2, c.idfaDone);
         launch->playerReachEnd();
         EXPECT_EQ(launch->isIdfaDone, c.beforeTheConfiguration);
-        if (c.beforeTheConfiguration) EXPECT_TRUE(settleUntil(preloaded));
+        if (c.beforeTheConfiguration) {
+            EXPECT_TRUE(settleUntil(preloaded));
+        }
         remoteConfig.answer(true);
         ASSERT_TRUE(settleUntil([&] { return preloaded() && !removedAt.empty(); }));
         EXPECT_TRUE(launch->isIdfaDone);

@@ -226,7 +226,9 @@ TEST_F(SingleTutorialTest, AToolsNameShowsItsTutorialInOneCard) {
         EXPECT_EQ(screen->type, std::optional<std::string>(type));
         ASSERT_EQ(screen->tutorialInfo != nullptr, header != nullptr);
         EXPECT_EQ(screen->txtHeader->text(), header ? header : "");
-        if (header) EXPECT_EQ(screen->imgThumbnail->image(), screen->tutorialInfo->imgThumbnail);
+        if (header) {
+            EXPECT_EQ(screen->imgThumbnail->image(), screen->tutorialInfo->imgThumbnail);
+        }
         const core::Rect2D card = screen->container->frame();
         EXPECT_NEAR(card.height(), card.width() * 375 / 320, 0.5);
         const core::Rect2D shown = screen->view().bounds();

@@ -131,8 +131,12 @@ TEST(DisplayTarget, AShownPictureKeepsItsPixelsWhileAnythingHoldsThem) {
         ASSERT_NE(display.last, nullptr);
         EXPECT_EQ(pixel(*display.last->pixels(), 3, 1), blue);
         EXPECT_EQ(display.last->pixels()->row(0) == firstPixels, c.drawnIntoAgain);
-        if (picture) EXPECT_EQ(pixel(*picture->pixels(), 3, 1), red);
-        if (!matrix.empty()) EXPECT_EQ(matrix.at<cv::Vec4b>(1, 3), red);
+        if (picture) {
+            EXPECT_EQ(pixel(*picture->pixels(), 3, 1), red);
+        }
+        if (!matrix.empty()) {
+            EXPECT_EQ(matrix.at<cv::Vec4b>(1, 3), red);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "face/UprightPixels.hpp"
 #include "platform/core/Console.hpp"
+#include "platform/core/Parallel.hpp"
 
 namespace pellix {
 namespace {
@@ -46,7 +47,7 @@ img::ImagePtr combined(const img::Image& first, const img::Image& second, Combin
 }
 
 // 255 where a pixel of an 8-bit HSV picture lies in any of the windows, else 0: one pass, each
-// channel's value looked up as the set of windows (up to 64 at a time) that admit it.
+// channel's value looked up as the set of windows (up to 64 at a time) that admit it. Rows across the cores.
 cv::Mat inAnyWindow(const cv::Mat& hsv, const std::vector<ImageProcessorOpenCV::HsvWindow>& windows) {
     cv::Mat mask = cv::Mat::zeros(hsv.size(), CV_8U);
     for (std::size_t first = 0; first < windows.size(); first += 64) {
@@ -57,12 +58,14 @@ cv::Mat inAnyWindow(const cv::Mat& hsv, const std::vector<ImageProcessorOpenCV::
                 const int high = cv::saturate_cast<std::uint8_t>(windows[k].upper[c]);
                 for (int value = low; value <= high; ++value) admits[c][value] |= std::uint64_t(1) << (k - first);
             }
-        for (int y = 0; y < hsv.rows; ++y) {
-            const std::uint8_t* p = hsv.ptr<std::uint8_t>(y);
-            std::uint8_t* out = mask.ptr<std::uint8_t>(y);
-            for (int x = 0; x < hsv.cols; ++x, p += 3)
-                if (admits[0][p[0]] & admits[1][p[1]] & admits[2][p[2]]) out[x] = 255;
-        }
+        core::parallelFor(0, hsv.rows, core::rowGrainFor(hsv.cols), [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const std::uint8_t* p = hsv.ptr<std::uint8_t>(y);
+                std::uint8_t* out = mask.ptr<std::uint8_t>(y);
+                for (int x = 0; x < hsv.cols; ++x, p += 3)
+                    if (admits[0][p[0]] & admits[1][p[1]] & admits[2][p[2]]) out[x] = 255;
+            }
+        });
     }
     return mask;
 }

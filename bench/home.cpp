@@ -7,7 +7,6 @@
 // against decoding their 200 thumbnails with OpenCV.
 #include <opencv2/imgcodecs.hpp>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "app/HomeLanding.hpp"
 #include "bench/BenchSupport.hpp"
 #include "bench/FaceWarmUp.hpp"
+#include "bench/ScratchRoot.hpp"
 #include "bench/WindowFrame.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Fatal.hpp"
@@ -30,22 +30,18 @@
 
 namespace {
 using namespace pellix;
-namespace fs = std::filesystem;
 
 const ui::DeviceProfile profile = ui::DeviceProfile::phone();
 
 // The app over `count` stored projects in a folder of its own.
 struct Home {
     std::shared_ptr<core::ManualClock> clock = std::make_shared<core::ManualClock>(100);
-    fs::path folder;
+    bench::ScratchRoot root;
     std::unique_ptr<host::HeadlessHost> host;
     std::shared_ptr<AppDelegate> delegate;
     std::vector<std::string> thumbnails;
 
-    explicit Home(int count) : folder(fs::temp_directory_path() / ("pellix-bench-home-" + std::to_string(count))) {
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        core::Paths::overrideRoot(folder);
+    explicit Home(int count) : root("pellix-bench-home-" + std::to_string(count)) {
         bench::recordNoAnalytics();
         core::Clock::setCurrent(clock);
         host = std::make_unique<host::HeadlessHost>(profile);
@@ -55,10 +51,7 @@ struct Home {
         start();
         bench::awaitFaceDetectionWarmUp(host->window());
     }
-    ~Home() {
-        ui::Application::shared().setDelegate(nullptr);
-        fs::remove_all(folder);
-    }
+    ~Home() { ui::Application::shared().setDelegate(nullptr); }
 
     // Photos of a few colours, stored as the editor leaves them.
     void store(int count) {
@@ -79,7 +72,7 @@ struct Home {
 
     // A new start of the app: the store read again, the home screen shown and drawn.
     void start() {
-        core::Paths::overrideRoot(folder);
+        core::Paths::overrideRoot(root.folder());
         support::ZVKeyedContext::sharedInstance().closeContextForKey(kCoreDataModelsKey);
         ProjectManager::shared().setProjects({});
         delegate = std::make_shared<AppDelegate>();

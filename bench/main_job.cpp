@@ -20,6 +20,7 @@
 
 #include "app/PortraitJob.hpp"
 #include "bench/BenchSupport.hpp"
+#include "bench/ScratchRoot.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/Fatal.hpp"
 
@@ -31,7 +32,7 @@ using namespace pellix;
 const std::filesystem::path kGroupPhoto = PELLIX_SOURCE_DIR "/../shared/testdata/faces/group-long-hair.jpg";
 
 struct Outputs {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "pellix-bench-main-job";
+    std::filesystem::path folder = bench::scratchPath("pellix-bench-main-job");
     std::filesystem::path tinted = folder / "group.png";
     Outputs() { std::filesystem::create_directories(folder); }
     ~Outputs() { std::filesystem::remove_all(folder); }

@@ -10,6 +10,7 @@
 
 #include "bench/BenchSupport.hpp"
 #include "bench/ByteCopy.hpp"
+#include "bench/ScratchRoot.hpp"
 #include "foundation/ImageHelpers.hpp"
 #include "platform/core/Bundle.hpp"
 #include "platform/core/Clock.hpp"
@@ -31,7 +32,8 @@ const fs::path& photoFile() {
         cv::resize((*portrait)->uprightBitmap().mat(), large, {4032, 3024}, 0, 0, cv::INTER_CUBIC);
         const auto jpeg = img::Image::make(img::Bitmap(large))->encodeJPEG(0.9);
         if (!jpeg) core::fatal(jpeg.error());
-        const fs::path path = fs::temp_directory_path() / "pellix-bench-photo-4032x3024.jpg";
+        static const bench::ScratchRoot root{"pellix-bench-media"};
+        const fs::path path = root.folder() / "photo-4032x3024.jpg";
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(jpeg->data()), static_cast<std::streamsize>(jpeg->size()));
         return path;

@@ -2,25 +2,24 @@
 // on, cells leave and come back with their thumbnails (from the downloader's memory), the main queue
 // runs, and the window is composited; against a copy of the same framebuffer's bytes. The light-
 // effect panel is open in the menu bar, its content read from the file:// default tree.
-#include <filesystem>
 
 #include "bench/BenchSupport.hpp"
 #include "bench/MenuOnScreen.hpp"
+#include "bench/ScratchRoot.hpp"
 #include "bench/WindowFrame.hpp"
 #include "panels/CataloguePanels.hpp"
 #include "panels/CataloguePanel.hpp"
 #include "platform/cloud/RealtimeDatabaseSource.hpp"
 #include "platform/core/Bundle.hpp"
 #include "platform/core/DispatchQueue.hpp"
-#include "platform/core/Paths.hpp"
 
 namespace {
 using namespace pellix;
-namespace fs = std::filesystem;
 
 const ui::DeviceProfile profile = ui::DeviceProfile::phone();
 
 struct Screen {
+    bench::ScratchRoot root{"pellix-bench-panel-scroll"};  // the downloaded flags and favourites
     std::shared_ptr<core::ManualClock> clock = std::make_shared<core::ManualClock>(100);
     std::unique_ptr<AccessoryFirebaseDatamanager> locations;
     std::unique_ptr<LightFXContentManager> lights;
@@ -31,10 +30,6 @@ struct Screen {
     double offset = 0;
 
     Screen() {
-        // The downloaded flags and favourites go to a folder of the run's own.
-        const fs::path folder = fs::temp_directory_path() / "pellix-bench-panel-scroll";
-        fs::create_directories(folder);
-        core::Paths::overrideRoot(folder);
         bench::recordNoAnalytics();
         window = bench::screenWindow(profile, clock);
 

@@ -11,6 +11,7 @@
 #include "app/VQTutorialManager.hpp"
 #include "app/VQTutorialRouter.hpp"
 #include "bench/BenchSupport.hpp"
+#include "bench/ScratchRoot.hpp"
 #include "bench/WindowFrame.hpp"
 #include "content/ContentServer.hpp"
 #include "content/ZipExtractor.hpp"
@@ -24,12 +25,8 @@ using namespace pellix;
 namespace fs = std::filesystem;
 
 const fs::path& workFolder() {
-    static const fs::path folder = [] {
-        const fs::path f = fs::temp_directory_path() / ("pellix-bench-tutorials-" + std::to_string(::getpid()));
-        fs::create_directories(f);
-        return f;
-    }();
-    return folder;
+    static const bench::ScratchRoot root{"pellix-bench-tutorials"};  // removed when the run ends
+    return root.folder();
 }
 
 // A movie's worth of bytes that compress as a movie's do: hardly.

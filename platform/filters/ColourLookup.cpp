@@ -194,34 +194,24 @@ PELLIX_WIDE inline __m512i lookUpBytes(const __m512i table[4], __m512i v) {
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
 }
 
-// Byte indices that spread the corner weights of four pixels (bytes 0 to 3 of each one's weight
-// word) over their table entries, one pixel a 128-bit lane: the pair (0, 1) over the entry at red
-// (the lane's low eight bytes), (2, 3) over the one at red + 1, against every channel's pair of
-// neighbours along green.
-struct WeightSpread {
-    alignas(64) std::uint8_t index[4][64];  // [pixels 4q to 4q + 3]
-    WeightSpread() {
-        for (int q = 0; q < 4; ++q)
-            for (int byte = 0; byte < 64; ++byte)
-                index[q][byte] = static_cast<std::uint8_t>(4 * (4 * q + byte / 16) + (byte % 16 >= 8 ? 2 : 0) + byte % 2);
-    }
-};
-
-const WeightSpread& weightSpread() {
-    static const WeightSpread s;
-    return s;
-}
+// How many pixels the wide kernel works out table indices and weights for before it reads the
+// table: their indices then come back from memory instead of one by one out of vector registers,
+// which costs more than the rest of a pixel's arithmetic.
+constexpr int kWideChunk = 256;
 
 // GCC 12 takes the deliberately undefined operands inside its own AVX-512 intrinsics for
 // uninitialised values (GCC bug 105593).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-// Sixteen opaque pixels at a time, with the same arithmetic as `mapOpaqueRun`: the axis of every
-// channel read from byte tables in registers, a pixel's table index and its corners' weights each
-// made by a dot product, and each channel's pairs of corners summed with their weights by a byte
-// multiply-add. A pixel's two neighbouring entries (at red and red + 1) are one 16-byte read: plain
-// loads of those beat gathers of their halves, which this processor serves about an element a cycle.
+// Sixteen opaque pixels at a time, with the same arithmetic as `mapOpaqueRun`, in two steps over up
+// to `kWideChunk` pixels. First each pixel's table index and its corners' weights: the axis of
+// every channel read from byte tables in registers, index and weights each made by a dot product.
+// Then the table: a pixel's two neighbouring entries (at red and red + 1) are one 16-byte read
+// (plain loads of those beat gathers of their halves, which this processor serves about an element
+// a cycle), and each channel's pairs of corners are summed with their weights by a byte
+// multiply-add. The q-th of four registers holds pixels q, 4 + q, 8 + q and 12 + q, one a 128-bit
+// lane, so that every step stays within lanes and the colours come out in order.
 //
 // With `under`, the colours are not stored as they are but blended over those pixels by `weight`
 // (0 … 256), with the arithmetic of `mixBytes`: no row of colours is written and read back.
@@ -231,7 +221,10 @@ PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uin
     for (int q = 0; q < 4; ++q) {
         levels[q] = _mm512_load_si512(byteAxis().level + 64 * q);
         weights[q] = _mm512_load_si512(byteAxis().weight + 64 * q);
-        spread[q] = _mm512_load_si512(weightSpread().index[q]);
+        // Bytes (0, 1) of the lane's q-th weight word over the entry at red (the lane's low eight
+        // bytes), (2, 3) over the one at red + 1, against every channel's pair along green.
+        spread[q] = _mm512_set1_epi64(0x0100010001000100ll + 0x0101010101010101ll * 4 * q);
+        spread[q] = _mm512_mask_add_epi8(spread[q], 0xff00ff00ff00ff00ull, spread[q], _mm512_set1_epi8(2));
     }
     const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xff000000u));
     const __m512i full = _mm512_set1_epi32(64);
@@ -251,60 +244,71 @@ PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uin
     // in a byte multiply-add.
     const __m512i secondByte = _mm512_set1_epi32(0x0000ff00);
     const __m512i mixWeight = _mm512_set1_epi16(static_cast<short>(weight));
-    const __m512i underWeight = _mm512_set1_epi16(static_cast<short>(256 - weight));
-    const __m512i half = _mm512_set1_epi16(128), zero = _mm512_setzero_si512();
-    // Lane j of the packed colours holds pixels j, j + 4, j + 8 and j + 12.
-    const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m512i zero = _mm512_setzero_si512();
+    // Unsigned: an index read back needs no widening of its sign to serve as an offset.
+    alignas(64) std::uint32_t at[kWideChunk];
+    alignas(64) std::uint32_t cornerWeights[kWideChunk];
     int i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const __m512i px = _mm512_loadu_si512(in + 4 * i);
-        // The rows read are fetched a few pixels ahead: the table's reads keep the processor from
-        // seeing far enough ahead by itself.
-        _mm_prefetch(reinterpret_cast<const char*>(in + 4 * i) + kReadAhead, _MM_HINT_T0);
-        if (under) _mm_prefetch(reinterpret_cast<const char*>(under + 4 * i) + kReadAhead, _MM_HINT_T0);
-        if (_mm512_cmpneq_epi32_mask(_mm512_and_si512(px, opaque), opaque)) break;
-        const __m512i level = lookUpBytes(levels, px), weight = lookUpBytes(weights, px);
-        const __m512i index = _mm512_dpbusd_epi32(_mm512_srli_epi32(_mm512_slli_epi32(px, 24), 12), level, toIndex);
-        // `cornerWeights` with green and red swapped, the corners' order in the table: (red, green),
-        // (red, green + 1), (red + 1, green), (red + 1, green + 1).
-        // The both-way weight, (green × red + 32) / 64, then in bytes 1 to 3.
-        const __m512i both = _mm512_mulhrs_epi16(
-            _mm512_maddubs_epi16(weight, _mm512_and_si512(_mm512_srli_epi32(weight, 8), secondByte)), rescale);
-        const __m512i bothAbove = _mm512_shuffle_epi8(both, aboveFirstByte);
-        // Bytes (0, green − both, red − both, both), each within 0 … 64; then byte 0 the rest of 64.
-        const __m512i upperWeights = _mm512_mask_sub_epi8(bothAbove, middleBytes, _mm512_and_si512(weight, greenAndRed), bothAbove);
-        const __m512i pixelWeights = _mm512_add_epi32(upperWeights, _mm512_dpbusd_epi32(full, upperWeights, upperBytes));
-        // Unsigned: a lane read out needs no widening of its sign to serve as an offset.
-        alignas(64) std::uint32_t at[16];
-        _mm512_store_si512(at, index);
-        // Per lane j of the q-th: pixel 4q + j's entries at red and at red + 1, each channel's two
-        // corners summed with their weights (16-bit sums, alpha last).
-        __m512i sums[4];
-        for (int q = 0; q < 4; ++q) {
-            const auto entries = [&](int j) PELLIX_WIDE {
-                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(greenPairs + at[4 * q + j]));
-            };
-            const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(entries(0)), entries(1), 1);
-            const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(entries(2)), entries(3), 1);
-            sums[q] = _mm512_maddubs_epi16(_mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1),
-                                           _mm512_permutexvar_epi8(spread[q], pixelWeights));
+    while (i + 16 <= count) {
+        const int chunk = std::min(kWideChunk, (count - i) & ~15);
+        int n = 0;
+        for (; n < chunk; n += 16) {
+            const std::uint8_t* p = in + 4 * (i + n);
+            const __m512i px = _mm512_loadu_si512(p);
+            // The rows read are fetched a few pixels ahead: the table's reads keep the processor
+            // from seeing far enough ahead by itself.
+            _mm_prefetch(reinterpret_cast<const char*>(p) + kReadAhead, _MM_HINT_T0);
+            if (_mm512_cmpneq_epi32_mask(_mm512_and_si512(px, opaque), opaque)) break;
+            const __m512i level = lookUpBytes(levels, px), weight = lookUpBytes(weights, px);
+            _mm512_store_si512(at + n, _mm512_dpbusd_epi32(_mm512_srli_epi32(_mm512_slli_epi32(px, 24), 12), level, toIndex));
+            // `cornerWeights` with green and red swapped, the corners' order in the table: (red, green),
+            // (red, green + 1), (red + 1, green), (red + 1, green + 1).
+            // The both-way weight, (green × red + 32) / 64, then in bytes 1 to 3.
+            const __m512i both = _mm512_mulhrs_epi16(
+                _mm512_maddubs_epi16(weight, _mm512_and_si512(_mm512_srli_epi32(weight, 8), secondByte)), rescale);
+            const __m512i bothAbove = _mm512_shuffle_epi8(both, aboveFirstByte);
+            // Bytes (0, green − both, red − both, both), each within 0 … 64; then byte 0 the rest of 64.
+            const __m512i upperWeights =
+                _mm512_mask_sub_epi8(bothAbove, middleBytes, _mm512_and_si512(weight, greenAndRed), bothAbove);
+            _mm512_store_si512(cornerWeights + n,
+                               _mm512_add_epi32(upperWeights, _mm512_dpbusd_epi32(full, upperWeights, upperBytes)));
         }
-        // The two entries' sums added: lane j holds pixels j and j + 4 (then j + 8 and j + 12).
-        const auto entriesAdded = [&](__m512i a, __m512i b) PELLIX_WIDE {
-            return _mm512_mulhrs_epi16(_mm512_add_epi16(_mm512_unpacklo_epi64(a, b), _mm512_unpackhi_epi64(a, b)), rescale);
-        };
-        __m512i colours =
-            _mm512_permutexvar_epi32(order, _mm512_packus_epi16(entriesAdded(sums[0], sums[1]), entriesAdded(sums[2], sums[3])));
-        if (under) {
-            const __m512i below = _mm512_loadu_si512(under + 4 * i);
-            const auto mixed = [&](__m512i p, __m512i q) PELLIX_WIDE {
-                const __m512i sum = _mm512_add_epi16(_mm512_mullo_epi16(p, underWeight), _mm512_mullo_epi16(q, mixWeight));
-                return _mm512_srli_epi16(_mm512_add_epi16(sum, half), 8);
+        for (int k = 0; k < n; k += 16) {
+            const std::uint32_t* index = at + k;
+            const __m512i pixelWeights = _mm512_load_si512(cornerWeights + k);
+            const std::size_t offset = 4 * static_cast<std::size_t>(i + k);
+            if (under) _mm_prefetch(reinterpret_cast<const char*>(under + offset) + kReadAhead, _MM_HINT_T0);
+            // Per lane j of the q-th: pixel 4j + q's entries at red and at red + 1, each channel's two
+            // corners summed with their weights (16-bit sums, alpha last).
+            __m512i sums[4];
+            for (int q = 0; q < 4; ++q) {
+                const auto entries = [&](int j) PELLIX_WIDE {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(greenPairs + index[4 * j + q]));
+                };
+                const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(entries(0)), entries(1), 1);
+                const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(entries(2)), entries(3), 1);
+                sums[q] = _mm512_maddubs_epi16(_mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1),
+                                               _mm512_shuffle_epi8(pixelWeights, spread[q]));
+            }
+            // The two entries' sums added: lane j holds pixels 4j and 4j + 1 (then 4j + 2 and 4j + 3).
+            const auto entriesAdded = [&](__m512i a, __m512i b) PELLIX_WIDE {
+                return _mm512_mulhrs_epi16(_mm512_add_epi16(_mm512_unpacklo_epi64(a, b), _mm512_unpackhi_epi64(a, b)), rescale);
             };
-            colours = _mm512_packus_epi16(mixed(_mm512_unpacklo_epi8(below, zero), _mm512_unpacklo_epi8(colours, zero)),
-                                          mixed(_mm512_unpackhi_epi8(below, zero), _mm512_unpackhi_epi8(colours, zero)));
+            __m512i first = entriesAdded(sums[0], sums[1]), second = entriesAdded(sums[2], sums[3]);
+            if (under) {
+                // (u × (256 − w) + c × w + 128) >> 8 = u + (((c − u) × w + 128) >> 8), the second
+                // term a rounding high multiply of (c − u) × 128 by w.
+                const __m512i below = _mm512_loadu_si512(under + offset);
+                const auto mixed = [&](__m512i u, __m512i c) PELLIX_WIDE {
+                    return _mm512_add_epi16(u, _mm512_mulhrs_epi16(_mm512_slli_epi16(_mm512_sub_epi16(c, u), 7), mixWeight));
+                };
+                first = mixed(_mm512_unpacklo_epi8(below, zero), first);
+                second = mixed(_mm512_unpackhi_epi8(below, zero), second);
+            }
+            _mm512_storeu_si512(out + offset, _mm512_packus_epi16(first, second));
         }
-        _mm512_storeu_si512(out + 4 * i, colours);
+        i += n;
+        if (n < chunk) break;
     }
     return i;
 }

@@ -214,7 +214,9 @@ constexpr int kWideChunk = 256;
 // lane, so that every step stays within lanes and the colours come out in order.
 //
 // With `under`, the colours are not stored as they are but blended over those pixels by `weight`
-// (0 … 256), with the arithmetic of `mixBytes`: no row of colours is written and read back.
+// (0 … 256), with the arithmetic of `mixBytes`: no row of colours is written and read back. The
+// blend goes past the caches when `out` starts a cache line: it is written whole and read later,
+// and a store that misses the cache would first read the line it overwrites.
 PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uint8_t* in, std::uint8_t* out, int count,
                                  const std::uint8_t* under, int weight) {
     __m512i levels[4], weights[4], spread[4];
@@ -248,6 +250,7 @@ PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uin
     // Unsigned: an index read back needs no widening of its sign to serve as an offset.
     alignas(64) std::uint32_t at[kWideChunk];
     alignas(64) std::uint32_t cornerWeights[kWideChunk];
+    const bool streamed = under && (reinterpret_cast<std::uintptr_t>(out) & 63) == 0;
     int i = 0;
     while (i + 16 <= count) {
         const int chunk = std::min(kWideChunk, (count - i) & ~15);
@@ -255,9 +258,10 @@ PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uin
         for (; n < chunk; n += 16) {
             const std::uint8_t* p = in + 4 * (i + n);
             const __m512i px = _mm512_loadu_si512(p);
-            // The rows read are fetched a few pixels ahead: the table's reads keep the processor
-            // from seeing far enough ahead by itself.
-            _mm_prefetch(reinterpret_cast<const char*>(p) + kReadAhead, _MM_HINT_T0);
+            // The rows read are fetched a few pixels ahead (the table's reads keep the processor
+            // from seeing far enough ahead by itself), as read once: the table's entries, read
+            // again and again, keep the cache.
+            _mm_prefetch(reinterpret_cast<const char*>(p) + kReadAhead, _MM_HINT_NTA);
             if (_mm512_cmpneq_epi32_mask(_mm512_and_si512(px, opaque), opaque)) break;
             const __m512i level = lookUpBytes(levels, px), weight = lookUpBytes(weights, px);
             _mm512_store_si512(at + n, _mm512_dpbusd_epi32(_mm512_srli_epi32(_mm512_slli_epi32(px, 24), 12), level, toIndex));
@@ -277,7 +281,7 @@ PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uin
             const std::uint32_t* index = at + k;
             const __m512i pixelWeights = _mm512_load_si512(cornerWeights + k);
             const std::size_t offset = 4 * static_cast<std::size_t>(i + k);
-            if (under) _mm_prefetch(reinterpret_cast<const char*>(under + offset) + kReadAhead, _MM_HINT_T0);
+            if (under) _mm_prefetch(reinterpret_cast<const char*>(under + offset) + kReadAhead, _MM_HINT_NTA);
             // Per lane j of the q-th: pixel 4j + q's entries at red and at red + 1, each channel's two
             // corners summed with their weights (16-bit sums, alpha last).
             __m512i sums[4];
@@ -305,11 +309,13 @@ PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uin
                 first = mixed(_mm512_unpacklo_epi8(below, zero), first);
                 second = mixed(_mm512_unpackhi_epi8(below, zero), second);
             }
-            _mm512_storeu_si512(out + offset, _mm512_packus_epi16(first, second));
+            if (streamed) _mm512_stream_si512(reinterpret_cast<__m512i*>(out + offset), _mm512_packus_epi16(first, second));
+            else _mm512_storeu_si512(out + offset, _mm512_packus_epi16(first, second));
         }
         i += n;
         if (n < chunk) break;
     }
+    if (streamed) _mm_sfence();
     return i;
 }
 
@@ -397,10 +403,15 @@ void ColourLookup::applyRowOver(const std::uint8_t* in, const std::uint8_t* unde
     // Colours made apart go through a small buffer, since `out` may be `under`.
     constexpr int kPiece = 256;
     std::uint8_t coloured[kPiece * 4];
+    // The pixels before the first whole cache line of `out` go apart too: the wide kernel then
+    // writes whole lines, past the caches.
+    const int head = wide ? static_cast<int>((64 - (reinterpret_cast<std::uintptr_t>(out) & 63)) & 63) / 4 : 0;
     for (int x = 0; x < count;) {
-        if (wide) x += mapOpaqueRunWide(table->greenPairs.data(), in + 4 * x, out + 4 * x, count - x, under + 4 * x, weight);
-        // The wide kernel stops at a pixel that is not opaque (or the last few): one group apart.
-        const int n = std::min(wide ? 8 : kPiece, count - x);
+        if (wide && x >= head)
+            x += mapOpaqueRunWide(table->greenPairs.data(), in + 4 * x, out + 4 * x, count - x, under + 4 * x, weight);
+        // The wide kernel stops at a group with a pixel that is not opaque (or the last few): that
+        // group apart, so that the next starts a cache line again.
+        const int n = std::min(x < head ? head - x : wide ? 16 : kPiece, count - x);
         mapPixels(table, in + 4 * x, coloured, n);
         mixBytes(out + 4 * x, under + 4 * x, coloured, static_cast<std::size_t>(n) * 4, weight);
         x += n;

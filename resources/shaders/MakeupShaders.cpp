@@ -120,7 +120,14 @@ struct MakeupHairFragment {
         const float v = (s.y + 0.5f - box.top) / box.height;
         const std::uint8_t* source = s.sources[0];
         const std::uint8_t* mask = s.sources[1];
+        // The plain lookup method colours its opaque pixels many at a time.
+        const bool runs = table && h.method == hairLut;
         for (int i = 0; i < s.count; ++i) {
+            if (runs) {
+                i += HairLookupTable::blendOpaqueRun(table, source + 4 * i, mask + 4 * i, s.destination + 4 * i,
+                                                     s.count - i, strength * opacity);
+                if (i == s.count) break;
+            }
             if (mask[4 * i + 2] == 0) {
                 // A run outside the hair is the picture as it is.
                 int end = i + 1;

@@ -260,6 +260,45 @@ TEST_F(HairRecolorBlendTest, TheColourTablesStandForTheDirectLookupWithinOneLeve
     }
 }
 
+// The pass colours runs of opaque pixels of the plain lookup method many at a time: they must get
+// the bytes of the table's blend pixel by pixel, by the weight the pass gives each pixel, for every
+// byte value of every channel, any coverage (none and full among them) and any strength; a pixel
+// that is not opaque ends the run before its group.
+TEST(HairLookupTable, ARunOfOpaquePixelsGetsTheBytesOfThePixelByPixelBlend) {
+    std::vector<std::uint32_t> table(shaders::HairLookupTable::entries);
+    cv::RNG random(5);
+    for (auto& entry : table) entry = random.next();
+    constexpr int count = 256 * 3 + 5;  // not a multiple of the run's groups
+    cv::Mat pixels(1, count, CV_8UC4), mask(1, count, CV_8UC4);
+    random.fill(pixels, cv::RNG::UNIFORM, 0, 256);
+    random.fill(mask, cv::RNG::UNIFORM, 0, 256);
+    for (int x = 0; x < count; ++x) {
+        auto& p = pixels.at<cv::Vec4b>(0, x);
+        for (int c = 0; c < 3; ++c)
+            if (x / 256 == c) p[c] = static_cast<std::uint8_t>(x % 256);  // every value of each channel
+        p[3] = 255;
+        if (x % 7 == 0) mask.at<cv::Vec4b>(0, x)[2] = x % 14 ? 255 : 0;
+    }
+    for (float scale : {0.0f, 0.3f, 0.75f, 1.0f}) {
+        SCOPED_TRACE(scale);
+        cv::Mat run(1, count, CV_8UC4, cv::Scalar::all(0)), expected(1, count, CV_8UC4);
+        const int done = shaders::HairLookupTable::blendOpaqueRun(table.data(), pixels.ptr(), mask.ptr(), run.ptr(), count, scale);
+        EXPECT_TRUE(done == count / 16 * 16 || done == 0) << done;
+        for (int x = 0; x < done; ++x) {
+            const float cover = mask.at<cv::Vec4b>(0, x)[2] * (1.0f / 255);
+            const int weight = static_cast<int>(scale * cover * 256 + 0.5f);
+            shaders::HairLookupTable::blend(table.data(), pixels.ptr(0, x), expected.ptr(0, x), weight);
+        }
+        if (done > 0) {
+            EXPECT_EQ(cv::norm(run.colRange(0, done), expected.colRange(0, done), cv::NORM_INF), 0);
+        }
+    }
+    cv::Mat seeThrough = pixels.clone(), out(1, count, CV_8UC4);
+    seeThrough.at<cv::Vec4b>(0, 40)[3] = 254;
+    const int done = shaders::HairLookupTable::blendOpaqueRun(table.data(), seeThrough.ptr(), mask.ptr(), out.ptr(), count, 1.0f);
+    EXPECT_TRUE(done == 32 || done == 0) << done;
+}
+
 TEST_F(HairRecolorBlendTest, ThumbnailsShowEachMethodOnTheBuiltInHair) {
     std::vector<cv::Mat> row;
     const std::vector<std::array<const char*, 3>> looks = {{"lut", "B0552A", nullptr},       {"lutup", "B0552A", nullptr},

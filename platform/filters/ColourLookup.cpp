@@ -214,11 +214,12 @@ constexpr int kWideChunk = 256;
 // lane, so that every step stays within lanes and the colours come out in order.
 //
 // With `under`, the colours are not stored as they are but blended over those pixels by `weight`
-// (0 … 256), with the arithmetic of `mixBytes`: no row of colours is written and read back. The
-// blend goes past the caches when `out` starts a cache line: it is written whole and read later,
-// and a store that misses the cache would first read the line it overwrites.
+// (0 … 256), with the arithmetic of `mixBytes`: no row of colours is written and read back.
+// `streamed` (for an `out` that starts a cache line) stores past the caches: for a large picture's
+// rows, written whole and read later, where a store that misses the cache would first read the
+// line it overwrites.
 PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uint8_t* in, std::uint8_t* out, int count,
-                                 const std::uint8_t* under, int weight) {
+                                 const std::uint8_t* under, int weight, bool streamed) {
     __m512i levels[4], weights[4], spread[4];
     for (int q = 0; q < 4; ++q) {
         levels[q] = _mm512_load_si512(byteAxis().level + 64 * q);
@@ -250,7 +251,6 @@ PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uin
     // Unsigned: an index read back needs no widening of its sign to serve as an offset.
     alignas(64) std::uint32_t at[kWideChunk];
     alignas(64) std::uint32_t cornerWeights[kWideChunk];
-    const bool streamed = under && (reinterpret_cast<std::uintptr_t>(out) & 63) == 0;
     int i = 0;
     while (i + 16 <= count) {
         const int chunk = std::min(kWideChunk, (count - i) & ~15);
@@ -387,7 +387,7 @@ void ColourLookup::mapPixels(const BlueTable* table, const std::uint8_t* in, std
     }
     const bool wide = !table->greenPairs.empty();
     for (int x = 0; x < count;) {
-        x += wide ? mapOpaqueRunWide(table->greenPairs.data(), in + 4 * x, out + 4 * x, count - x, nullptr, 0)
+        x += wide ? mapOpaqueRunWide(table->greenPairs.data(), in + 4 * x, out + 4 * x, count - x, nullptr, 0, false)
                   : mapOpaqueRun(table->colours.data(), in + 4 * x, out + 4 * x, count - x);
         // A run stops at a pixel that is not opaque (or the last few): one group the plain way.
         const int n = std::min(8, count - x);
@@ -399,21 +399,38 @@ void ColourLookup::mapPixels(const BlueTable* table, const std::uint8_t* in, std
 void ColourLookup::applyRowOver(const std::uint8_t* in, const std::uint8_t* under, std::uint8_t* out, int count,
                                 int weight) const {
     const BlueTable* table = core::hasAVX2() ? blueTable_.get() : nullptr;
-    const bool wide = table && !table->greenPairs.empty();
     // Colours made apart go through a small buffer, since `out` may be `under`.
     constexpr int kPiece = 256;
     std::uint8_t coloured[kPiece * 4];
-    // The pixels before the first whole cache line of `out` go apart too: the wide kernel then
-    // writes whole lines, past the caches.
-    const int head = wide ? static_cast<int>((64 - (reinterpret_cast<std::uintptr_t>(out) & 63)) & 63) / 4 : 0;
-    for (int x = 0; x < count;) {
-        if (wide && x >= head)
-            x += mapOpaqueRunWide(table->greenPairs.data(), in + 4 * x, out + 4 * x, count - x, under + 4 * x, weight);
-        // The wide kernel stops at a group with a pixel that is not opaque (or the last few): that
-        // group apart, so that the next starts a cache line again.
-        const int n = std::min(x < head ? head - x : wide ? 16 : kPiece, count - x);
+    const auto apart = [&](int x, int n) {
         mapPixels(table, in + 4 * x, coloured, n);
         mixBytes(out + 4 * x, under + 4 * x, coloured, static_cast<std::size_t>(n) * 4, weight);
+    };
+    if (!table || table->greenPairs.empty()) {
+        for (int x = 0; x < count; x += kPiece) apart(x, std::min(kPiece, count - x));
+        return;
+    }
+    const std::uint64_t* greenPairs = table->greenPairs.data();
+    // Pixels `first` to `first + n` of the sixteen from `group` through the wide kernel and the
+    // buffer; false when one of the sixteen is not opaque.
+    const auto fromGroup = [&](int group, int first, int n) {
+        if (count < 16 || mapOpaqueRunWide(greenPairs, in + 4 * group, coloured, 16, under + 4 * group, weight, false) != 16)
+            return false;
+        std::memcpy(out + 4 * first, coloured + 4 * (first - group), static_cast<std::size_t>(n) * 4);
+        return true;
+    };
+    // The pixels before the first whole cache line of `out` go apart: the wide kernel then writes
+    // whole lines, past the caches.
+    const int head = std::min(count, static_cast<int>((64 - (reinterpret_cast<std::uintptr_t>(out) & 63)) & 63) / 4);
+    if (head && !fromGroup(0, 0, head)) apart(0, head);
+    const bool streamed = (reinterpret_cast<std::uintptr_t>(out + 4 * head) & 63) == 0;
+    for (int x = head; x < count;) {
+        x += mapOpaqueRunWide(greenPairs, in + 4 * x, out + 4 * x, count - x, under + 4 * x, weight, streamed);
+        // The kernel stops at a group with a pixel that is not opaque (that group apart, so that the
+        // next starts a cache line again) or before the last few (the last sixteen's through the buffer).
+        const int n = std::min(16, count - x);
+        if (n == 0) break;
+        if (n == 16 || !fromGroup(count - 16, x, n)) apart(x, n);
         x += n;
     }
 }

@@ -148,8 +148,8 @@ TEST(ColourLookup, APictureReadWholeOrInSmallStripsGetsTheSameBytes) {
 
 TEST(ColourLookup, ARowBlendedOverAPictureIsTheRowColouredThenMixed) {
     // Colouring and blending in one step must give the bytes of the two steps apart, whatever the
-    // weight, wherever a see-through pixel breaks the run of opaque ones, and when the row is
-    // written over the picture it is blended over.
+    // weight, wherever a see-through pixel breaks the run of opaque ones, wherever the row starts
+    // within a cache line, and when the row is written over the picture it is blended over.
     const auto file = core::Bundle::path("content/server/Filters/04.Vintage/lookup03.png");
     ASSERT_TRUE(file);
     const auto vintage = img::Image::load(*file);
@@ -179,6 +179,13 @@ TEST(ColourLookup, ARowBlendedOverAPictureIsTheRowColouredThenMixed) {
             mixBytes(expected.data(), under.ptr(y), coloured.data(), expected.size(), weight);
             table.applyRowOver(colours.ptr(y), under.ptr(y), blended.data(), width, weight);
             EXPECT_EQ(blended, expected);
+            // Wherever the row starts within a cache line: the pixels before the first whole line
+            // go their own way.
+            alignas(64) std::uint8_t lines[(width + 16) * 4];
+            for (int shift : {0, 1, 5, 12, 15}) {
+                table.applyRowOver(colours.ptr(y), under.ptr(y), lines + 4 * shift, width, weight);
+                EXPECT_EQ(std::vector<std::uint8_t>(lines + 4 * shift, lines + 4 * (shift + width)), expected) << "shift " << shift;
+            }
             std::vector<std::uint8_t> inPlace(under.ptr(y), under.ptr(y) + width * 4);
             table.applyRowOver(colours.ptr(y), inPlace.data(), inPlace.data(), width, weight);
             EXPECT_EQ(inPlace, expected) << "written over the picture it blends over";

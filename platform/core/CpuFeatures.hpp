@@ -14,6 +14,12 @@ inline bool hasAVX2AndFMA() {
     return available;
 }
 
+// AVX-512's double-word operations, gathers and permutes.
+inline bool hasAVX512() {
+    static const bool available = __builtin_cpu_supports("avx512f");
+    return available;
+}
+
 // AVX-512 byte and word operations with the byte permutes (VBMI).
 inline bool hasAVX512ByteShuffles() {
     static const bool available = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");

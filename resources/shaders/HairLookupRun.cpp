@@ -120,8 +120,7 @@ PELLIX_HAIR_WIDE int blendOpaqueRunWide(const std::uint32_t* table, const std::u
 
 int HairLookupTable::blendOpaqueRun(const std::uint32_t* table, const std::uint8_t* in, const std::uint8_t* mask,
                                     std::uint8_t* out, int count, float scale) {
-    static const bool wide = __builtin_cpu_supports("avx512f");
-    return wide ? hair_lookup_run::blendOpaqueRunWide(table, in, mask, out, count, scale) : 0;
+    return core::hasAVX512() ? hair_lookup_run::blendOpaqueRunWide(table, in, mask, out, count, scale) : 0;
 }
 
 }  // namespace pellix::shaders

@@ -173,27 +173,11 @@ __attribute__((target("avx2"))) inline bool mixEight(const std::uint8_t* lookup,
 
 #define PELLIX_THUMBNAIL_WIDE __attribute__((target("avx2,avx512f,avx512bw")))
 
-PELLIX_THUMBNAIL_WIDE inline __m512i lerp512(__m512i a, __m512i b, __m512i w) {
-    const __m512i sum =
-        _mm512_add_epi16(_mm512_mullo_epi16(a, _mm512_sub_epi16(_mm512_set1_epi16(256), w)), _mm512_mullo_epi16(b, w));
-    return _mm512_srli_epi16(_mm512_add_epi16(sum, _mm512_set1_epi16(128)), 8);
-}
-
-template <bool upperBytes>
-PELLIX_THUMBNAIL_WIDE inline __m512i widen(__m512i a) {
-    const __m512i zero = _mm512_setzero_si512();
-    return upperBytes ? _mm512_unpackhi_epi8(a, zero) : _mm512_unpacklo_epi8(a, zero);
-}
-
-// Four of eight gathered pixels (0, 2, 4, 6 from the low bytes of each lane, or 1, 3, 5, 7 from the
-// high ones) mixed as `mixPixels` mixes them, each weight already spread over its pixel's lane.
-template <bool upperBytes>
-PELLIX_THUMBNAIL_WIDE inline __m512i mixFour(__m512i lowA, __m512i lowB, __m512i highA, __m512i highB, __m512i wb,
-                                             __m512i top, __m512i bottom) {
-    const __m512i rowA = lerp512(widen<upperBytes>(lowA), widen<upperBytes>(highA), wb);
-    const __m512i rowB = lerp512(widen<upperBytes>(lowB), widen<upperBytes>(highB), wb);
-    const __m512i sum = _mm512_add_epi16(_mm512_mullo_epi16(rowA, top), _mm512_mullo_epi16(rowB, bottom));
-    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(sum, _mm512_bsrli_epi128(sum, 8)), _mm512_set1_epi16(32)), 6);
+// The pair at `p` in the low half, the pair a row further on in the high half: one plain load and
+// one load into the upper half, which this processor serves faster than gathers of the pairs.
+PELLIX_THUMBNAIL_WIDE inline __m128i pairAndNext(const std::uint8_t* p, std::ptrdiff_t stride) {
+    const __m128d pair = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    return _mm_castpd_si128(_mm_loadh_pd(pair, reinterpret_cast<const double*>(p + stride)));
 }
 
 // GCC 12 takes the deliberately undefined operands inside its own AVX-512 intrinsics for
@@ -201,40 +185,57 @@ PELLIX_THUMBNAIL_WIDE inline __m512i mixFour(__m512i lowA, __m512i lowB, __m512i
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-// What `mixEight` gives, with all eight pixels in each gather and each step of the mix.
-PELLIX_THUMBNAIL_WIDE inline bool mixEightWide(const std::uint8_t* lookup, std::ptrdiff_t stride, __m256i low,
-                                               __m256i high, __m256i blueWeights, __m256i topWeights,
-                                               __m256i bottomWeights, __m256i& colours) {
-    const auto* base = reinterpret_cast<const long long*>(lookup);
-    const __m256i next = _mm256_set1_epi32(static_cast<int>(stride));
-    const __m512i lowA = _mm512_i32gather_epi64(low, base, 1);
-    const __m512i lowB = _mm512_i32gather_epi64(_mm256_add_epi32(low, next), base, 1);
-    const __m512i highA = _mm512_i32gather_epi64(high, base, 1);
-    const __m512i highB = _mm512_i32gather_epi64(_mm256_add_epi32(high, next), base, 1);
-    const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xff000000u));
-    const __m512i all = _mm512_and_si512(_mm512_and_si512(lowA, lowB), _mm512_and_si512(highA, highB));
-    if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(all, opaque), opaque) != 0xffff) return false;
-    // Lane j holds pixels 2j and 2j + 1: each weight goes to its pixel's lane.
-    const __m512i even = _mm512_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2, 4, 4, 4, 4, 6, 6, 6, 6);
-    const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
-    const __m512i spread = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3));
-    const __m512i blue = _mm512_castsi256_si512(blueWeights), top = _mm512_castsi256_si512(topWeights);
-    const __m512i bottom = _mm512_castsi256_si512(bottomWeights);
-    const auto spreadOver = [&](__m512i select, __m512i w) PELLIX_THUMBNAIL_WIDE {
-        return _mm512_shuffle_epi8(_mm512_permutexvar_epi32(select, w), spread);
+// Four colours, one per 128-bit lane, as `lookUp` mixes them: where each reads the lookup (`low`,
+// `high`, byte offsets), its blue weight (below 256) and its corners' weights as pairs (`top`,
+// `bottom`), four 32-bit entries each. The colours in the low 64 bits of their lanes as 16-bit
+// channels, or false when a lookup pixel read is not opaque.
+PELLIX_THUMBNAIL_WIDE inline bool mixFourLoaded(const std::uint8_t* lookup, std::ptrdiff_t stride, const std::int32_t* low,
+                                                const std::int32_t* high, __m128i blue, __m128i top, __m128i bottom,
+                                                __m512i& colours) {
+    const auto lanes = [&](const std::int32_t* at) PELLIX_THUMBNAIL_WIDE {
+        const __m256i front = _mm256_setr_m128i(pairAndNext(lookup + at[0], stride), pairAndNext(lookup + at[1], stride));
+        const __m256i back = _mm256_setr_m128i(pairAndNext(lookup + at[2], stride), pairAndNext(lookup + at[3], stride));
+        return _mm512_inserti64x4(_mm512_castsi256_si512(front), back, 1);
     };
-    const __m512i evens = mixFour<false>(lowA, lowB, highA, highB, _mm512_permutexvar_epi32(even, blue),
-                                         spreadOver(even, top), spreadOver(even, bottom));
-    const __m512i odds = mixFour<true>(lowA, lowB, highA, highB, _mm512_permutexvar_epi32(odd, blue),
-                                       spreadOver(odd, top), spreadOver(odd, bottom));
-    // Dwords per lane: [2j, ·, 2j + 1, ·] → pixels 0 … 7 in order.
-    const __m512i packed = _mm512_packus_epi16(evens, odds);
-    const __m512i order = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i lower = lanes(low), upper = lanes(high);
+    const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xff000000u));
+    if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(_mm512_and_si512(lower, upper), opaque), opaque) != 0xffff) return false;
+    // Lane j takes colour j's weights: blue in all eight words, the corners' pairs as red's four
+    // channels then red + 1's.
+    const __m512i oneEach = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __m512i spreadPairs = _mm512_set_epi16(7, 7, 7, 7, 6, 6, 6, 6, 5, 5, 5, 5, 4, 4, 4, 4, 3, 3, 3, 3, 2, 2, 2, 2,
+                                                 1, 1, 1, 1, 0, 0, 0, 0);
+    const __m512i wb = _mm512_slli_epi16(_mm512_permutexvar_epi32(oneEach, _mm512_castsi128_si512(blue)), 7);
+    const __m512i wt = _mm512_permutexvar_epi16(spreadPairs, _mm512_castsi128_si512(top));
+    const __m512i wo = _mm512_permutexvar_epi16(spreadPairs, _mm512_castsi128_si512(bottom));
+    // Along blue, a + (b − a) × w / 256 rounded: the rounding high multiplication by w × 128.
+    const __m512i zero = _mm512_setzero_si512();
+    const auto alongBlue = [&](__m512i a, __m512i b) PELLIX_THUMBNAIL_WIDE {
+        return _mm512_add_epi16(a, _mm512_mulhrs_epi16(_mm512_sub_epi16(b, a), wb));
+    };
+    const __m512i row = alongBlue(_mm512_unpacklo_epi8(lower, zero), _mm512_unpacklo_epi8(upper, zero));
+    const __m512i nextRow = alongBlue(_mm512_unpackhi_epi8(lower, zero), _mm512_unpackhi_epi8(upper, zero));
+    const __m512i sum = _mm512_add_epi16(_mm512_mullo_epi16(row, wt), _mm512_mullo_epi16(nextRow, wo));
+    colours = _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(sum, _mm512_bsrli_epi128(sum, 8)), _mm512_set1_epi16(32)), 6);
+    return true;
+}
+
+// `mixFourLoaded` for colours i … i + 7 of the plan's lists, packed in order (bytes blue, green, red, 255).
+PELLIX_THUMBNAIL_WIDE inline bool mixEightLoaded(const std::uint8_t* lookup, std::ptrdiff_t stride, const std::int32_t* low,
+                                                 const std::int32_t* high, const std::uint32_t* blue, const std::uint32_t* top,
+                                                 const std::uint32_t* bottom, __m256i& colours) {
+    const auto four = [](const std::uint32_t* v) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v)); };
+    __m512i first, second;
+    if (!mixFourLoaded(lookup, stride, low, high, four(blue), four(top), four(bottom), first) ||
+        !mixFourLoaded(lookup, stride, low + 4, high + 4, four(blue + 4), four(top + 4), four(bottom + 4), second))
+        return false;
+    // Lane j: colour j in dword 0, colour j + 4 in dword 2.
+    const __m512i packed = _mm512_packus_epi16(first, second);
+    const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 2, 6, 10, 14, 0, 0, 0, 0, 0, 0, 0, 0);
     colours = _mm256_or_si256(_mm512_castsi512_si256(_mm512_permutexvar_epi32(order, packed)),
                               _mm256_set1_epi32(static_cast<int>(0xff000000u)));
     return true;
 }
-
 #pragma GCC diagnostic pop
 
 // `cornerWeights` of eight pixels as the mix takes them: the row's pair (weights of red and
@@ -335,6 +336,7 @@ struct PreparedThumbnail::Plan {
     std::vector<std::uint32_t> colour;      // the colour itself, opaque, for the plain way
     std::vector<std::int32_t> colourOf;     // per pixel, row after row: its colour, or −1 when not opaque
     std::vector<std::int32_t> seeThrough;  // the pixels that are not opaque, done the plain way
+    std::vector<std::int32_t> lines;       // the cache lines of a packed lookup the colours read, in order
     int width = 0;
 };
 
@@ -357,10 +359,16 @@ __attribute__((target("avx2"))) inline __m256i loadEight(const Value* values) {
 }
 
 // The plan's colours mixed into `mixed`: `mix(i)` takes colours i … i + 7 and answers false, with
-// nothing written, where it cannot; those are done the plain way.
+// nothing written, where it cannot; those are done the plain way. The lines `upcoming` (a packed
+// lookup, or none) will be read for are fetched along the way, spread evenly over the colours:
+// the next icon then finds its lookup in the cache instead of waiting on memory for each read.
 template <class Mix>
-inline void mixPlanned(const PreparedThumbnail::Plan& plan, const Table& table, std::uint32_t* mixed, Mix mix) {
+inline void mixPlanned(const PreparedThumbnail::Plan& plan, const Table& table, const std::uint8_t* upcoming,
+                       std::uint32_t* mixed, Mix mix) {
     const std::size_t count = plan.colour.size();
+    const std::size_t lineCount = upcoming ? plan.lines.size() : 0;
+    const std::size_t linesPerGroup = (lineCount + count / 8) / (count / 8 + 1) + 1;
+    std::size_t fetched = 0;
     std::size_t i = 0;
     // The lookup is read well ahead of its use: the colours' order makes the reads predictable,
     // and a lookup met for the first time would otherwise stall every gather.
@@ -373,14 +381,17 @@ inline void mixPlanned(const PreparedThumbnail::Plan& plan, const Table& table, 
                 _mm_prefetch(reinterpret_cast<const char*>(table.base + plan.high[j]), _MM_HINT_T0);
                 _mm_prefetch(reinterpret_cast<const char*>(table.base + plan.high[j] + packedStride), _MM_HINT_T0);
             }
+        for (const std::size_t last = std::min(lineCount, fetched + linesPerGroup); fetched < last; ++fetched)
+            _mm_prefetch(reinterpret_cast<const char*>(upcoming + plan.lines[fetched]), _MM_HINT_T1);
         if (!mix(i)) mapColours(table, plan.colour.data() + i, mixed + i, 8);
     }
     mapColours(table, plan.colour.data() + i, mixed + i, static_cast<int>(count - i));
+    for (; fetched < lineCount; ++fetched) _mm_prefetch(reinterpret_cast<const char*>(upcoming + plan.lines[fetched]), _MM_HINT_T1);
 }
 
 __attribute__((target("avx2"))) void mixPlannedNarrow(const PreparedThumbnail::Plan& plan, const Table& table,
-                                                      std::uint32_t* mixed) {
-    mixPlanned(plan, table, mixed, [&](std::size_t i) __attribute__((target("avx2"))) {
+                                                      const std::uint8_t* upcoming, std::uint32_t* mixed) {
+    mixPlanned(plan, table, upcoming, mixed, [&](std::size_t i) __attribute__((target("avx2"))) {
         __m256i colours;
         if (!mixEight(table.base, packedStride, loadEight(plan.low.data() + i), loadEight(plan.high.data() + i),
                       loadEight(plan.blue.data() + i), loadEight(plan.top.data() + i), loadEight(plan.bottom.data() + i),
@@ -391,12 +402,12 @@ __attribute__((target("avx2"))) void mixPlannedNarrow(const PreparedThumbnail::P
     });
 }
 
-PELLIX_THUMBNAIL_WIDE void mixPlannedWide(const PreparedThumbnail::Plan& plan, const Table& table, std::uint32_t* mixed) {
-    mixPlanned(plan, table, mixed, [&](std::size_t i) PELLIX_THUMBNAIL_WIDE {
+PELLIX_THUMBNAIL_WIDE void mixPlannedWide(const PreparedThumbnail::Plan& plan, const Table& table,
+                                          const std::uint8_t* upcoming, std::uint32_t* mixed) {
+    mixPlanned(plan, table, upcoming, mixed, [&](std::size_t i) PELLIX_THUMBNAIL_WIDE {
         __m256i colours;
-        if (!mixEightWide(table.base, packedStride, loadEight(plan.low.data() + i), loadEight(plan.high.data() + i),
-                          loadEight(plan.blue.data() + i), loadEight(plan.top.data() + i),
-                          loadEight(plan.bottom.data() + i), colours))
+        if (!mixEightLoaded(table.base, packedStride, plan.low.data() + i, plan.high.data() + i, plan.blue.data() + i,
+                            plan.top.data() + i, plan.bottom.data() + i, colours))
             return false;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(mixed + i), colours);
         return true;
@@ -422,14 +433,22 @@ PELLIX_THUMBNAIL_WIDE void spreadWide(const PreparedThumbnail::Plan& plan, const
     spread(plan, mixed, out, at, count);
 }
 
-void mapPlanned(const PreparedThumbnail::Plan& plan, const Table& table, img::Bitmap& result) {
+// The pixels of a lookup picture stored upright with packed rows, as the prepared form reads it; none otherwise.
+const std::uint8_t* packedPixels(const img::ImagePtr& lookup) {
+    if (!lookup || !lookup->pixels() || lookup->orientation() != img::Orientation::up) return nullptr;
+    const img::Bitmap& table = *lookup->pixels();
+    const bool packed = table.width() == side && table.height() == side && table.row(1) - table.row(0) == packedStride;
+    return packed ? table.row(0) : nullptr;
+}
+
+void mapPlanned(const PreparedThumbnail::Plan& plan, const Table& table, const std::uint8_t* upcoming, img::Bitmap& result) {
     const std::unique_ptr<std::uint32_t[]> mixed(new std::uint32_t[plan.colour.size()]);
     auto* out = reinterpret_cast<std::uint32_t*>(result.row(0));
     if (core::hasAVX512ByteShuffles()) {
-        mixPlannedWide(plan, table, mixed.get());
+        mixPlannedWide(plan, table, upcoming, mixed.get());
         spreadWide(plan, mixed.get(), out);
     } else {
-        mixPlannedNarrow(plan, table, mixed.get());
+        mixPlannedNarrow(plan, table, upcoming, mixed.get());
         spread(plan, mixed.get(), out, 0, plan.colourOf.size());
     }
 }
@@ -502,12 +521,17 @@ PreparedThumbnail::PreparedThumbnail(img::ImagePtr picture) : picture_(std::move
         std::vector<std::int32_t> placed(count);
         for (std::size_t c = 0; c < count; ++c) {
             const auto* p = reinterpret_cast<const std::uint8_t*>(&colours[c]);
-            const int b = a.index[p[0]], g = a.index[p[1]], r = a.index[p[2]];
+            const int g = a.index[p[1]], r = a.index[p[2]];
+            // The last blue level leans fully on the one above its index: that level alone, with
+            // no weight, keeps every blue weight below 256.
+            const bool topBlue = a.weight[p[0]] == 256;
+            const int b = a.index[p[0]] + (topBlue ? 1 : 0);
+            const std::uint32_t blue = topBlue ? 0 : a.weight[p[0]];
             const std::size_t k = static_cast<std::size_t>(starts[firstRow[c]]++);
             placed[c] = static_cast<std::int32_t>(k);
             plan->low[k] = offset(b, g, r);
-            plan->high[k] = offset(b + 1, g, r);
-            plan->blue[k] = a.weight[p[0]] | static_cast<std::uint32_t>(a.weight[p[0]]) << 16;
+            plan->high[k] = offset(topBlue ? b : b + 1, g, r);
+            plan->blue[k] = blue | blue << 16;
             const std::uint32_t corners = filters::cornerWeights(p[2], p[1]);
             plan->top[k] = (corners & 255) | (corners >> 8 & 255) << 16;
             plan->bottom[k] = (corners >> 16 & 255) | (corners >> 24) << 16;
@@ -515,22 +539,36 @@ PreparedThumbnail::PreparedThumbnail(img::ImagePtr picture) : picture_(std::move
         }
         for (auto& c : plan->colourOf)
             if (c >= 0) c = placed[static_cast<std::size_t>(c)];
+        // Each colour reads its pair of texels in four rows, and a pair may straddle two lines.
+        constexpr std::ptrdiff_t line = 64;
+        std::vector<bool> read(static_cast<std::size_t>(side * packedStride / line));
+        for (std::size_t k = 0; k < count; ++k)
+            for (const std::ptrdiff_t at : {std::ptrdiff_t(plan->low[k]), std::ptrdiff_t(plan->high[k])})
+                for (const std::ptrdiff_t row : {at, at + packedStride}) {
+                    read[static_cast<std::size_t>(row / line)] = true;
+                    read[static_cast<std::size_t>((row + 7) / line)] = true;
+                }
+        for (std::size_t l = 0; l < read.size(); ++l)
+            if (read[l]) plan->lines.push_back(static_cast<std::int32_t>(l * line));
     }
     plan_ = std::move(plan);
 }
 
 PreparedThumbnail::~PreparedThumbnail() = default;
 
-img::ImagePtr PreparedThumbnail::through(const img::ImagePtr& lookup) const {
+void PreparedThumbnail::fetch(const img::ImagePtr& lookup) const {
+    if (const std::uint8_t* table = packedPixels(lookup))
+        for (const std::int32_t line : plan_->lines) _mm_prefetch(reinterpret_cast<const char*>(table + line), _MM_HINT_T1);
+}
+
+img::ImagePtr PreparedThumbnail::through(const img::ImagePtr& lookup, const img::ImagePtr& upcoming) const {
     if (!picture_ || !picture_->pixels() || !lookup || !lookup->pixels()) return nullptr;
-    const img::Bitmap& table = *lookup->pixels();
-    const bool packed = lookup->orientation() == img::Orientation::up && table.width() == side &&
-                        table.height() == side && table.row(1) - table.row(0) == packedStride;
-    if (!packed || !core::hasAVX2()) return lookupThumbnail(picture_, lookup);
+    const std::uint8_t* table = packedPixels(lookup);
+    if (!table || !core::hasAVX2()) return lookupThumbnail(picture_, lookup);
     const img::Bitmap& source = *picture_->pixels();
     img::Bitmap result = unfilled(source);
-    const Table lookupTable{table.row(0), packedStride};
-    mapPlanned(*plan_, lookupTable, result);
+    const Table lookupTable{table, packedStride};
+    mapPlanned(*plan_, lookupTable, packedPixels(upcoming), result);
     for (const std::int32_t at : plan_->seeThrough) mapOne(lookupTable, source, result, plan_->width, at);
     return img::Image::make(std::move(result), picture_->scale(), picture_->orientation());
 }

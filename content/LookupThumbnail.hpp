@@ -24,7 +24,11 @@ public:
     PreparedThumbnail& operator=(const PreparedThumbnail&) = delete;
 
     const img::ImagePtr& picture() const { return picture_; }
-    img::ImagePtr through(const img::ImagePtr& lookup) const;
+    // `upcoming`, when given, is the lookup the caller takes next: the parts of it this picture
+    // reads are fetched while this one is coloured.
+    img::ImagePtr through(const img::ImagePtr& lookup, const img::ImagePtr& upcoming = nullptr) const;
+    // Starts bringing the parts of `lookup` this picture reads into the cache.
+    void fetch(const img::ImagePtr& lookup) const;
 
     struct Plan;
 

@@ -20,9 +20,14 @@ std::vector<img::ImagePtr> FilterIcons::render(const std::vector<Request>& reque
     }
     if (kept) *kept = last;
     std::vector<img::ImagePtr> icons(requests.size());
-    // One icon is a few thousand pixels: each is made whole by one core.
+    // One icon is a few thousand pixels: each is made whole by one core. Each lookup is a fresh
+    // megabyte the cache has not seen: the parts the next icon reads are fetched while one is made.
     core::parallelFor(0, static_cast<int>(requests.size()), 1, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) icons[i] = prepared[i]->through(requests[i].lookup);
+        prepared[begin]->fetch(requests[begin].lookup);
+        for (int i = begin; i < end; ++i) {
+            const bool nextShares = i + 1 < end && prepared[i + 1] == prepared[i];
+            icons[i] = prepared[i]->through(requests[i].lookup, nextShares ? requests[i + 1].lookup : nullptr);
+        }
     });
     return icons;
 }

@@ -366,8 +366,7 @@ template <class Mix>
 inline void mixPlanned(const PreparedThumbnail::Plan& plan, const Table& table, const std::uint8_t* upcoming,
                        std::uint32_t* mixed, Mix mix) {
     const std::size_t count = plan.colour.size();
-    const std::size_t lineCount = upcoming ? plan.lines.size() : 0;
-    const std::size_t linesPerGroup = (lineCount + count / 8) / (count / 8 + 1) + 1;
+    const std::size_t lineCount = upcoming ? plan.lines.size() : 0, groups = count / 8 + 1;
     std::size_t fetched = 0;
     std::size_t i = 0;
     // The lookup is read well ahead of its use: the colours' order makes the reads predictable,
@@ -381,7 +380,8 @@ inline void mixPlanned(const PreparedThumbnail::Plan& plan, const Table& table, 
                 _mm_prefetch(reinterpret_cast<const char*>(table.base + plan.high[j]), _MM_HINT_T0);
                 _mm_prefetch(reinterpret_cast<const char*>(table.base + plan.high[j] + packedStride), _MM_HINT_T0);
             }
-        for (const std::size_t last = std::min(lineCount, fetched + linesPerGroup); fetched < last; ++fetched)
+        // Evenly: a burst of fetches would wait for the earlier ones.
+        for (const std::size_t due = (i / 8 + 1) * lineCount / groups; fetched < due; ++fetched)
             _mm_prefetch(reinterpret_cast<const char*>(upcoming + plan.lines[fetched]), _MM_HINT_T1);
         if (!mix(i)) mapColours(table, plan.colour.data() + i, mixed + i, 8);
     }

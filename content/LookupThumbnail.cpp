@@ -334,7 +334,7 @@ struct PreparedThumbnail::Plan {
     std::vector<std::int32_t> low, high;
     std::vector<std::uint32_t> blue, top, bottom;
     std::vector<std::uint32_t> colour;      // the colour itself, opaque, for the plain way
-    std::vector<std::int32_t> colourOf;     // per pixel, row after row: its colour, or −1 when not opaque
+    std::vector<std::int32_t> colourOf;     // per pixel, row after row: its colour, or the count of colours when not opaque
     std::vector<std::int32_t> seeThrough;  // the pixels that are not opaque, done the plain way
     std::vector<std::int32_t> lines;       // the cache lines of a packed lookup the colours read, in order
     int width = 0;
@@ -414,23 +414,15 @@ PELLIX_THUMBNAIL_WIDE void mixPlannedWide(const PreparedThumbnail::Plan& plan, c
     });
 }
 
-// Pixels `from` … `to` take their colours' looks; the pixels that are not opaque are left alone.
-void spread(const PreparedThumbnail::Plan& plan, const std::uint32_t* mixed, std::uint32_t* out, std::size_t from,
-            std::size_t to) {
-    for (std::size_t at = from; at < to; ++at)
-        if (const std::int32_t c = plan.colourOf[at]; c >= 0) out[at] = mixed[static_cast<std::size_t>(c)];
-}
-
-PELLIX_THUMBNAIL_WIDE void spreadWide(const PreparedThumbnail::Plan& plan, const std::uint32_t* mixed, std::uint32_t* out) {
+// Every pixel takes its colour's look; the pixels that are not opaque take the clear slot after
+// the colours, to be drawn afterwards. Plain loads beat gathers of the colours here.
+void spread(const PreparedThumbnail::Plan& plan, const std::uint32_t* mixed, std::uint32_t* out) {
+    const std::int32_t* colour = plan.colourOf.data();
     const std::size_t count = plan.colourOf.size();
     std::size_t at = 0;
-    for (; at + 16 <= count; at += 16) {
-        const __m512i colour = _mm512_loadu_si512(plan.colourOf.data() + at);
-        const __mmask16 opaque = _mm512_cmpge_epi32_mask(colour, _mm512_setzero_si512());
-        _mm512_mask_storeu_epi32(out + at, opaque,
-                                 _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), opaque, colour, mixed, 4));
-    }
-    spread(plan, mixed, out, at, count);
+    for (; at + 4 <= count; at += 4)
+        for (std::size_t k = at; k < at + 4; ++k) out[k] = mixed[static_cast<std::size_t>(colour[k])];
+    for (; at < count; ++at) out[at] = mixed[static_cast<std::size_t>(colour[at])];
 }
 
 // The pixels of a lookup picture stored upright with packed rows, as the prepared form reads it; none otherwise.
@@ -442,15 +434,11 @@ const std::uint8_t* packedPixels(const img::ImagePtr& lookup) {
 }
 
 void mapPlanned(const PreparedThumbnail::Plan& plan, const Table& table, const std::uint8_t* upcoming, img::Bitmap& result) {
-    const std::unique_ptr<std::uint32_t[]> mixed(new std::uint32_t[plan.colour.size()]);
-    auto* out = reinterpret_cast<std::uint32_t*>(result.row(0));
-    if (core::hasAVX512ByteShuffles()) {
-        mixPlannedWide(plan, table, upcoming, mixed.get());
-        spreadWide(plan, mixed.get(), out);
-    } else {
-        mixPlannedNarrow(plan, table, upcoming, mixed.get());
-        spread(plan, mixed.get(), out, 0, plan.colourOf.size());
-    }
+    const std::unique_ptr<std::uint32_t[]> mixed(new std::uint32_t[plan.colour.size() + 1]);
+    mixed[plan.colour.size()] = 0;
+    if (core::hasAVX512ByteShuffles()) mixPlannedWide(plan, table, upcoming, mixed.get());
+    else mixPlannedNarrow(plan, table, upcoming, mixed.get());
+    spread(plan, mixed.get(), reinterpret_cast<std::uint32_t*>(result.row(0)));
 }
 
 }  // namespace
@@ -537,8 +525,7 @@ PreparedThumbnail::PreparedThumbnail(img::ImagePtr picture) : picture_(std::move
             plan->bottom[k] = (corners >> 16 & 255) | (corners >> 24) << 16;
             plan->colour[k] = colours[c];
         }
-        for (auto& c : plan->colourOf)
-            if (c >= 0) c = placed[static_cast<std::size_t>(c)];
+        for (auto& c : plan->colourOf) c = c >= 0 ? placed[static_cast<std::size_t>(c)] : static_cast<std::int32_t>(count);
         // Each colour reads its pair of texels in four rows, and a pair may straddle two lines.
         constexpr std::ptrdiff_t line = 64;
         std::vector<bool> read(static_cast<std::size_t>(side * packedStride / line));

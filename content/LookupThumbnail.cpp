@@ -295,33 +295,32 @@ img::Bitmap unfilled(const img::Bitmap& picture) { return img::Bitmap(cv::Mat(pi
 // A lookup picture's rows as the prepared form reads them: one after another, without gaps.
 constexpr std::ptrdiff_t packedStride = side * 4;
 
-// Numbers the distinct opaque colours of a picture: an open-addressed table of at least twice as
-// many slots as the picture has pixels, so a probe ends soon.
+// Numbers the distinct opaque colours of a picture: an open-addressed table of at least a quarter
+// more slots than the picture has pixels, so that it is at most four fifths full and a probe ends
+// soon; a colour and its number share a slot, so that a probe reads one place.
 class DistinctColours {
 public:
     explicit DistinctColours(std::size_t pixels) {
         std::size_t slots = 16;
-        while (slots < 2 * pixels) slots *= 2;
-        keys_.assign(slots, empty);
-        values_.resize(slots);
+        while (slots < pixels + pixels / 4) slots *= 2;
+        slots_.assign(slots, empty);
         mask_ = slots - 1;
     }
     // The number of an opaque colour, and whether it is new (then numbered `next`).
     std::pair<std::int32_t, bool> find(std::uint32_t colour, std::int32_t next) {
         for (std::size_t slot = (colour * 0x9E3779B97F4A7C15ull) >> 32 & mask_;; slot = (slot + 1) & mask_) {
-            if (keys_[slot] == colour) return {values_[slot], false};
-            if (keys_[slot] == empty) {
-                keys_[slot] = colour;
-                values_[slot] = next;
+            const std::uint64_t entry = slots_[slot];
+            if (static_cast<std::uint32_t>(entry) == colour) return {static_cast<std::int32_t>(entry >> 32), false};
+            if (entry == empty) {
+                slots_[slot] = colour | std::uint64_t{static_cast<std::uint32_t>(next)} << 32;
                 return {next, true};
             }
         }
     }
 
 private:
-    static constexpr std::uint32_t empty = 0;  // never an opaque colour: its alpha byte is 0
-    std::vector<std::uint32_t> keys_;
-    std::vector<std::int32_t> values_;
+    static constexpr std::uint64_t empty = 0;  // never an opaque colour's slot: its alpha byte is 0
+    std::vector<std::uint64_t> slots_;
     std::size_t mask_ = 0;
 };
 
@@ -527,16 +526,16 @@ PreparedThumbnail::PreparedThumbnail(img::ImagePtr picture) : picture_(std::move
         }
         for (auto& c : plan->colourOf) c = c >= 0 ? placed[static_cast<std::size_t>(c)] : static_cast<std::int32_t>(count);
         // Each colour reads its pair of texels in four rows, and a pair may straddle two lines.
-        constexpr std::ptrdiff_t line = 64;
-        std::vector<bool> read(static_cast<std::size_t>(side * packedStride / line));
+        constexpr int lineShift = 6;  // 64-byte lines
+        std::vector<std::uint8_t> read(static_cast<std::size_t>(side * packedStride) >> lineShift);
         for (std::size_t k = 0; k < count; ++k)
-            for (const std::ptrdiff_t at : {std::ptrdiff_t(plan->low[k]), std::ptrdiff_t(plan->high[k])})
-                for (const std::ptrdiff_t row : {at, at + packedStride}) {
-                    read[static_cast<std::size_t>(row / line)] = true;
-                    read[static_cast<std::size_t>((row + 7) / line)] = true;
+            for (const auto at : {static_cast<std::uint32_t>(plan->low[k]), static_cast<std::uint32_t>(plan->high[k])})
+                for (const std::uint32_t row : {at, at + static_cast<std::uint32_t>(packedStride)}) {
+                    read[row >> lineShift] = 1;
+                    read[(row + 7) >> lineShift] = 1;
                 }
         for (std::size_t l = 0; l < read.size(); ++l)
-            if (read[l]) plan->lines.push_back(static_cast<std::int32_t>(l * line));
+            if (read[l]) plan->lines.push_back(static_cast<std::int32_t>(l << lineShift));
     }
     plan_ = std::move(plan);
 }

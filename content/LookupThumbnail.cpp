@@ -361,9 +361,10 @@ __attribute__((target("avx2"))) inline __m256i loadEight(const Value* values) {
 // nothing written, where it cannot; those are done the plain way. The lines `upcoming` (a packed
 // lookup, or none) will be read for are fetched along the way, spread evenly over the colours:
 // the next icon then finds its lookup in the cache instead of waiting on memory for each read.
+// Always inlined: its loop then takes its caller's instruction set, and `mix` is inlined into it.
 template <class Mix>
-inline void mixPlanned(const PreparedThumbnail::Plan& plan, const Table& table, const std::uint8_t* upcoming,
-                       std::uint32_t* mixed, Mix mix) {
+__attribute__((always_inline)) inline void mixPlanned(const PreparedThumbnail::Plan& plan, const Table& table,
+                                                      const std::uint8_t* upcoming, std::uint32_t* mixed, Mix mix) {
     const std::size_t count = plan.colour.size();
     const std::size_t lineCount = upcoming ? plan.lines.size() : 0, groups = count / 8 + 1;
     std::size_t fetched = 0;

@@ -168,9 +168,12 @@ TEST(FilterCatalogue, ThumbnailsTakeTheFrameworksColoursPixelForPixel) {
         const auto picture = img::Image::make(img::Bitmap(c.picture), 2, img::Orientation::right);
         img::Bitmap expected(c.picture.cols, c.picture.rows);
         filters::ColourLookup::fromPicture(*c.lookup->pixels())->apply(img::Bitmap(c.picture), expected);
-        // Straight, and prepared once for many lookups.
+        // Straight, and prepared once for many lookups, alone or with the next lookup fetched
+        // meanwhile (a lookup, or a picture that is none).
         const PreparedThumbnail prepared(picture);
-        for (const auto& thumbnail : {lookupThumbnail(picture, c.lookup), prepared.through(c.lookup)}) {
+        prepared.fetch(c.lookup);
+        for (const auto& thumbnail : {lookupThumbnail(picture, c.lookup), prepared.through(c.lookup),
+                                      prepared.through(c.lookup, fadedLookup), prepared.through(c.lookup, test::portraitImage())}) {
             ASSERT_TRUE(thumbnail);
             EXPECT_EQ(thumbnail->scale(), 2);
             EXPECT_EQ(thumbnail->orientation(), img::Orientation::right);

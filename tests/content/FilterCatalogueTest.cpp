@@ -173,7 +173,8 @@ TEST(FilterCatalogue, ThumbnailsTakeTheFrameworksColoursPixelForPixel) {
         const PreparedThumbnail prepared(picture);
         prepared.fetch(c.lookup);
         for (const auto& thumbnail : {lookupThumbnail(picture, c.lookup), prepared.through(c.lookup),
-                                      prepared.through(c.lookup, fadedLookup), prepared.through(c.lookup, test::portraitImage())}) {
+                                      prepared.through(c.lookup, fadedLookup),
+                                      prepared.through(c.lookup, test::portraitImage())}) {
             ASSERT_TRUE(thumbnail);
             EXPECT_EQ(thumbnail->scale(), 2);
             EXPECT_EQ(thumbnail->orientation(), img::Orientation::right);

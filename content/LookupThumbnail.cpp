@@ -370,7 +370,7 @@ __attribute__((always_inline)) inline void mixPlanned(const PreparedThumbnail::P
     std::size_t fetched = 0;
     std::size_t i = 0;
     // The lookup is read well ahead of its use: the colours' order makes the reads predictable,
-    // and a lookup met for the first time would otherwise stall every gather.
+    // and a lookup met for the first time would otherwise stall every read of it.
     constexpr std::size_t ahead = 128;
     for (; i + 8 <= count; i += 8) {
         if (i + ahead + 8 <= count)

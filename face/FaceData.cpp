@@ -239,15 +239,9 @@ FaceData::Publish FaceData::buildTeeth(const img::Image& image, const FaceLandMa
 FaceData::Publish FaceData::buildHair(const std::shared_ptr<img::Image>& image, const Faces& faces, ModelManager& runner) {
     const core::Size2D size = image->size();
     const core::Rect2D whole{{0, 0}, size};
-    const auto matte = runner.hairMaskWithMatting(image, faces.face, faces.others);
-    FaceMaskPtr hair, beard;
-    if (matte) {
-        // Redrawn at the photo's size so the stored mask is a plain picture of exactly that size
-        // (a matte that already is one stands as it is: the redraw would copy it unchanged).
-        const bool plain = matte->scale() == 1 && matte->orientation() == img::Orientation::up &&
-                           matte->pixels()->width() == int(size.width) && matte->pixels()->height() == int(size.height);
-        hair = plain ? FaceMask::fromPicture(matte)
-                     : FaceMask::fromTexture(MaskManager::shared().fullSizeMaskTexture(matte, whole, size));
+    const FaceMaskPtr hair = runner.hairMaskWithMatting(image, faces.face, faces.others);
+    FaceMaskPtr beard;
+    if (hair) {
         // The beard the hair model found in the middle crop, placed back where that crop came from.
         const core::Rect2D mid = faces.face.getMidLargeBoundingBoxWithImageSize(size);
         if (auto found = runner.getMask(OutputType::beardWithMatting))

@@ -79,6 +79,20 @@ std::shared_ptr<const FaceMask> FaceMask::fromPart(const cv::Mat& bgra, cv::Poin
     return mask;
 }
 
+std::shared_ptr<const FaceMask> FaceMask::fromOpaqueGreyPart(const cv::Mat& grey, cv::Point origin, cv::Size photo) {
+    if (photo.empty() || (!grey.empty() && grey.type() != CV_8UC1)) return nullptr;
+    if ((cv::Rect(origin, grey.size()) & cv::Rect(cv::Point(), photo)) != cv::Rect(origin, grey.size())) return nullptr;
+    auto mask = std::make_shared<FaceMask>();
+    mask->width_ = photo.width;
+    mask->height_ = photo.height;
+    const auto level = grey.empty() ? std::make_shared<Plane>() : planeOf(grey, origin);
+    auto opaque = std::make_shared<Plane>();
+    opaque->box = cv::Rect(cv::Point(), photo);
+    opaque->constant = 255;
+    mask->planes_ = {level, level, level, opaque};
+    return mask;
+}
+
 std::shared_ptr<const FaceMask> FaceMask::fromTexture(const gpu::TexturePtr& texture) {
     if (!texture) return nullptr;
     return fromTexturePart(texture, {0, 0}, {texture->width(), texture->height()});

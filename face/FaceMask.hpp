@@ -28,6 +28,11 @@ public:
     // does not lie inside the photo.
     static std::shared_ptr<const FaceMask> fromPart(const cv::Mat& bgra, cv::Point origin, cv::Size photo);
     static std::shared_ptr<const FaceMask> fromTexturePart(const gpu::TexturePtr& texture, cv::Point origin, cv::Size photo);
+    // The opaque grey mask of a photo of size `photo` (each colour channel the grey level, the
+    // alpha opaque over the whole photo) whose grey levels lie in a part of it at `origin`: from
+    // that part's levels (CV_8UC1), black everywhere else. The same mask as `fromPixels` of its
+    // photo-sized pixels, without making them. None for a part that does not lie inside the photo.
+    static std::shared_ptr<const FaceMask> fromOpaqueGreyPart(const cv::Mat& grey, cv::Point origin, cv::Size photo);
     // From a picture's upright pixels; none for no picture or one without pixels.
     static std::shared_ptr<const FaceMask> fromPicture(const img::ImagePtr& picture);
 

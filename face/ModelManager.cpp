@@ -171,8 +171,8 @@ constexpr double kBlendShare = 0.15;
 
 // The middle crop shows the face at a size the models judge well; the large one adds the hair
 // beyond it. Hair of the large matte that does not join the middle matte's hair (a hedge or a
-// neighbour's head taken for the face's hair) is dropped, rim and all.
-void keepWhatJoins(cv::Mat& grey, const cv::Mat& middleHair) {
+// neighbour's head taken for the face's hair) is dropped, rim and all, the rim `radius` wide.
+void keepWhatJoins(cv::Mat& grey, const cv::Mat& middleHair, int radius) {
     cv::Mat labels;
     const cv::Mat hair = grey >= 128;
     const int count = cv::connectedComponents(hair, labels, 8, CV_32S);
@@ -197,8 +197,7 @@ void keepWhatJoins(cv::Mat& grey, const cv::Mat& middleHair) {
     }
     const cv::Rect where = cv::boundingRect(dropped);
     if (where.empty()) return;
-    // The rim around what is dropped goes with it; only near it is there anything to clear.
-    const int radius = std::max(1, int(0.01 * std::max(grey.cols, grey.rows)));
+    // Only near what is dropped is there anything to clear.
     const cv::Rect around = cv::Rect(where.x - radius, where.y - radius, where.width + 2 * radius,
                                      where.height + 2 * radius) & cv::Rect(cv::Point(), grey.size());
     cv::Mat grown;
@@ -206,23 +205,25 @@ void keepWhatJoins(cv::Mat& grey, const cv::Mat& middleHair) {
     grey(around).setTo(0, grown & ~kept(around));
 }
 
-// The photo-sized hair mask (opaque BGRA grey): black, the large matte stretched over its box,
-// and the middle matte over its own where it finds more hair. Inside the photo the middle matte
-// fades out towards its box's edges, so hair that its crop cuts off does not end in a straight
-// line along the crop's border: the large matte, which sees beyond it, decides there.
-cv::Mat composedMattes(core::Size2D size, const std::shared_ptr<img::Image>& largeMatte, const core::Rect2D& large,
-                       const std::shared_ptr<img::Image>& midMatte, const core::Rect2D& mid) {
+// The hair mask of the photo (opaque grey): black, the large matte stretched over its box, and
+// the middle matte over its own where it finds more hair. Inside the photo the middle matte fades
+// out towards its box's edges, so hair that its crop cuts off does not end in a straight line
+// along the crop's border: the large matte, which sees beyond it, decides there. Only the part of
+// the photo the two boxes cover is worked over; the rest stays black.
+FaceMaskPtr composedMattes(core::Size2D size, const std::shared_ptr<img::Image>& largeMatte, const core::Rect2D& large,
+                           const std::shared_ptr<img::Image>& midMatte, const core::Rect2D& mid) {
     const cv::Rect photo(0, 0, int(size.width), int(size.height));
-    cv::Mat grey = cv::Mat::zeros(photo.size(), CV_8U);
     const auto inside = [&](const core::Rect2D& box) {
         return cv::Rect(int(box.minX()), int(box.minY()), int(box.width()), int(box.height())) & photo;
     };
-    if (const cv::Rect area = inside(large); largeMatte && !area.empty())
-        stretchedOver(*largeMatte, large, area).copyTo(grey(area));
-    cv::Mat middleHair = cv::Mat::zeros(photo.size(), CV_8U);
-    if (const cv::Rect area = inside(mid); midMatte && !area.empty()) {
+    const cv::Rect largeArea = largeMatte ? inside(large) : cv::Rect(), midArea = midMatte ? inside(mid) : cv::Rect();
+    const cv::Rect part = largeArea | midArea;
+    cv::Mat grey = cv::Mat::zeros(part.size(), CV_8U);
+    if (!largeArea.empty()) stretchedOver(*largeMatte, large, largeArea).copyTo(grey(largeArea - part.tl()));
+    cv::Mat middleHair = cv::Mat::zeros(part.size(), CV_8U);
+    if (const cv::Rect area = midArea; !area.empty()) {
         const cv::Mat over = stretchedOver(*midMatte, mid, area);
-        middleHair(area).setTo(255, over >= 128);
+        middleHair(area - part.tl()).setTo(255, over >= 128);
         const double bandX = std::max(1.0, kBlendShare * area.width), bandY = std::max(1.0, kBlendShare * area.height);
         // How far into the box each pixel lies, in bands; edges on the photo's border do not fade.
         const auto depth = [](int from, int to, int at, bool fadeFrom, bool fadeTo, double band) {
@@ -237,7 +238,7 @@ cv::Mat composedMattes(core::Size2D size, const std::shared_ptr<img::Image>& lar
             for (int r = r0; r < r1; ++r) {
                 const double wy = depth(0, area.height, r, top, bottom, bandY);
                 const std::uint8_t* m = over.ptr<std::uint8_t>(r);
-                std::uint8_t* out = grey.ptr<std::uint8_t>(area.y + r) + area.x;
+                std::uint8_t* out = grey.ptr<std::uint8_t>(area.y - part.y + r) + (area.x - part.x);
                 for (int c = 0; c < area.width; ++c) {
                     const double w = std::min(wy, depth(0, area.width, c, left, right, bandX));
                     out[c] = std::max(out[c], cv::saturate_cast<std::uint8_t>(w * m[c]));
@@ -245,10 +246,10 @@ cv::Mat composedMattes(core::Size2D size, const std::shared_ptr<img::Image>& lar
             }
         });
     }
-    if (midMatte) keepWhatJoins(grey, middleHair);
-    cv::Mat canvas;
-    cv::cvtColor(grey, canvas, cv::COLOR_GRAY2BGRA);
-    return canvas;
+    // The rim dropped with a neighbour's hair is as wide at any box: a share of the photo's side.
+    if (midMatte && !grey.empty())
+        keepWhatJoins(grey, middleHair, std::max(1, int(0.01 * std::max(photo.width, photo.height))));
+    return FaceMask::fromOpaqueGreyPart(grey, part.tl(), photo.size());
 }
 
 }  // namespace
@@ -400,7 +401,7 @@ std::shared_ptr<img::Image> ModelManager::hairMaskWithMatting() {
     return hairPlane(hairSegmentationOutput, image_->size());
 }
 
-std::shared_ptr<img::Image> ModelManager::hairMaskWithMatting(const std::shared_ptr<img::Image>& photo,
+FaceMaskPtr ModelManager::hairMaskWithMatting(const std::shared_ptr<img::Image>& photo,
                                                               const FaceLandMark& landmark,
                                                               const std::vector<FaceLandMark>& others) {
     const core::Size2D size = photo->size();
@@ -444,10 +445,7 @@ std::shared_ptr<img::Image> ModelManager::hairMaskWithMatting(const std::shared_
     else
         largeMatte = hairPlane(hairSegmentationOutput, midSize);
 
-    const cv::Mat canvas = composedMattes(size, largeMatte, largeBox, midMatte, mid);
-    auto result = img::Image::make(img::Bitmap(canvas));
-    allMasks[rawValue(OutputType::hairWithMatting)] = result;
-    return result;
+    return composedMattes(size, largeMatte, largeBox, midMatte, mid);
 }
 
 }  // namespace pellix

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "face/FaceLandMark.hpp"
+#include "face/FaceMask.hpp"
 #include "face/MultiArrayStorage.hpp"
 #include "face/OutputType.hpp"
 #include "face/PlusMinusDrawer.hpp"
@@ -49,10 +50,10 @@ public:
     std::shared_ptr<img::Image> getMask(OutputType type);
     std::shared_ptr<img::Image> beardMaskWithMatting();
     std::shared_ptr<img::Image> hairMaskWithMatting();
-    // The photo-sized hair matte of one face, from passes over its middle and large crops. `others`
-    // are the photo's other faces: the models are told where they are, so that their hair is not
-    // taken for this face's.
-    std::shared_ptr<img::Image> hairMaskWithMatting(const std::shared_ptr<img::Image>& photo,
+    // The photo-sized hair matte of one face (opaque grey), from passes over its middle and large
+    // crops. `others` are the photo's other faces: the models are told where they are, so that
+    // their hair is not taken for this face's.
+    FaceMaskPtr hairMaskWithMatting(const std::shared_ptr<img::Image>& photo,
                                                     const FaceLandMark& landmark,
                                                     const std::vector<FaceLandMark>& others = {});
 

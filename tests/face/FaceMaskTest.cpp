@@ -108,6 +108,49 @@ TEST(FaceMask, APartAtItsPlaceGivesThePhotosMask) {
     }
 }
 
+// An opaque grey mask kept from the part of the photo its grey levels lie in is the mask of its
+// photo-sized pixels, byte for byte and plane for plane.
+TEST(FaceMask, AnOpaqueGreyPartGivesThePhotosOpaqueGreyMask) {
+    cv::Mat soft = cv::Mat::zeros(60, 80, CV_8UC1);
+    cv::ellipse(soft, {40, 30}, {25, 18}, 0, 0, 360, cv::Scalar(255), cv::FILLED);
+    cv::GaussianBlur(soft, soft, {9, 9}, 3);
+    const struct {
+        const char* what;
+        cv::Mat grey;
+        cv::Point origin;
+    } parts[] = {
+        {"soft levels inside the photo", soft, {100, 50}},
+        {"soft levels with black around them", [&] {
+             cv::Mat framed = cv::Mat::zeros(soft.rows + 20, soft.cols + 30, CV_8UC1);
+             soft.copyTo(framed(cv::Rect({15, 10}, soft.size())));
+             return framed;
+         }(), {90, 40}},
+        {"one level at the photo's corner", cv::Mat(40, 50, CV_8UC1, cv::Scalar(200)), {kPhoto.width - 50, kPhoto.height - 40}},
+        {"black", cv::Mat::zeros(30, 30, CV_8UC1), {10, 10}},
+        {"no part", cv::Mat(), {0, 0}},
+        {"white over the whole photo", cv::Mat(kPhoto, CV_8UC1, cv::Scalar(255)), {0, 0}},
+    };
+    for (const auto& p : parts) {
+        SCOPED_TRACE(p.what);
+        cv::Mat grey = cv::Mat::zeros(kPhoto, CV_8UC1);
+        if (!p.grey.empty()) p.grey.copyTo(grey(cv::Rect(p.origin, p.grey.size())));
+        cv::Mat bgra;
+        cv::cvtColor(grey, bgra, cv::COLOR_GRAY2BGRA);
+        const FaceMaskPtr mask = FaceMask::fromOpaqueGreyPart(p.grey, p.origin, kPhoto);
+        const FaceMaskPtr expected = FaceMask::fromPixels(bgra);
+        ASSERT_TRUE(mask);
+        EXPECT_EQ(mask->box(), expected->box());
+        EXPECT_EQ(mask->storedBytes(), expected->storedBytes());
+        EXPECT_TRUE(same(mask->picture()->pixels()->mat(), bgra));
+        for (int channel = 0; channel < 4; ++channel)
+            EXPECT_TRUE(same(mask->channel(channel), expected->channel(channel))) << "channel " << channel;
+    }
+    const cv::Mat part(20, 30, CV_8UC1, cv::Scalar(90));
+    EXPECT_FALSE(FaceMask::fromOpaqueGreyPart(part, {kPhoto.width - 29, 0}, kPhoto)) << "past the right edge";
+    EXPECT_FALSE(FaceMask::fromOpaqueGreyPart(part, {0, -1}, kPhoto)) << "above the photo";
+    EXPECT_FALSE(FaceMask::fromOpaqueGreyPart(cv::Mat(20, 30, CV_8UC4), {0, 0}, kPhoto)) << "not grey";
+}
+
 TEST(FaceMask, APartOutsideThePhotoGivesNoMask) {
     const cv::Mat part(20, 30, CV_8UC4, cv::Scalar::all(255));
     for (const cv::Point origin : {cv::Point(-1, 0), cv::Point(0, -1), cv::Point(kPhoto.width - 29, 0),

@@ -1,5 +1,6 @@
 #include "face/ModelManager.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <future>
@@ -325,10 +326,11 @@ std::vector<ml::FaceHint> ModelManager::faceHints(const FaceLandMark& landmark, 
 }
 
 MultiArrayStoragePtr ModelManager::run(const std::shared_ptr<ml::Model>& model, const img::Image& image,
-                                       const std::vector<ml::FaceHint>& faces) const {
+                                       const std::vector<ml::FaceHint>& faces,
+                                       std::vector<std::int32_t> labelsRead) const {
     if (!model) core::fatal("Model initialization failed.");
     if (image.pixels()->empty()) core::fatal("Image failed.");
-    auto output = model->predict(image.uprightBitmap(), faces, &memo_);
+    auto output = model->predict(image.uprightBitmap(), faces, &memo_, std::move(labelsRead));
     if (!output) {
         core::log("ModelManager:: " + output.error());
         return nullptr;
@@ -336,9 +338,30 @@ MultiArrayStoragePtr ModelManager::run(const std::shared_ptr<ml::Model>& model, 
     return storageOf(*output);
 }
 
-void ModelManager::runFaceParsing(const img::Image& image) {
-    if (auto output = run(coreMLRequest, image, faces_)) allSegmentationOutput = output;
+void ModelManager::runFaceParsing(const img::Image& image, std::vector<std::int32_t> labelsRead) {
+    if (auto output = run(coreMLRequest, image, faces_, labelsRead)) {
+        allSegmentationOutput = output;
+        parsedLabels_ = std::move(labelsRead);
+    }
 }
+
+namespace {
+// The parsing classes a part's mask reads, none for all: the matted masks read the hair alone
+// (the middle crop's head hair is taken out before its hair model passes).
+std::vector<std::int32_t> parsingLabelsOf(OutputType type) {
+    if (type == OutputType::hair || type == OutputType::beardWithMatting || type == OutputType::hairWithMatting)
+        return {ml::parsing::hair};
+    return {};
+}
+
+// Whether a parsing made for the classes `made` (none for all) answers for the classes `wanted`.
+bool answersFor(const std::vector<std::int32_t>& made, const std::vector<std::int32_t>& wanted) {
+    if (made.empty()) return true;
+    if (wanted.empty()) return false;
+    return std::all_of(wanted.begin(), wanted.end(),
+                       [&](std::int32_t label) { return std::find(made.begin(), made.end(), label) != made.end(); });
+}
+}  // namespace
 
 void ModelManager::runHairSegmentation(const img::Image& image) {
     if (auto output = run(coreMLRequestHair, image, faces_)) hairSegmentationOutput = output;
@@ -350,7 +373,8 @@ std::shared_ptr<img::Image> ModelManager::maskImage(const img::Bitmap& modelSize
 
 std::shared_ptr<img::Image> ModelManager::getMask(OutputType type) {
     if (!image_) return nullptr;
-    if (!allSegmentationOutput) runFaceParsing(*image_);
+    const auto labels = parsingLabelsOf(type);
+    if (!allSegmentationOutput || !answersFor(parsedLabels_, labels)) runFaceParsing(*image_, labels);
     const int index = rawValue(type);
     core::log("get mask idx >> " + std::to_string(index));
     if (index < 0 || index >= static_cast<int>(allMasks.size())) return nullptr;  // hat has no entry

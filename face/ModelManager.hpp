@@ -42,7 +42,9 @@ public:
 
     void loadModels();
     void resetOutputs();
-    void runFaceParsing(const img::Image& image);
+    // The parsing of the picture; `labelsRead` names the classes that will be read from it (none
+    // for all), and a mask of any other class makes it again.
+    void runFaceParsing(const img::Image& image, std::vector<std::int32_t> labelsRead = {});
     void runHairSegmentation(const img::Image& image);
     // A model-sized mask bitmap as a picture of the crop's size.
     std::shared_ptr<img::Image> maskImage(const img::Bitmap& modelSized) const;
@@ -66,13 +68,14 @@ private:
     ModelManager();
     ModelManager(std::shared_ptr<ml::Model> parsing, std::shared_ptr<ml::Model> hair);
     MultiArrayStoragePtr run(const std::shared_ptr<ml::Model>& model, const img::Image& image,
-                             const std::vector<ml::FaceHint>& faces) const;
+                             const std::vector<ml::FaceHint>& faces, std::vector<std::int32_t> labelsRead = {}) const;
     // The hair plane of a hair-model output as a mask of `size`; none without an output.
     static std::shared_ptr<img::Image> hairPlane(const MultiArrayStoragePtr& output, core::Size2D size);
     std::shared_ptr<img::Image> withoutRegion(const std::shared_ptr<img::Image>& mask);
 
     std::shared_ptr<img::Image> image_;
     std::vector<ml::FaceHint> faces_;
+    std::vector<std::int32_t> parsedLabels_;  // the classes allSegmentationOutput was made for, none for all
     // The runs over the crop share work (which changes no output); the memo follows the crop like
     // the outputs do.
     mutable ml::PictureMemo memo_;

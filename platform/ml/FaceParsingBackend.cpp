@@ -1,4 +1,5 @@
 #include <future>
+#include <optional>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/ml/Backends.hpp"
@@ -31,6 +32,16 @@ core::Result<cv::Mat> headHair(const ModelInput& input, const WorkingFrame& pars
     return cv::Mat(scaled >= 0.5f);
 }
 
+// Whether any label of the part is one the caller reads.
+bool coversAny(const cv::Mat& part, const ModelInput& input) {
+    for (int y = 0; y < part.rows; ++y) {
+        const auto* label = part.ptr<std::int32_t>(y);
+        for (int x = 0; x < part.cols; ++x)
+            if (input.reads(label[x])) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 core::Result<cv::Mat> FaceParsingBackend::segment(const ModelInput& input) const {
@@ -42,10 +53,13 @@ core::Result<cv::Mat> FaceParsingBackend::segment(const ModelInput& input) const
     fillPolygon(labels, face->neck(), cv::Scalar(parsing::neck));
     fillPolygon(labels, face->skin(), cv::Scalar(parsing::skin));
 
-    // Head hair and the lips each take a while of their own: they run side by side.
+    // Head hair and the lips each take a while of their own: they run side by side. Lips the
+    // caller does not read are made only where they would cover a class it reads.
     auto headHairRun =
         std::async(std::launch::async, [&] { return headHair(input, frame, *face, network_.get()); });
-    const LipMasks lips = LipMasks::of(frame.colour, frame.alpha, *face);
+    const bool lipsRead = input.reads(parsing::upperLip) || input.reads(parsing::lowerLip);
+    std::optional<LipMasks> lips;
+    if (lipsRead) lips = LipMasks::of(frame.colour, frame.alpha, *face);
     auto hair = headHairRun.get();
     if (!hair) return hair;
     labels.setTo(parsing::hair, hair.value());
@@ -55,8 +69,12 @@ core::Result<cv::Mat> FaceParsingBackend::segment(const ModelInput& input) const
     fillPolygon(labels, face->eye(0), cv::Scalar(parsing::eyeA));
     fillPolygon(labels, face->eye(1), cv::Scalar(parsing::eyeB));
     fillPolygon(labels, face->nose(), cv::Scalar(parsing::nose));
-    labels.setTo(parsing::upperLip, lips.upper);
-    labels.setTo(parsing::lowerLip, lips.lower);
+    if (!lips && coversAny(labels(LipMasks::reach(labels.size(), *face)), input))
+        lips = LipMasks::of(frame.colour, frame.alpha, *face);
+    if (lips) {
+        labels.setTo(parsing::upperLip, lips->upper);
+        labels.setTo(parsing::lowerLip, lips->lower);
+    }
     fillPolygon(labels, face->mouthInterior(), cv::Scalar(parsing::mouthInterior));
     return labels;
 }

@@ -39,13 +39,21 @@ core::Result<cv::Mat> grabCutScaled(const cv::Mat& colour, const cv::Mat& labels
     return cv::Mat(back >= 128);
 }
 
+// Where GrabCut decides: the lips' box widened by two bands, inside the picture; empty without lips.
+cv::Rect decidedArea(const cv::Mat& lips, int band) {
+    const cv::Rect box = cv::boundingRect(lips);
+    if (box.empty()) return box;
+    return cv::Rect(box.x - 2 * band, box.y - 2 * band, box.width + 4 * band, box.height + 4 * band) &
+           cv::Rect(0, 0, lips.cols, lips.rows);
+}
+
+int bandOf(const FaceRegions& face) { return std::max(1, int(std::lround(kBandShare * face.mouthWidth()))); }
+
 // GrabCut's lip decision around the lips, or none when it has nothing to work with.
 std::optional<cv::Mat> refined(const cv::Mat& colour, const cv::Mat& alpha, const cv::Mat& lips,
                                const cv::Mat& interior, int band, int core, double scale) {
-    cv::Rect area = cv::boundingRect(lips);
+    const cv::Rect area = decidedArea(lips, band);
     if (area.empty()) return std::nullopt;
-    area = cv::Rect(area.x - 2 * band, area.y - 2 * band, area.width + 4 * band, area.height + 4 * band) &
-           cv::Rect(0, 0, lips.cols, lips.rows);
 
     const cv::Mat lipsHere = lips(area);
     cv::Mat labels(area.size(), CV_8U, cv::Scalar(cv::GC_BGD)), grown, sure, sureInside;
@@ -71,7 +79,7 @@ LipMasks LipMasks::of(const cv::Mat& colour, const cv::Mat& alpha, const FaceReg
     const cv::Size size = colour.size();
     LipMasks polygons{polygonMask(size, face.upperLip()), polygonMask(size, face.lowerLip())};
     const cv::Mat lips = polygons.upper | polygons.lower;
-    const int band = std::max(1, int(std::lround(kBandShare * face.mouthWidth())));
+    const int band = bandOf(face);
     const int core = std::max(1, int(std::lround(kCoreShare * face.mouthWidth())));
 
     const double scale = kWidestMouth / std::max(1.0f, face.mouthWidth());
@@ -84,6 +92,10 @@ LipMasks LipMasks::of(const cv::Mat& colour, const cv::Mat& alpha, const FaceReg
     cv::distanceTransform(~polygons.lower, toLower, cv::DIST_L2, cv::DIST_MASK_PRECISE);
     const cv::Mat upperSide = toUpper <= toLower;
     return {*decided & upperSide, *decided & ~upperSide};
+}
+
+cv::Rect LipMasks::reach(cv::Size size, const FaceRegions& face) {
+    return decidedArea(polygonMask(size, face.upperLip()) | polygonMask(size, face.lowerLip()), bandOf(face));
 }
 
 }  // namespace pellix::ml

@@ -13,6 +13,8 @@ struct LipMasks {
     cv::Mat upper, lower;
 
     static LipMasks of(const cv::Mat& colour, const cv::Mat& alpha, const FaceRegions& face);
+    // The part of a picture of `size` outside which the face's lips never lie.
+    static cv::Rect reach(cv::Size size, const FaceRegions& face);
 };
 
 }  // namespace pellix::ml

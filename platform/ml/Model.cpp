@@ -44,10 +44,11 @@ Model::Model(const ModelContract& contract, std::unique_ptr<SegmentationBackend>
     : contract_(contract), classical_(std::move(classical)) {}
 
 core::Result<OutputArray> Model::predict(const img::Bitmap& picture, const std::vector<FaceHint>& faces,
-                                         PictureMemo* memo) const {
+                                         PictureMemo* memo, std::vector<std::int32_t> labelsRead) const {
     auto input = ModelInput::from(picture, faces);
     if (!input) return core::Error{input.error()};
     input.value().memo = memo;
+    input.value().labelsRead = std::move(labelsRead);
     core::Result<cv::Mat> map = core::Error{""};
     for (const SegmentationBackend* backend : {network_.get(), learned_.get(), classical_.get()}) {
         if (!backend) continue;

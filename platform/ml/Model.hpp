@@ -34,9 +34,10 @@ public:
     // are never hair), as if the picture had been stretched to the model's grid. `faces` are in
     // the picture's pixels: the first is the crop's own face, which the face and hair models
     // segment; the others are the other people in the photo, whose hair is not this face's. Runs
-    // given the same memo share work they have in common (see PictureMemo).
+    // given the same memo share work they have in common (see PictureMemo). A caller of a label
+    // model that reads only some classes names them in `labelsRead` (see ModelInput).
     core::Result<OutputArray> predict(const img::Bitmap& picture, const std::vector<FaceHint>& faces = {},
-                                      PictureMemo* memo = nullptr) const;
+                                      PictureMemo* memo = nullptr, std::vector<std::int32_t> labelsRead = {}) const;
 
 private:
     Model(const ModelContract& contract, std::unique_ptr<SegmentationBackend> classical);

@@ -1,5 +1,6 @@
 #include "platform/ml/ModelInput.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
@@ -24,7 +25,11 @@ core::Result<ModelInput> ModelInput::from(const img::Bitmap& picture, std::vecto
     for (const FaceHint& face : faces)
         if (!usable(face))
             return core::Error{"a face hint has points that are not finite or lie far outside the picture"};
-    return ModelInput{picture.mat(), std::move(faces), nullptr};
+    return ModelInput{picture.mat(), std::move(faces), nullptr, {}};
+}
+
+bool ModelInput::reads(std::int32_t label) const {
+    return labelsRead.empty() || std::find(labelsRead.begin(), labelsRead.end(), label) != labelsRead.end();
 }
 
 cv::Mat ModelInput::alphaAt(cv::Size size) const {

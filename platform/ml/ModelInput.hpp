@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <opencv2/core.hpp>
 #include <vector>
 
@@ -16,6 +17,11 @@ struct ModelInput {
     cv::Mat premultiplied;  // CV_8UC4 BGRA as given (shares the caller's pixels)
     std::vector<FaceHint> faces;
     PictureMemo* memo = nullptr;  // where runs over the same picture share work; none to share nothing
+    // The classes of a label model the caller reads, none for all of them: the others may be left
+    // out of the answer wherever leaving them out changes no class read.
+    std::vector<std::int32_t> labelsRead;
+
+    bool reads(std::int32_t label) const;
 
     // Refused for an empty picture and for face points that are not finite or absurdly far away.
     static core::Result<ModelInput> from(const img::Bitmap& picture, std::vector<FaceHint> faces);

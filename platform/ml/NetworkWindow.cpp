@@ -12,7 +12,7 @@ namespace pellix::ml {
 core::Result<SkinHairPlanes> networkPlanesOver(const ModelInput& input, const cv::Rect& window,
                                                const SkinHairNetwork& network) {
     const auto run = [&]() -> core::Result<SkinHairPlanes> {
-        const ModelInput part{input.premultiplied(window), {}, nullptr};
+        const ModelInput part{input.premultiplied(window), {}, nullptr, {}};
         const int side = std::min(SkinHairNetwork::kSide, std::max(window.width, window.height));
         return network.planes(WorkingFrame::fit(part, side).colour);
     };

@@ -160,6 +160,25 @@ TEST_F(FaceMasks, BoxesByPart) {
         EXPECT_FALSE(face->boundingBox(none).has_value());
 }
 
+// The matted hair reads only the parsing's hair; a lip mask asked for afterwards of the same crop
+// is the one a runner asked for the lips alone gives.
+TEST_F(FaceMasks, APartAskedForAfterTheHairGetsAParsingOfItsOwn) {
+    const auto photo = test::portraitImage();
+    const core::Rect2D mid = face->landmark->getMidLargeBoundingBoxWithImageSize(photo->size());
+    const auto crop = cropImageToRectWithCropRect(*photo, mid);
+    ASSERT_TRUE(crop);
+    const auto afterHair = ModelManager::shared().anotherRunner(), alone = ModelManager::shared().anotherRunner();
+    afterHair->setImage(crop, ModelManager::faceHints(*face->landmark, mid.origin));
+    alone->setImage(crop, ModelManager::faceHints(*face->landmark, mid.origin));
+    ASSERT_TRUE(afterHair->getMask(OutputType::beardWithMatting));
+    for (const OutputType part : {OutputType::lipUpper, OutputType::lipLower, OutputType::hair}) {
+        SCOPED_TRACE(rawValue(part));
+        const auto expected = alone->getMask(part), mask = afterHair->getMask(part);
+        ASSERT_TRUE(expected && mask);
+        EXPECT_EQ(cv::norm(mask->pixels()->mat(), expected->pixels()->mat(), cv::NORM_INF), 0);
+    }
+}
+
 TEST(FaceData, KernelSizeRule) {
     struct Case {
         int width, height;

@@ -59,6 +59,27 @@ TEST(PortraitSegmentationTest, HairCoversTheHairAndLeavesTheFaceAndBackground) {
     EXPECT_LT(shareCovered(hair, regionMask(portrait.size(), kBackgroundBesideHead)), 0.05);
 }
 
+// A parsing made for some classes only gives each of them where the whole parsing does: the lips,
+// left out when not read, still take their pixels from a class that is read (the skin).
+TEST(PortraitSegmentationTest, AParsingForSomeClassesGivesThemAsTheWholeParsingDoes) {
+    const FacePicture& portrait = FacePicture::portrait();
+    const FacePicture crop = portrait.cropped(midHairBox(portrait.face, portrait.size()));
+    const auto whole = builtIn("faceParsing")->predict(crop.picture, {crop.face});
+    ASSERT_TRUE(whole) << whole.error();
+    const std::vector<std::int32_t> reads[] = {
+        {parsing::hair}, {parsing::skin}, {parsing::upperLip}, {parsing::hair, parsing::lowerLip}, {parsing::nose}};
+    for (const auto& labels : reads) {
+        const auto some = builtIn("faceParsing")->predict(crop.picture, {crop.face}, nullptr, labels);
+        ASSERT_TRUE(some) << some.error();
+        for (const std::int32_t label : labels) {
+            SCOPED_TRACE(testing::Message() << "class " << label << " of " << labels.size());
+            const cv::Mat expected = classMask(*whole, kParsingSide, label, crop.size());
+            EXPECT_GT(cv::countNonZero(expected), 0);
+            EXPECT_EQ(cv::norm(classMask(*some, kParsingSide, label, crop.size()), expected, cv::NORM_INF), 0);
+        }
+    }
+}
+
 TEST(PortraitSegmentationTest, ParsingFindsTheHairOnTheHairCrop) {
     const FacePicture& portrait = FacePicture::portrait();
     const cv::Rect box = midHairBox(portrait.face, portrait.size());

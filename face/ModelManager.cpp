@@ -330,7 +330,7 @@ MultiArrayStoragePtr ModelManager::run(const std::shared_ptr<ml::Model>& model, 
                                        std::vector<std::int32_t> labelsRead) const {
     if (!model) core::fatal("Model initialization failed.");
     if (image.pixels()->empty()) core::fatal("Image failed.");
-    auto output = model->predict(image.uprightBitmap(), faces, &memo_, std::move(labelsRead));
+    auto output = model->predict(uprightPixels(image), faces, &memo_, std::move(labelsRead));
     if (!output) {
         core::log("ModelManager:: " + output.error());
         return nullptr;
@@ -432,7 +432,7 @@ FaceMaskPtr ModelManager::hairMaskWithMatting(const std::shared_ptr<img::Image>&
     const core::Rect2D mid = landmark.getMidLargeBoundingBoxWithImageSize(size);
     const core::Rect2D large = landmark.getLargeBoundingBoxWithImageSize(size);
     auto midCrop = cropImageToRectWithCropRect(*photo, mid);
-    auto largeCrop = cropImageToRectWithCropRect(*photo, large);
+    auto largeCrop = cropSharingPixels(*photo, large);  // only read by the large pass
     if (!midCrop || !largeCrop) return nullptr;
 
     setImage(midCrop, faceHints(landmark, mid.origin, others));
@@ -448,7 +448,7 @@ FaceMaskPtr ModelManager::hairMaskWithMatting(const std::shared_ptr<img::Image>&
             auto output = run(coreMLRequestHair, *crop, faceHints(landmark, box.origin, others));
             auto matte = hairPlane(output, midSize);
             const core::Rect2D grown = matte && round < kMostCropGrowths ? grownWhereReached(*matte, box, step.size, size) : box;
-            auto bigger = grown == box ? nullptr : cropImageToRectWithCropRect(*photo, grown);
+            auto bigger = grown == box ? nullptr : cropSharingPixels(*photo, grown);
             if (!bigger) return std::tuple(output, matte, box);
             box = grown;
             crop = bigger;

@@ -109,17 +109,31 @@ Size2D getTargetSizeWithTargetSize(const img::Image& image, Size2D target) {
     return size;
 }
 
-img::ImagePtr cropImageToRectWithCropRect(const img::Image& image, const Rect2D& rect) {
+namespace {
+// The whole stored pixels covering the rectangle (points × scale); empty when it misses them.
+cv::Rect storedPixelsCovering(const img::Image& image, const Rect2D& rect) {
     const cv::Mat& stored = image.pixels()->mat();
     const double s = image.scale();
-    if (stored.empty() || !(rect.size.width * s > 0) || !(rect.size.height * s > 0)) return nullptr;
+    if (stored.empty() || !(rect.size.width * s > 0) || !(rect.size.height * s > 0)) return {};
     const Rect2D inPixels{{rect.origin.x * s, rect.origin.y * s}, {rect.size.width * s, rect.size.height * s}};
     const Rect2D inside = inPixels.intersection({{0, 0}, {double(stored.cols), double(stored.rows)}});
-    if (inside.isEmpty()) return nullptr;
-    // Whole pixels covering the rectangle.
+    if (inside.isEmpty()) return {};
     const int x0 = static_cast<int>(std::floor(inside.minX())), y0 = static_cast<int>(std::floor(inside.minY()));
     const int x1 = static_cast<int>(std::ceil(inside.maxX())), y1 = static_cast<int>(std::ceil(inside.maxY()));
-    return img::Image::make(img::Bitmap(stored(cv::Range(y0, y1), cv::Range(x0, x1)).clone()), s, image.orientation());
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+}  // namespace
+
+img::ImagePtr cropImageToRectWithCropRect(const img::Image& image, const Rect2D& rect) {
+    const cv::Rect pixels = storedPixelsCovering(image, rect);
+    if (pixels.empty()) return nullptr;
+    return img::Image::make(img::Bitmap(image.pixels()->mat()(pixels).clone()), image.scale(), image.orientation());
+}
+
+img::ImagePtr cropSharingPixels(const img::Image& image, const Rect2D& rect) {
+    const cv::Rect pixels = storedPixelsCovering(image, rect);
+    if (pixels.empty()) return nullptr;
+    return img::Image::make(img::Bitmap(image.pixels()->mat()(pixels)), image.scale(), image.orientation());
 }
 
 img::ImagePtr zvr_scaleAndRotate(const img::Image& image) {

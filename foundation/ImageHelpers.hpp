@@ -37,6 +37,9 @@ core::Size2D getTargetSizeWithTargetSize(const img::Image& image, core::Size2D t
 // The stored pixels inside the rectangle (points × scale), with the picture's scale and
 // orientation; null for an empty rectangle or one that misses the pixels.
 img::ImagePtr cropImageToRectWithCropRect(const img::Image& image, const core::Rect2D& rect);
+// The same crop without copying: its pixels are a view into the picture's, for a reader that
+// only reads them.
+img::ImagePtr cropSharingPixels(const img::Image& image, const core::Rect2D& rect);
 
 // Upright redraw at scale 1, its longer side bounded by the picture's longer side in points.
 // An orientation outside the eight values throws std::logic_error("Invalid image orientation").

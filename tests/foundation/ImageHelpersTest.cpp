@@ -81,19 +81,24 @@ struct CropCase {
 
 class CropImage : public testing::TestWithParam<CropCase> {};
 
+// Copied or shared, a crop holds the same stored pixels; only the shared one is a view into them.
 TEST_P(CropImage, CutsStoredPixelsOrGivesNothing) {
     const auto& c = GetParam();
     const img::Bitmap stored = pattern(200, 120);
     const auto picture = img::Image::make(stored, c.scale, Orientation::left);
-    const auto crop = cropImageToRectWithCropRect(*picture, c.rect);
-    if (!c.gives) {
-        EXPECT_EQ(crop, nullptr);
-        return;
+    for (const bool shares : {false, true}) {
+        SCOPED_TRACE(shares ? "sharing" : "copying");
+        const auto crop = shares ? cropSharingPixels(*picture, c.rect) : cropImageToRectWithCropRect(*picture, c.rect);
+        if (!c.gives) {
+            EXPECT_EQ(crop, nullptr);
+            continue;
+        }
+        ASSERT_NE(crop, nullptr);
+        EXPECT_EQ(crop->scale(), c.scale);
+        EXPECT_EQ(crop->orientation(), Orientation::left);
+        EXPECT_TRUE(samePixels(crop->pixels()->mat(), stored.mat()(c.pixels)));
+        EXPECT_EQ(crop->pixels()->mat().data == stored.mat()(c.pixels).data, shares);
     }
-    ASSERT_NE(crop, nullptr);
-    EXPECT_EQ(crop->scale(), c.scale);
-    EXPECT_EQ(crop->orientation(), Orientation::left);
-    EXPECT_TRUE(samePixels(crop->pixels()->mat(), stored.mat()(c.pixels)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CropImage, OfAPictureWithoutPixelsGivesNothing) {
     EXPECT_EQ(cropImageToRectWithCropRect(*img::Image::make(img::Bitmap()), {{0, 0}, {1, 1}}), nullptr);
+    EXPECT_EQ(cropSharingPixels(*img::Image::make(img::Bitmap()), {{0, 0}, {1, 1}}), nullptr);
 }
 
 class ScaleAndRotate : public testing::TestWithParam<Orientation> {};

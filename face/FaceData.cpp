@@ -150,20 +150,27 @@ void FaceData::processAllMasks(const std::vector<std::shared_ptr<FaceData>>& rec
         if (record && record->landmark) builds.push_back({record, {*record->landmark, record->otherFacesOfThePhoto()}, {}});
     maskProcessingQueue().async([builds = std::move(builds), image = std::move(image),
                                  completion = std::move(completion)]() mutable {
-        const auto buildFace = [&](FaceBuild& b, ModelManager& runner) {
-            b.made = {buildLips(*image, b.faces.face, runner), buildTeeth(*image, b.faces.face, runner),
-                      buildHair(image, b.faces, runner)};
-        };
-        if (image && builds.size() == 1) {
-            buildFace(builds.front(), ModelManager::shared());  // one face keeps every core for itself
-        } else if (image) {
-            // Each worker takes the next face not yet taken, with a runner of its own; the work
-            // inside a face then stays on its worker.
+        if (image) {
+            // Every face's hair first, the longest builds, then every face's lips and teeth, the
+            // short ones, which fill in while the last hair builds finish. Each worker takes the
+            // next build not yet taken, with a runner of its own; the work inside a build then
+            // stays on its worker.
+            for (FaceBuild& b : builds) b.made.resize(3);
+            const std::size_t tasks = 2 * builds.size();
+            const auto build = [&](std::size_t task, ModelManager& runner) {
+                FaceBuild& b = builds[task % builds.size()];
+                if (task < builds.size()) {
+                    b.made[2] = buildHair(image, b.faces, runner);
+                } else {
+                    b.made[0] = buildLips(*image, b.faces.face, runner);
+                    b.made[1] = buildTeeth(*image, b.faces.face, runner);
+                }
+            };
             std::atomic<std::size_t> next = 0;
-            const int workers = static_cast<int>(std::min<std::size_t>(core::workerCount(), builds.size()));
+            const int workers = static_cast<int>(std::min<std::size_t>(core::workerCount(), tasks));
             core::parallelFor(0, workers, 1, [&](int, int) {
                 const auto runner = ModelManager::shared().anotherRunner();
-                for (std::size_t i = next++; i < builds.size(); i = next++) buildFace(builds[i], *runner);
+                for (std::size_t i = next++; i < tasks; i = next++) build(i, *runner);
             });
         }
         core::DispatchQueue::main().async([builds = std::move(builds), completion = std::move(completion)] {

@@ -109,6 +109,8 @@ std::shared_ptr<Image> Image::withOrientation(Orientation orientation) const {
 core::Result<std::vector<std::uint8_t>> Image::encodePNG() const {
     // Project pictures are written often and large: the quick encoder.
     if (pixels()->empty()) return core::Error{"cannot encode an empty picture"};
+    // Upright opaque pixels are their own straight colours: they are read where they are.
+    if (orientation_ == Orientation::up && pixels_->isOpaque()) return encodePngRows(pixels_->mat());
     return encodePngRows(uprightBitmap().toStraightBGRA());
 }
 

@@ -90,6 +90,23 @@ TEST(ImageCodec, PngRoundTripKeepsPixelsAndStraightensAlpha) {
                 EXPECT_NEAR(d.row(y)[4 * x + k], b.row(y)[4 * x + k], 1) << x << "," << y << "," << k;
 }
 
+// Opaque or not, stored upright or turned, a picture's PNG holds its upright straight pixels.
+TEST(ImageCodec, APngHoldsTheUprightPixels) {
+    img::Bitmap translucent = numbered(5, 3);
+    translucent.row(2)[4 * 3 + 3] = 0;
+    translucent.row(2)[4 * 3] = translucent.row(2)[4 * 3 + 1] = translucent.row(2)[4 * 3 + 2] = 0;
+    for (const img::Bitmap& stored : {numbered(5, 3), translucent})
+        for (const Orientation orientation : {Orientation::up, Orientation::left}) {
+            SCOPED_TRACE(testing::Message() << "opaque " << stored.isOpaque() << ", orientation " << int(orientation));
+            const auto picture = img::Image::make(stored, 1, orientation);
+            auto bytes = picture->encodePNG();
+            ASSERT_TRUE(bytes) << bytes.error();
+            auto decoded = img::Image::decode(*bytes);
+            ASSERT_TRUE(decoded) << decoded.error();
+            EXPECT_EQ(cv::norm((*decoded)->pixels()->mat(), picture->uprightBitmap().mat(), cv::NORM_INF), 0);
+        }
+}
+
 TEST(ImageCodec, APhotoComesBackFromItsPngByteForByteAndCompressed) {
     auto photo = img::Image::load(test::dataPath("portrait.png"));
     ASSERT_TRUE(photo) << photo.error();

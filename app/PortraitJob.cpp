@@ -31,48 +31,45 @@ void buildMasks(const std::shared_ptr<img::Image>& photo) {
     core::RunLoop::runUntil([&] { return done; }, 600);
 }
 
-// The pixels of a photo of `size` that a mask made in `box` may cover: the box widened to whole
-// pixels and one more on each side. None when that is the whole photo, or without a box.
-std::optional<gpu::Region> maskArea(const std::optional<core::Rect2D>& box, core::Size2D size) {
-    if (!box) return std::nullopt;
-    const int x0 = std::max(0, int(std::floor(box->minX())) - 1), y0 = std::max(0, int(std::floor(box->minY())) - 1);
-    const int x1 = std::min(int(size.width), int(std::ceil(box->maxX())) + 1);
-    const int y1 = std::min(int(size.height), int(std::ceil(box->maxY())) + 1);
-    if (x0 == 0 && y0 == 0 && x1 == int(size.width) && y1 == int(size.height)) return std::nullopt;
-    return gpu::Region{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
-// The photo with each mask tinted in its colour, drawn pass after pass on the GPU. A mask is
-// blank outside its box: a pass tints only there and copies the rest.
+// The photo with each mask tinted in its colour, drawn pass after pass on the GPU. The tint
+// follows the mask's red channel and leaves the picture as it is where that is zero: a pass tints
+// only inside the box of its mask's red and keeps the rest; a mask without red is no pass. The
+// passes draw into two textures in turn; what one lacks of the other is the last pass's box.
 gpu::TexturePtr tintedPhoto(const std::shared_ptr<img::Image>& photo) {
     auto& resources = RenderingResources::shared();
     auto shown = resources.getTextureFrom(photo);
     auto next = resources.getTextureOf({double(shown->width()), double(shown->height())});
+    const cv::Rect whole(0, 0, shown->width(), shown->height());
+    std::optional<gpu::Region> stale;  // where `next` is not `shown`; everywhere when none
     for (const auto& face : MaskManager::shared().faceDataArr) {
         struct Tint {
             FaceMaskPtr mask;
-            std::optional<core::Rect2D> box;
             std::array<float, 4> colour;
         };
         const Tint tints[] = {
-            {face->mask_hair, face->hairbox, {0.2f, 0.85f, 0.3f, 0.45f}},
-            {face->mask_lip_up, face->lipbox, {0.95f, 0.1f, 0.35f, 0.6f}},
-            {face->mask_lip_lower, face->lipbox, {0.95f, 0.1f, 0.35f, 0.6f}},
-            {face->mask_teeth, face->teethbox, {0.2f, 0.8f, 1.0f, 0.6f}},
+            {face->mask_hair, {0.2f, 0.85f, 0.3f, 0.45f}},
+            {face->mask_lip_up, {0.95f, 0.1f, 0.35f, 0.6f}},
+            {face->mask_lip_lower, {0.95f, 0.1f, 0.35f, 0.6f}},
+            {face->mask_teeth, {0.2f, 0.8f, 1.0f, 0.6f}},
         };
-        for (const auto& [mask, box, colour] : tints) {
+        for (const auto& [mask, colour] : tints) {
+            if (!mask) continue;
+            const cv::Rect red = mask->channelBox(2) & whole;
+            if (red.empty()) continue;
             const auto maskTexture = textureOf(mask);
             if (!maskTexture) continue;
             auto buffer = resources.commandQueue->commandBuffer();
-            const auto area = maskArea(box, {double(shown->width()), double(shown->height())});
+            const auto area = red == whole ? std::nullopt : std::optional(gpu::Region{red.x, red.y, red.width, red.height});
             if (area) {
                 auto copy = buffer->blitCommandEncoder();
-                copy->copyFromTexture(shown, next);
+                if (stale) copy->copyFromTexture(shown, next, *stale);
+                else copy->copyFromTexture(shown, next);
                 copy->endEncoding();
             }
             OverlayDrawer(colour).draw(shown, maskTexture, next, buffer, area);
             buffer->commit();
             std::swap(shown, next);
+            stale = area;
         }
     }
     return shown;

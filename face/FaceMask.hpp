@@ -41,6 +41,8 @@ public:
     core::Size2D size() const { return {double(width_), double(height_)}; }
     // The smallest rectangle outside which every channel is zero.
     cv::Rect box() const;
+    // The smallest rectangle outside which one channel is zero.
+    cv::Rect channelBox(int index) const { return planes_.at(index)->box; }
 
     // One channel (0 blue, 1 green, 2 red, 3 alpha) at the photo's size.
     cv::Mat channel(int index) const;

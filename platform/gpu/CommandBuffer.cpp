@@ -123,6 +123,19 @@ void BlitCommandEncoder::copyFromTexture(TexturePtr source, TexturePtr destinati
     });
 }
 
+void BlitCommandEncoder::copyFromTexture(TexturePtr source, TexturePtr destination, Region region) {
+    if (!source || !destination) return;
+    if (source->width() != destination->width() || source->height() != destination->height())
+        core::fatal("texture copy between textures of different sizes");
+    const Region r = region.clippedTo(source->width(), source->height());
+    if (r.isEmpty()) return;
+    buffer_.encodeKernel([source, destination, r] {
+        for (int y = r.y; y < r.y + r.height; ++y)
+            std::memcpy(destination->row(y) + 4 * std::size_t(r.x), source->row(y) + 4 * std::size_t(r.x),
+                        4 * std::size_t(r.width));
+    });
+}
+
 void CommandBuffer::presentDrawable(std::shared_ptr<Drawable> drawable) {
     if (drawable) drawables_.push_back(std::move(drawable));
 }

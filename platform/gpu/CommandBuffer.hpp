@@ -35,11 +35,13 @@ struct EncodedDraw;
 struct EncodedPass;
 class CommandBuffer;
 
-// Copies whole textures; runs in order with the buffer's other work.
+// Copies textures, whole or a region of them; runs in order with the buffer's other work.
 class BlitCommandEncoder {
 public:
     // Source and destination must have the same size; a mismatch is a programming error.
     void copyFromTexture(TexturePtr source, TexturePtr destination);
+    // Only the pixels of `region` (clipped to the textures), the rest of the destination as it was.
+    void copyFromTexture(TexturePtr source, TexturePtr destination, Region region);
     void endEncoding() {}
 
 private:

@@ -77,3 +77,29 @@ TEST(ImageKernels, BlitCopiesAWholeTextureInOrderWithOtherWork) {
     EXPECT_EQ(at(copy, 3, 3), 77);
     EXPECT_EQ(at(source, 0, 0), 77);
 }
+
+// A region's copy takes the region's pixels (the part inside the textures) and leaves the rest.
+TEST(ImageKernels, BlitCopiesARegionAndLeavesTheRest) {
+    const struct {
+        Region region;
+        int x0, y0, x1, y1;  // the pixels copied
+    } cases[] = {
+        {{1, 2, 3, 2}, 1, 2, 4, 4},
+        {{4, 3, 10, 10}, 4, 3, 6, 5},
+        {{-2, -1, 3, 2}, 0, 0, 1, 1},
+        {{6, 0, 2, 2}, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.region.x << "," << c.region.y << " " << c.region.width << "x" << c.region.height);
+        auto source = filled(6, 5, 77);
+        auto copy = filled(6, 5, 0);
+        auto buffer = Device::systemDefault()->newCommandQueue()->commandBuffer();
+        auto blit = buffer->blitCommandEncoder();
+        blit->copyFromTexture(source, copy, c.region);
+        blit->endEncoding();
+        buffer->commit();
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 6; ++x)
+                EXPECT_EQ(at(copy, x, y), x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1 ? 77 : 0) << x << "," << y;
+    }
+}

@@ -59,7 +59,8 @@ gpu::TexturePtr tintedPhoto(const std::shared_ptr<img::Image>& photo) {
             const auto maskTexture = textureOf(mask);
             if (!maskTexture) continue;
             auto buffer = resources.commandQueue->commandBuffer();
-            const auto area = red == whole ? std::nullopt : std::optional(gpu::Region{red.x, red.y, red.width, red.height});
+            const auto area =
+                red == whole ? std::nullopt : std::optional(gpu::Region{red.x, red.y, red.width, red.height});
             if (area) {
                 auto copy = buffer->blitCommandEncoder();
                 if (stale) copy->copyFromTexture(shown, next, *stale);

@@ -173,19 +173,21 @@ constexpr double kBlendShare = 0.15;
 // The middle crop shows the face at a size the models judge well; the large one adds the hair
 // beyond it. Hair of the large matte that does not join the middle matte's hair (a hedge or a
 // neighbour's head taken for the face's hair) is dropped, rim and all, the rim `radius` wide.
-void keepWhatJoins(cv::Mat& grey, const cv::Mat& middleHair, int radius) {
+// The middle matte's hair lies inside `middleArea`.
+void keepWhatJoins(cv::Mat& grey, const cv::Mat& middleHair, const cv::Rect& middleArea, int radius) {
     cv::Mat labels;
     const cv::Mat hair = grey >= 128;
     const int count = cv::connectedComponents(hair, labels, 8, CV_32S);
     if (count <= 1) return;
     std::vector<std::uint8_t> joins(count, 0);
-    for (int y = 0; y < grey.rows; ++y) {
+    for (int y = middleArea.y; y < middleArea.br().y; ++y) {
         const auto* label = labels.ptr<std::int32_t>(y);
         const auto* middle = middleHair.ptr<std::uint8_t>(y);
-        for (int x = 0; x < grey.cols; ++x)
+        for (int x = middleArea.x; x < middleArea.br().x; ++x)
             if (middle[x]) joins[label[x]] = 1;
     }
     joins[0] = 1;
+    if (std::all_of(joins.begin(), joins.end(), [](std::uint8_t j) { return j != 0; })) return;  // nothing dropped
     cv::Mat dropped(grey.size(), CV_8U), kept(grey.size(), CV_8U);
     for (int y = 0; y < grey.rows; ++y) {
         const auto* label = labels.ptr<std::int32_t>(y);
@@ -248,8 +250,10 @@ FaceMaskPtr composedMattes(core::Size2D size, const std::shared_ptr<img::Image>&
         });
     }
     // The rim dropped with a neighbour's hair is as wide at any box: a share of the photo's side.
-    if (midMatte && !grey.empty())
-        keepWhatJoins(grey, middleHair, std::max(1, int(0.01 * std::max(photo.width, photo.height))));
+    if (midMatte && !grey.empty()) {
+        const int rim = std::max(1, int(0.01 * std::max(photo.width, photo.height)));
+        keepWhatJoins(grey, middleHair, midArea - part.tl(), rim);
+    }
     return FaceMask::fromOpaqueGreyPart(grey, part.tl(), photo.size());
 }
 

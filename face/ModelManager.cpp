@@ -62,6 +62,17 @@ bool greyLevels(const cv::Mat& straight, cv::Mat& grey) {
     return true;
 }
 
+// Whether every pixel of BGRA rows is opaque (its own straight colour).
+bool opaqueRows(const cv::Mat& bgra) {
+    for (int y = 0; y < bgra.rows; ++y) {
+        const std::uint8_t* p = bgra.ptr<std::uint8_t>(y);
+        std::uint8_t alphas = 255;
+        for (int x = 0; x < bgra.cols; ++x) alphas &= p[4 * x + 3];
+        if (alphas != 255) return false;
+    }
+    return true;
+}
+
 // A grey plane through a JPEG of quality 1.0 and back; empty when coding fails.
 cv::Mat jpegOfGrey(const cv::Mat& grey) {
     std::vector<std::uint8_t> bytes;
@@ -83,8 +94,12 @@ core::Result<std::optional<img::Bitmap>> greyJpegRoundTrip(const img::Image& pic
     const int blockRows = (pixels.rows + kJpegBlock - 1) / kJpegBlock;
     core::parallelFor(0, blockRows, kBlockRowsPerBand, [&](int b0, int b1) {
         const int top = b0 * kJpegBlock, bottom = std::min(pixels.rows, b1 * kJpegBlock);
-        cv::Mat straight = pixels.rowRange(top, bottom).clone(), grey;
-        img::unpremultiplyInPlace(straight);
+        // Masks are opaque: their rows are read in place, others made straight first.
+        cv::Mat straight = pixels.rowRange(top, bottom), grey;
+        if (!opaqueRows(straight)) {
+            straight = straight.clone();
+            img::unpremultiplyInPlace(straight);
+        }
         if (!greyLevels(straight, grey)) {
             coloured = true;
             return;

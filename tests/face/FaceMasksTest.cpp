@@ -257,14 +257,17 @@ TEST(ModelManager, NoCropNoMaskAndUnknownClasses) {
 }
 
 // A model-sized mask reaches the crop's size resized, through a JPEG of the best quality and
-// resized again, whatever the crop's size and the screen's scale.
+// resized again, whatever the crop's size and the screen's scale, opaque or not.
 TEST(ModelManager, AMaskIsResizedThroughAJpegToTheCropsSize) {
     cv::Mat grey(64, 64, CV_8U, cv::Scalar(0));
     cv::circle(grey, {30, 34}, 20, cv::Scalar(255), cv::FILLED);
     cv::GaussianBlur(grey, grey, {0, 0}, 3);
-    cv::Mat bgra;
-    cv::cvtColor(grey, bgra, cv::COLOR_GRAY2BGRA);
-    const img::Bitmap modelSized(bgra);
+    cv::Mat opaque;
+    cv::cvtColor(grey, opaque, cv::COLOR_GRAY2BGRA);
+    cv::Mat halfSeeThrough = opaque.clone();  // premultiplied: the grey halved with the alpha
+    halfSeeThrough.rowRange(20, 44).forEach<cv::Vec4b>([](cv::Vec4b& p, const int*) {
+        p = {std::uint8_t(p[0] / 2), std::uint8_t(p[1] / 2), std::uint8_t(p[2] / 2), 128};
+    });
     struct Case {
         int width, height;       // the crop's pixels
         double scale;            // and its scale: 2 makes odd pixel counts half points
@@ -272,25 +275,29 @@ TEST(ModelManager, AMaskIsResizedThroughAJpegToTheCropsSize) {
     };
     const Case cases[] = {{300, 200, 1, 1}, {601, 401, 2, 1}, {150, 100, 1, 2}, {45, 70, 1, 1}};
     auto& runner = ModelManager::shared();
-    for (const Case& c : cases) {
-        const auto crop = img::Image::make(img::Bitmap(c.width, c.height), c.scale);
-        SCOPED_TRACE(testing::PrintToString(crop->size().width) + " x " + testing::PrintToString(crop->size().height) +
-                     " at " + testing::PrintToString(c.screenScale));
-        img::setScreenScale(c.screenScale);
-        const auto resized = resizeImageWithNewSize(*img::Image::make(modelSized), crop->size());
-        const auto decoded = img::Image::decode(resized->encodeJPEG(1.0).value()).value();
-        const auto expected = resizeImageWithNewSize(*decoded, crop->size());
-        std::shared_ptr<img::Image> mask;
-        FaceData::maskProcessingQueue().sync([&] {
-            runner.setImage(crop);
-            mask = runner.maskImage(modelSized);
-        });
-        img::setScreenScale(1);
-        ASSERT_TRUE(mask);
-        EXPECT_EQ(mask->scale(), expected->scale());
-        EXPECT_EQ(mask->orientation(), expected->orientation());
-        ASSERT_EQ(mask->pixels()->mat().size(), expected->pixels()->mat().size());
-        EXPECT_EQ(cv::norm(mask->pixels()->mat(), expected->pixels()->mat(), cv::NORM_INF), 0);
+    for (const cv::Mat& pixels : {opaque, halfSeeThrough}) {
+        const img::Bitmap modelSized(pixels);
+        for (const Case& c : cases) {
+            const auto crop = img::Image::make(img::Bitmap(c.width, c.height), c.scale);
+            SCOPED_TRACE(testing::PrintToString(crop->size().width) + " x " +
+                         testing::PrintToString(crop->size().height) + " at " + testing::PrintToString(c.screenScale) +
+                         (pixels.data == opaque.data ? ", opaque" : ", half see-through"));
+            img::setScreenScale(c.screenScale);
+            const auto resized = resizeImageWithNewSize(*img::Image::make(modelSized), crop->size());
+            const auto decoded = img::Image::decode(resized->encodeJPEG(1.0).value()).value();
+            const auto expected = resizeImageWithNewSize(*decoded, crop->size());
+            std::shared_ptr<img::Image> mask;
+            FaceData::maskProcessingQueue().sync([&] {
+                runner.setImage(crop);
+                mask = runner.maskImage(modelSized);
+            });
+            img::setScreenScale(1);
+            ASSERT_TRUE(mask);
+            EXPECT_EQ(mask->scale(), expected->scale());
+            EXPECT_EQ(mask->orientation(), expected->orientation());
+            ASSERT_EQ(mask->pixels()->mat().size(), expected->pixels()->mat().size());
+            EXPECT_EQ(cv::norm(mask->pixels()->mat(), expected->pixels()->mat(), cv::NORM_INF), 0);
+        }
     }
 }
 

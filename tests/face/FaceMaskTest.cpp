@@ -125,7 +125,8 @@ TEST(FaceMask, AnOpaqueGreyPartGivesThePhotosOpaqueGreyMask) {
              soft.copyTo(framed(cv::Rect({15, 10}, soft.size())));
              return framed;
          }(), {90, 40}},
-        {"one level at the photo's corner", cv::Mat(40, 50, CV_8UC1, cv::Scalar(200)), {kPhoto.width - 50, kPhoto.height - 40}},
+        {"one level at the photo's corner", cv::Mat(40, 50, CV_8UC1, cv::Scalar(200)),
+         {kPhoto.width - 50, kPhoto.height - 40}},
         {"black", cv::Mat::zeros(30, 30, CV_8UC1), {10, 10}},
         {"no part", cv::Mat(), {0, 0}},
         {"white over the whole photo", cv::Mat(kPhoto, CV_8UC1, cv::Scalar(255)), {0, 0}},

@@ -90,7 +90,8 @@ TEST(ImageKernels, BlitCopiesARegionAndLeavesTheRest) {
         {{6, 0, 2, 2}, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.region.x << "," << c.region.y << " " << c.region.width << "x" << c.region.height);
+        SCOPED_TRACE(testing::Message() << c.region.x << "," << c.region.y << " " << c.region.width << "x"
+                                        << c.region.height);
         auto source = filled(6, 5, 77);
         auto copy = filled(6, 5, 0);
         auto buffer = Device::systemDefault()->newCommandQueue()->commandBuffer();

@@ -246,10 +246,9 @@ FaceData::Publish FaceData::buildTeeth(const img::Image& image, const FaceLandMa
 FaceData::Publish FaceData::buildHair(const std::shared_ptr<img::Image>& image, const Faces& faces, ModelManager& runner) {
     const core::Size2D size = image->size();
     const core::Rect2D whole{{0, 0}, size};
-    const FaceMaskPtr hair = runner.hairMaskWithMatting(image, faces.face, faces.others);
-    FaceMaskPtr beard;
-    if (hair) {
-        // The beard the hair model found in the middle crop, placed back where that crop came from.
+    auto [hair, beard] = runner.hairMaskWithMatting(image, faces.face, faces.others);
+    if (hair && !beard) {
+        // The middle crop's pass found no beard: it is asked for once more.
         const core::Rect2D mid = faces.face.getMidLargeBoundingBoxWithImageSize(size);
         if (auto found = runner.getMask(OutputType::beardWithMatting))
             beard = FaceMask::fromTexture(MaskManager::shared().fullSizeMaskTexture(found, mid, size));

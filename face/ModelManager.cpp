@@ -7,6 +7,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "face/MaskManager.hpp"
 #include "face/ModelOutputConversions.hpp"
 #include "foundation/ImageHelpers.hpp"
 #include "platform/core/Console.hpp"
@@ -444,15 +445,15 @@ std::shared_ptr<img::Image> ModelManager::hairMaskWithMatting() {
     return hairPlane(hairSegmentationOutput, image_->size());
 }
 
-FaceMaskPtr ModelManager::hairMaskWithMatting(const std::shared_ptr<img::Image>& photo,
-                                                              const FaceLandMark& landmark,
-                                                              const std::vector<FaceLandMark>& others) {
+ModelManager::PhotoHairMasks ModelManager::hairMaskWithMatting(const std::shared_ptr<img::Image>& photo,
+                                                               const FaceLandMark& landmark,
+                                                               const std::vector<FaceLandMark>& others) {
     const core::Size2D size = photo->size();
     const core::Rect2D mid = landmark.getMidLargeBoundingBoxWithImageSize(size);
     const core::Rect2D large = landmark.getLargeBoundingBoxWithImageSize(size);
     auto midCrop = cropImageToRectWithCropRect(*photo, mid);
     auto largeCrop = cropSharingPixels(*photo, large);  // only read by the large pass
-    if (!midCrop || !largeCrop) return nullptr;
+    if (!midCrop || !largeCrop) return {};
 
     setImage(midCrop, faceHints(landmark, mid.origin, others));
     // The large pass needs nothing from the middle crop's passes: it runs beside them. Its matte is
@@ -475,6 +476,10 @@ FaceMaskPtr ModelManager::hairMaskWithMatting(const std::shared_ptr<img::Image>&
     });
     auto beard = beardMaskWithMatting();
     allMasks[rawValue(OutputType::beardWithMatting)] = beard;
+    // The beard is drawn into the photo beside the middle crop's hair pass.
+    auto beardInPhoto = std::async(std::launch::async, [beard, mid, size]() -> FaceMaskPtr {
+        return beard ? FaceMask::fromTexture(MaskManager::shared().fullSizeMaskTexture(beard, mid, size)) : nullptr;
+    });
     auto midHair = beard ? withoutRegion(beard) : nullptr;
     std::shared_ptr<img::Image> midMatte;
     if (midHair) {
@@ -488,7 +493,8 @@ FaceMaskPtr ModelManager::hairMaskWithMatting(const std::shared_ptr<img::Image>&
     else
         largeMatte = hairPlane(hairSegmentationOutput, midSize);
 
-    return composedMattes(size, largeMatte, largeBox, midMatte, mid);
+    auto hair = composedMattes(size, largeMatte, largeBox, midMatte, mid);
+    return {std::move(hair), beardInPhoto.get()};
 }
 
 }  // namespace pellix

@@ -53,11 +53,15 @@ public:
     std::shared_ptr<img::Image> beardMaskWithMatting();
     std::shared_ptr<img::Image> hairMaskWithMatting();
     // The photo-sized hair matte of one face (opaque grey), from passes over its middle and large
-    // crops. `others` are the photo's other faces: the models are told where they are, so that
-    // their hair is not taken for this face's.
-    FaceMaskPtr hairMaskWithMatting(const std::shared_ptr<img::Image>& photo,
-                                                    const FaceLandMark& landmark,
-                                                    const std::vector<FaceLandMark>& others = {});
+    // crops, and the beard the middle crop's pass found, placed back where that crop came from
+    // (none when it found none). `others` are the photo's other faces: the models are told where
+    // they are, so that their hair is not taken for this face's. None of either when a crop lies
+    // outside the photo.
+    struct PhotoHairMasks {
+        FaceMaskPtr hair, beard;
+    };
+    PhotoHairMasks hairMaskWithMatting(const std::shared_ptr<img::Image>& photo, const FaceLandMark& landmark,
+                                       const std::vector<FaceLandMark>& others = {});
 
     // The face hints of a landmark and the photo's other faces for a crop starting at `origin`;
     // none when the landmark has no 68 points.

@@ -9,6 +9,7 @@
 
 #include "face/MaskManager.hpp"
 #include "face/ModelOutputConversions.hpp"
+#include "face/UprightPixels.hpp"
 #include "foundation/ImageHelpers.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/Fatal.hpp"
@@ -35,11 +36,6 @@ std::shared_ptr<ml::Model> load(const char* name) {
     }
     core::log(std::string("ModelManager:: ") + name + " is ready");
     return *model;
-}
-
-// The picture's pixels turned upright; shared with the picture when they are upright already.
-img::Bitmap uprightPixels(const img::Image& picture) {
-    return picture.orientation() == img::Orientation::up ? *picture.pixels() : picture.uprightBitmap();
 }
 
 // JPEG codes every 8 × 8 block of a grey plane on its own, so bands of whole block rows can be coded

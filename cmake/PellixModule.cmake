@@ -31,6 +31,11 @@ function(pellix_module name dir)
       set(test_optimisation -O1)
     endif()
     target_compile_options(test_${name} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:${test_optimisation};-Wno-maybe-uninitialized>")
+    # Unoptimised, the undefined-behaviour checks nearly double the tests' compile time: they
+    # watch the code under test, and the tests' own code keeps the address checks alone.
+    if(PELLIX_SANITIZE)
+      target_compile_options(test_${name} PRIVATE -fno-sanitize=undefined)
+    endif()
     add_test(NAME ${name} COMMAND test_${name})
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "PELLIX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;PELLIX_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output"

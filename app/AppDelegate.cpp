@@ -86,8 +86,8 @@ void AppDelegate::tagLaunchSource(const LaunchOptions& options) {
         source = known == app_delegate::launchSources().end() ? key : known->second;
     }
     const long long launched = ZVRUserDefaults::integerForKey(launchCountKey);
-    ZVRUserDefaults::setInteger(launched + 1, launchCountKey);
-    EventTracker::tagEvent("App launched", {{"launch no", std::to_string(launched + 1)}, {"source", source}});
+    const long long launch = core::UserDefaults::standard().incrementInteger(launchCountKey);
+    EventTracker::tagEvent("App launched", {{"launch no", std::to_string(launch)}, {"source", source}});
     if (launched == 0) SearchAdsEvents::sharedInstance().trackSearchAdAttributes();
 }
 

@@ -18,7 +18,7 @@ void AppStoreReview::checkReviewOption() {
     auto& defaults = core::UserDefaults::standard();
     const long long saved = defaults.integerForKey(savedImageCountKey);
     if (saved > 0 && !reviewAskedThisProcess.exchange(true)) Rateus::sharedInstance().showRateUsAlertWithOption();
-    defaults.setValue(savedImageCountKey, saved + 1);
+    defaults.incrementInteger(savedImageCountKey);
 }
 
 void AppStoreReview::resetOnceTokenForTesting() { reviewAskedThisProcess = false; }

@@ -122,8 +122,7 @@ void InterstitialManager::presentInterstitial(const std::shared_ptr<ads::FullScr
     const auto request = presenting_;
     ad->presentFromRootViewController(*host_);
     if (!boolShouldIgnoreInterstitialLimit_) {
-        auto& defaults = core::UserDefaults::standard();
-        defaults.setValue(shownCounterKey, defaults.integerForKey(shownCounterKey) + 1);
+        core::UserDefaults::standard().incrementInteger(shownCounterKey);
     }
     // A presentation that failed has answered NO already, and the later YES is then dropped.
     if (request) core::DispatchQueue::main().asyncAfter(completionDelay, [request] { request->answer(true); });

@@ -1,5 +1,8 @@
 #include "platform/core/UserDefaults.hpp"
 
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "platform/core/Console.hpp"
@@ -29,17 +32,43 @@ UserDefaults& UserDefaults::at(const fs::path& file) {
     return *slot;
 }
 
+namespace {
+Result<nlohmann::json> readSettings(const fs::path& file) {
+    std::error_code ec;
+    if (const auto bytes = fs::file_size(file, ec); !ec && bytes > UserDefaults::largestFileBytes)
+        return Error{"larger than " + std::to_string(UserDefaults::largestFileBytes >> 20) + " MiB"};
+    const auto text = readTextFile(file);
+    if (!text) return Error{"cannot be read"};
+    auto parsed = parseJsonText(*text);
+    if (parsed && !parsed->is_object()) return Error{"not a JSON object"};
+    return parsed;
+}
+
+// The integer nearest a stored number: a fraction is cut towards zero and NaN is 0. A plain cast
+// of a number beyond the integers would be undefined.
+long long integerOf(const nlohmann::json& number) {
+    if (number.is_number_unsigned())
+        return static_cast<long long>(std::min<std::uint64_t>(number.get<std::uint64_t>(), LLONG_MAX));
+    if (number.is_number_integer()) return number.get<std::int64_t>();
+    const double value = number.get<double>();
+    constexpr double firstBeyond = 9223372036854775808.0;  // 2^63
+    if (std::isnan(value)) return 0;
+    if (value >= firstBeyond) return LLONG_MAX;
+    if (value < -firstBeyond) return LLONG_MIN;
+    return static_cast<long long>(value);
+}
+}  // namespace
+
 UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {
     std::error_code ec;
     if (!fs::exists(file_, ec)) return;
-    const auto text = readTextFile(file_);
-    auto parsed = text ? parseJsonText(*text) : Result<nlohmann::json>(Error{"cannot be read"});
-    if (parsed && parsed->is_object()) {
+    auto parsed = readSettings(file_);
+    if (parsed) {
         values_ = std::move(parsed.value());
         return;
     }
     // The next change would overwrite the file: keep what the user had beside it.
-    const std::string why = parsed ? "not a JSON object" : parsed.error();
+    const std::string why = parsed.error();
     const auto aside = moveAside(file_);
     log("UserDefaults:: unreadable settings file " + file_.string() + " (" + why + "), " +
         (aside ? "kept as " + aside->string() : aside.error()) + ", starting empty");
@@ -61,8 +90,9 @@ long long UserDefaults::integerForKey(const std::string& key) const {
     auto v = objectForKey(key);
     if (!v) return 0;
     if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
-    if (v->is_number()) return static_cast<long long>(v->get<double>());
-    if (v->is_string()) return std::atoll(v->get<std::string>().c_str());
+    if (v->is_number()) return integerOf(*v);
+    // strtoll answers the nearest integer for digits beyond them, where atoll is undefined.
+    if (v->is_string()) return std::strtoll(v->get<std::string>().c_str(), nullptr, 10);
     return 0;
 }
 
@@ -109,6 +139,13 @@ void UserDefaults::setValue(const std::string& key, nlohmann::json value) {
 }
 
 void UserDefaults::removeObject(const std::string& key) { setValue(key, nullptr); }
+
+long long UserDefaults::incrementInteger(const std::string& key) {
+    const long long count = integerForKey(key);
+    const long long next = count < LLONG_MAX ? count + 1 : count;
+    setValue(key, next);
+    return next;
+}
 
 void UserDefaults::persist() const {
     if (auto written = writeFileAtomically(file_, values_.dump(2)); !written)

@@ -81,6 +81,20 @@ TEST_F(AppShell, EachLaunchIsCountedAndTaggedWithWhereItCameFrom) {
     }
 }
 
+// A count the settings file holds beyond the integers (as a hand-edited or damaged file may):
+// the launch is counted at the largest integer, never past it.
+TEST_F(AppShell, ALaunchCountAtOrBeyondTheLargestIntegerStaysAtIt) {
+    const std::string largest = std::to_string(std::numeric_limits<long long>::max());
+    for (const nlohmann::json stored : {nlohmann::json(1e300), nlohmann::json(std::numeric_limits<long long>::max())}) {
+        SCOPED_TRACE(stored.dump());
+        core::UserDefaults::standard().setValue(AppDelegate::launchCountKey, stored);
+        start();
+        EXPECT_EQ(ZVRUserDefaults::integerForKey(AppDelegate::launchCountKey), std::numeric_limits<long long>::max());
+        ASSERT_FALSE(test::eventsNamed("App_launched").empty());
+        EXPECT_EQ(test::eventsNamed("App_launched").back()["launch_no"], largest);
+    }
+}
+
 TEST_F(AppShell, ALaunchLinkOpensWhatItNamesOnTheHomeScreen) {
     launch({{launchOptionsURLKey, "pellix://newcontent?category=Summer+Hats"}});
     ASSERT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home", "other"}));

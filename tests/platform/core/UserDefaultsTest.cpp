@@ -1,6 +1,7 @@
 #include "platform/core/UserDefaults.hpp"
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -89,6 +90,8 @@ TEST(UserDefaultsTest, AnUnreadableFileIsKeptBesideAndTheStoreStartsEmpty) {
         {"not an object", "[1, 2]", "not a JSON object"},
         {"nested 20 000 deep", nestedSettings(20'000), "nests more than 32 levels deep"},
         {"nested 100 000 deep", nestedSettings(100'000), "nests more than 32 levels deep"},
+        {"larger than settings grow",
+         "{\"key\": \"" + std::string(UserDefaults::largestFileBytes, 'x') + "\"}", "larger than 16 MiB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,6 +112,52 @@ TEST(UserDefaultsTest, AnUnreadableFileIsKeptBesideAndTheStoreStartsEmpty) {
         EXPECT_EQ(kept[0].extension(), ".json");
         EXPECT_EQ(fileText(kept[0]), c.text);
         EXPECT_TRUE(console.contains(kept[0].string())) << "the console says where the copy is";
+    }
+}
+
+// Numbers in a file are whatever it says; each reads as the nearest integer, never as what an
+// out-of-range conversion happens to give.
+TEST(UserDefaultsTest, NumbersBeyondTheIntegersReadAsTheNearestOne) {
+    constexpr long long largest = std::numeric_limits<long long>::max();
+    constexpr long long smallest = std::numeric_limits<long long>::min();
+    const struct {
+        const char* stored;
+        long long read;
+    } cases[] = {
+        {"1e300", largest},
+        {"-1e300", smallest},
+        {"9223372036854775807", largest},
+        {"9223372036854775808", largest},
+        {"18446744073709551615", largest},
+        {"-9223372036854775808", smallest},
+        {"9.3e18", largest},
+        {"-2.9", -2},
+        {"2.9", 2},
+        {"\"99999999999999999999\"", largest},
+        {"\"-99999999999999999999\"", smallest},
+        {"\"12\"", 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        test::TempRoot root;
+        std::ofstream(Paths::config() / "standard.json") << "{\"count\": " << c.stored << "}";
+        EXPECT_EQ(UserDefaults::standard().integerForKey("count"), c.read);
+    }
+}
+
+TEST(UserDefaultsTest, ACountAtTheLargestIntegerStaysThere) {
+    constexpr long long largest = std::numeric_limits<long long>::max();
+    const struct {
+        nlohmann::json stored;
+        long long counted;
+    } cases[] = {{nullptr, 1}, {41, 42}, {largest - 1, largest}, {largest, largest}, {1e300, largest}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.dump());
+        test::TempRoot root;
+        auto& defaults = UserDefaults::standard();
+        defaults.setValue("count", c.stored);
+        EXPECT_EQ(defaults.incrementInteger("count"), c.counted);
+        EXPECT_EQ(defaults.objectForKey("count"), nlohmann::json(c.counted));
     }
 }
 

@@ -1,8 +1,8 @@
 #include "platform/image/ImageCodec.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace pellix::img {
 namespace {
@@ -125,13 +125,44 @@ std::optional<std::string> truncationProblem(std::span<const std::uint8_t> bytes
         }
         return "PNG data ends before its IEND chunk";
     }
-    if (format == ImageFormat::jpeg) {
-        std::size_t end = bytes.size();
-        while (end > 2 && bytes[end - 1] == 0) --end;  // some writers pad with zeros
-        if (end >= 4 && bytes[end - 2] == 0xFF && bytes[end - 1] == 0xD9) return std::nullopt;
-        return "JPEG data ends before its end-of-image marker";
-    }
+    if (format == ImageFormat::jpeg && !JpegEndFinder().find(bytes)) return "JPEG data ends before its end-of-image marker";
     return std::nullopt;
+}
+
+std::optional<std::size_t> JpegEndFinder::find(std::span<const std::uint8_t> bytes) {
+    const std::size_t size = bytes.size();
+    // The next 0xFF from `at_` on; false (with `at_` at the end) when there is none yet.
+    const auto nextFF = [&] {
+        const void* found = at_ < size ? std::memchr(bytes.data() + at_, 0xFF, size - at_) : nullptr;
+        at_ = found ? std::size_t(static_cast<const std::uint8_t*>(found) - bytes.data()) : std::max(at_, size);
+        return found != nullptr;
+    };
+    while (true) {
+        // Scan data: 0xFF is followed by a stuffed zero, a restart marker, fill, or the next marker.
+        while (inScan_) {
+            if (!nextFF() || at_ + 1 >= size) return std::nullopt;
+            const std::uint8_t next = bytes[at_ + 1];
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) at_ += 2;
+            else if (next == 0xFF) ++at_;
+            else inScan_ = false;
+        }
+        // Between segments decoders skip stray bytes to the next marker; so does the walk.
+        if (!nextFF() || at_ + 2 > size) return std::nullopt;
+        const std::uint8_t marker = bytes[at_ + 1];
+        if (marker == 0xFF) {  // fill
+            ++at_;
+            continue;
+        }
+        if (marker == 0xD9) return at_ + 2;
+        if (marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) {  // markers without a length
+            at_ += 2;
+            continue;
+        }
+        if (at_ + 4 > size) return std::nullopt;
+        const std::size_t length = (std::size_t(bytes[at_ + 2]) << 8) | bytes[at_ + 3];
+        at_ += 2 + std::max<std::size_t>(length, 2);
+        inScan_ = marker == 0xDA;  // start of scan: its entropy-coded data follows the header
+    }
 }
 
 core::Result<PictureHeader> inspectPicture(std::span<const std::uint8_t> bytes) {
@@ -172,12 +203,23 @@ core::Result<std::vector<std::uint8_t>> readPictureFile(const std::filesystem::p
     if (auto problem = pictureFileProblem(path)) return core::Error{*problem};
     std::ifstream in(path, std::ios::binary);
     if (!in) return core::Error{"cannot open image file " + path.string()};
-    try {
-        // A read error (a device that fails, a special file) throws from inside the stream buffer.
-        return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    } catch (const std::exception& e) {
-        return core::Error{"cannot read image file " + path.string() + ": " + e.what()};
+    constexpr std::size_t chunk = std::size_t{1} << 20;
+    std::vector<std::uint8_t> bytes;
+    JpegEndFinder jpegEnd;
+    while (in) {
+        const std::size_t had = bytes.size();
+        bytes.resize(had + chunk);
+        in.read(reinterpret_cast<char*>(bytes.data() + had), chunk);
+        bytes.resize(had + static_cast<std::size_t>(in.gcount()));
+        if (sniffFormat(bytes) != ImageFormat::jpeg) continue;
+        if (const auto end = jpegEnd.find(bytes)) {
+            bytes.resize(*end);
+            return bytes;
+        }
     }
+    // A read error (a device that fails) leaves the stream bad rather than at its end.
+    if (in.bad()) return core::Error{"cannot read image file " + path.string()};
+    return bytes;
 }
 
 std::optional<int> exifOrientation(std::span<const std::uint8_t> bytes, ImageFormat format) {

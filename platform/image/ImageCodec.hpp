@@ -34,8 +34,23 @@ ImageFormat sniffFormat(std::span<const std::uint8_t> bytes);
 std::optional<PictureDimensions> headerDimensions(std::span<const std::uint8_t> bytes, ImageFormat format);
 // Why a picture of those dimensions is not opened (empty, or beyond the limits above); nothing when it may be.
 std::optional<std::string> dimensionProblem(PictureDimensions dimensions);
-// A reason when the bytes stop before the format's end marker, else nothing.
+// A reason when the bytes stop before the format's end marker, else nothing. What follows the
+// marker (zero padding, the movie of a phone's motion photo) is no part of the picture.
 std::optional<std::string> truncationProblem(std::span<const std::uint8_t> bytes, ImageFormat format);
+
+// Where JPEG data ends: walks its segments, and the entropy-coded data of its scans (where a 0xFF
+// byte never starts a marker), to the end-of-image marker. Fed the same bytes again with more
+// after them, it goes on where it stopped, so a file can be read only as far as its picture goes.
+class JpegEndFinder {
+public:
+    // The length of the data up to and including the end-of-image marker; nothing while the
+    // bytes stop before it.
+    std::optional<std::size_t> find(std::span<const std::uint8_t> bytes);
+
+private:
+    std::size_t at_ = 2;  // past the start-of-image marker
+    bool inScan_ = false;
+};
 // What a picture's bytes say of it before any pixel is decoded.
 struct PictureHeader {
     ImageFormat format = ImageFormat::unknown;
@@ -52,7 +67,8 @@ std::optional<std::string> regularFileProblem(const std::filesystem::path& path)
 // Why a path cannot be read as a picture file: a problem above, or larger than any picture may
 // be; nothing when it may be read.
 std::optional<std::string> pictureFileProblem(const std::filesystem::path& path);
-// A picture file's bytes; a path with a problem above or a failed read is an error that says which.
+// A picture file's bytes, a JPEG's only up to its end-of-image marker (read no further); a path
+// with a problem above or a failed read is an error that says which.
 core::Result<std::vector<std::uint8_t>> readPictureFile(const std::filesystem::path& path);
 
 // The EXIF orientation value (1…8) stored in a JPEG's APP1 or a PNG's eXIf chunk.

@@ -250,3 +250,107 @@ TEST(PictureFitting, BadFilesAreRefusedInOurOwnWords) {
         EXPECT_NE(result.error().find("is not a file that holds a picture"), std::string::npos) << result.error();
     }
 }
+
+namespace {
+// Bytes this thread has read through system calls so far.
+std::uint64_t bytesReadByThisThread() {
+    std::ifstream io("/proc/thread-self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
+}
+}  // namespace
+
+// What follows a JPEG's end-of-image marker is no part of it: a phone's motion-photo movie, a
+// second picture, padding. The picture reads as it does without them, whether it fits or is read
+// reduced, and the file is read no further than the marker.
+TEST(PictureFitting, AJpegWithDataAfterItsEndReadsAsTheJpegAlone) {
+    test::TempRoot root;
+    std::vector<std::uint8_t> movie = {0, 0, 0, 0x18, 'f', 't', 'y', 'p', 'm', 'p', '4', '2'};
+    cv::RNG random(56);
+    for (int i = 0; i < 200'000; ++i) movie.push_back(static_cast<std::uint8_t>(random.uniform(0, 256)));
+    // Marker bytes inside the movie, an end-of-image among them, must not count as the picture's.
+    movie.insert(movie.begin() + 1000, {0xFF, 0xD9, 0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x04});
+    std::vector<std::uint8_t> second;
+    ASSERT_TRUE(cv::imencode(".jpg", cv::Mat(40, 40, CV_8UC3, cv::Scalar(200, 10, 10)), second));
+    struct Tail {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } tails[] = {
+        {"nothing", {}},
+        {"zero padding", std::vector<std::uint8_t>(4096, 0)},
+        {"a motion-photo movie", movie},
+        {"a second picture", second},
+    };
+    for (const cv::Size size : {cv::Size(300, 200), cv::Size(2600, 120)}) {
+        cv::Mat straight = pattern(size.width, size.height), bgr;
+        cv::cvtColor(straight, bgr, cv::COLOR_BGRA2BGR);
+        std::vector<std::uint8_t> jpeg;
+        ASSERT_TRUE(cv::imencode(".jpg", bgr, jpeg));
+        const fs::path alone = root.path() / "alone.jpg";
+        writeBytes(alone, jpeg);
+        const auto expected = img::loadFitting(alone, 2048);
+        ASSERT_TRUE(expected) << expected.error();
+        const auto expectedWhole = img::Image::load(alone);
+        ASSERT_TRUE(expectedWhole) << expectedWhole.error();
+        for (const auto& tail : tails) {
+            SCOPED_TRACE(std::to_string(size.width) + " wide, followed by " + tail.name);
+            std::vector<std::uint8_t> bytes = jpeg;
+            bytes.insert(bytes.end(), tail.bytes.begin(), tail.bytes.end());
+            const fs::path file = root.path() / "tailed.jpg";
+            writeBytes(file, bytes);
+            const auto fitted = img::loadFitting(file, 2048);
+            ASSERT_TRUE(fitted) << fitted.error();
+            EXPECT_EQ(difference(fitted.value()->pixels()->mat(), expected.value()->pixels()->mat()).second, 0);
+            for (const auto& whole : {img::Image::load(file), img::Image::decode(bytes)}) {
+                ASSERT_TRUE(whole) << whole.error();
+                EXPECT_EQ(difference(whole.value()->pixels()->mat(), expectedWhole.value()->pixels()->mat()).second, 0);
+            }
+        }
+    }
+
+    // 1.5 GB of padding (a sparse file: no disk) is not read.
+    std::vector<std::uint8_t> jpeg;
+    ASSERT_TRUE(cv::imencode(".jpg", cv::Mat(512, 512, CV_8UC3, cv::Scalar(30, 120, 200)), jpeg));
+    const fs::path padded = root.path() / "padded.jpg";
+    writeBytes(padded, jpeg);
+    fs::resize_file(padded, 1'500'000'000);
+    for (const bool fitting : {true, false}) {
+        SCOPED_TRACE(fitting ? "fitted" : "whole");
+        const std::uint64_t before = bytesReadByThisThread();
+        const auto read = fitting ? img::loadFitting(padded, 2048) : img::Image::load(padded);
+        ASSERT_TRUE(read) << read.error();
+        EXPECT_EQ(read.value()->size(), (core::Size2D{512, 512}));
+        EXPECT_LT(bytesReadByThisThread() - before, std::uint64_t{16} << 20);
+    }
+}
+
+// The end-of-image marker must be the picture's own: a cut file stays refused though bytes that
+// look like the marker come earlier (a thumbnail in its metadata, a cut in the middle of a scan).
+TEST(PictureFitting, ACutJpegIsRefusedWhateverMarkersItsDataHolds) {
+    cv::Mat bgr;
+    cv::cvtColor(pattern(200, 150), bgr, cv::COLOR_BGRA2BGR);
+    std::vector<std::uint8_t> jpeg;
+    ASSERT_TRUE(cv::imencode(".jpg", bgr, jpeg));
+    std::vector<std::uint8_t> thumbnail;
+    ASSERT_TRUE(cv::imencode(".jpg", cv::Mat(8, 8, CV_8UC3, cv::Scalar(1, 2, 3)), thumbnail));
+    std::vector<std::uint8_t> app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+    app1.insert(app1.end(), thumbnail.begin(), thumbnail.end());
+    const std::size_t length = app1.size() - 2;
+    app1[2] = static_cast<std::uint8_t>(length >> 8), app1[3] = static_cast<std::uint8_t>(length);
+    std::vector<std::uint8_t> withThumbnail = jpeg;
+    withThumbnail.insert(withThumbnail.begin() + 2, app1.begin(), app1.end());
+    ASSERT_TRUE(img::Image::decode(withThumbnail)) << "whole, it reads";
+    for (const auto& [name, whole] : {std::pair{"plain", jpeg}, std::pair{"with a thumbnail", withThumbnail}}) {
+        // Without its marker; in the middle of a scan; just after the thumbnail's own marker.
+        for (const std::size_t kept : {whole.size() - 2, whole.size() / 2, 2 + app1.size()}) {
+            SCOPED_TRACE(std::string(name) + ", cut to " + std::to_string(kept) + " bytes");
+            const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(kept));
+            const auto read = img::Image::decode(cut);
+            ASSERT_FALSE(read);
+            EXPECT_NE(read.error().find("JPEG data ends before its end-of-image marker"), std::string::npos) << read.error();
+        }
+    }
+}

@@ -1,6 +1,9 @@
 #include "app/PortraitJob.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <regex>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
@@ -76,6 +79,18 @@ gpu::TexturePtr tintedPhoto(const std::shared_ptr<img::Image>& photo) {
     return shown;
 }
 
+// The mask files' names: "face-<number>-<part>.png", the faces numbered from 1.
+constexpr const char* maskParts[] = {"hair", "beard", "lip-upper", "lip-lower", "teeth"};
+
+std::string maskFileName(std::size_t face, std::string_view part) {
+    return "face-" + std::to_string(face + 1) + "-" + std::string(part) + ".png";
+}
+
+bool isMaskFileName(const std::string& name) {
+    static const std::regex maskName("face-[0-9]+-(hair|beard|lip-upper|lip-lower|teeth)\\.png");
+    return std::regex_match(name, maskName);
+}
+
 // Writes each face's hair, beard, lip and teeth masks as grey PNGs ("face-1-hair.png", ...): the
 // grey level is the mask's coverage, black where a mask is transparent.
 core::Result<bool> writeMasks(const std::filesystem::path& folder) {
@@ -84,16 +99,15 @@ core::Result<bool> writeMasks(const std::filesystem::path& folder) {
     if (ec) return core::Error{"cannot make the mask folder " + folder.string() + ": " + ec.message()};
     const auto& faces = MaskManager::shared().faceDataArr;
     for (std::size_t i = 0; i < faces.size(); ++i) {
-        const std::pair<const char*, FaceMaskPtr> masks[] = {
-            {"hair", faces[i]->mask_hair},          {"beard", faces[i]->mask_beard},
-            {"lip-upper", faces[i]->mask_lip_up},   {"lip-lower", faces[i]->mask_lip_lower},
-            {"teeth", faces[i]->mask_teeth},
-        };
-        for (const auto& [part, mask] : masks) {
+        const FaceMaskPtr masks[] = {faces[i]->mask_hair, faces[i]->mask_beard, faces[i]->mask_lip_up,
+                                     faces[i]->mask_lip_lower, faces[i]->mask_teeth};
+        static_assert(std::size(masks) == std::size(maskParts));
+        for (std::size_t m = 0; m < std::size(masks); ++m) {
+            const auto& mask = masks[m];
             if (!mask) continue;
             const cv::Mat grey = mask->channel(2);  // premultiplied white: any colour channel is the coverage
             std::vector<std::uint8_t> png;
-            const auto path = folder / ("face-" + std::to_string(i + 1) + "-" + part + ".png");
+            const auto path = folder / maskFileName(i, maskParts[m]);
             if (!cv::imencode(".png", grey, png)) return core::Error{"cannot encode " + path.string()};
             if (auto written = core::writeFileAtomically(path, std::string(png.begin(), png.end())); !written)
                 return written;
@@ -176,22 +190,77 @@ void PortraitJob::findFacesAndMasks(const img::ImagePtr& photo) {
     portrait_job::buildMasks(photo);
 }
 
-core::Result<bool> PortraitJob::checkOutputs() const {
-    for (const auto& output : {output_, editedPath(output_)}) {
-        std::error_code ec;
-        if (std::filesystem::equivalent(input_, output, ec))
-            return core::Error{"the output " + output.string() + " is the photo " + input_.string() +
-                               " itself: it would be overwritten"};
-        if (auto writable = core::checkWritable(output); !writable) return core::Error{writable.error()};
-    }
+namespace portrait_job {
+
+core::Result<bool> checkOutput(const std::filesystem::path& input, const std::filesystem::path& output) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(input, output, ec))
+        return core::Error{"the output " + output.string() + " is the photo " + input.string() +
+                           " itself: it would be overwritten"};
+    if (auto writable = core::checkWritable(output); !writable) return core::Error{writable.error()};
     return true;
 }
 
+// The folders a job is about to make for its outputs, found before it makes any: when the job
+// fails, what it wrote in them goes and so do they, and the disk is as the job found it.
+class MadeFolders {
+public:
+    // Notes the folder and every folder above it that does not exist yet. A symbolic link is
+    // something that exists, even when it leads nowhere.
+    void note(const std::filesystem::path& folder) {
+        std::error_code ec;
+        for (auto f = folder; !f.empty() && !std::filesystem::exists(std::filesystem::symlink_status(f, ec));
+             f = f.parent_path()) {
+            made_.push_back(f);
+            if (f == f.parent_path()) break;
+        }
+    }
+    // Removes the given files and the mask files where they lie in a noted folder, then the noted
+    // folders, deepest first, each only once it is empty.
+    void undo(const std::vector<std::filesystem::path>& written) const {
+        std::vector<std::filesystem::path> folders = made_;
+        std::sort(folders.begin(), folders.end(),
+                  [](const auto& a, const auto& b) { return a.native().size() > b.native().size(); });
+        std::error_code ec;
+        for (const auto& folder : folders) {
+            for (const auto& file : written)
+                if (file.parent_path() == folder) std::filesystem::remove(file, ec);
+            for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+                if (isMaskFileName(it->path().filename().string())) std::filesystem::remove(it->path(), ec);
+            std::filesystem::remove(folder, ec);
+        }
+    }
+
+private:
+    std::vector<std::filesystem::path> made_;
+};
+
+}  // namespace portrait_job
+
+core::Result<bool> PortraitJob::checkOutputs() const {
+    for (const auto& output : {output_, editedPath(output_)})
+        if (auto checked = portrait_job::checkOutput(input_, output); !checked) return checked;
+    if (!maskFolder_) return true;
+    // The faces are not known yet: every mask file the folder holds may be written.
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(*maskFolder_, ec), end; !ec && it != end; it.increment(ec))
+        if (portrait_job::isMaskFileName(it->path().filename().string()))
+            if (auto checked = portrait_job::checkOutput(input_, it->path()); !checked) return checked;
+    return portrait_job::checkOutput(input_, *maskFolder_ / portrait_job::maskFileName(0, portrait_job::maskParts[0]));
+}
+
 core::Result<bool> PortraitJob::run() const {
-    if (auto checked = checkOutputs(); !checked) return checked;
-    const auto picture = writeMaskedPhoto();
-    if (!picture) return core::Error{picture.error()};
-    return writeEditedPhoto(*picture);
+    portrait_job::MadeFolders made;
+    made.note(output_.parent_path());
+    if (maskFolder_) made.note(*maskFolder_);
+    auto done = [&]() -> core::Result<bool> {
+        if (auto checked = checkOutputs(); !checked) return checked;
+        const auto picture = writeMaskedPhoto();
+        if (!picture) return core::Error{picture.error()};
+        return writeEditedPhoto(*picture);
+    }();
+    if (!done) made.undo({output_, editedPath(output_)});
+    return done;
 }
 
 core::Result<img::ImagePtr> PortraitJob::writeMaskedPhoto() const {

@@ -13,9 +13,12 @@ namespace pellix {
 // to the output ("<output>-edited.png"). With a mask folder it also writes every face's masks
 // there as grey PNGs.
 //
-// The outputs are checked before the photo is read: neither may be the photo itself (the same
+// The outputs are checked before the photo is read: none may be the photo itself (the same
 // file, by inode), nor an existing file that is not a regular one; a symbolic link is written
-// through, and a folder that cannot be written is found out then, not after the work.
+// through (a link into a folder that does not exist is refused), and a folder that cannot be
+// written is found out then, not after the work. In the mask folder every file named as a mask
+// is checked so, as any of them may be written. A job that fails leaves no folder it made, nor
+// what it wrote in one.
 class PortraitJob {
 public:
     PortraitJob(std::filesystem::path input, std::filesystem::path output,

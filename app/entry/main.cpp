@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -107,6 +108,9 @@ int closingStores(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit (`ulimit -f`) fails with its reason, and the writer removes
+    // what it left half written, instead of the process ending with it there.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     // --verbose anywhere shows the diagnostics on standard error, as PELLIX_LOG=debug does.
     if (const auto verbose = std::find(arguments.begin(), arguments.end(), "--verbose"); verbose != arguments.end()) {

@@ -35,17 +35,22 @@ Result<nlohmann::json> readJsonObject(const fs::path& path) {
 
 namespace {
 
-// A new, empty file beside `target` under a name no other writer uses, open for writing; its
-// folder is made when missing.
+// A new, empty file beside the target of a write to `path` under a name no other writer uses,
+// open for writing. The folder of `path` is made when missing; the folder a symbolic link points
+// into never is: a link to nowhere makes no folders where it points.
 struct PartialFile {
     fs::path path;
     int fd = -1;
 };
-Result<PartialFile> createPartial(const fs::path& target) {
+Result<PartialFile> createPartial(const fs::path& path, const fs::path& target) {
     static std::atomic<std::uint64_t> lastWrite{0};
     std::error_code ec;
-    if (!target.parent_path().empty()) fs::create_directories(target.parent_path(), ec);
-    if (ec) return Error{"cannot make the folder " + target.parent_path().string() + ": " + ec.message()};
+    const fs::path folder = target.parent_path();
+    if (!folder.empty() && target != path && !fs::is_directory(folder, ec))
+        return Error{"cannot write " + path.string() + ": it links to " + target.string() +
+                     ", in a folder that does not exist"};
+    if (!folder.empty()) fs::create_directories(folder, ec);
+    if (ec) return Error{"cannot make the folder " + folder.string() + ": " + ec.message()};
     PartialFile partial{target.string() + "." + std::to_string(::getpid()) + "-" + std::to_string(++lastWrite) +
                         ".partial"};
     partial.fd = ::open(partial.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -74,7 +79,7 @@ Result<fs::path> writeTarget(const fs::path& path) {
 Result<fs::path> checkWritable(const fs::path& path) {
     auto target = writeTarget(path);
     if (!target) return target;
-    auto partial = createPartial(*target);
+    auto partial = createPartial(path, *target);
     if (!partial) return Error{partial.error()};
     ::close(partial->fd);
     std::error_code ec;
@@ -85,7 +90,7 @@ Result<fs::path> checkWritable(const fs::path& path) {
 Result<bool> writeFileAtomically(const fs::path& path, std::string_view bytes) {
     const auto target = writeTarget(path);
     if (!target) return Error{target.error()};
-    auto partial = createPartial(*target);
+    auto partial = createPartial(path, *target);
     if (!partial) return Error{partial.error()};
     const auto fail = [&](const std::string& why) {
         std::error_code ec;

@@ -21,10 +21,12 @@ Result<std::filesystem::path> writeTarget(const std::filesystem::path& path);
 // Whether a file can be written at `path`, found out by making (and removing) a temporary file
 // beside its target, so that a long job learns before it starts that its result would be lost;
 // the target, or why not in the system's words ("Read-only file system", "Permission denied").
+// Like a write, it makes the folder of `path` when missing.
 Result<std::filesystem::path> checkWritable(const std::filesystem::path& path);
 // Writes bytes beside the target under a name no other writer uses, then renames, so readers see
 // the old or the new file, never half; a failed write leaves no temporary file behind and says
-// why in the system's words ("No space left on device"). Written through a symbolic link.
+// why in the system's words ("No space left on device"). Written through a symbolic link; the
+// folder of `path` is made when missing, but never the folder a link points into.
 Result<bool> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 // Keeps a file that cannot be read beside itself as "<name>.damaged-<id><extension>", so that a
 // fresh one may take its place without losing it; the kept copy's path, or why it could not move.

@@ -3,9 +3,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
@@ -54,6 +61,94 @@ TEST(PortraitJobTest, AnOutputThatWouldLoseThePhotoOrNotBeAFileIsRefusedFirst) {
         EXPECT_EQ(core::readTextFile(photo), bytes);
     }
     EXPECT_TRUE(fs::is_fifo(root.path() / "fifo.png"));
+}
+
+// With a mask folder, every file there named as a mask may be written: one that is the photo (by
+// any name or link) or no regular file is refused before the photo is read, and nothing changes.
+TEST(PortraitJobTest, AMaskFileThatWouldLoseThePhotoOrNotBeAFileIsRefusedFirst) {
+    test::TempRoot root;
+    const fs::path masks = root.path() / "masks";
+    fs::create_directories(masks);
+    const struct {
+        const char* name;
+        std::function<fs::path()> arrange;  // the photo
+        const char* error;
+    } cases[] = {
+        {"the photo named as a mask",
+         [&] {
+             fs::copy_file(test::dataPath("portrait.png"), masks / "face-1-hair.png");
+             return masks / "face-1-hair.png";
+         },
+         "is the photo"},
+        {"a hard link to the photo named as a mask",
+         [&] {
+             fs::copy_file(test::dataPath("portrait.png"), root.path() / "photo.png");
+             fs::create_hard_link(root.path() / "photo.png", masks / "face-12-lip-lower.png");
+             return root.path() / "photo.png";
+         },
+         "is the photo"},
+        {"a symbolic link to the photo named as a mask",
+         [&] {
+             fs::copy_file(test::dataPath("portrait.png"), root.path() / "photo.png");
+             fs::create_symlink(root.path() / "photo.png", masks / "face-2-teeth.png");
+             return root.path() / "photo.png";
+         },
+         "is the photo"},
+        {"a FIFO named as a mask",
+         [&] {
+             fs::copy_file(test::dataPath("portrait.png"), root.path() / "photo.png");
+             EXPECT_EQ(::mkfifo((masks / "face-1-beard.png").c_str(), 0600), 0);
+             return root.path() / "photo.png";
+         },
+         "is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(root.path()))
+            if (entry.path() != masks) fs::remove_all(entry.path());
+        for (const auto& entry : fs::directory_iterator(masks)) fs::remove(entry.path());
+        const fs::path photo = c.arrange();
+        const auto bytes = core::readTextFile(photo).value();
+        const fs::path output = root.path() / "out.png";
+        const auto done = PortraitJob(photo, output, masks).run();
+        ASSERT_FALSE(done);
+        EXPECT_NE(done.error().find(c.error), std::string::npos) << done.error();
+        EXPECT_EQ(core::readTextFile(photo), bytes);
+        EXPECT_FALSE(fs::exists(output));
+    }
+}
+
+// A job that stops leaves the disk as it found it: no folder it made, nor anything it wrote in
+// one, and no folder where a link to nowhere points. Folders that were there stay.
+TEST(PortraitJobTest, AJobThatStopsLeavesNoFolderItMade) {
+    test::TempRoot root;
+    const fs::path notAPicture = root.path() / "notes.png";
+    std::ofstream(notAPicture) << "not a picture";
+    fs::create_directories(root.path() / "kept");
+    fs::create_symlink(root.path() / "nowhere" / "deeper" / "out.png", root.path() / "dangling.png");
+    const struct {
+        const char* name;
+        fs::path output;
+        std::optional<fs::path> masks;
+        const char* error;
+    } cases[] = {
+        {"new folders for the output", root.path() / "new" / "deeper" / "out.png", std::nullopt, "neither PNG nor JPEG"},
+        {"new folders for the masks", root.path() / "kept" / "out.png", root.path() / "masks" / "deeper",
+         "neither PNG nor JPEG"},
+        {"a link into folders that do not exist", root.path() / "dangling.png", std::nullopt,
+         "in a folder that does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto done = PortraitJob(notAPicture, c.output, c.masks).run();
+        ASSERT_FALSE(done);
+        EXPECT_NE(done.error().find(c.error), std::string::npos) << done.error();
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(root.path())) left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"dangling.png", "kept", "notes.png"}));
+        EXPECT_TRUE(fs::is_empty(root.path() / "kept"));
+    }
 }
 
 TEST(PortraitJobTest, AnOutputFolderThatMayNotBeWrittenIsFoundOutBeforeThePhotoIsRead) {
@@ -195,3 +290,39 @@ TEST(PortraitJobTest, TheTintedPhotoIsThePhotoOutsideTheMasksAndTintedAllOverThe
 
 }  // namespace
 }  // namespace pellix
+
+#ifdef PELLIX_APP_PROGRAM
+namespace pellix {
+namespace {
+
+// The program under `ulimit -f`: the write that crosses the limit fails with the system's reason
+// and leaves no half-written file, nor the folder the job made, instead of the process ending by
+// SIGXFSZ with its temporary file left behind.
+TEST(PortraitJobProgramTest, AWritePastTheFileSizeLimitFailsWithItsReasonAndLeavesNothing) {
+    test::TempRoot root;
+    cv::Mat noise(96, 96, CV_8UC3);
+    cv::randu(noise, 0, 256);
+    const fs::path photo = root.path() / "noise.png";
+    ASSERT_TRUE(cv::imwrite(photo.string(), noise));
+    const fs::path output = root.path() / "out" / "result.png";
+    // Ignored here, the signal would stay ignored in the program whatever it did itself.
+    const auto saved = std::signal(SIGXFSZ, SIG_DFL);
+    const std::string command = "ulimit -f 8 && HOME='" + (root.path() / "home").string() +
+                                "' exec '" PELLIX_APP_PROGRAM "' '" + photo.string() + "' '" + output.string() + "' 2>&1";
+    std::FILE* program = ::popen(command.c_str(), "r");
+    ASSERT_NE(program, nullptr);
+    std::string said;
+    for (char buffer[256]; std::fgets(buffer, sizeof buffer, program);) said += buffer;
+    const int status = ::pclose(program);
+    std::signal(SIGXFSZ, saved);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << said;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+    EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(root.path() / "out"));
+    for (const auto& entry : fs::recursive_directory_iterator(root.path()))
+        EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
+}
+
+}  // namespace
+}  // namespace pellix
+#endif

@@ -153,6 +153,16 @@ void AllProjectViewController::presentAnimatedLaunchScreen(bool show) {
     auto& center = core::NotificationCenter::defaultCenter();
     center.post(launchScreenDismissedNotification);
     center.post(childRemovedNotification);
+    // What became of the projects' store (damaged and recovered, or not writable) is said once
+    // the home screen shows them.
+    if (const auto notice = ProjectManager::storeNotice()) tell("Your Projects", *notice);
+}
+
+void AllProjectViewController::tell(const std::string& title, const std::string& message) {
+    auto alert = std::make_shared<ui::AlertController>(title, message, ui::AlertControllerStyle::alert);
+    alert->addAction({"OK", ui::AlertActionStyle::defaultStyle, {}});
+    alert->modalPresentationStyle = ui::ModalPresentationStyle::overCurrentContext;
+    present(alert, true);
 }
 
 void AllProjectViewController::playerReachEnd() {
@@ -253,6 +263,10 @@ std::shared_ptr<ui::AlertController> AllProjectViewController::deleteProjectNo(l
                           if (auto removed = ProjectManager::shared().removeProjectAtIndex(index); !removed || !*removed) {
                               core::log(core::LogLevel::warning, "The project could not be deleted" +
                                                                      (removed ? std::string() : ": " + removed.error()));
+                              if (!removed)
+                                  self->tell("Could Not Delete",
+                                             ProjectManager::storeNotice().value_or("The project could not be deleted: " +
+                                                                                    removed.error()));
                               return;
                           }
                           if (auto cells = self->grid(); cells && index >= 0) cells->deleteItemAtIndex(static_cast<std::size_t>(index));

@@ -113,6 +113,8 @@ public:
 
 private:
     void openPicker(const support::ZVObject::Info& record);
+    // An alert with an OK button over the home screen.
+    void tell(const std::string& title, const std::string& message);
     void accessoriesPromotion(const core::Notification& notification);
     void applyMyProjectsRule();
     TransitioningProperty selectedProjectEnd();

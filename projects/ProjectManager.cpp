@@ -18,6 +18,22 @@
 namespace pellix {
 
 namespace {
+std::string projectCount(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " project was" : " projects were");
+}
+
+std::string damagedStoreNotice(const support::StoreCondition::Damage& damage) {
+    const auto rows = damage.recovered.find(ProjectDTO::entity);
+    const std::size_t copied = rows == damage.recovered.end() ? 0 : rows->second.copied;
+    const bool lost = rows == damage.recovered.end() || rows->second.unreadable > 0;
+    std::string notice = "The store of your projects was damaged. ";
+    if (copied == 0) notice += "No project could be read from it, and a new, empty store was started. ";
+    else if (lost) notice += projectCount(copied) + " recovered; some could not be read. ";
+    else notice += "All " + projectCount(copied) + " recovered. ";
+    return notice + "The damaged store was kept as \"" + damage.damagedCopy.string() +
+           "\"; the pictures of all its projects stay until you remove it.";
+}
+
 core::Result<std::shared_ptr<Project>> newProject(std::uint64_t type) {
     if (type != ProjectTypeMakeup) return Project::create();
     auto makeup = MakeupProject::create();
@@ -50,6 +66,9 @@ core::Result<std::shared_ptr<support::ObjectContext>> ProjectManager::getContext
 void ProjectManager::removeUnreferencedPictures() {
     auto context = getContext();
     if (!context || context.value()->isReadOnly() || storeNotice()) return;
+    // While a damaged store lies kept aside, every picture may be one of its projects: the user
+    // decides, by removing the damaged copy, that they may go.
+    if (!support::ZVKeyedContext::damagedCopiesForKey(kCoreDataModelsKey).empty()) return;
     auto rows = support::ZVCoreObject::readUsing<ProjectDTO>(
         *context.value(), {}, [](support::FetchRequest& request) { request.includesSubentities = true; });
     if (!rows) return;
@@ -72,8 +91,13 @@ void ProjectManager::removeUnreferencedPictures() {
 }
 
 std::optional<std::string> ProjectManager::storeNotice() {
-    if (!getContext()) return std::nullopt;
-    return support::ZVKeyedContext::sharedInstance().noticeForKey(kCoreDataModelsKey);
+    auto context = getContext();
+    if (!context) return std::nullopt;
+    const auto condition = support::ZVKeyedContext::sharedInstance().conditionForKey(kCoreDataModelsKey);
+    if (!condition) return std::nullopt;
+    if (condition->damage) return damagedStoreNotice(*condition->damage);
+    return "Your projects can be opened, but changes cannot be saved: the folder that holds them (" +
+           context.value()->storeFile().parent_path().string() + ") may not be written.";
 }
 
 bool ProjectManager::spaceAvailableToSaveProject() {

@@ -40,14 +40,15 @@ public:
     static ProjectManager& shared();
     // Observes the background and memory-warning notifications while it lives. Picture files left
     // half-written by an earlier run are removed, and so are project pictures no stored row names
-    // (left by a kill or a failed save).
+    // (left by a kill or a failed save), unless a damaged store lies kept aside.
     ProjectManager();
     ProjectManager(const ProjectManager&) = delete;
     ProjectManager& operator=(const ProjectManager&) = delete;
 
     static core::Result<std::shared_ptr<support::ObjectContext>> getContext();
     // What the user should be told about the store, to show once: that a damaged store was moved
-    // aside and a new one started, or that projects can be opened but changes cannot be saved.
+    // aside and what of it was recovered into a new one, or that projects can be opened but
+    // changes cannot be saved.
     static std::optional<std::string> storeNotice();
     // `minimumFreeSpaceToSave` on the volume of the user's Documents folder.
     static bool spaceAvailableToSaveProject();
@@ -97,8 +98,8 @@ public:
 
 private:
     core::Result<bool> removeProject(std::size_t index);
-    // Only over a store that opened as it was and may be written: the pictures of a store that was
-    // moved aside as damaged belong to its kept copy.
+    // Only over a store that opened as it was and may be written, with no damaged store kept
+    // aside: the pictures of a store that was moved aside as damaged belong to its kept copy.
     static void removeUnreferencedPictures();
 
     ProjectList projects_;

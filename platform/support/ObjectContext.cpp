@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <set>
+#include <utility>
 
 #include "platform/core/Console.hpp"
 #include "platform/core/JsonNesting.hpp"
@@ -448,6 +450,139 @@ void ObjectContext::rollback() {
     inserted_.clear();
     updated_.clear();
     deleted_.clear();
+}
+
+}  // namespace pellix::support
+
+namespace pellix::support {
+
+namespace {
+// The columns of one table as a list for SQL: the key, then (for a root) the entity, then its attributes.
+std::string columnList(const EntityDescription& table, bool isRoot) {
+    std::string columns = quotedIdentifier(kKeyColumn);
+    if (isRoot) columns += ", " + quotedIdentifier(kEntityColumn);
+    for (const auto& a : table.attributes) columns += ", " + quotedIdentifier(a.name);
+    return columns;
+}
+
+// The first value of the statement's first row, when it gives one that is an integer.
+std::optional<std::int64_t> firstInteger(SqliteDatabase& db, const std::string& sql, const nlohmann::json& parameter) {
+    auto statement = db.prepare(sql);
+    if (!statement) return std::nullopt;
+    if (!parameter.is_null() && !statement.value().bind(1, parameter)) return std::nullopt;
+    auto stepped = statement.value().step();
+    if (!stepped || !stepped.value()) return std::nullopt;
+    const auto value = statement.value().column(0);
+    return value.is_number_integer() ? std::optional(value.get<std::int64_t>()) : std::nullopt;
+}
+}  // namespace
+
+core::Result<ObjectContext::Recovery> ObjectContext::recoverRowsFrom(const std::filesystem::path& damagedFile) {
+    if (isReadOnly()) return core::Error{"the store " + storeFile().string() + " may not be written"};
+    auto damaged = SqliteDatabase::openReadOnly(damagedFile);
+    if (!damaged) return core::Error{damaged.error()};
+    if (auto begun = db_->execute("BEGIN IMMEDIATE"); !begun) return core::Error{"recovering: " + begun.error()};
+    Recovery recovery;
+    for (const auto& entity : model_->entities()) {
+        if (!entity.parent.empty()) continue;
+        if (auto copied = recoverTable(*damaged.value(), entity, recovery[entity.name]); !copied) {
+            db_->execute("ROLLBACK");
+            return core::Error{"recovering into " + storeFile().string() + ": " + copied.error()};
+        }
+    }
+    if (auto committed = db_->execute("COMMIT"); !committed) {
+        db_->execute("ROLLBACK");
+        return core::Error{"recovering into " + storeFile().string() + ": " + committed.error()};
+    }
+    if (auto folded = db_->checkpoint(); !folded) core::log("ObjectContext:: " + folded.error());
+    return recovery;
+}
+
+core::Result<bool> ObjectContext::recoverTable(SqliteDatabase& damaged, const EntityDescription& root,
+                                               RecoveredRows& rows) {
+    const std::string table = quotedIdentifier(root.name), key = quotedIdentifier(kKeyColumn);
+    // The keys run up to the largest in the table, or to the table's key counter when its last
+    // page cannot be read.
+    std::int64_t last = 0;
+    for (const auto& [sql, parameter] :
+         {std::pair<std::string, nlohmann::json>{"SELECT max(" + key + ") FROM " + table, nullptr},
+          {"SELECT seq FROM sqlite_sequence WHERE name = ?", root.name}})
+        last = std::max(last, firstInteger(damaged, sql, parameter).value_or(0));
+    auto nextKey = damaged.prepare("SELECT " + key + " FROM " + table + " WHERE " + key + " > ? ORDER BY " + key +
+                                   " LIMIT 1");
+    if (!nextKey) return core::Error{"reading " + damaged.file().string() + ": " + nextKey.error()};
+    // The first key after `after`; none past the last; an error when the page it is on cannot be read.
+    const auto seek = [&](std::int64_t after) -> core::Result<std::optional<std::int64_t>> {
+        auto& statement = nextKey.value();
+        auto stepped = statement.bind(1, after);
+        if (stepped) stepped = statement.step();
+        std::optional<std::int64_t> found;
+        if (stepped && stepped.value() && statement.column(0).is_number_integer())
+            found = statement.column(0).get<std::int64_t>();
+        statement.reset();
+        if (!stepped) return core::Error{stepped.error()};
+        return found;
+    };
+    for (std::int64_t after = 0;;) {
+        const auto found = seek(after);
+        if (found && (!found.value() || *found.value() <= after)) break;
+        if (found) {
+            after = *found.value();
+            if (auto copied = recoverRow(damaged, root, after, rows); !copied) return copied;
+            continue;
+        }
+        // A seek from a key on a damaged page fails, and from a key past the page it reads: the
+        // first key that reads again is found by doubling steps, then halving.
+        ++rows.unreadable;
+        if (after >= last) break;
+        std::int64_t bad = after, good = last;
+        for (std::int64_t step = 1; step < good - bad; step *= 2) {
+            if (seek(bad + step)) {
+                good = bad + step;
+                break;
+            }
+            bad += step;
+        }
+        while (good - bad > 1) {
+            const std::int64_t middle = bad + (good - bad) / 2;
+            (seek(middle) ? good : bad) = middle;
+        }
+        after = good;
+    }
+    return true;
+}
+
+core::Result<bool> ObjectContext::recoverRow(SqliteDatabase& damaged, const EntityDescription& root,
+                                             std::int64_t key, RecoveredRows& rows) {
+    // The row as stored, table by table, values as they are.
+    const auto read = [&](const EntityDescription& table, bool isRoot) -> std::optional<std::vector<nlohmann::json>> {
+        auto statement = damaged.prepare("SELECT " + columnList(table, isRoot) + " FROM " + quotedIdentifier(table.name) +
+                                         " WHERE " + quotedIdentifier(kKeyColumn) + " = ?");
+        if (!statement || !statement.value().bind(1, key)) return std::nullopt;
+        auto stepped = statement.value().step();
+        if (!stepped || !stepped.value()) return std::nullopt;
+        std::vector<nlohmann::json> values;
+        for (int i = 0; i < statement.value().columnCount(); ++i) values.push_back(statement.value().column(i));
+        return values;
+    };
+    const auto stored = read(root, true);
+    const auto* entity = stored && (*stored)[1].is_string() ? model_->entity((*stored)[1].get<std::string>()) : nullptr;
+    if (!entity || &model_->root(entity->name) != &root) {
+        ++rows.unreadable;
+        return true;
+    }
+    for (const auto* table : model_->chain(entity->name)) {
+        const bool isRoot = table == &root;
+        // A sub-entity part that cannot be read leaves its attributes unset, with its row in place.
+        auto values = isRoot ? stored : read(*table, false);
+        if (!values) values = std::vector<nlohmann::json>(table->attributes.size() + 1, nullptr);
+        (*values)[0] = key;
+        const std::string sql = "INSERT INTO " + quotedIdentifier(table->name) + " (" + columnList(*table, isRoot) +
+                                ") VALUES (" + placeholders(values->size()) + ")";
+        if (auto written = writeRow(sql, *values); !written) return written;
+    }
+    ++rows.copied;
+    return true;
 }
 
 }  // namespace pellix::support

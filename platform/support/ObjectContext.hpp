@@ -51,6 +51,19 @@ public:
     void rollback();
     bool hasChanges() const;
 
+    // What a damaged store file still gave back, by root entity (whose table holds the rows of
+    // its sub-entities too): the rows copied, and the rows that could not be read.
+    struct RecoveredRows {
+        std::size_t copied = 0;
+        std::size_t unreadable = 0;
+    };
+    using Recovery = std::map<std::string, RecoveredRows>;
+    // Copies every row of a damaged store file of this model that still reads back into this
+    // context's store (a new one), keys and values as they were. Rows are read one at a time, so
+    // a damaged page costs only the rows on it; a row whose sub-entity part cannot be read keeps
+    // what its root part holds. Everything copied is stored in one transaction: all or nothing.
+    core::Result<Recovery> recoverRowsFrom(const std::filesystem::path& damagedFile);
+
 private:
     friend class ZVCoreObject;
     struct SelectPlan;
@@ -68,6 +81,9 @@ private:
     core::Result<bool> writeUpdate(const ZVCoreObject& object);
     core::Result<bool> writeDelete(const ZVCoreObject& object);
     core::Result<bool> writeRow(const std::string& sql, const std::vector<nlohmann::json>& values);
+    core::Result<bool> recoverTable(SqliteDatabase& damaged, const EntityDescription& root, RecoveredRows& rows);
+    core::Result<bool> recoverRow(SqliteDatabase& damaged, const EntityDescription& root, std::int64_t key,
+                                  RecoveredRows& rows);
     nlohmann::json storedForm(const ZVCoreObject& object, const AttributeDescription& attribute) const;
 
     std::shared_ptr<const ObjectModel> model_;

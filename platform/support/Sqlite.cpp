@@ -65,6 +65,8 @@ core::Result<bool> SqliteStatement::step() {
     return sqliteError(db_, "running a statement");
 }
 
+void SqliteStatement::reset() { sqlite3_reset(statement_); }
+
 int SqliteStatement::columnCount() const { return sqlite3_column_count(statement_); }
 
 nlohmann::json SqliteStatement::column(int index) const {

@@ -25,6 +25,8 @@ public:
     core::Result<bool> bind(int index, const nlohmann::json& value);
     // true while a row is ready, false once the statement is done.
     core::Result<bool> step();
+    // Makes the statement ready to run again, with other values bound.
+    void reset();
     int columnCount() const;
     // INTEGER, REAL, TEXT and NULL as JSON numbers, strings and null; a BLOB as text.
     nlohmann::json column(int index) const;
@@ -39,6 +41,9 @@ public:
     // Opens the file for reading and writing, made when missing. An existing file that cannot be
     // written (a read-only folder or file) is opened read-only instead: `isReadOnly` tells.
     static core::Result<std::unique_ptr<SqliteDatabase>> open(const std::filesystem::path& file);
+    // Opens an existing file for reading only, as it stands; it is never written, nor are log
+    // files made beside it.
+    static core::Result<std::unique_ptr<SqliteDatabase>> openReadOnly(const std::filesystem::path& file);
     // Why an existing file is no usable database (not a database, or pages that fail the
     // integrity check); nothing when it is sound, missing, or cannot be read at all.
     static std::optional<std::string> damage(const std::filesystem::path& file);
@@ -59,7 +64,6 @@ public:
 private:
     SqliteDatabase(sqlite3* db, std::filesystem::path file, bool readOnly)
         : db_(db), file_(std::move(file)), readOnly_(readOnly) {}
-    static core::Result<std::unique_ptr<SqliteDatabase>> openReadOnly(const std::filesystem::path& file);
     sqlite3* db_;
     std::filesystem::path file_;
     bool readOnly_;

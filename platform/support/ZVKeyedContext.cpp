@@ -46,24 +46,42 @@ core::Result<fs::path> moveStoreAside(const fs::path& file) {
 core::Result<ZVKeyedContext::OpenStore> ZVKeyedContext::openStore(const std::shared_ptr<const ObjectModel>& model,
                                                                   const fs::path& file) {
     OpenStore store;
-    if (const auto damage = SqliteDatabase::damage(file)) {
-        auto aside = moveStoreAside(file);
-        if (!aside) return core::Error{file.string() + " is damaged (" + *damage + ") and " + aside.error()};
-        core::log(core::LogLevel::warning, "ZVKeyedContext:: " + file.string() + " is damaged (" + *damage + "); moved to " +
-                  aside.value().string() + ", starting a fresh store");
-        store.notice = "Your projects could not be read because their store was damaged. It was kept as \"" +
-                       aside.value().filename().string() + "\" and a new, empty store was started.";
+    const auto damage = SqliteDatabase::damage(file);
+    std::optional<fs::path> aside;
+    if (damage) {
+        auto moved = moveStoreAside(file);
+        if (!moved) return core::Error{file.string() + " is damaged (" + *damage + ") and " + moved.error()};
+        aside = moved.value();
+        core::log(core::LogLevel::warning, "ZVKeyedContext:: " + file.string() + " is damaged (" + *damage +
+                                               "); moved to " + aside->string() + ", starting a new store");
     }
     auto opened = ObjectContext::open(model, file);
     if (!opened) return core::Error{opened.error()};
     store.context = opened.value();
+    if (aside) {
+        auto recovered = store.context->recoverRowsFrom(*aside);
+        if (!recovered) core::log(core::LogLevel::warning, "ZVKeyedContext:: nothing of " + aside->string() +
+                                                               " could be recovered: " + recovered.error());
+        store.condition.damage =
+            StoreCondition::Damage{*aside, *damage, recovered ? recovered.value() : ObjectContext::Recovery{}};
+    }
     if (store.context->isReadOnly()) {
         core::log("ZVKeyedContext:: " + file.string() +
                   " may not be written: opened read-only, changes cannot be saved");
-        store.notice = "Your projects can be opened, but changes cannot be saved: the folder that holds them may "
-                       "not be written.";
+        store.condition.readOnly = true;
     }
     return store;
+}
+
+std::vector<fs::path> ZVKeyedContext::damagedCopiesForKey(const std::string& key) {
+    const fs::path folder = storeFileForKey(key).parent_path();
+    // As moveAside names them: "<key>.damaged-<id>.sqlite", and its "-wal" and "-shm" beside it.
+    const std::string prefix = key + ".damaged-";
+    std::vector<fs::path> copies;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().starts_with(prefix) && it->is_regular_file(ec)) copies.push_back(it->path());
+    return copies;
 }
 
 core::Result<std::shared_ptr<ObjectContext>> ZVKeyedContext::contextForKey(const std::string& key) {
@@ -82,12 +100,14 @@ core::Result<std::shared_ptr<ObjectContext>> ZVKeyedContext::contextForKey(const
     return store.context;
 }
 
-std::optional<std::string> ZVKeyedContext::noticeForKey(const std::string& key) {
+std::optional<StoreCondition> ZVKeyedContext::conditionForKey(const std::string& key) {
     const auto file = storeFileForKey(key);
     std::lock_guard lock(mutex_);
     auto it = contexts_.find(key);
     if (it == contexts_.end() || !it->second.context || it->second.context->storeFile() != file) return std::nullopt;
-    return it->second.notice;
+    const auto& condition = it->second.condition;
+    if (!condition.damage && !condition.readOnly) return std::nullopt;
+    return condition;
 }
 
 core::Result<bool> ZVKeyedContext::saveContext(ObjectContext& context) { return context.save(); }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Result.hpp"
 #include "platform/support/ObjectContext.hpp"
@@ -12,14 +13,28 @@
 
 namespace pellix::support {
 
+// What opening a key's store found that its user should know.
+struct StoreCondition {
+    // The store file was damaged (no database, or pages that fail the integrity check): it was
+    // moved aside, kept as `damagedCopy` with its log files, and a new store holds `recovered`,
+    // every row of it that still read back.
+    struct Damage {
+        std::filesystem::path damagedCopy;
+        std::string why;
+        ObjectContext::Recovery recovered;
+    };
+    std::optional<Damage> damage;
+    // The store may not be written: it opened read-only.
+    bool readOnly = false;
+};
+
 // Object-store contexts by key. The app registers the model of a key; its context is opened on
 // first use over "<key>.sqlite" in the user's Documents folder and is then the same on every call
 // (a test that moves the user folders gets a context over its own folder).
 //
-// Opening never leaves the user without a store: a damaged file (no database, or pages that fail
-// the integrity check) is moved aside with its log files and a fresh store begins; a file that
-// may not be written is opened read-only. Either way `noticeForKey` says what happened, in words
-// for the user, and the console says it too.
+// Opening never leaves the user without a store: a damaged file is moved aside with its log
+// files and a new store begins with what of it still reads; a file that may not be written is
+// opened read-only. Either way `conditionForKey` says what happened, and the console says it too.
 class ZVKeyedContext {
 public:
     static ZVKeyedContext& sharedInstance();
@@ -27,8 +42,8 @@ public:
     void registerModel(const std::string& key, std::shared_ptr<const ObjectModel> model);
     core::Result<std::shared_ptr<ObjectContext>> contextForKey(const std::string& key);
     core::Result<bool> saveContext(ObjectContext& context);
-    // What the user should know about the key's open store; nothing when all is well.
-    std::optional<std::string> noticeForKey(const std::string& key);
+    // What opening the key's store found; nothing when all is well.
+    std::optional<StoreCondition> conditionForKey(const std::string& key);
     // Drops the key's context with its unsaved changes; the next contextForKey reads the store
     // afresh, as a new process would.
     void closeContextForKey(const std::string& key);
@@ -36,13 +51,16 @@ public:
     void closeAll();
 
     static std::filesystem::path storeFileForKey(const std::string& key);
+    // The damaged store files of the key moved aside by this run or earlier ones, with their log
+    // files: kept until the user removes them.
+    static std::vector<std::filesystem::path> damagedCopiesForKey(const std::string& key);
 
 private:
     std::mutex mutex_;
     std::map<std::string, std::shared_ptr<const ObjectModel>> models_;
     struct OpenStore {
         std::shared_ptr<ObjectContext> context;
-        std::optional<std::string> notice;
+        StoreCondition condition;
     };
     static core::Result<OpenStore> openStore(const std::shared_ptr<const ObjectModel>& model,
                                              const std::filesystem::path& file);

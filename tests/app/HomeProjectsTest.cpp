@@ -11,7 +11,9 @@
 #include "projects/MakeupProject.hpp"
 #include "projects/ProjectType.hpp"
 #include "projects/ProjectViewCell.hpp"
+#include "platform/core/Paths.hpp"
 #include "tests/editor/EditorTestSupport.hpp"
+#include "tests/support/ReadOnlyFolder.hpp"
 
 namespace pellix {
 namespace {
@@ -220,6 +222,83 @@ TEST_F(HomeProjects, DeletingFromTheGridRemovesThatProjectAndTheRowGoesWithTheLa
     test::reopenStore();
     ProjectManager::shared().setProjects({});
     EXPECT_TRUE(ProjectManager::shared().allProjets()->empty());
+}
+
+// A store with one damaged page (here in its index): the home screen shows the projects it still
+// holds, every picture stays, and an alert says what was kept and where the damaged copy lies.
+TEST_F(HomeProjects, AStoreWithADamagedPageShowsItsProjectsKeepsItsPicturesAndSaysSo) {
+    std::vector<std::string> guids;
+    std::vector<fs::path> pictures;
+    for (const auto& edit : {cv::Scalar{200, 40, 40}, cv::Scalar{40, 200, 40}, cv::Scalar{40, 40, 200}}) {
+        const auto project = storeProject({128, 128, 128}, edit);
+        guids.insert(guids.begin(), project->dto()->guid());
+        for (const auto& file : {project->originalImagePath(), project->thumbImagePath(), project->projectImagePath(),
+                                 project->editedImagePath()})
+            pictures.push_back(file);
+    }
+    test::settlePictureWrites();
+    ProjectManager::shared().setProjects({});
+    test::reopenStore();
+    ASSERT_TRUE(test::damageStorePageHolding(support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey), guids[1], 0x0A));
+    launchOverStore();
+
+    const auto alert = presentedOnHome<ui::AlertController>();
+    ASSERT_TRUE(alert) << "the user is told";
+    EXPECT_EQ(alert->alertTitle(), "Your Projects");
+    EXPECT_NE(alert->message().find("All 3 projects were recovered."), std::string::npos) << alert->message();
+    const auto kept = support::ZVKeyedContext::damagedCopiesForKey(kCoreDataModelsKey);
+    ASSERT_FALSE(kept.empty());
+    bool named = false;
+    for (const auto& copy : kept) named = named || alert->message().find(copy.string()) != std::string::npos;
+    EXPECT_TRUE(named) << alert->message();
+    ASSERT_TRUE(host->writePNG(test::outputPath("home-store-recovered.png")));
+    alert->tapAction(0);
+    settle();
+    EXPECT_EQ(gridGuids(), guids);
+    for (const auto& file : pictures) EXPECT_TRUE(fs::exists(file)) << file;
+
+    // The next start finds a sound store: nothing to say, every picture still there.
+    launchOverStore();
+    EXPECT_FALSE(presentedOnHome<ui::AlertController>());
+    EXPECT_EQ(gridGuids(), guids);
+    for (const auto& file : pictures) EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+// A store in a folder that may not be written: the home screen shows the projects and says that
+// changes cannot be saved, and a delete it refuses is said in an alert too, the project kept.
+TEST_F(HomeProjects, AReadOnlyStoreSaysSoAndSoDoesADeleteItRefuses) {
+    std::vector<std::string> guids;
+    for (const auto& edit : {cv::Scalar{200, 40, 40}, cv::Scalar{40, 200, 40}})
+        guids.insert(guids.begin(), storeProject({128, 128, 128}, edit)->dto()->guid());
+    test::settlePictureWrites();
+    ProjectManager::shared().setProjects({});
+    test::reopenStore();  // the app closed cleanly: the store's log files are gone
+    test::ScopedReadOnlyFolder readOnly(core::Paths::documents());
+    launchOverStore();
+    auto alert = presentedOnHome<ui::AlertController>();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), "Your Projects");
+    EXPECT_NE(alert->message().find("changes cannot be saved"), std::string::npos) << alert->message();
+    alert->tapAction(0);
+    settle();
+    ASSERT_EQ(gridGuids(), guids);
+
+    showGrid();
+    ASSERT_TRUE(cellAt(0));
+    host->tap(test::centreInWindow(cellAt(0)->deleteButton()));
+    settle();
+    auto sheet = presentedOnHome<ui::AlertController>();
+    ASSERT_TRUE(sheet);
+    sheet->tapAction(1);  // "Delete Project"
+    settle(2);
+    alert = presentedOnHome<ui::AlertController>();
+    ASSERT_TRUE(alert) << "the refused delete is said";
+    EXPECT_EQ(alert->alertTitle(), "Could Not Delete");
+    EXPECT_NE(alert->message().find("changes cannot be saved"), std::string::npos) << alert->message();
+    ASSERT_TRUE(host->writePNG(test::outputPath("home-delete-refused.png")));
+    alert->tapAction(0);
+    settle();
+    EXPECT_EQ(gridGuids(), guids);
 }
 
 TEST_F(HomeProjects, TenThousandProjectsMakeCellsOnlyForWhatIsInSight) {

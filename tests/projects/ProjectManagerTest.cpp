@@ -1,16 +1,23 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/core/ApplicationNotifications.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/NotificationCenter.hpp"
+#include "platform/core/Files.hpp"
 #include "platform/core/Paths.hpp"
+#include "platform/core/Uuid.hpp"
 #include "platform/support/StoredDate.hpp"
 #include "projects/MakeupProject.hpp"
 #include "projects/ProjectManager.hpp"
@@ -251,48 +258,112 @@ TEST_F(ProjectManagerTest, StoreErrorsReachTheCaller) {
     EXPECT_NE(stored->error().find("database or disk is full"), std::string::npos);
 }
 
-// Each way a store file can be damaged: something that is no database, or a database whose
-// pages were overwritten.
-TEST_F(ProjectManagerTest, ADamagedStoreIsMovedAsideAndAFreshOneStarts) {
+// A damaged store, by the damage a failing disk or a stray write leaves: one page of its index,
+// one page of its project rows, or a file that is no database at all. The store is set aside, a
+// new one holds every project that still reads (with its values), every picture is kept (also at
+// later starts, while the damaged copy lies there), and the notice says what was kept and where.
+TEST_F(ProjectManagerTest, ADamagedStoreIsSetAsideWithItsPicturesAndWhatStillReadsIsRecovered) {
     const auto storeFile = [] { return support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey); };
-    const std::vector<std::pair<const char*, std::function<void()>>> damages = {
-        {"not a database", [&] { std::ofstream(storeFile()) << "this is not a database, but it is long enough"; }},
-        {"overwritten pages", [&] {
-             {
-                 ProjectManager earlier;
-                 for (int i = 0; i < 3; ++i) createWithPicture(earlier);
-             }
-             test::reopenStore();
-             std::fstream file(storeFile(), std::ios::in | std::ios::out | std::ios::binary);
-             file.seekp(4096);
-             file << std::string(8192, '\x5A');
-         }},
+    // Enough rows for the project table to take several pages.
+    constexpr int count = 150;
+    const struct {
+        const char* name;
+        std::function<bool(const std::string& guid)> damage;  // given a project's guid
+        std::function<bool(std::size_t)> recovered;           // how many projects may come back
+        const char* says;
+    } cases[] = {
+        {"a page of the index",
+         [&](const std::string& guid) { return test::damageStorePageHolding(storeFile(), guid, 0x0A); },
+         [](std::size_t n) { return n == count; }, "All 150 projects were recovered."},
+        {"a page of project rows",
+         [&](const std::string& guid) { return test::damageStorePageHolding(storeFile(), guid, 0x0D); },
+         [](std::size_t n) { return n > 0 && n < count; }, "projects were recovered; some could not be read."},
+        {"no database at all",
+         [&](const std::string&) {
+             return static_cast<bool>(std::ofstream(storeFile()) << "this is not a database, but it is long enough");
+         },
+         [](std::size_t n) { return n == 0; }, "No project could be read from it"},
     };
-    for (const auto& [name, damage] : damages) {
-        SCOPED_TRACE(name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         test::TempRoot root;
-        damage();
+        const auto documents = core::Paths::documents();
+        std::map<std::string, std::int64_t> filters;  // by guid
+        std::vector<std::string> pictures;
+        {
+            auto context = store();
+            for (int i = 0; i < count; ++i) {
+                const std::string guid = core::makeUuidString();
+                filters[guid] = i + 1;
+                const nlohmann::json row = {{"guid", guid},
+                                            {"creationDate", support::storedDate(std::chrono::system_clock::now())},
+                                            {"projectType", ProjectTypeMakeup},
+                                            {"filterIndex", i + 1},
+                                            {"hasRetouchApplied", true}};
+                ASSERT_TRUE(context->insert(MakeupDTO::entity, row).ok());
+                for (const char* kind : {"_original.png", "_thumb.png", "_project.png", "_edited.png"})
+                    pictures.push_back(guid + kind);
+            }
+            ASSERT_TRUE(context->save().ok());
+        }
+        const std::string orphan = "0123ABCD-0000-4000-8000-00000000CAFE_thumb.png";
+        // Left by earlier runs an hour ago, so that the clean-up at start looks at them.
+        const auto leave = [&](const std::string& name) {
+            std::ofstream(documents / name) << "picture";
+            fs::last_write_time(documents / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        };
+        for (const auto& name : pictures) leave(name);
+        leave(orphan);
         test::reopenStore();
-        ProjectManager manager;
-        const auto list = manager.allProjets();
-        ASSERT_TRUE(list.ok()) << list.error();
-        EXPECT_TRUE(list.value().empty());
+        ASSERT_TRUE(c.damage(filters.begin()->first));
+
+        const auto present = [&] {
+            std::size_t found = 0;
+            for (const auto& name : pictures) found += fs::exists(documents / name);
+            return found;
+        };
+        auto manager = reopened();
+        const auto list = listed(*manager);
+        EXPECT_TRUE(c.recovered(list.size())) << list.size();
+        for (const auto& project : list) {
+            const auto makeup = std::dynamic_pointer_cast<MakeupProject>(project);
+            ASSERT_TRUE(makeup);
+            ASSERT_TRUE(filters.contains(makeup->dto()->guid()));
+            EXPECT_EQ(makeup->dto()->filterIndex(), filters[makeup->dto()->guid()]);
+            EXPECT_TRUE(makeup->hasRetouchApplied());
+        }
         const auto notice = ProjectManager::storeNotice();
         ASSERT_TRUE(notice.has_value());
-        EXPECT_NE(notice->find("damaged"), std::string::npos) << *notice;
+        EXPECT_NE(notice->find(c.says), std::string::npos) << *notice;
+        if (!list.empty() && list.size() < count)
+            EXPECT_NE(notice->find(std::to_string(list.size()) + " projects were recovered"), std::string::npos) << *notice;
+        const auto kept = support::ZVKeyedContext::damagedCopiesForKey(kCoreDataModelsKey);
+        ASSERT_FALSE(kept.empty());
+        EXPECT_NE(notice->find(kept.front().parent_path().string()), std::string::npos) << *notice;
+        bool named = false;
+        for (const auto& copy : kept) named = named || notice->find(copy.string()) != std::string::npos;
+        EXPECT_TRUE(named) << *notice;
+        EXPECT_EQ(present(), pictures.size());
 
-        std::vector<fs::path> kept;
-        for (const auto& entry : fs::directory_iterator(storeFile().parent_path()))
-            if (entry.path().filename().string().starts_with("CoreDataModels.damaged-") &&
-                entry.path().extension() == ".sqlite")
-                kept.push_back(entry.path());
-        ASSERT_EQ(kept.size(), 1u);
-        EXPECT_NE(notice->find(kept.front().filename().string()), std::string::npos);
-
-        // The fresh store takes new projects and keeps them.
-        createWithPicture(manager);
-        EXPECT_EQ(listed(*reopened()).size(), 1u);
+        // A later start over the new store: the recovered projects stay, and every picture waits
+        // while the damaged copy lies there; the new store takes new projects and keeps them.
+        manager.reset();
+        manager = reopened();
+        EXPECT_EQ(listed(*manager).size(), list.size());
         EXPECT_EQ(ProjectManager::storeNotice(), std::nullopt);
+        EXPECT_EQ(present(), pictures.size());
+        EXPECT_TRUE(fs::exists(documents / orphan));
+        createWithPicture(*manager);
+        manager.reset();
+
+        // Once the user removed the damaged copy, what no stored project names goes at the next start.
+        for (const auto& copy : kept) fs::remove(copy);
+        manager = reopened();
+        EXPECT_EQ(listed(*manager).size(), list.size() + 1);
+        EXPECT_EQ(present(), 4 * list.size());
+        EXPECT_FALSE(fs::exists(documents / orphan));
+        manager.reset();
+        test::reopenStore();
     }
 }
 

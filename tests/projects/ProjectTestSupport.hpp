@@ -1,7 +1,10 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -81,6 +84,46 @@ public:
 private:
     ui::DeviceProfile saved_;
 };
+
+// Overwrites the page of a closed store file that holds `text` in a page of the given kind (0x0D:
+// a leaf of table rows, 0x0A: a leaf of an index) with bytes no page holds, as a failing disk may
+// leave it. False when no page of that kind holds the text.
+inline bool damageStorePageHolding(const std::filesystem::path& store, const std::string& text, std::uint8_t kind) {
+    std::ifstream in(store, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 100) return false;
+    std::size_t pageSize = (std::size_t(std::uint8_t(bytes[16])) << 8) | std::uint8_t(bytes[17]);
+    if (pageSize == 1) pageSize = 65536;
+    for (std::size_t at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1)) {
+        const std::size_t page = at / pageSize * pageSize;
+        if (std::uint8_t(bytes[page + (page == 0 ? 100 : 0)]) != kind) continue;
+        std::fstream file(store, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(page));
+        file << std::string(pageSize, '\x5A');
+        return true;
+    }
+    return false;
+}
+
+// The retouch flag stored for the project of this guid, read through a connection of its own, as
+// a new run would read it; nothing when no row of it is stored.
+inline std::optional<bool> storedRetouch(const std::string& guid) {
+    sqlite3* db = nullptr;
+    const auto file = support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey);
+    std::optional<bool> stored;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* query = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT m.hasRetouchApplied FROM ProjectDTO p JOIN MakeupDTO m ON m.Z_PK = p.Z_PK "
+                           "WHERE p.guid = ?",
+                           -1, &query, nullptr);
+        sqlite3_bind_text(query, 1, guid.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(query) == SQLITE_ROW) stored = sqlite3_column_int(query, 0) != 0;
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return stored;
+}
 
 // Each test gets its own Documents folder and store, on a phone with a 2x screen.
 class ProjectStoreFixture : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Paths.hpp"
+#include "platform/host/HostNotifications.hpp"
 #include "platform/media/PhotoLibrary.hpp"
 #include "platform/ui/AlertController.hpp"
 #include "projects/PictureFileWriter.hpp"
@@ -85,47 +86,55 @@ void MakeupEditingViewController::onBackButtonPressed() {
     if (routeBack(picture)) projectUndoManager().clearUndoRedo();
 }
 
-// The edited picture is written into the project before the screen leaves, and kept there: the
-// project never depends on the route to keep the edit.
+// The edited picture is kept in the project (its pictures and its row, as one step) by the back
+// router before the screen leaves: the project never depends on the route to keep the edit.
 bool MakeupEditingViewController::routeBack(const img::ImagePtr& picture) {
-    const auto project = activeMakeupProject();
-    if (!project) {
+    if (!activeMakeupProject()) {
         core::log("No Active Project");
         return false;
     }
-    if (auto saved = project->setEditedImage(picture); !saved) {
-        core::log(core::LogLevel::warning, "Pellix could not keep the edited picture: " + saved.error());
-        alert("Could Not Save", saved.error());
-        return false;
-    }
     if (auto routed = BackRouter::routingViewController(*this, picture); !routed) {
-        alert("Could Not Save", routed.error());
+        core::log(core::LogLevel::warning, "Pellix could not keep the edit: " + routed.error());
+        alertNotSaved(routed.error());
         return false;
     }
     return true;
 }
 
-void MakeupEditingViewController::beforeBackgroundSave() {
+void MakeupEditingViewController::alertNotSaved(const std::string& why) {
+    alert("Could Not Save", "The edit could not be kept: " + why + ". The project is as it was before." +
+                                (closeRefusable_ ? " Close the window again to leave without this edit." : ""));
+}
+
+core::Result<bool> MakeupEditingViewController::beforeBackgroundSave() {
     const auto project = activeMakeupProject();
     if (!project) {
         core::log("BACKEDITSAVE: No Makeup Project to save !!!");
-        return;
+        return false;
     }
     const img::ImagePtr picture = canvasView->compareImageRef;
-    if (!picture) return;
-    for (const auto& saved : {project->saveEditedImageOnMain(picture), project->saveThumbImageOnMain(picture),
-                              project->saveProjectImageOnMain(picture)})
-        if (!saved) core::log(core::LogLevel::warning, "Pellix could not save the project before the background: " + saved.error());
+    if (!picture) return false;
+    if (auto saved = project->saveEdit(picture); !saved) {
+        core::log(core::LogLevel::warning, "Pellix could not save the project before the background: " + saved.error());
+        alertNotSaved(saved.error());
+        return saved;
+    }
     core::log("BACKEDITSAVE: Project to save !!!");
+    return true;
 }
 
 // Closing the window (or a SIGTERM, which the window host turns into a close) keeps the edit as
 // back does: the open tool's changes applied, the project saved as before the background, and
 // every picture on disk before the process may end.
-void MakeupEditingViewController::windowWillClose() {
+void MakeupEditingViewController::windowWillClose(const core::Notification& notification) {
+    const auto* request = notification.value<std::shared_ptr<host::WindowCloseRequest>>(host::windowCloseRequestKey);
+    closeRefusable_ = request && *request && !closeRefused_;
     applyPendingChanges();
-    if (auto saved = ProjectManager::shared().appEnteredBackground(); !saved)
+    if (auto saved = ProjectManager::shared().appEnteredBackground(); !saved) {
         core::log(core::LogLevel::warning, "Pellix could not save the project before closing: " + saved.error());
+        if (closeRefusable_) (*request)->refused = closeRefused_ = true;
+    }
+    closeRefusable_ = false;
     PictureFileWriter::shared().flush();
 }
 

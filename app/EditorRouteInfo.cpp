@@ -9,6 +9,7 @@
 #include "platform/core/UserDefaults.hpp"
 #include "projects/AllProjectViewController.hpp"
 #include "projects/AllProjectsTransitioningAnimator.hpp"
+#include "projects/MakeupProject.hpp"
 #include "projects/ProjectManager.hpp"
 #include "projects/ProjectType.hpp"
 
@@ -81,7 +82,9 @@ std::shared_ptr<MakeupEditingViewController> EditorRouter::editingScreen(const E
 
 core::Result<bool> BackRouter::routingViewController(ui::ViewController& from, const img::ImagePtr& media) {
     const auto project = ProjectManager::shared().activeProject();
-    if (project && media) {
+    if (const auto makeup = std::dynamic_pointer_cast<MakeupProject>(project); makeup && media) {
+        if (auto saved = makeup->saveEdit(media); !saved) return saved;
+    } else if (project && media) {
         if (auto thumb = project->saveThumbImageOnMain(media); !thumb) return core::Error{thumb.error()};
         if (auto picture = project->saveProjectImageOnMain(media); !picture) return core::Error{picture.error()};
     }

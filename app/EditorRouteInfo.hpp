@@ -47,8 +47,9 @@ struct EditorRouter {
 };
 
 // Back from the editor: the edited picture becomes the active project's thumbnail and project
-// picture, then the screen leaves (popped from its navigation; the handler runs when nothing is
-// beneath it, e.g. to close a window that shows only the editor).
+// picture (for a makeup project its edited picture too, stored with its row as one step), then
+// the screen leaves (popped from its navigation; the handler runs when nothing is beneath it,
+// e.g. to close a window that shows only the editor). When the save fails, the screen stays.
 struct BackRouter {
     static core::Result<bool> routingViewController(ui::ViewController& from, const img::ImagePtr& media);
     // What leaving means when the editor is the first screen.

@@ -155,8 +155,8 @@ void MakeupEditingViewController::viewDidLoad() {
     observers_.push_back(centre.addObserver(FaceSwapView::faceSelectedNotification, [weak](const core::Notification& n) {
         if (const auto screen = weak.lock()) screen->faceSelectedWithNotification(n);
     }));
-    observers_.push_back(centre.addObserver(host::windowWillCloseNotification, [weak](const core::Notification&) {
-        if (const auto screen = weak.lock()) screen->windowWillClose();
+    observers_.push_back(centre.addObserver(host::windowWillCloseNotification, [weak](const core::Notification& n) {
+        if (const auto screen = weak.lock()) screen->windowWillClose(n);
     }));
     for (const char* wayOut : {FaceSwapView::faceSelectionCancelledNotification, host::escapeKeyNotification})
         observers_.push_back(centre.addObserver(wayOut, [weak](const core::Notification&) {

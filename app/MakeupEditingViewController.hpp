@@ -87,8 +87,9 @@ public:
 
     // ---- Notifications.
     void appWillTerminateWithNotification(const core::Notification& notification);
-    // Keeps the edit in the project before the window closes.
-    void windowWillClose();
+    // Keeps the edit in the project before the window closes. When it cannot be kept, a close by
+    // the user is refused once, with an alert: closing again leaves without it.
+    void windowWillClose(const core::Notification& notification);
     void faceSelectedWithNotification(const core::Notification& notification);
     // A tap outside the faces or Escape: the picker closes with no face chosen.
     void facePickerCancelled();
@@ -127,7 +128,9 @@ public:
 
     // ---- Save, share, back and the background.
     void exportDidFinish() override;
-    void beforeBackgroundSave() override;
+    // Keeps the committed picture in the project with its row, as one step; a failure is said in
+    // an alert, and the project stays as it was.
+    core::Result<bool> beforeBackgroundSave() override;
     // Hands the edited picture to the active project and leaves through the back router; false
     // (and the screen stays) without a makeup project or when its picture cannot be written.
     bool routeBack(const img::ImagePtr& picture);
@@ -193,12 +196,17 @@ private:
     void applyPendingChanges();
     void presentArtworkBrowser();
     void alert(const std::string& title, const std::string& message);
+    // Says that the edit could not be kept in the project, which stays as it was before.
+    void alertNotSaved(const std::string& why);
 
     std::unique_ptr<ProjectUndoManager> projectUndoManager_;
     std::shared_ptr<FaceSwapContainerView> faceSwapView_;
     std::shared_ptr<ExtendedMenuBar> sliderStrip_;
     std::shared_ptr<ui::View> homeIndicatorFill_;
     std::vector<std::shared_ptr<core::ObserverToken>> observers_;
+    // The window's close is being asked for and may still be refused; it was refused once.
+    bool closeRefusable_ = false;
+    bool closeRefused_ = false;
     // Each mask build has a number; an answer for an older number (given up, or overtaken) is dropped.
     std::uint64_t maskBuild_ = 0;
     bool maskBuildRunning_ = false;

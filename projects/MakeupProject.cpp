@@ -20,6 +20,15 @@ core::Result<bool> MakeupProject::saveEditedImageOnMain(const img::ImagePtr& pic
     return saveImageInMain(picture, {}, editedImagePath());
 }
 
+core::Result<bool> MakeupProject::saveEdit(const img::ImagePtr& picture) {
+    if (!picture) return core::Error{"there is no edited picture to save"};
+    auto pictures = thumbAndProjectPictures(picture);
+    pictures.insert(pictures.begin(), {picture, {}, editedImagePath()});
+    auto saved = savePicturesWithRow(pictures);
+    if (saved) editedImage_ = picture;
+    return saved;
+}
+
 bool MakeupProject::hasRetouchApplied() const {
     const auto row = makeupRow();
     return row && row->hasRetouchApplied();

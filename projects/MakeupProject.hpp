@@ -17,6 +17,11 @@ public:
     // Caches and writes at once on the calling thread; a null picture only clears the cache.
     core::Result<bool> setEditedImage(img::ImagePtr picture);
     core::Result<bool> saveEditedImageOnMain(const img::ImagePtr& picture);
+    // Keeps an edit: the picture written as the edited picture, the thumbnail and the project
+    // picture, and the row stored, as one step on the calling (main) thread. A save that cannot
+    // complete (a full disk) leaves the files and the stored row as they were before it, with the
+    // row's changes still pending, and says why. The edited picture is cached once it is saved.
+    core::Result<bool> saveEdit(const img::ImagePtr& picture);
 
     // No when the row is not a makeup row. Neither saves.
     bool hasRetouchApplied() const;

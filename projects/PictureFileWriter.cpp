@@ -1,10 +1,13 @@
 #include "projects/PictureFileWriter.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "foundation/ImageHelpers.hpp"
 #include "platform/core/Console.hpp"
@@ -17,10 +20,29 @@ namespace pellix {
 namespace fs = std::filesystem;
 
 namespace {
-// Writes the bytes to a new file and makes them durable before it may replace anything.
-core::Result<bool> writeDurably(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return core::Error{"cannot create " + file.string() + ": " + std::strerror(errno)};
+// A new temporary file, open and locked: another run of the app starting meanwhile sees the lock
+// and leaves the file to its writer (the lock goes with the process, so a kill leaves it stale).
+// A start that took the file for a stale one just before the lock removed it: it is made again.
+core::Result<int> createLocked(const fs::path& file, const fs::path& target) {
+    for (int attempt = 0;; ++attempt) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) return core::Error{"cannot write " + target.string() + ": " + std::strerror(errno)};
+        ::flock(fd, LOCK_EX);  // where the file system keeps no locks, the file is simply unlocked
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && status.st_nlink > 0) return fd;
+        ::close(fd);
+        if (attempt == 2)
+            return core::Error{"cannot write " + target.string() + ": its temporary file is removed as soon as it is made"};
+    }
+}
+
+// Writes the bytes to a new file and makes them durable before it may replace anything. The file
+// is handed back open, still locked, for the caller to close once it is renamed or removed.
+// Errors name the file it is to replace, which is what the user knows.
+core::Result<int> writeDurably(const fs::path& file, const fs::path& target, const std::vector<std::uint8_t>& bytes) {
+    const auto created = createLocked(file, target);
+    if (!created) return created;
+    const int fd = created.value();
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -28,14 +50,16 @@ core::Result<bool> writeDurably(const fs::path& file, const std::vector<std::uin
         if (n <= 0) {
             const std::string reason = std::strerror(errno);
             ::close(fd);
-            return core::Error{"cannot write " + file.string() + ": " + reason};
+            return core::Error{"cannot write " + target.string() + ": " + reason};
         }
         written += static_cast<std::size_t>(n);
     }
-    const bool synced = ::fdatasync(fd) == 0;
-    const std::string reason = synced ? "" : std::strerror(errno);
-    if (::close(fd) != 0 || !synced) return core::Error{"cannot write " + file.string() + ": " + reason};
-    return true;
+    if (::fdatasync(fd) != 0) {
+        const std::string reason = std::strerror(errno);
+        ::close(fd);
+        return core::Error{"cannot write " + target.string() + ": " + reason};
+    }
+    return fd;
 }
 }  // namespace
 
@@ -47,10 +71,10 @@ PictureFileWriter& PictureFileWriter::shared() {
 PictureFileWriter::PictureFileWriter()
     : run_(core::makeUuidString()), queue_(core::DispatchQueue::named("pellix.projects.picture-files")) {}
 
-fs::path PictureFileWriter::partialPath(const fs::path& path, std::uint64_t ticket) const {
+fs::path PictureFileWriter::partialPath(const fs::path& path, std::uint64_t ticket, std::string_view role) const {
     std::string name(1, '.');
     name.append(path.filename().string()).append(1, '.').append(run_).append(1, '-');
-    name.append(std::to_string(ticket)).append(".partial");
+    name.append(std::to_string(ticket)).append(role).append(".partial");
     return path.parent_path() / name;
 }
 
@@ -61,9 +85,12 @@ void PictureFileWriter::removeStalePartials(const fs::path& folder) {
         const bool ours =
             name.starts_with('.') && name.ends_with(".partial") && name.find(".png.") != std::string::npos;
         if (!ours || name.find(run_) != std::string::npos) continue;
-        std::error_code removeError;
-        if (fs::remove(it->path(), removeError))
+        // A file another run still writes is locked; holding its lock, this run removes it safely.
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(it->path().c_str()) == 0)
             core::log("PictureFileWriter:: removed the stale " + it->path().string());
+        ::close(fd);
     }
 }
 
@@ -108,7 +135,7 @@ std::vector<PictureFileWriter::Encoded> PictureFileWriter::encodeAll(const std::
 core::Result<bool> PictureFileWriter::store(std::uint64_t ticket, const fs::path& path,
                                             const std::vector<std::uint8_t>& png) {
     const fs::path partial = partialPath(path, ticket);
-    auto written = writeDurably(partial, png);
+    auto written = writeDurably(partial, path, png);
     std::error_code ec;
     std::lock_guard lock(mutex_);
     auto& state = paths_[path];
@@ -125,6 +152,7 @@ core::Result<bool> PictureFileWriter::store(std::uint64_t ticket, const fs::path
         }
     }
     if (!outcome.ok() || !outcome.value()) fs::remove(partial, ec);
+    if (written) ::close(written.value());
     settle(path);
     return outcome;
 }
@@ -200,6 +228,87 @@ core::Result<bool> PictureFileWriter::writeNow(const img::ImagePtr& picture, cor
     // Handed on once this write has landed: an earlier request of the same file then finds it moot.
     queueStores(std::move(waiting), std::move(encoded));
     return stored;
+}
+
+namespace {
+// One picture of a set written together, on its way from its temporary file to its place.
+struct StagedPicture {
+    fs::path path;
+    fs::path partial;
+    fs::path kept;  // a second name of the file that was at `path`, empty when there was none
+    int partialFile = -1;
+    int keptFile = -1;
+    bool inPlace = false;
+
+    // Keeps the file now at `path` under a second name, locked like a temporary file, so that it
+    // can come back.
+    core::Result<bool> keep(const fs::path& second) {
+        keptFile = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (keptFile < 0 && errno == ENOENT) return true;  // nothing there yet
+        if (keptFile < 0) return core::Error{cannotKeep(std::strerror(errno))};
+        ::flock(keptFile, LOCK_EX);
+        if (::link(path.c_str(), second.c_str()) != 0) {
+            // A file system without hard links: a copy serves.
+            std::error_code ec;
+            if (!fs::copy_file(path, second, ec)) return core::Error{cannotKeep(ec.message())};
+        }
+        kept = second;
+        return true;
+    }
+    std::string cannotKeep(const std::string& why) const { return "cannot keep " + path.string() + ": " + why; }
+    // Puts back what was at `path` before, and removes what is left of this write.
+    void undo() {
+        if (inPlace && !kept.empty()) ::rename(kept.c_str(), path.c_str());
+        else if (inPlace) ::unlink(path.c_str());
+        else ::unlink(partial.c_str());
+        finish();
+    }
+    void finish() {
+        if (!kept.empty()) ::unlink(kept.c_str());
+        for (int* file : {&partialFile, &keptFile})
+            if (*file >= 0) ::close(std::exchange(*file, -1));
+    }
+};
+}  // namespace
+
+core::Result<bool> PictureFileWriter::writeTogether(const std::vector<PictureFile>& pictures, const std::string& operation,
+                                                    const std::function<core::Result<bool>()>& andThen) {
+    for (const auto& picture : pictures)
+        if (!picture.picture || picture.path.empty()) return core::Error{"a picture of the set has no picture or no file"};
+    flush();
+    std::deque<Job> jobs;
+    for (const auto& picture : pictures)
+        jobs.push_back(Job{claim(picture.path), picture.picture, picture.size, picture.path, operation, nullptr});
+    const auto encoded = encodeAll(jobs);
+    std::vector<StagedPicture> staged;
+    const auto outcome = [&]() -> core::Result<bool> {
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            if (!encoded[i]) return core::Error{jobs[i].path.string() + ": " + encoded[i].error()};
+            staged.push_back({jobs[i].path, partialPath(jobs[i].path, jobs[i].ticket)});
+            auto written = writeDurably(staged.back().partial, staged.back().path, encoded[i].value());
+            if (!written) return core::Error{written.error()};
+            staged.back().partialFile = written.value();
+        }
+        for (std::size_t i = 0; i < staged.size(); ++i) {
+            auto& picture = staged[i];
+            if (auto kept = picture.keep(partialPath(picture.path, jobs[i].ticket, "-kept")); !kept) return kept;
+            if (::rename(picture.partial.c_str(), picture.path.c_str()) != 0)
+                return core::Error{"cannot move " + picture.partial.string() + " to " + picture.path.string() + ": " +
+                                   std::strerror(errno)};
+            picture.inPlace = true;
+        }
+        return andThen ? andThen() : core::Result<bool>(true);
+    }();
+    std::lock_guard lock(mutex_);
+    for (auto it = staged.rbegin(); it != staged.rend(); ++it) outcome ? it->finish() : it->undo();
+    for (const auto& job : jobs) {
+        if (outcome) {
+            paths_[job.path].landed = job.ticket;
+            core::log(operation + " Write Successfull at " + job.path.string());
+        }
+        settle(job.path);
+    }
+    return outcome;
 }
 
 core::Result<bool> PictureFileWriter::remove(const fs::path& path) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/DispatchQueue.hpp"
@@ -34,12 +35,26 @@ public:
     // The same, all on the calling thread; the console gets "<operation> Write Successfull".
     core::Result<bool> writeNow(const img::ImagePtr& picture, core::Size2D size, const std::filesystem::path& path,
                                 const std::string& operation);
+    // One picture of a set written together: its size as for the writes above, and its file.
+    struct PictureFile {
+        img::ImagePtr picture;
+        core::Size2D size;
+        std::filesystem::path path;
+    };
+    // Writes the pictures and runs `andThen` (a stored row's save) as one step, on the main thread
+    // once every earlier write has landed: each picture goes to a temporary file first; only when
+    // all are on disk do they replace their files, and then `andThen` runs. When a picture cannot
+    // be written, or `andThen` fails, every file is as it was before (one there before is put
+    // back, a new one removed) and the error says why.
+    core::Result<bool> writeTogether(const std::vector<PictureFile>& pictures, const std::string& operation,
+                                     const std::function<core::Result<bool>()>& andThen);
     // true when a file was there and is gone; earlier writes of the path still on their way are dropped.
     core::Result<bool> remove(const std::filesystem::path& path);
     // Main thread: encodes what waits and returns once every write asked for so far has landed.
     void flush();
     // Deletes the temporary files that writes of earlier runs left in the folder (a crash or a
-    // kill in the middle of a write); this run's own are left alone.
+    // kill in the middle of a write); this run's own are left alone, and so are those another
+    // running instance of the app is writing (it holds each one locked until it is renamed).
     void removeStalePartials(const std::filesystem::path& folder);
 
 private:
@@ -71,8 +86,10 @@ private:
     void queueStores(std::deque<Job> jobs, std::vector<Encoded> encoded);
     static void deliver(const Completion& done, core::Result<bool> result);
 
-    // Temporary files are ".<file>.<run>-<ticket>.partial": names of this run never meet one left by another.
-    std::filesystem::path partialPath(const std::filesystem::path& path, std::uint64_t ticket) const;
+    // Temporary files are ".<file>.<run>-<ticket><role>.partial": names of this run never meet one
+    // left by another.
+    std::filesystem::path partialPath(const std::filesystem::path& path, std::uint64_t ticket,
+                                      std::string_view role = "") const;
 
     const std::string run_;
     std::mutex mutex_;

@@ -180,11 +180,22 @@ void Project::setProjectImage(img::ImagePtr picture, WriteCompletion done) {
 }
 
 core::Result<bool> Project::saveThumbImageOnMain(const img::ImagePtr& picture) {
-    return saveImageInMain(picture, quarterOf(picture), thumbImagePath());
+    const auto thumbnail = thumbAndProjectPictures(picture).front();
+    return saveImageInMain(picture, thumbnail.size, thumbnail.path);
 }
 
 core::Result<bool> Project::saveProjectImageOnMain(const img::ImagePtr& picture) {
-    return saveImageInMain(picture, picture ? projectImageStoredSize(*picture) : core::Size2D{}, projectImagePath());
+    const auto projectPicture = thumbAndProjectPictures(picture).back();
+    return saveImageInMain(picture, projectPicture.size, projectPicture.path);
+}
+
+std::vector<PictureFileWriter::PictureFile> Project::thumbAndProjectPictures(const img::ImagePtr& picture) const {
+    return {{picture, quarterOf(picture), thumbImagePath()},
+            {picture, picture ? projectImageStoredSize(*picture) : core::Size2D{}, projectImagePath()}};
+}
+
+core::Result<bool> Project::savePicturesWithRow(const std::vector<PictureFileWriter::PictureFile>& pictures) {
+    return PictureFileWriter::shared().writeTogether(pictures, kMainWrite, [this] { return save(); });
 }
 
 core::Size2D Project::projectImageStoredSize(const img::Image&) const { return {}; }

@@ -94,6 +94,12 @@ protected:
     // Inserts a row of the project entity with a new guid and the current time.
     static core::Result<std::shared_ptr<ProjectDTO>> insertRow(const char* entity);
 
+    // The thumbnail and the project picture of a picture, each at its stored size.
+    std::vector<PictureFileWriter::PictureFile> thumbAndProjectPictures(const img::ImagePtr& picture) const;
+    // Writes the pictures and stores the row as one step: on any failure the files and the stored
+    // row are as they were, the row's changes still pending.
+    core::Result<bool> savePicturesWithRow(const std::vector<PictureFileWriter::PictureFile>& pictures);
+
 private:
     std::shared_ptr<ProjectDTO> dto_;
     img::ImagePtr originalImage_;

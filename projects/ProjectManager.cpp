@@ -226,7 +226,8 @@ img::ImagePtr ProjectManager::getSavableContent(Project& project) {
 }
 
 core::Result<bool> ProjectManager::appEnteredBackground() {
-    if (auto delegate = backgroundSaveDelegate_.lock()) delegate->beforeBackgroundSave();
+    if (auto delegate = backgroundSaveDelegate_.lock())
+        if (auto saved = delegate->beforeBackgroundSave(); !saved) return saved;
     if (auto active = activeProject())
         if (auto saved = active->save(); !saved) return saved;
     auto context = getContext();

@@ -22,11 +22,12 @@ public:
     virtual void projectDeleted() = 0;
 };
 
-// Asked to write the pictures it edits before the app goes to the background.
+// Asked to write the pictures it edits before the app goes to the background. A failure stops
+// the background save: the store is not saved without those pictures.
 class ProjectBackgroundSaveDelegate {
 public:
     virtual ~ProjectBackgroundSaveDelegate() = default;
-    virtual void beforeBackgroundSave() = 0;
+    virtual core::Result<bool> beforeBackgroundSave() = 0;
 };
 
 // The store of projects: the list newest first, read once from the object store; creation,
@@ -91,7 +92,8 @@ public:
         backgroundSaveDelegate_ = delegate;
     }
 
-    // The delegate's pictures, then the active project, then the whole store.
+    // The delegate's pictures, then the active project, then the whole store; nothing more once
+    // the delegate's pictures could not be written.
     core::Result<bool> appEnteredBackground();
     // Every listed project drops its cached pictures.
     void receivedMemoryWarning();

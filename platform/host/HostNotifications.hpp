@@ -9,5 +9,12 @@ inline constexpr const char* escapeKeyNotification = "EscapeKeyNotification";
 // The window is about to close (the user closed it, or the process was asked to end), before the
 // application's terminate: the last moment to keep the user's work.
 inline constexpr const char* windowWillCloseNotification = "WindowWillCloseNotification";
+// When the user closes the window (not when the process is asked to end), the notification holds
+// a request under this key: an observer that could not keep the user's work may refuse the close,
+// and the window stays open.
+struct WindowCloseRequest {
+    bool refused = false;
+};
+inline constexpr const char* windowCloseRequestKey = "WindowCloseRequest";
 
 }  // namespace pellix::host

@@ -39,6 +39,9 @@ core::Result<bool> SdlHost::open(const std::string& title) {
     const auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER"))
         return core::Error{"there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"};
+    // Closing the window is its own event, which the interface may refuse; SDL would follow it
+    // with a quit, which it may not.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return core::Error{std::string("the window system could not be reached: ") + SDL_GetError()};
     videoStarted_ = true;
@@ -119,14 +122,14 @@ double SdlHost::renderScale() const {
 void SdlHost::handle(const SDL_Event& event) {
     auto& app = ui::Application::shared();
     switch (event.type) {
-        case SDL_QUIT: closeWindow(); break;
+        case SDL_QUIT: closeWindow(false); break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 // Activation is the window coming back, not keyboard focus: switching between
                 // windows would otherwise activate the app (and all that follows it) every time.
                 case SDL_WINDOWEVENT_MINIMIZED: app.enterBackground(); break;
                 case SDL_WINDOWEVENT_RESTORED: app.becomeActive(); break;
-                case SDL_WINDOWEVENT_CLOSE: closeWindow(); break;
+                case SDL_WINDOWEVENT_CLOSE: closeWindow(true); break;
                 // Only these change what the window shows; the pointer entering or leaving does not.
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_EXPOSED:
@@ -201,9 +204,13 @@ void SdlHost::handle(const SDL_Event& event) {
     }
 }
 
-void SdlHost::closeWindow() {
+void SdlHost::closeWindow(bool byUser) {
     if (closed_) return;
-    core::NotificationCenter::defaultCenter().post(windowWillCloseNotification);
+    auto request = std::make_shared<WindowCloseRequest>();
+    core::UserInfo info;
+    if (byUser) info[windowCloseRequestKey] = request;
+    core::NotificationCenter::defaultCenter().post(windowWillCloseNotification, nullptr, std::move(info));
+    if (request->refused) return;
     ui::Application::shared().terminate();
     closed_ = true;
 }

@@ -23,7 +23,8 @@ namespace pellix::host {
 // touches of their own. The window is drawn again only when something changed or an animation
 // runs. Restoring, minimising and closing the window become the application's active, background
 // and terminate events (keyboard focus is not activation); closing (also by SIGINT or SIGTERM, which SDL turns into a quit) first posts
-// `windowWillCloseNotification`, and Escape posts `escapeKeyNotification`. Typed text, Backspace and
+// `windowWillCloseNotification` (where the interface may refuse a close the user asked for), and
+// Escape posts `escapeKeyNotification`. Typed text, Backspace and
 // Enter go to the text field being edited. Main thread only.
 class SdlHost {
 public:
@@ -55,8 +56,9 @@ public:
 
 private:
     void handle(const SDL_Event& event);
-    // Tells the interface, then the application, that the window closes; once.
-    void closeWindow();
+    // Tells the interface, then the application, that the window closes; once. A close the user
+    // asked for may be refused by the interface (see `WindowCloseRequest`).
+    void closeWindow(bool byUser);
     void drawFrame();
     core::Point2D toPoints(int x, int y) const;
 

@@ -4,12 +4,16 @@
 
 #include "app/AppStoreReview.hpp"
 #include "foundation/SpaceChecker.hpp"
+#include "platform/core/ApplicationNotifications.hpp"
+#include "platform/core/NotificationCenter.hpp"
 #include "platform/core/Paths.hpp"
+#include "platform/host/HostNotifications.hpp"
 #include "platform/core/UserDefaults.hpp"
 #include "platform/media/Authorization.hpp"
 #include "platform/media/PhotoLibrary.hpp"
 #include "platform/media/SavedPhotosAlbum.hpp"
 #include "tests/app/EditorFixture.hpp"
+#include "tests/support/FileSizeLimit.hpp"
 
 using namespace pellix;
 namespace fs = std::filesystem;
@@ -176,6 +180,64 @@ TEST_F(EditorExport, SaveShareAndBackApplyAToolsPendingStrokesFirst) {
             settle();
         }
     }
+}
+
+// An edit that cannot be kept in the project (a full disk) leaves the project as it was: no
+// edited picture, no project picture, the stored row as before. The user is told in an alert and
+// the screen stays: back does not leave, and a close of the window is refused once.
+TEST_F(EditorExport, AnEditThatCannotBeKeptLeavesTheProjectAsItWasAndSaysSo) {
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);  // the home screen beneath
+    bool closeRefused = false;
+    const struct {
+        const char* name;
+        std::function<void(EditorExport&)> save;
+        const char* says;
+    } cases[] = {
+        {"back", [](EditorExport& t) { t.tap(*t.screen->btnBack); }, "The project is as it was before."},
+        {"the app going to the background",
+         [](EditorExport&) {
+             core::NotificationCenter::defaultCenter().post(core::applicationDidEnterBackgroundNotification);
+         },
+         "The project is as it was before."},
+        {"closing the window",
+         [&](EditorExport&) {
+             const auto request = std::make_shared<host::WindowCloseRequest>();
+             core::NotificationCenter::defaultCenter().post(host::windowWillCloseNotification, nullptr,
+                                                            {{host::windowCloseRequestKey, request}});
+             closeRefused = request->refused;
+         },
+         "Close the window again to leave without this edit."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(test::portraitImage());
+        test::settlePictureWrites();
+        const auto project = activeMakeupProject();
+        ASSERT_TRUE(project);
+        project->updateRetouchApplied(true);  // as the retouch tool marks it
+        {
+            test::ScopedFileSizeLimit full(64 * 1024);
+            c.save(*this);
+        }
+        settle();
+        const auto alert = shownAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->alertTitle(), "Could Not Save");
+        EXPECT_NE(alert->message().find("File too large"), std::string::npos) << alert->message();
+        EXPECT_NE(alert->message().find(c.says), std::string::npos) << alert->message();
+        writeScreen(std::string("editor-not-saved-") + c.name + ".png");
+        for (const auto& path : {project->editedImagePath(), project->projectImagePath(), project->thumbImagePath()})
+            EXPECT_FALSE(fs::exists(path)) << path;
+        EXPECT_EQ(test::storedRetouch(project->dto()->guid()), std::optional<bool>(false));
+        EXPECT_EQ(navigation->topViewController(), screen.get()) << "the screen stays";
+        alert->tapAction(0);
+        settle();
+        // The user leaves without the edit; the next case opens a screen of its own.
+        navigation->popToRootViewController(false);
+        screen.reset();
+        settle();
+    }
+    EXPECT_TRUE(closeRefused);
 }
 
 TEST_F(EditorExport, ShareSavesACopyWhenAskedAndOtherwiseNothing) {

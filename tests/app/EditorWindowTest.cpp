@@ -38,6 +38,7 @@
 #include "tests/platform/host/SdlInput.hpp"
 #include "tests/platform/host/VirtualDisplay.hpp"
 #include "tests/services/AnalyticsFixture.hpp"
+#include "tests/support/FileSizeLimit.hpp"
 
 // The X and SDL libraries keep some allocations for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -320,6 +321,45 @@ struct WindowedEditor {
 };
 
 }  // namespace
+
+// Closing the window on a full disk: the edit cannot be kept, so the window stays open once with
+// an alert, the project as it was; closing again leaves.
+TEST_F(EditorWindowTest, ClosingWhenTheEditCannotBeKeptIsRefusedOnceWithAnAlert) {
+    host::test::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    WindowedEditor editor;
+    if (auto opened = editor.open(); !opened) GTEST_SKIP() << "skipped: " << opened.error();
+    test::settlePictureWrites();
+    const auto project = activeMakeupProject();
+    ASSERT_TRUE(project);
+    const auto close = [] {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&event);
+    };
+    {
+        test::ScopedFileSizeLimit full(64 * 1024);
+        close();
+        EXPECT_TRUE(editor.sdl->runOnce(0)) << "the window stays open";
+    }
+    editor.settle();
+    const auto alert = std::dynamic_pointer_cast<ui::AlertController>(editor.screen->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), "Could Not Save");
+    EXPECT_NE(alert->message().find("Close the window again"), std::string::npos) << alert->message();
+    EXPECT_FALSE(std::filesystem::exists(project->editedImagePath()));
+    {
+        test::ScopedFileSizeLimit full(64 * 1024);
+        close();
+        EXPECT_FALSE(editor.sdl->runOnce(0)) << "closing again leaves";
+    }
+    EXPECT_FALSE(std::filesystem::exists(project->editedImagePath()));
+    editor.sdl.reset();
+    while (ui::Application::shared().isIgnoringInteractionEvents())
+        ui::Application::shared().endIgnoringInteractionEvents();
+}
 
 // The wheel zooms the canvas about the pointer, as desktop photo editors do; Fit fits it again.
 TEST_F(EditorWindowTest, TheWheelZoomsAboutThePointerAndFitFitsAgain) {

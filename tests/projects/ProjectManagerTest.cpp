@@ -427,6 +427,87 @@ TEST_F(ProjectManagerTest, AProjectWhoseOriginalFoundNoRoomIsNeverStoredWithoutI
     EXPECT_NE(list.front()->originalImage(), nullptr);
 }
 
+namespace {
+// A picture of noise: its PNG is about as large as its pixels, so a full disk shows.
+img::ImagePtr noisePicture(int width, int height, int seed) {
+    cv::Mat bgr(height, width, CV_8UC3), bgra;
+    cv::RNG(static_cast<std::uint64_t>(seed)).fill(bgr, cv::RNG::UNIFORM, 0, 256);
+    cv::cvtColor(bgr, bgra, cv::COLOR_BGR2BGRA);
+    return img::Image::make(img::Bitmap(bgra));
+}
+
+// What a project's edit files hold: each file's size and hash, "folder" for a folder, "none" when absent.
+std::vector<std::string> editFiles(const MakeupProject& project) {
+    std::vector<std::string> files;
+    for (const auto& path : {project.editedImagePath(), project.thumbImagePath(), project.projectImagePath()}) {
+        const auto bytes = core::readTextFile(path);
+        if (fs::is_directory(path)) files.push_back("folder");
+        else if (!bytes) files.push_back("none");
+        else files.push_back(std::to_string(bytes->size()) + " bytes, hash " +
+                             std::to_string(std::hash<std::string>{}(*bytes)));
+    }
+    return files;
+}
+}  // namespace
+
+// A save of an edit that cannot complete, however it fails, leaves the project as it was before
+// it: its pictures (none on a first save, the earlier edit's after one), its stored row, and no
+// temporary file; with the obstacle gone, the same save keeps everything.
+TEST_F(ProjectManagerTest, AnEditThatCannotBeSavedLeavesTheProjectAsItWas) {
+    ProjectManager manager;
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<void>(ProjectManagerTest&, MakeupProject&)> obstacle;  // gone when released
+        const char* says;
+    } obstacles[] = {
+        {"a full disk",
+         [](ProjectManagerTest&, MakeupProject&) { return std::make_shared<test::ScopedFileSizeLimit>(100'000); },
+         "File too large"},
+        {"a picture that cannot take its place",
+         [](ProjectManagerTest&, MakeupProject& project) {
+             fs::remove(project.projectImagePath());
+             fs::create_directories(project.projectImagePath());
+             return std::shared_ptr<void>(nullptr, [path = project.projectImagePath()](void*) { fs::remove(path); });
+         },
+         "cannot keep"},
+        {"a row that cannot be stored",
+         [](ProjectManagerTest& test, MakeupProject&) {
+             test.refuseInStore("CREATE TRIGGER no_update BEFORE UPDATE ON MakeupDTO BEGIN SELECT RAISE(ABORT, 'database or "
+                                "disk is full'); END");
+             return std::shared_ptr<void>(nullptr, [&test](void*) { test.refuseInStore("DROP TRIGGER no_update"); });
+         },
+         "database or disk is full"},
+    };
+    for (const bool earlierEdit : {false, true})
+        for (const auto& c : obstacles) {
+            SCOPED_TRACE(std::string(c.name) + (earlierEdit ? ", after an earlier edit" : ", the first save"));
+            auto project = std::dynamic_pointer_cast<MakeupProject>(createWithPicture(manager));
+            ASSERT_TRUE(project);
+            if (earlierEdit) ASSERT_TRUE(project->saveEdit(noisePicture(300, 400, 1)).ok());
+            project->updateRetouchApplied(true);
+            const std::string guid = project->dto()->guid();
+            const auto edit = noisePicture(300, 400, 2);
+            {
+                const auto obstacle = c.obstacle(*this, *project);
+                const auto before = editFiles(*project);
+                const auto saved = project->saveEdit(edit);
+                ASSERT_FALSE(saved.ok());
+                EXPECT_NE(saved.error().find(c.says), std::string::npos) << saved.error();
+                EXPECT_EQ(editFiles(*project), before);
+                EXPECT_EQ(test::storedRetouch(guid), std::optional<bool>(false));
+                for (const auto& entry : fs::directory_iterator(core::Paths::documents()))
+                    EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
+            }
+            ASSERT_TRUE(project->saveEdit(edit).ok());
+            EXPECT_EQ(test::storedRetouch(guid), std::optional<bool>(true));
+            const auto stored = img::Image::load(project->editedImagePath());
+            ASSERT_TRUE(stored) << stored.error();
+            EXPECT_EQ(cv::norm(stored.value()->pixels()->mat(), edit->pixels()->mat(), cv::NORM_INF), 0);
+            EXPECT_TRUE(fs::exists(project->thumbImagePath()));
+            EXPECT_TRUE(fs::is_regular_file(project->projectImagePath()));
+        }
+}
+
 TEST_F(ProjectManagerTest, HalfWrittenFilesOfAnEarlierRunAreRemovedAndBlockNoWrite) {
     ProjectManager first;
     const auto project = createWithPicture(first);
@@ -443,11 +524,20 @@ TEST_F(ProjectManagerTest, HalfWrittenFilesOfAnEarlierRunAreRemovedAndBlockNoWri
     ASSERT_TRUE(written.has_value());
     EXPECT_TRUE(written->ok()) << written->error();
 
+    // Another instance of the app, still writing: its file is open and locked.
+    const std::string writing = "." + thumb + ".0123ABCD-0000-4000-8000-00000000BEEF-1.partial";
+    std::ofstream(documents / writing) << "half";
+    const int held = ::open((documents / writing).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
     ProjectManager next;  // as the app starts
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(documents))
         if (entry.path().extension() == ".partial") left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"notes.partial"});
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{writing, "notes.partial"}));
+    ::close(held);
 }
 
 TEST_F(ProjectManagerTest, PicturesNoStoredRowNamesAreRemovedAtStartAndNothingElse) {
@@ -536,9 +626,9 @@ TEST_F(ProjectManagerTest, DisplayNamesIconsAndSavableContentFollowTheType) {
 class CountingDelegate : public ProjectBackgroundSaveDelegate {
 public:
     explicit CountingDelegate(std::shared_ptr<MakeupProject> project) : project_(std::move(project)) {}
-    void beforeBackgroundSave() override {
+    core::Result<bool> beforeBackgroundSave() override {
         ++calls;
-        ASSERT_TRUE(project_->saveThumbImageOnMain(test::solidPicture(40, 40, {5, 5, 5})).ok());
+        return project_->saveThumbImageOnMain(test::solidPicture(40, 40, {5, 5, 5}));
     }
     int calls = 0;
 

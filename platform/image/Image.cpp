@@ -7,6 +7,7 @@
 #include "platform/core/Files.hpp"
 #include "platform/image/ImageCodec.hpp"
 #include "platform/image/JpegDecoder.hpp"
+#include "platform/image/PngDecoder.hpp"
 #include "platform/image/PngEncoder.hpp"
 
 namespace pellix::img {
@@ -74,15 +75,9 @@ core::Result<std::shared_ptr<Image>> Image::decode(std::span<const std::uint8_t>
         if (!pixels) return core::Error{pixels.error()};
         return make(Bitmap(std::move(pixels.value())), scale, orientation);
     }
-    cv::Mat raw;
-    try {
-        const cv::Mat wrapped(1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<std::uint8_t*>(bytes.data()));
-        raw = cv::imdecode(wrapped, cv::IMREAD_UNCHANGED);
-    } catch (const cv::Exception& e) {
-        return core::Error{std::string("image data could not be decoded: ") + e.what()};
-    }
-    if (raw.empty() || raw.cols <= 0 || raw.rows <= 0) return core::Error{"image data could not be decoded"};
-    return make(Bitmap::fromStraight(raw), scale, orientation);
+    auto pixels = decodePng(bytes);
+    if (!pixels) return core::Error{pixels.error()};
+    return make(std::move(pixels).value(), scale, orientation);
 }
 
 core::Result<std::shared_ptr<Image>> Image::load(const fs::path& path, double scale) {

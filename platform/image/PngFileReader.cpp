@@ -7,15 +7,11 @@
 #include <vector>
 
 #include "platform/core/Parallel.hpp"
+#include "platform/image/PngDecoder.hpp"
 
 namespace pellix::img {
 
 namespace {
-void onError(png_structp png, png_const_charp message) {
-    *static_cast<std::string*>(png_get_error_ptr(png)) = message ? message : "";
-    png_longjmp(png, 1);
-}
-void onWarning(png_structp, png_const_charp) {}
 
 // Block sums are 32-bit: a block may hold at most this many pixels of 255.
 constexpr std::uint64_t kLargestBlock = std::numeric_limits<std::uint32_t>::max() / 255;
@@ -36,7 +32,7 @@ core::Result<std::unique_ptr<PngFileReader>> PngFileReader::open(const std::file
 }
 
 PngFileReader::PngFileReader(std::FILE* file, std::filesystem::path path) : file_(file), path_(std::move(path)) {
-    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &problem_, onError, onWarning);
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &problem_, keepPngError, logPngWarning);
     if (png_) info_ = png_create_info_struct(png_);
 }
 

@@ -1,24 +1,20 @@
 #include "platform/media/MailComposer.hpp"
 
 #include <pwd.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "platform/core/Console.hpp"
+#include "platform/core/DesktopPrograms.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/core/Uuid.hpp"
 #include "platform/media/MailMessage.hpp"
-
-extern char** environ;
 
 namespace pellix::media {
 
@@ -48,39 +44,31 @@ core::Result<bool> writeFile(const fs::path& path, const void* data, std::size_t
 MailRoute MailRoute::desktop() {
     MailRoute route;
     route.outbox = core::Paths::documents() / "Outbox";
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        // Only absolute folders: an empty or relative entry would run whatever lies in the current folder.
-        if (!fs::path(dir).is_absolute()) continue;
-        const fs::path candidate = fs::path(dir) / "xdg-email";
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            route.mailClient = candidate;
-            break;
-        }
-    }
+    route.mailClient = core::desktopProgram("xdg-email");
     return route;
 }
 
 MailComposer::MailComposer(ContactUsContent content, MailRoute route)
     : content_(std::move(content)), route_(std::move(route)) {}
 
+bool MailComposer::hasMailProgram() const { return route_.mailClient && ::access(route_.mailClient->c_str(), X_OK) == 0; }
+
 bool MailComposer::isComponentEnabled() const {
-    if (route_.mailClient && ::access(route_.mailClient->c_str(), X_OK) == 0) return true;
+    if (hasMailProgram()) return true;
     std::error_code ec;
     fs::create_directories(route_.outbox, ec);
     return !ec && fs::is_directory(route_.outbox, ec);
 }
 
-void MailComposer::presentOn(Completion completion) {
-    core::DispatchQueue::named("pellix.mail").async([composer = *this, completion = std::move(completion)] {
-        const MailDelivery delivery = composer.deliver();
+void MailComposer::presentOn(Completion completion, MailDestination destination) {
+    core::DispatchQueue::named("pellix.mail").async([composer = *this, completion = std::move(completion), destination] {
+        const MailDelivery delivery = composer.deliver(destination);
         switch (delivery.way) {
             case MailDelivery::Way::mailClient:
                 core::log("Mail:: handed to the mail program");
                 break;
             case MailDelivery::Way::outbox:
-                core::log("Mail:: saved to " + delivery.detail);
+                core::log("Mail:: not sent; saved to " + delivery.detail);
                 break;
             case MailDelivery::Way::failed:
                 core::log("Mail:: not delivered: " + delivery.detail);
@@ -90,13 +78,19 @@ void MailComposer::presentOn(Completion completion) {
     });
 }
 
-MailDelivery MailComposer::deliver() const {
+MailDelivery MailComposer::deliver(MailDestination destination) const {
     for (const auto& address : content_.recipients)
         if (auto valid = MailMessage::checkAddress(address); !valid) return {MailDelivery::Way::failed, valid.error()};
-    if (route_.mailClient) {
-        auto ran = runMailClient(*route_.mailClient);
-        if (ran.ok()) return {MailDelivery::Way::mailClient, route_.mailClient->string()};
-        core::log("Mail:: " + ran.error() + "; keeping the message in the outbox");
+    if (destination != MailDestination::outbox) {
+        if (!route_.mailClient) {
+            if (destination == MailDestination::mailProgram) return {MailDelivery::Way::failed, "no mail program is set up"};
+        } else if (auto ran = runMailClient(*route_.mailClient); ran.ok()) {
+            return {MailDelivery::Way::mailClient, route_.mailClient->string()};
+        } else if (destination == MailDestination::mailProgram) {
+            return {MailDelivery::Way::failed, ran.error()};
+        } else {
+            core::log("Mail:: " + ran.error() + "; keeping the message in the outbox");
+        }
     }
     auto saved = saveToOutbox();
     if (!saved) return {MailDelivery::Way::failed, saved.error()};
@@ -104,9 +98,8 @@ MailDelivery MailComposer::deliver() const {
 }
 
 core::Result<bool> MailComposer::runMailClient(const fs::path& client) const {
-    std::vector<std::string> args{client.string(), "--utf8",
-                                  "--subject",     MailMessage::headerSafe(content_.subject),
-                                  "--body",        MailMessage::plainText(content_.htmlBody)};
+    std::vector<std::string> args{"--utf8", "--subject", MailMessage::headerSafe(content_.subject), "--body",
+                                  MailMessage::plainText(content_.htmlBody)};
     if (!content_.attachmentData.empty()) {
         // The mail program reads the file after we return, so it stays in the temporary folder.
         const fs::path folder = core::Paths::temporary() / ("mail-" + core::makeUuidString());
@@ -119,13 +112,9 @@ core::Result<bool> MailComposer::runMailClient(const fs::path& client) const {
     }
     args.insert(args.end(), content_.recipients.begin(), content_.recipients.end());
 
-    // Each text is one argument of its own; no shell ever reads them.
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (const int rc = ::posix_spawn(&pid, client.c_str(), nullptr, nullptr, argv.data(), environ); rc != 0)
-        return core::Error{"cannot start " + client.string() + ": " + std::strerror(rc)};
+    auto started = core::startDetached(client, args);
+    if (!started) return core::Error{started.error()};
+    const pid_t pid = started.value();
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return core::Error{"lost " + client.string() + ": " + std::strerror(errno)};

@@ -19,6 +19,9 @@ struct MailRoute {
     static MailRoute desktop();
 };
 
+// Where a message may go: the mail program, falling back to the outbox; or only one of them.
+enum class MailDestination { mailProgramElseOutbox, mailProgram, outbox };
+
 struct MailDelivery {
     enum class Way { mailClient, outbox, failed };
     Way way = Way::failed;
@@ -35,15 +38,18 @@ public:
 
     // Whether mail can go anywhere: a mail program, or an outbox that can be made.
     bool isComponentEnabled() const;
+    // Whether a mail program is there to take the message.
+    bool hasMailProgram() const;
+    const MailRoute& route() const { return route_; }
     // Hands the message over on a queue of its own (a mail program may stay open until the user
     // is done) and reports on the main queue. Says on the console where the message went.
-    void presentOn(Completion completion = {});
+    void presentOn(Completion completion = {}, MailDestination destination = MailDestination::mailProgramElseOutbox);
 
     // The message written as an RFC 5322 file in the outbox.
     core::Result<std::filesystem::path> saveToOutbox() const;
 
 private:
-    MailDelivery deliver() const;
+    MailDelivery deliver(MailDestination destination) const;
     core::Result<bool> runMailClient(const std::filesystem::path& client) const;
 
     ContactUsContent content_;

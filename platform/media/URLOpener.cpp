@@ -1,56 +1,64 @@
 #include "platform/media/URLOpener.hpp"
 
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
-#include <sstream>
+#include <cerrno>
 
 #include "platform/core/Console.hpp"
+#include "platform/core/DesktopPrograms.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Paths.hpp"
 
-extern char** environ;
-
 namespace pellix::media {
-namespace fs = std::filesystem;
 namespace {
 
-std::optional<fs::path> desktopOpener() {
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        // Only absolute folders: a relative one would run whatever the current folder holds.
-        if (folder.empty() || folder.front() != '/') continue;
-        const fs::path candidate = fs::path(folder) / "xdg-open";
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+core::DispatchQueue& openerQueue() { return core::DispatchQueue::named("pellix.media.opener"); }
+
+// What the opener's status says, for the diagnostics.
+std::string describedStatus(int status) {
+    if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+    switch (WEXITSTATUS(status)) {
+        case 3: return "status 3: no program on this desktop opens it";
+        case 4: return "status 4: the program that opens it failed";
+        default: return "status " + std::to_string(WEXITSTATUS(status));
     }
-    return std::nullopt;
 }
 
-// Runs the desktop's opener with the address as its only argument (no shell sees it).
-bool openOnDesktop(const std::string& target) {
-    const auto opener = desktopOpener();
+// Reports whether the opener opened the address once it ends. An opener may stay until the
+// browser it started closes, so it is looked at again, less and less often, without holding up
+// other openers.
+void awaitOpener(pid_t child, std::string target, std::function<void(bool)> done, double interval) {
+    int status = 0;
+    const pid_t ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == 0 || (ended < 0 && errno == EINTR)) {
+        openerQueue().asyncAfter(interval, [child, target = std::move(target), done = std::move(done), interval]() mutable {
+            awaitOpener(child, std::move(target), std::move(done), std::min(interval * 2, 2.0));
+        });
+        return;
+    }
+    const bool opened = ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!opened)
+        core::log("URLOpener:: xdg-open did not open " + target + (ended == child ? " (" + describedStatus(status) + ")" : ""));
+    core::DispatchQueue::main().async([done = std::move(done), opened] { done(opened); });
+}
+
+// Runs the desktop's opener with the address as its only argument, off the terminal.
+void openOnDesktop(const std::string& target, std::function<void(bool)> done) {
+    const auto opener = core::desktopProgram("xdg-open");
     if (!opener) {
         core::log("URLOpener:: no desktop opener for " + target);
-        return false;
+        return done(false);
     }
-    std::string program = opener->string();
-    std::string argument = target;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t child = 0;
-    if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
-    // The opener hands over to the desktop and ends; reap it off the main thread.
-    core::DispatchQueue::named("pellix.media.opener").async([child] {
-        int status = 0;
-        ::waitpid(child, &status, 0);
+    auto started = core::startDetached(*opener, {target});
+    if (!started) {
+        core::log("URLOpener:: " + started.error());
+        return done(false);
+    }
+    openerQueue().async([child = started.value(), target, done = std::move(done)]() mutable {
+        awaitOpener(child, std::move(target), std::move(done), 0.05);
     });
-    return true;
 }
 
 }  // namespace
@@ -61,9 +69,23 @@ URLOpener& URLOpener::shared() {
 }
 
 URLOpener::URLOpener() {
-    handlers_["app-settings"] = [](const std::string&) { return openOnDesktop(core::Paths::config().string()); };
-    for (const char* scheme : {"http", "https", "mailto"})
-        handlers_[scheme] = [](const std::string& url) { return openOnDesktop(url); };
+    for (const char* scheme : {"app-settings", "http", "https", "mailto"}) restoreDesktopHandler(scheme);
+}
+
+void URLOpener::restoreDesktopHandler(const std::string& scheme) {
+    Opening opening;
+    if (scheme == "app-settings") {
+        opening = [](const std::string&, std::function<void(bool)> done) {
+            openOnDesktop(core::Paths::config().string(), std::move(done));
+        };
+    } else if (scheme == "http" || scheme == "https" || scheme == "mailto") {
+        opening = [](const std::string& url, std::function<void(bool)> done) { openOnDesktop(url, std::move(done)); };
+    }
+    std::lock_guard lock(mutex_);
+    if (opening)
+        handlers_[scheme] = std::move(opening);
+    else
+        handlers_.erase(scheme);
 }
 
 std::string URLOpener::schemeOf(const std::string& url) {
@@ -87,20 +109,27 @@ bool URLOpener::canOpenURL(const std::string& url) const {
 void URLOpener::setHandler(const std::string& scheme, Handler handler) {
     std::lock_guard lock(mutex_);
     if (handler)
-        handlers_[scheme] = std::move(handler);
+        handlers_[scheme] = [handler = std::move(handler)](const std::string& url, std::function<void(bool)> done) {
+            done(handler(url));
+        };
     else
         handlers_.erase(scheme);
 }
 
 void URLOpener::open(const std::string& url, std::function<void(bool)> completion) {
-    Handler handler;
+    Opening opening;
     {
         std::lock_guard lock(mutex_);
-        if (auto it = handlers_.find(schemeOf(url)); it != handlers_.end()) handler = it->second;
+        if (auto it = handlers_.find(schemeOf(url)); it != handlers_.end()) opening = it->second;
     }
-    core::DispatchQueue::main().async([url, handler, completion = std::move(completion)] {
-        const bool taken = handler && handler(url);
-        if (completion) completion(taken);
+    core::DispatchQueue::main().async([url, opening, completion = std::move(completion)] {
+        auto done = [completion](bool taken) {
+            if (completion) completion(taken);
+        };
+        if (opening)
+            opening(url, std::move(done));
+        else
+            done(false);
     });
 }
 

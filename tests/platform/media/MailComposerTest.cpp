@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/media/MailComposer.hpp"
 #include "platform/media/MailMessage.hpp"
+#include "tests/support/TerminalCapture.hpp"
 #include "tests/support/TestSupport.hpp"
 
 namespace pellix::media {
@@ -53,7 +55,7 @@ std::vector<std::string> headerLines(const std::string& message) {
 ContactUsContent supportMail() {
     ContactUsContent content;
     content.recipients = {"support@example.com"};
-    content.subject = "Feedback for Sorvane";
+    content.subject = "Feedback for Pellix";
     content.htmlBody = "<p><br></p><p><br></p>";
     content.attachmentData = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0xFF, 0xD9};
     content.fileName = "spec.jpg";
@@ -67,7 +69,7 @@ TEST(MailMessageTest, ComposesADraftWithTheBodyAndTheAttachment) {
     ASSERT_TRUE(composed.ok()) << composed.error();
     const std::string& m = composed.value();
     const auto headers = headerLines(m);
-    for (const char* expected : {"From: me@host\r", "To: support@example.com\r", "Subject: Feedback for Sorvane\r",
+    for (const char* expected : {"From: me@host\r", "To: support@example.com\r", "Subject: Feedback for Pellix\r",
                                  "Date: Thu, 01 Jan 1970 00:00:00 +0000\r", "Message-ID: <ID-1@host>\r",
                                  "MIME-Version: 1.0\r", "X-Unsent: 1\r"})
         EXPECT_NE(std::find(headers.begin(), headers.end(), expected), headers.end()) << expected;
@@ -136,12 +138,14 @@ TEST(MailMessageTest, PlainTextAndAttachmentNames) {
 class MailComposerTest : public ::testing::Test {
 protected:
     fs::path outbox() const { return root_.path() / "outbox"; }
-    // A stand-in for xdg-email that records its arguments, each ended by a NUL, and exits with the code.
+    static constexpr const char* printed = "xdg-email: no method available for opening mailto:";
+    // A stand-in for xdg-email that records its arguments, each ended by a NUL, prints on both its
+    // outputs as xdg-email does without a mail program, and exits with the code.
     fs::path fakeMailClient(int exitCode) const {
         const fs::path script = root_.path() / "xdg-email";
         std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"" +
-                                     (root_.path() / "args.txt").string() + "\"\nexit " + std::to_string(exitCode) +
-                                     "\n";
+                                     (root_.path() / "args.txt").string() + "\"\necho '" + printed + "'\necho '" +
+                                     printed + "' >&2\nexit " + std::to_string(exitCode) + "\n";
         ::chmod(script.c_str(), 0755);
         return script;
     }
@@ -151,9 +155,10 @@ protected:
         for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
         return args;
     }
-    static MailDelivery deliver(MailComposer& composer) {
+    static MailDelivery deliver(MailComposer& composer,
+                                MailDestination destination = MailDestination::mailProgramElseOutbox) {
         std::optional<MailDelivery> delivered;
-        composer.presentOn([&](const MailDelivery& d) { delivered = d; });
+        composer.presentOn([&](const MailDelivery& d) { delivered = d; }, destination);
         EXPECT_TRUE(core::RunLoop::runUntil([&] { return delivered.has_value(); }, 20));
         return delivered.value_or(MailDelivery{});
     }
@@ -199,6 +204,38 @@ TEST_F(MailComposerTest, AFailingMailProgramLeavesTheMessageInTheOutbox) {
     const auto delivery = deliver(composer);
     EXPECT_EQ(delivery.way, MailDelivery::Way::outbox) << delivery.detail;
     EXPECT_TRUE(fs::exists(delivery.detail));
+}
+
+TEST_F(MailComposerTest, EachDestinationTakesTheMessageOnlyWhereItSaysAndTheMailProgramStaysOffTheTerminal) {
+    struct Case {
+        const char* name;
+        MailDestination destination;
+        std::optional<int> mailProgram;  // its status; none: no mail program
+        MailDelivery::Way way;
+        bool programRan;
+    } cases[] = {
+        {"the mail program takes it", MailDestination::mailProgramElseOutbox, 0, MailDelivery::Way::mailClient, true},
+        {"the mail program fails, the outbox", MailDestination::mailProgramElseOutbox, 3, MailDelivery::Way::outbox, true},
+        {"only the mail program, which fails", MailDestination::mailProgram, 3, MailDelivery::Way::failed, true},
+        {"only the mail program, and there is none", MailDestination::mailProgram, std::nullopt, MailDelivery::Way::failed,
+         false},
+        {"only the outbox", MailDestination::outbox, 0, MailDelivery::Way::outbox, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(outbox());
+        fs::remove(root_.path() / "args.txt");
+        std::optional<fs::path> program;
+        if (c.mailProgram) program = fakeMailClient(*c.mailProgram);
+        MailComposer composer(supportMail(), {program, outbox()});
+        test::TerminalCapture terminal;
+        const auto delivery = deliver(composer, c.destination);
+        terminal.release();
+        EXPECT_EQ(delivery.way, c.way) << delivery.detail;
+        EXPECT_EQ(fs::exists(root_.path() / "args.txt"), c.programRan);
+        EXPECT_EQ(fs::exists(outbox()) && !fs::is_empty(outbox()), c.way == MailDelivery::Way::outbox);
+        EXPECT_EQ(terminal.text().find(printed), std::string::npos) << terminal.text();
+    }
 }
 
 TEST_F(MailComposerTest, ABadRecipientDeliversNothing) {

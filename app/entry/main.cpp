@@ -22,6 +22,7 @@
 #include "app/LinkHandover.hpp"
 #include "app/PortraitJob.hpp"
 #include "platform/core/Console.hpp"
+#include "platform/core/Paths.hpp"
 #include "platform/host/SdlHost.hpp"
 #include "platform/media/PhotoLibrary.hpp"
 #include "platform/support/ZVKeyedContext.hpp"
@@ -99,9 +100,11 @@ int openApp(const std::optional<std::filesystem::path>& pictures, LaunchOptions 
     return 0;
 }
 
-// The process's status, once every store is closed: their files alone then hold every project.
-int closingStores(int status) {
+// The process's status, once every store is closed (their files alone then hold every project)
+// and the process's temporary files are gone.
+int ending(int status) {
     support::ZVKeyedContext::sharedInstance().closeAll();
+    core::Paths::removeTemporary();
     return status;
 }
 
@@ -112,6 +115,8 @@ int main(int argc, char** argv) {
     // what it left half written, instead of the process ending with it there.
     std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    // What earlier runs that did not end normally left in the temporary folder.
+    core::Paths::removeStaleTemporaries();
     // --verbose anywhere shows the diagnostics on standard error, as PELLIX_LOG=debug does.
     if (const auto verbose = std::find(arguments.begin(), arguments.end(), "--verbose"); verbose != arguments.end()) {
         core::setLogLevel(core::LogLevel::debug);
@@ -122,7 +127,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "usage: pellix [--verbose] edit <photo.png|jpg>\n");
             return 2;
         }
-        return closingStores(editInWindow(arguments[1]));
+        return ending(editInWindow(arguments[1]));
     }
     // The app: `pellix [--pictures DIR] [pellix://...]`.
     std::optional<std::filesystem::path> pictures;
@@ -134,13 +139,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (arguments.empty()) return closingStores(openApp(pictures, {}));
+    if (arguments.empty()) return ending(openApp(pictures, {}));
     if (arguments.size() == 1 && arguments[0].find("://") != std::string::npos) {
         if (!arguments[0].starts_with("pellix://")) {
             std::fprintf(stderr, "pellix: only pellix:// links can be opened: %s\n", arguments[0].c_str());
             return 2;
         }
-        return closingStores(openApp(pictures, {{launchOptionsURLKey, arguments[0]}}));
+        return ending(openApp(pictures, {{launchOptionsURLKey, arguments[0]}}));
     }
     std::optional<std::filesystem::path> maskFolder;
     for (auto it = arguments.begin(); it != arguments.end();) {
@@ -163,7 +168,7 @@ int main(int argc, char** argv) {
     }
     if (auto done = PortraitJob(arguments[0], arguments[1], maskFolder).run(); !done) {
         std::fprintf(stderr, "pellix: %s\n", done.error().c_str());
-        return closingStores(1);
+        return ending(1);
     }
-    return closingStores(0);
+    return ending(0);
 }

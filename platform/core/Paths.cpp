@@ -1,11 +1,16 @@
 #include "platform/core/Paths.hpp"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace pellix::core {
 namespace fs = std::filesystem;
@@ -50,9 +55,51 @@ fs::path Paths::pictures() {
     const char* v = std::getenv("XDG_PICTURES_DIR");
     return ensured((v && *v ? fs::path(v) : Paths::home() / "Pictures") / "Pellix");
 }
-fs::path Paths::temporary() {
-    if (auto p = overridden("tmp")) return ensured(*p);
-    return ensured(fs::temp_directory_path() / ("pellix-" + std::to_string(::getpid())));
+namespace {
+constexpr std::string_view temporaryPrefix = "pellix-";
+
+fs::path temporaryFolder() {
+    if (auto p = overridden("tmp")) return *p;
+    return fs::temp_directory_path() / (std::string(temporaryPrefix) + std::to_string(::getpid()));
+}
+
+// The process a folder name "pellix-<pid>" names, if it names one.
+std::optional<pid_t> processNamed(const std::string& name) {
+    if (!name.starts_with(temporaryPrefix)) return std::nullopt;
+    const std::string digits = name.substr(temporaryPrefix.size());
+    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const long pid = std::stol(digits);
+    return pid > 0 ? std::optional<pid_t>(static_cast<pid_t>(pid)) : std::nullopt;
+}
+}  // namespace
+
+fs::path Paths::temporary() { return ensured(temporaryFolder()); }
+
+void Paths::removeTemporary() {
+    std::error_code ec;
+    fs::remove_all(temporaryFolder(), ec);
+}
+
+void Paths::removeStaleTemporaries() {
+    std::error_code ec;
+    const fs::path folder = fs::temp_directory_path(ec);
+    if (!ec) removeStaleTemporaries(folder);
+}
+
+void Paths::removeStaleTemporaries(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto pid = processNamed(it->path().filename().string());
+        // "pellix-<uid>" is the folder of the instance socket, not a process's.
+        if (!pid || *pid == ::getpid() || static_cast<uid_t>(*pid) == ::getuid()) continue;
+        // Only a real folder of this user's, whose process is gone (another user's process is not).
+        struct stat info{};
+        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) continue;
+        if (::kill(*pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code removing;
+        fs::remove_all(it->path(), removing);
+    }
 }
 
 void Paths::overrideRoot(const std::optional<fs::path>& root) {

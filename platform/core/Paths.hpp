@@ -16,6 +16,13 @@ public:
     static std::filesystem::path pictures();    // $XDG_PICTURES_DIR/Pellix or ~/Pictures/Pellix
     static std::filesystem::path temporary();   // a per-process folder under the system temp
 
+    // This process's temporary folder with all it holds, as the process ends.
+    static void removeTemporary();
+    // The temporary folders ("pellix-<pid>") of this user's processes that no longer run, left in
+    // the folder (the system temp when none is given) by a process that did not end normally.
+    static void removeStaleTemporaries();
+    static void removeStaleTemporaries(const std::filesystem::path& folder);
+
     // Puts every folder above under the given root (null restores the defaults).
     static void overrideRoot(const std::optional<std::filesystem::path>& root);
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -168,7 +171,7 @@ TEST_F(Channel, LongOrBinaryInputIsRefusedAndTheChannelGoesOnListening) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string reply = sendRaw(socket, c.bytes);
-        EXPECT_TRUE(reply == "NO\n" || reply.empty()) << reply;
+        EXPECT_TRUE(reply.starts_with("NO ") || reply.empty()) << reply;
         EXPECT_FALSE(InstanceChannel::forward(socket, c.bytes).ok()) << "the sender refuses it too";
     }
     EXPECT_EQ(sendRaw(socket, std::string(InstanceChannel::maximumMessageBytes, 'a') + "\n"), "OK\n")
@@ -178,6 +181,105 @@ TEST_F(Channel, LongOrBinaryInputIsRefusedAndTheChannelGoesOnListening) {
     EXPECT_EQ(received.back(), "pellix://newcontent?category=Summer+Hats");
     core::RunLoop::runUntilIdle();
     EXPECT_EQ(received.size(), 2u) << "nothing refused reached the receiver";
+}
+
+// A sender that connects and says nothing more than the bytes given, as a stuck or hostile program
+// might. Its connection does not wait: when the instance takes no more connections it has none.
+class IdleSender {
+public:
+    IdleSender(const std::filesystem::path& socket, const std::string& bytes = "")
+        : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, socket.c_str());
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (connected_ && !bytes.empty()) connected_ = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
+    ~IdleSender() { ::close(fd_); }
+    IdleSender(const IdleSender&) = delete;
+    IdleSender& operator=(const IdleSender&) = delete;
+
+    bool connected() const { return connected_; }
+    // What the instance says before it lets the sender go; "no answer" when it keeps it beyond
+    // any reasonable wait.
+    std::string answer() const {
+        std::string said;
+        char chunk[256];
+        for (;;) {
+            pollfd wait{fd_, POLLIN, 0};
+            if (::poll(&wait, 1, 60'000) != 1) return "no answer";
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n <= 0) return said;
+            said.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
+
+TEST_F(Channel, SendersThatSayNothingHoldUpNoOtherSender) {
+    // Nine fill the queue of connections a one-at-a-time instance would keep; forty are more than
+    // the channel serves at once.
+    for (const int idle : {9, 40}) {
+        SCOPED_TRACE(std::to_string(idle) + " idle senders");
+        received.clear();
+        auto channel = listen();
+        std::vector<std::unique_ptr<IdleSender>> senders;
+        for (int i = 0; i < idle; ++i) senders.push_back(std::make_unique<IdleSender>(socket, i % 2 ? "pellix://ra" : ""));
+        for (const std::string link : {"pellix://rate", "pellix://contactus"}) {
+            auto sent = InstanceChannel::forward(socket, link);
+            ASSERT_TRUE(sent.ok()) << sent.error();
+            EXPECT_TRUE(sent.value());
+        }
+        ASSERT_TRUE(receivedCount(2));
+        EXPECT_EQ(received, (std::vector<std::string>{"pellix://rate", "pellix://contactus"}));
+    }
+}
+
+TEST_F(Channel, ASenderIsLetGoOnceItsTimeIsUpWithoutAWholeMessage) {
+    auto channel = InstanceChannel::listen(socket, [this](const std::string& m) { received.push_back(m); }, {},
+                                           {.readSeconds = 0.05, .connections = 4});
+    ASSERT_TRUE(channel.ok()) << channel.error();
+    for (const std::string sent : {"", "pellix://rate\n"}) {
+        SCOPED_TRACE(sent);
+        IdleSender idle(socket, sent);  // never closes its side
+        ASSERT_TRUE(idle.connected());
+        EXPECT_EQ(idle.answer(), "NO no whole message arrived in time\n");
+    }
+    core::RunLoop::runUntilIdle();
+    EXPECT_TRUE(received.empty()) << "a message is whole only once its sender closes its side";
+}
+
+TEST_F(Channel, TheInstancesVerdictAndItsReasonReachTheSender) {
+    auto channel = InstanceChannel::listen(
+        socket, [this](const std::string& m) { received.push_back(m); },
+        [](const std::string& m) -> std::optional<std::string> {
+            if (m.starts_with("pellix://")) return std::nullopt;
+            return m == "quiet" ? "" : "only pellix links are taken";
+        });
+    ASSERT_TRUE(channel.ok()) << channel.error();
+    struct Case {
+        std::string message;
+        std::optional<std::string> refusal;  // none: taken
+    } cases[] = {
+        {"pellix://rate", std::nullopt},
+        {"https://example.org/", "only pellix links are taken"},
+        {"quiet", "the running instance refused the message"},
+        {"pellix://contactus", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto sent = InstanceChannel::forward(socket, c.message);
+        EXPECT_EQ(sent.ok(), !c.refusal);
+        if (c.refusal) {
+            EXPECT_EQ(sent.error(), *c.refusal);
+        }
+    }
+    ASSERT_TRUE(receivedCount(2));
+    core::RunLoop::runUntilIdle();
+    EXPECT_EQ(received, (std::vector<std::string>{"pellix://rate", "pellix://contactus"})) << "only what was taken arrives";
 }
 
 TEST(InstanceSocketPath, IsInAFolderOnlyTheUserMayEnter) {

@@ -18,11 +18,16 @@ namespace pellix {
 
 namespace app_storyboards {
 // The artwork browser of the accessories promotion, answering the home screen itself.
-class PromotionArtworkBrowser : public accessories::ZVRArtWorkViewController, public accessories::ZVRArtWorkViewControllerDelegate {
+class PromotionArtworkBrowser : public accessories::ZVRArtWorkViewController,
+                                public accessories::ZVRArtWorkViewControllerDelegate,
+                                public PromotionScreen {
 public:
     explicit PromotionArtworkBrowser(std::function<void(img::ImagePtr)> chosen)
         : accessories::ZVRArtWorkViewController(accessories::ArtWorkSources{}), chosen_(std::move(chosen)) {}
     void selectedArtworkWithImage(img::ImagePtr image) override { chosen_(std::move(image)); }
+    void showCategory(std::optional<std::string> category) override {
+        accessories::ZVRArtWorkViewController::showCategory(std::move(category));
+    }
 
 private:
     std::function<void(img::ImagePtr)> chosen_;

@@ -163,13 +163,25 @@ void ZVRArtWorkViewController::addNoInternetPage() {
     pages.addSubview(noInternetPage_);
 }
 
+int ZVRArtWorkViewController::promotedPack() const {
+    int open = 0;
+    for (std::size_t i = 0; i < arrPacks.size(); ++i)
+        if (categoryPromo && arrPacks[i].title == *categoryPromo) open = static_cast<int>(i);
+    return open;
+}
+
+void ZVRArtWorkViewController::showCategory(std::optional<std::string> category) {
+    categoryPromo = std::move(category);
+    // Before its pages are built the browser opens on the category by itself.
+    if (!isViewLoaded() || !tabToolBar) return;
+    animateOff = true;
+    tabToolBar->selectDefaultTool(promotedPack());
+    animateOff = false;
+}
+
 void ZVRArtWorkViewController::setArtToolBar() {
     std::vector<std::string> titles;
-    std::int64_t open = 0;
-    for (std::size_t i = 0; i < arrPacks.size(); ++i) {
-        titles.push_back(arrPacks[i].title);
-        if (categoryPromo && arrPacks[i].title == *categoryPromo) open = static_cast<std::int64_t>(i);
-    }
+    for (const auto& pack : arrPacks) titles.push_back(pack.title);
     if (tabToolBar) {
         tabToolBar->removeAllSubViews();
         tabToolBar->removeFromSuperview();
@@ -183,7 +195,7 @@ void ZVRArtWorkViewController::setArtToolBar() {
     tabToolBar->setCustomDelegate(std::static_pointer_cast<ZVRTabToolbarDelegate>(self));
     viewArtCatagoryContainer->addSubview(tabToolBar);
     animateOff = true;
-    tabToolBar->selectDefaultTool(static_cast<int>(open));
+    tabToolBar->selectDefaultTool(promotedPack());
     tabToolBar->setHidden(false);
     animateOff = false;
 }

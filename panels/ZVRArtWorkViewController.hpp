@@ -72,6 +72,9 @@ public:
     // pack or the first.
     void loadArtWorks();
     void setArtToolBar();
+    // Turns to the category's pack (the first when no pack has that title), as a promotion for
+    // another category asks of the browser already shown.
+    void showCategory(std::optional<std::string> category);
     // Ends the screen; a picture goes to the delegate (at once inside a navigation stack, else
     // once the screen has gone).
     void dissmissViewWithArtworkImage(img::ImagePtr image, bool colorable = false);
@@ -92,6 +95,8 @@ private:
     net::ZVRInternetConnection& connection() const;
     const AccessoryFirebaseDatamanager& locations() const;
     ZVRArtWorkCollectionView* grid(std::int64_t pack) const;
+    // The last pack titled as `categoryPromo`, else the first.
+    int promotedPack() const;
     void addNoInternetPage();
 
     ArtWorkSources sources_;

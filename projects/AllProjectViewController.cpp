@@ -328,11 +328,18 @@ void AllProjectViewController::accessoriesPromotion(const core::Notification& no
         core::log("The accessory artwork browser is not part of this build");
         return;
     }
+    auto* navigation = navigationController();
+    if (!navigation) return;
+    // The promotion's screen already shown turns to the category: promotions never pile up.
+    if (auto* shown = dynamic_cast<PromotionScreen*>(navigation->topViewController())) {
+        shown->showCategory(std::move(category));
+        return;
+    }
     std::weak_ptr<AllProjectViewController> weakSelf = std::static_pointer_cast<AllProjectViewController>(shared_from_this());
     auto browser = routes_.artworkBrowser(category, [weakSelf](img::ImagePtr image) {
         if (auto self = weakSelf.lock()) self->selectedArtworkWithImage(image);
     });
-    if (auto* navigation = navigationController()) navigation->pushViewController(browser, true);
+    navigation->pushViewController(browser, true);
 }
 
 void AllProjectViewController::selectedArtworkWithImage(const img::ImagePtr& image) {

@@ -23,12 +23,21 @@ class Button;
 class Label;
 }
 
+// The screen of the accessories promotion, which a later promotion turns to its own category
+// while the screen is shown.
+class PromotionScreen {
+public:
+    virtual ~PromotionScreen() = default;
+    virtual void showCategory(std::optional<std::string> category) = 0;
+};
+
 // What the home screen opens but does not own: the routes into the editor, the accessory artwork
 // browser and the settings screen. The storyboard that makes the screen fills them.
 struct HomeScreenRoutes {
     std::function<std::shared_ptr<Router>()> pickerRouter;
     std::function<std::shared_ptr<RouterProtocol>()> editorRouter;
-    // The browser opened on a category (none: the first), reporting the chosen artwork (none: no choice).
+    // The browser opened on a category (none: the first), reporting the chosen artwork (none: no
+    // choice); a `PromotionScreen`.
     std::function<std::shared_ptr<ui::ViewController>(std::optional<std::string> category,
                                                       std::function<void(img::ImagePtr)> chosen)>
         artworkBrowser;

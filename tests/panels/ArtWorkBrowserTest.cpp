@@ -212,6 +212,26 @@ TEST_F(ArtWorkBrowser, ThePromotedPackOpensWithoutAnimationAndAnUnknownTitleOpen
     EXPECT_EQ(browser->scViewArtworksContainer->contentOffset().x, 0);
 }
 
+TEST_F(ArtWorkBrowser, TheBrowserShownTurnsToTheCategoryOfALaterPromotion) {
+    open("Crowns");
+    ASSERT_EQ(selectedTab(), 1);
+    const double page = browser->scViewArtworksContainer->frame().width();
+    struct Case {
+        std::optional<std::string> category;
+        int pack;
+    } cases[] = {{"Party", 3}, {"Sunglasses", 0}, {"Hearts", 2}, {"No such pack", 0}, {"Crowns", 1}, {std::nullopt, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category.value_or("(none)"));
+        browser->showCategory(c.category);
+        settle();
+        EXPECT_EQ(selectedTab(), c.pack);
+        EXPECT_EQ(browser->iSelectedCategory, c.pack);
+        EXPECT_EQ(browser->scViewArtworksContainer->contentOffset().x, c.pack * page);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(grid(std::size_t(i)).startDownloading, i == c.pack) << "only the shown pack loads";
+    }
+    EXPECT_EQ(editor->presentedViewController(), browser) << "the same screen all along";
+}
+
 TEST_F(ArtWorkBrowser, WithoutPacksItSaysNoInternetUntilTheyArrive) {
     // A database whose document is not there yet, read again every second.
     const auto document = root.path() / "database.json";

@@ -2,10 +2,11 @@
 
 #include <atomic>
 
+#include "app/BuildSettings.hpp"
+#include "app/WebPages.hpp"
 #include "foundation/AppStoryboard.hpp"
 #include "platform/core/UserDefaults.hpp"
 #include "platform/media/SavedPhotosAlbum.hpp"
-#include "platform/media/URLOpener.hpp"
 #include "platform/ui/AlertController.hpp"
 
 namespace pellix {
@@ -30,18 +31,18 @@ Rateus& Rateus::sharedInstance() {
 
 void Rateus::showRateUsAlertWithOption() { media::ReviewRequest::requestReview(); }
 
-std::string Rateus::reviewPageURL() {
-    const auto& defaults = core::UserDefaults::standard();
-    const std::string host = defaults.stringForKey("StoreHost").value_or("itunes.apple.com");
-    const std::string identifier = defaults.stringForKey("AppStoreIdentifier").value_or("");
+std::optional<std::string> Rateus::reviewPageURL() {
+    const std::string identifier = BuildSettings::storeIdentifier();
+    if (identifier.empty()) return std::nullopt;
     // Over TLS: the page needs nothing of a cleartext connection.
-    return "https://" + host + "/WebObjects/MZStore.woa/wa/viewContentsUserReviews?id=" + identifier +
+    return "https://" + BuildSettings::storeHost() +
+           "/WebObjects/MZStore.woa/wa/viewContentsUserReviews?id=" + identifier +
            "&pageNumber=0&sortOrdering=2&type=Purple+Software&mt=8";
 }
 
-void Rateus::openRateUsPage() {
-    media::URLOpener::shared().open(reviewPageURL(), [](bool opened) {
-        if (!opened) return;
+void Rateus::openRateUsPage(ui::ViewController* on) {
+    ui::ViewController* screen = on ? on : AppStoryboard::visibleViewController();
+    WebPages::openStorePage(reviewPageURL(), screen ? screen->weak_from_this() : std::weak_ptr<ui::ViewController>(), [] {
         auto& defaults = core::UserDefaults::standard();
         defaults.setValue(isRatedKey, true);
         defaults.setValue(visitReviewPageKey, true);

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace pellix {
@@ -32,11 +33,12 @@ public:
 
     // The platform's in-app review request.
     void showRateUsAlertWithOption();
-    // Opens the app's review page; the two flags are stored once the page really opened.
-    void openRateUsPage();
+    // Opens the app's review page; the two flags are stored once the page really opened. When it
+    // cannot be opened the given screen (else the visible one) says so.
+    void openRateUsPage(ui::ViewController* on = nullptr);
     // The review page's address: the store host and the app's identifier are settings of the build
-    // ("StoreHost" and "AppStoreIdentifier" in the standard settings).
-    static std::string reviewPageURL();
+    // ("StoreHost" and "AppStoreIdentifier" in the standard settings); none without an identifier.
+    static std::optional<std::string> reviewPageURL();
     // "Later" and "Rate Now" over the visible screen (or the one given); "Rate Now" opens the page,
     // then runs the block.
     void showRateUsAlertWithCompletion(std::function<void()> block, ui::ViewController* on = nullptr);

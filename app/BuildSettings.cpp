@@ -21,8 +21,10 @@ std::string BuildSettings::socialAccount() { return build_settings::setting("Soc
 
 std::string BuildSettings::webPage(const std::string& path) { return "https://" + webHost() + path; }
 
-std::string BuildSettings::writeReviewPage() {
-    return "https://" + storeHost() + "/app/" + storeIdentifier() + "?action=write-review";
+std::optional<std::string> BuildSettings::writeReviewPage() {
+    const std::string identifier = storeIdentifier();
+    if (identifier.empty()) return std::nullopt;
+    return "https://" + storeHost() + "/app/" + identifier + "?action=write-review";
 }
 
 }  // namespace pellix

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 namespace pellix {
@@ -16,8 +17,8 @@ struct BuildSettings {
 
     // "https://" + the web host + the path ("/support/", "/privacy/", "/terms-conditions/").
     static std::string webPage(const std::string& path);
-    // The store's write-review page of the app.
-    static std::string writeReviewPage();
+    // The store's write-review page of the app; none when the build names no store identifier.
+    static std::optional<std::string> writeReviewPage();
 };
 
 }  // namespace pellix

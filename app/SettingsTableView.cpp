@@ -3,7 +3,6 @@
 #include "app/BuildSettings.hpp"
 #include "app/SettingsTableViewCell.hpp"
 #include "foundation/ImageHelpers.hpp"
-#include "platform/media/URLOpener.hpp"
 
 namespace pellix {
 
@@ -106,7 +105,7 @@ void SettingsTableView::didSelectRow(ui::TableView&, const ui::IndexPath& indexP
                 if (owner) owner->didSelectTutorial();
                 return;
             case GeneralSetting::GS_RateUS:
-                media::URLOpener::shared().open(BuildSettings::writeReviewPage());
+                if (owner) owner->didSelectRateUs();
                 return;
             case GeneralSetting::GeneralSetting_COUNT: return;
         }

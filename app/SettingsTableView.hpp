@@ -24,6 +24,8 @@ public:
     virtual void didSelectContactSupport() = 0;
     virtual void didSelectWebPage(const std::optional<std::string>& url) = 0;
     virtual void didSelectTutorial() = 0;
+    // The store's write-review page, which the screen opens and reports on as it does other pages.
+    virtual void didSelectRateUs() = 0;
 };
 
 // The settings list: two sections of rows that look like rounded cards, and what a tap means.

@@ -1,7 +1,9 @@
 #include "app/SettingsViewController.hpp"
 
 #include "app/BuildSettings.hpp"
+#include "app/Notice.hpp"
 #include "app/SupportMail.hpp"
+#include "app/WebPages.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/media/URLOpener.hpp"
 #include "platform/ui/AlertController.hpp"
@@ -82,12 +84,11 @@ void SettingsViewController::didSelectTutorial() {
 }
 
 void SettingsViewController::didSelectWebPage(const std::optional<std::string>& url) {
-    if (!url) return;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    media::URLOpener::shared().open(*url, [weak, page = *url](bool opened) {
-        auto self = std::static_pointer_cast<SettingsViewController>(weak.lock());
-        if (!opened && self) self->showAlert("The page could not be opened", "Open " + page + " in a web browser.");
-    });
+    if (url) WebPages::open(*url, weak_from_this());
+}
+
+void SettingsViewController::didSelectRateUs() {
+    WebPages::openStorePage(BuildSettings::writeReviewPage(), weak_from_this());
 }
 
 void SettingsViewController::didSelectContactSupport() {
@@ -127,10 +128,7 @@ void SettingsViewController::showNotReadyForMail() {
 }
 
 void SettingsViewController::showAlert(const std::string& title, const std::string& message) {
-    auto alert = std::make_shared<ui::AlertController>(title, message, ui::AlertControllerStyle::alert);
-    alert->addAction({"OK", ui::AlertActionStyle::defaultStyle, nullptr});
-    alert->modalPresentationStyle = ui::ModalPresentationStyle::overCurrentContext;
-    present(alert, true);
+    presentNotice(*this, title, message);
 }
 
 }  // namespace pellix

@@ -33,6 +33,7 @@ public:
     void didSelectContactSupport() override;
     void didSelectWebPage(const std::optional<std::string>& url) override;
     void didSelectTutorial() override;
+    void didSelectRateUs() override;
 
     std::shared_ptr<SettingsTableView> settingsTableView;
     std::shared_ptr<ui::Button> btnClose;

@@ -145,6 +145,6 @@ void ZVRDeeplink::showContactUs() {
     });
 }
 
-void ZVRDeeplink::openRateUsPage() { Rateus::sharedInstance().openRateUsPage(); }
+void ZVRDeeplink::openRateUsPage() { Rateus::sharedInstance().openRateUsPage(rootViewController.get()); }
 
 }  // namespace pellix

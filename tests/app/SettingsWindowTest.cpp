@@ -9,6 +9,7 @@
 #include "app/SettingsViewController.hpp"
 #include "app/VQTutorialViewController.hpp"
 #include "platform/core/Paths.hpp"
+#include "platform/core/UserDefaults.hpp"
 #include "platform/host/HostWindow.hpp"
 #include "platform/host/SdlHost.hpp"
 #include "platform/media/URLOpener.hpp"
@@ -16,6 +17,8 @@
 #include "tests/app/NoMailProgram.hpp"
 #include "tests/platform/host/SdlInput.hpp"
 #include "tests/platform/host/VirtualDisplay.hpp"
+#include "tests/support/DesktopOpenerStandIn.hpp"
+#include "tests/support/TerminalCapture.hpp"
 
 namespace pellix {
 namespace {
@@ -33,6 +36,7 @@ protected:
             });
     }
     void TearDown() override {
+        homeScreen.reset();
         sdl.reset();
         ui::Application::shared().setDelegate(nullptr);
         delegate.reset();
@@ -59,6 +63,47 @@ protected:
         host::test::pushClick(*sdl, table.convertPointTo({r.midX(), r.midY()}, nullptr));
     }
 
+    // The app in its window through its launch to the home screen; false (saying why in `skipped`)
+    // when no window opens.
+    bool launch() {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        delegate = std::make_shared<AppDelegate>();
+        ui::Application::shared().setDelegate(delegate);
+        sdl = std::make_unique<host::SdlHost>(ui::DeviceProfile::phone());
+        if (auto opened = sdl->open("Pellix settings test"); !opened) {
+            skipped = opened.error();
+            return false;
+        }
+        sdl->setCapturesFrames(true);
+        if (!sdl->window().rootViewController()) delegate->applicationDidFinishLaunching(ui::Application::shared());
+        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(sdl->window().rootViewController());
+        if (!navigation) return true;
+        homeScreen = std::dynamic_pointer_cast<AllProjectViewController>(navigation->topViewController()->shared_from_this());
+        // The launch video comes first; the home screen is the user's once it has gone.
+        for (int i = 0; homeScreen && i < 1200 && homeScreen->videoLaunchScreenVC; ++i) {
+            clock.clock().advance(1.0 / 60);
+            sdl->runOnce(0);
+        }
+        if (homeScreen && homeScreen->videoLaunchScreenVC) homeScreen.reset();  // the launch did not end
+        return true;
+    }
+    // The settings screen, opened from the home screen's menu button.
+    std::shared_ptr<SettingsViewController> openSettings() {
+        click(homeScreen->btnSettings());
+        shot("settings");
+        const auto menu = std::dynamic_pointer_cast<ui::NavigationController>(homeScreen->presentedViewController());
+        return menu ? std::dynamic_pointer_cast<SettingsViewController>(menu->topViewController()->shared_from_this()) : nullptr;
+    }
+    // Runs the window until the screen presents an alert (the desktop's opener answers in its own time).
+    std::shared_ptr<ui::AlertController> alertOn(ui::ViewController& screen) {
+        core::RunLoop::runUntil([&] {
+            sdl->runOnce(0.01);
+            return screen.presentedViewController() != nullptr;
+        }, 60);
+        return std::dynamic_pointer_cast<ui::AlertController>(screen.presentedViewController());
+    }
+
     host::test::VirtualDisplay display;
     test::TempRoot root;
     core::ScopedManualClock clock;
@@ -66,28 +111,14 @@ protected:
     std::shared_ptr<AppDelegate> delegate;
     std::unique_ptr<host::SdlHost> sdl;
     std::vector<std::string> pages;
+    std::shared_ptr<AllProjectViewController> homeScreen;
+    std::string skipped;
 };
 
 TEST_F(SettingsWindow, ANewUserOpensEveryRowFromTheHomeMenu) {
     if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    delegate = std::make_shared<AppDelegate>();
-    ui::Application::shared().setDelegate(delegate);
-    sdl = std::make_unique<host::SdlHost>(ui::DeviceProfile::phone());
-    if (auto opened = sdl->open("Pellix settings test"); !opened) GTEST_SKIP() << "skipped: " << opened.error();
-    sdl->setCapturesFrames(true);
-    if (!sdl->window().rootViewController()) delegate->applicationDidFinishLaunching(ui::Application::shared());
-    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(sdl->window().rootViewController());
-    ASSERT_TRUE(navigation);
-    auto homeScreen = std::dynamic_pointer_cast<AllProjectViewController>(navigation->topViewController()->shared_from_this());
+    if (!launch()) GTEST_SKIP() << "skipped: " << skipped;
     ASSERT_TRUE(homeScreen);
-    // The launch video comes first; the home screen is the user's once it has gone.
-    for (int i = 0; i < 1200 && homeScreen->videoLaunchScreenVC; ++i) {
-        clock.clock().advance(1.0 / 60);
-        sdl->runOnce(0);
-    }
-    ASSERT_FALSE(homeScreen->videoLaunchScreenVC) << "the launch did not end";
     shot("1-home");
 
     click(homeScreen->btnSettings());
@@ -104,6 +135,7 @@ TEST_F(SettingsWindow, ANewUserOpensEveryRowFromTheHomeMenu) {
     tutorials->dismiss(false);
     shot("4-settings-again");
 
+    core::UserDefaults::standard().setValue("AppStoreIdentifier", "42");  // the store page is a build's setting
     struct PageRow {
         int section, row;
         const char* name;
@@ -115,6 +147,7 @@ TEST_F(SettingsWindow, ANewUserOpensEveryRowFromTheHomeMenu) {
         EXPECT_EQ(pages.size(), before + 1) << r.name << " opens its page";
         EXPECT_FALSE(settings->presentedViewController()) << r.name;
     }
+    core::UserDefaults::standard().removeObject("AppStoreIdentifier");
 
     clickRow(*settings, 1, 0);
     ASSERT_TRUE(core::RunLoop::runUntil([&] {
@@ -132,6 +165,56 @@ TEST_F(SettingsWindow, ANewUserOpensEveryRowFromTheHomeMenu) {
     click(*settings->btnClose);
     shot("11-home-again");
     EXPECT_FALSE(homeScreen->presentedViewController()) << "Close returns to the home screen";
+}
+
+// No browser on the desktop: xdg-open is there but nothing opens the page (its status 3).
+TEST_F(SettingsWindow, WithNoBrowserEachPageRowSaysSoAndXdgOpenPrintsNothingOnTheTerminal) {
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    if (!launch()) GTEST_SKIP() << "skipped: " << skipped;
+    ASSERT_TRUE(homeScreen) << "the launch did not end";
+    auto settings = openSettings();
+    ASSERT_TRUE(settings);
+    for (const char* scheme : {"http", "https"}) media::URLOpener::shared().restoreDesktopHandler(scheme);
+    test::DesktopOpenerStandIn noBrowser(root.path() / "desktop", 3);
+    auto& defaults = core::UserDefaults::standard();
+    struct Row {
+        int section, row;
+        const char* name;
+        std::optional<std::string> storeIdentifier;  // none: the build names no store page
+        const char* title;
+        std::optional<std::string> page;  // what xdg-open is asked to open
+    } rows[] = {
+        {0, 1, "12-rate-us", "42", "The page could not be opened", "https://itunes.apple.com/app/42?action=write-review"},
+        {0, 1, "13-rate-us-without-store-page", std::nullopt, "The store page cannot be opened", std::nullopt},
+        {1, 1, "14-faq", std::nullopt, "The page could not be opened", "https://pellix.app/support/"},
+        {1, 2, "15-privacy", std::nullopt, "The page could not be opened", "https://pellix.app/privacy/"},
+        {1, 3, "16-terms", std::nullopt, "The page could not be opened", "https://pellix.app/terms-conditions/"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.storeIdentifier)
+            defaults.setValue("AppStoreIdentifier", *r.storeIdentifier);
+        else
+            defaults.removeObject("AppStoreIdentifier");
+        const auto asked = noBrowser.addresses().size();
+        test::TerminalCapture terminal;
+        clickRow(*settings, r.section, r.row);
+        const auto alert = alertOn(*settings);
+        terminal.release();
+        ASSERT_TRUE(alert) << "the row did something visible";
+        EXPECT_EQ(alert->alertTitle(), r.title);
+        EXPECT_EQ(terminal.text().find(test::DesktopOpenerStandIn::printed), std::string::npos) << terminal.text();
+        const auto addresses = noBrowser.addresses();
+        EXPECT_EQ(addresses.size(), asked + (r.page ? 1 : 0));
+        if (r.page && !addresses.empty()) {
+            EXPECT_EQ(addresses.back(), *r.page);
+        }
+        shot(r.name);
+        click(*alert->buttonForAction(0));
+        shot(std::string(r.name) + "-closed");
+        EXPECT_FALSE(settings->presentedViewController()) << "OK closes the alert";
+    }
+    defaults.removeObject("AppStoreIdentifier");
 }
 
 }  // namespace

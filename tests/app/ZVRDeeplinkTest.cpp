@@ -130,14 +130,30 @@ TEST_F(Deeplinks, BadInputIsAnsweredWithoutOpeningAnythingOrFailing) {
 }
 
 TEST_F(Deeplinks, ARateLinkMarksTheAppRatedOnlyWhenTheStorePageOpened) {
-    for (bool opens : {false, true}) {
-        pageOpens = opens;
+    auto& defaults = core::UserDefaults::standard();
+    struct Case {
+        const char* name;
+        std::optional<std::string> storeIdentifier;
+        bool opens;
+        int pages;  // store pages handed to the browser
+    } cases[] = {
+        {"no store page in this build", std::nullopt, true, 0},
+        {"no browser", "42", false, 1},
+        {"opened", "42", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.storeIdentifier) defaults.setValue("AppStoreIdentifier", *c.storeIdentifier);
+        pageOpens = c.opens;
+        pagesOpened = 0;
         EXPECT_TRUE(ZVRDeeplink::sharedZVRDeeplink().requestToOpenURL("pellix://rate"));
         core::RunLoop::runUntilIdle();
-        EXPECT_EQ(core::UserDefaults::standard().boolForKey(Rateus::isRatedKey), opens);
-        EXPECT_EQ(core::UserDefaults::standard().boolForKey(Rateus::visitReviewPageKey), opens);
+        EXPECT_EQ(pagesOpened, c.pages);
+        const bool rated = c.pages > 0 && c.opens;
+        EXPECT_EQ(defaults.boolForKey(Rateus::isRatedKey), rated);
+        EXPECT_EQ(defaults.boolForKey(Rateus::visitReviewPageKey), rated);
     }
-    EXPECT_EQ(pagesOpened, 2);
+    defaults.removeObject("AppStoreIdentifier");
 }
 
 TEST_F(Deeplinks, QueryPiecesArePercentDecodedAfterPlusSigns) {

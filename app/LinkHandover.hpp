@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,24 +10,30 @@
 
 namespace pellix {
 
-// One running app per user for its links: a start with a link while the app runs hands the link to
-// it and goes no further; otherwise this start becomes the app that takes the links of later starts.
+// One running app per user: a later start, with a link or without, hands over to the running app
+// (which comes to the front and opens the link) and goes no further; otherwise this start becomes
+// the app that takes over from later starts.
 class LinkHandover {
 public:
-    // Opens a link in the running app, on its main queue.
-    using LinkOpener = core::InstanceChannel::Receiver;
+    // What the running app does for a later start, on its main queue.
+    struct RunningApp {
+        std::function<void()> comeToFront;
+        std::function<void(const std::string& link)> openLink;
+    };
 
     // A link that cannot cross to the running app (not one printable line of at most
-    // `core::InstanceChannel::maximumMessageBytes` bytes) is refused here whether or not the app
-    // runs, and so is one the running app refused or did not answer.
+    // `longestLink` bytes) is refused here whether or not the app runs; a link the running app
+    // refused (one it does not open), or a start it did not answer, is an error that says so.
     static core::Result<LinkHandover> start(const std::filesystem::path& socket, const std::optional<std::string>& link,
-                                            LinkOpener openLink);
+                                            RunningApp app);
     // The same at the user's own socket; when there is none, this start is alone and says why.
-    static core::Result<LinkHandover> start(const std::optional<std::string>& link, LinkOpener openLink);
+    static core::Result<LinkHandover> start(const std::optional<std::string>& link, RunningApp app);
 
-    // The link went to the running app: this start ends here.
+    static const std::size_t longestLink;
+
+    // The running app took over: this start ends here.
     bool handedOver() const { return handedOver_; }
-    // True while later starts can hand their links to this one.
+    // True while later starts can hand over to this one.
     bool listening() const { return channel_ != nullptr; }
     // Why later starts cannot reach this one, when they cannot.
     const std::string& aloneBecause() const { return aloneBecause_; }

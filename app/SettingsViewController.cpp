@@ -105,7 +105,6 @@ void SettingsViewController::didSelectContactSupport() {
     }
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     email->presentOn([weak](const media::MailDelivery& delivery) {
-        core::log(std::string("Mail Sent : ") + (delivery.delivered() ? "true" : "false"));
         if (auto self = std::static_pointer_cast<SettingsViewController>(weak.lock())) self->mailDelivered(delivery);
     });
 }

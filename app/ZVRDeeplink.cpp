@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/AppStoreReview.hpp"
+#include "app/BuildSettings.hpp"
+#include "app/Notice.hpp"
 #include "app/SupportMail.hpp"
 #include "foundation/AppInfo.hpp"
 #include "foundation/AppStoryboard.hpp"
@@ -30,6 +32,31 @@ ui::ViewController* topOf(ui::ViewController* controller) {
         }
     }
     return nullptr;
+}
+
+// Asks, over the screen, whether to save the support mail in the outbox since no mail program
+// takes it; saved, it says where.
+void offerToSave(const std::shared_ptr<media::MailComposer>& composer, const std::weak_ptr<ui::ViewController>& shownOn) {
+    auto screen = shownOn.lock();
+    if (!screen) return;
+    auto offer = std::make_shared<ui::AlertController>(
+        "Write to support",
+        "No mail program could take a message to " + BuildSettings::supportAddress() +
+            ". Save the message, with your device's details attached, in " + composer->route().outbox.string() +
+            " to send it later?",
+        ui::AlertControllerStyle::alert);
+    offer->addAction({"Cancel", ui::AlertActionStyle::cancel, nullptr});
+    offer->addAction({"Save", ui::AlertActionStyle::defaultStyle, [composer, shownOn](const ui::AlertAction&) {
+                          composer->presentOn(
+                              [shownOn](const media::MailDelivery& delivery) {
+                                  const auto notice = SupportMail::deliveryNotice(delivery);
+                                  if (auto screen = shownOn.lock(); notice && screen)
+                                      presentNotice(*screen, notice->title, notice->message);
+                              },
+                              media::MailDestination::outbox);
+                      }});
+    offer->modalPresentationStyle = ui::ModalPresentationStyle::overCurrentContext;
+    screen->present(offer, true);
 }
 }  // namespace deeplink
 
@@ -60,21 +87,26 @@ ZVRDeeplink& ZVRDeeplink::sharedZVRDeeplink() {
     return shared;
 }
 
+const ZVRDeeplink::Action* ZVRDeeplink::actionFor(const std::string& url) {
+    static const std::map<std::string, Action> actions{
+        {"newcontent", [](ZVRDeeplink& links, const DeeplinkURL& parts) { links.postAccessoriesPromotion(parts.query); }},
+        {"rate", [](ZVRDeeplink& links, const DeeplinkURL&) { links.openRateUsPage(); }},
+        {"contactus", [](ZVRDeeplink& links, const DeeplinkURL&) { links.showContactUs(); }},
+        {"notification", [](ZVRDeeplink& links, const DeeplinkURL&) { links.requstingPermissionForPushNotification(); }},
+    };
+    const auto parts = DeeplinkURL::parse(url);
+    if (!parts || parts->scheme != scheme) return nullptr;
+    const auto found = actions.find(parts->host);
+    return found == actions.end() ? nullptr : &found->second;
+}
+
+bool ZVRDeeplink::takes(const std::string& url) { return actionFor(url) != nullptr; }
+
 bool ZVRDeeplink::requestToOpenURL(const std::string& url) {
     setRootViewControllerForWindow();
-    const auto parts = DeeplinkURL::parse(url);
-    if (!parts || parts->scheme != scheme) return false;
-    if (parts->host == "newcontent") {
-        postAccessoriesPromotion(parts->query);
-    } else if (parts->host == "rate") {
-        openRateUsPage();
-    } else if (parts->host == "contactus") {
-        showContactUs();
-    } else if (parts->host == "notification") {
-        requstingPermissionForPushNotification();
-    } else {
-        return false;
-    }
+    const Action* action = actionFor(url);
+    if (!action) return false;
+    (*action)(*this, *DeeplinkURL::parse(url));
     return true;
 }
 
@@ -132,17 +164,15 @@ void ZVRDeeplink::showContactUs() {
         "Feedback for " + AppInfo::stringValueForKey(2), "<p><br></p><p><br></p><p><br></p>", std::move(jpeg)));
     if (!composer->isComponentEnabled()) return;
     contactus = composer;
-    // A message saved rather than handed to the mail program is no use unless the user hears where.
+    // A link only opens the mail for the user to write: the mail program's, or else the offer to
+    // save it. Nothing is written unless the user says so.
     std::weak_ptr<ui::ViewController> shownOn = rootViewController;
-    composer->presentOn([shownOn](const media::MailDelivery& delivery) {
-        const auto notice = SupportMail::deliveryNotice(delivery);
-        auto screen = shownOn.lock();
-        if (!notice || !screen) return;
-        auto alert = std::make_shared<ui::AlertController>(notice->title, notice->message, ui::AlertControllerStyle::alert);
-        alert->addAction({"OK", ui::AlertActionStyle::defaultStyle, nullptr});
-        alert->modalPresentationStyle = ui::ModalPresentationStyle::overCurrentContext;
-        screen->present(alert, true);
-    });
+    if (!composer->hasMailProgram()) return deeplink::offerToSave(composer, shownOn);
+    composer->presentOn(
+        [composer, shownOn](const media::MailDelivery& delivery) {
+            if (!delivery.delivered()) deeplink::offerToSave(composer, shownOn);
+        },
+        media::MailDestination::mailProgram);
 }
 
 void ZVRDeeplink::openRateUsPage() { Rateus::sharedInstance().openRateUsPage(rootViewController.get()); }

@@ -33,6 +33,8 @@ public:
 
     // True when the URL was taken: the scheme is "pellix" and the host one of the four.
     bool requestToOpenURL(const std::string& url);
+    // Whether a request would take the URL; reads nothing but the URL, so any thread may ask.
+    static bool takes(const std::string& url);
 
     // The screen on top when the last request came.
     std::shared_ptr<ui::ViewController> rootViewController;
@@ -47,6 +49,9 @@ public:
     void openRateUsPage();
 
 private:
+    using Action = void (*)(ZVRDeeplink&, const DeeplinkURL&);
+    // What the URL's host asks for; none for a URL the handler does not take.
+    static const Action* actionFor(const std::string& url);
     void setRootViewControllerForWindow();
     void postAccessoriesPromotion(const std::string& query);
 

@@ -68,23 +68,28 @@ std::filesystem::path userPicturesFolder() {
 // The whole app in a phone-sized window, from its home screen; the link, when given, is opened
 // as the app's launch option.
 int openApp(const std::optional<std::filesystem::path>& pictures, LaunchOptions options) {
-    // A link while the app runs goes to that app; otherwise this app takes the links of later starts.
+    // While the app runs, a later start hands over to it; otherwise this app takes over from later starts.
     std::optional<std::string> link;
     for (const auto& [key, value] : options)
         if (key == launchOptionsURLKey) link = value;
-    auto handover = LinkHandover::start(link, [](const std::string& url) {
-        if (auto delegate = std::dynamic_pointer_cast<AppDelegate>(ui::Application::shared().delegate())) delegate->openURL(url);
-    });
+    host::SdlHost* shown = nullptr;  // the app's window, once it is open
+    auto handover = LinkHandover::start(
+        link, {.comeToFront = [&shown] { if (shown) shown->bringToFront(); },
+               .openLink = [](const std::string& url) {
+                   if (auto delegate = std::dynamic_pointer_cast<AppDelegate>(ui::Application::shared().delegate()))
+                       delegate->openURL(url);
+               }});
     if (!handover) {
         std::fprintf(stderr, "pellix: %s\n", handover.error().c_str());
         return 1;
     }
     if (handover->handedOver()) {
-        std::printf("pellix: the link went to the running Pellix\n");
+        std::printf(link ? "pellix: the link went to the running Pellix\n"
+                         : "pellix: Pellix is already running; it was asked to come to the front\n");
         return 0;
     }
     if (!handover->listening())
-        core::log(core::LogLevel::warning, "pellix: links of later starts will not reach this one: " + handover->aloneBecause());
+        core::log(core::LogLevel::warning, "pellix: later starts will not reach this one: " + handover->aloneBecause());
     media::PhotoLibrary::setBrowsedFolder(pictures ? *pictures : userPicturesFolder());
     AppDelegate::registerStoryboards();
     ui::Application::shared().setDelegate(std::make_shared<AppDelegate>(std::move(options)));
@@ -96,7 +101,9 @@ int openApp(const std::optional<std::filesystem::path>& pictures, LaunchOptions 
                      opened.error().c_str());
         return 1;
     }
+    shown = &window;
     window.run();
+    shown = nullptr;
     return 0;
 }
 

@@ -80,6 +80,12 @@ void SdlHost::close() {
     videoStarted_ = false;
 }
 
+void SdlHost::bringToFront() {
+    if (!sdlWindow_) return;
+    if (SDL_GetWindowFlags(sdlWindow_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(sdlWindow_);
+    SDL_RaiseWindow(sdlWindow_);
+}
+
 void SdlHost::run() {
     while (runOnce(0.1)) {
     }

@@ -38,6 +38,10 @@ public:
     void close();
     ui::Window& window() { return *window_; }
 
+    // Restores the window when it is minimised and asks the window system to raise it and give it
+    // the focus, which the window system may refuse.
+    void bringToFront();
+
     // Runs until the window is closed.
     void run();
     // One turn: waits at most `timeout` seconds for input, handles it, runs due main-queue tasks

@@ -1,5 +1,6 @@
-// A second start of the app with a link while the app runs: the link goes to the running app,
-// which opens what it names, and the second start goes no further.
+// A second start of the app while the app runs: it hands over to the running app, which comes to
+// the front and opens what the link names, and the second start goes no further. A link the
+// running app does not open is the second start's error.
 #include "tests/app/AppShellFixture.hpp"
 
 #include <fstream>
@@ -19,11 +20,13 @@ namespace fs = std::filesystem;
 
 class LinkHandoverTest : public test::AppShellFixture {
 public:  // the table of cases reads what the running app shows
-    // A start of the app at the test's socket; its links go to the launched app.
+    // A start of the app at the test's socket; what it is handed goes to the launched app.
     core::Result<LinkHandover> start(const std::optional<std::string>& link) {
-        return LinkHandover::start(socket, link, [this](const std::string& url) {
-            if (delegate) delegate->openURL(url);
-        });
+        return LinkHandover::start(socket, link,
+                                   {.comeToFront = [this] { ++broughtToFront; },
+                                    .openLink = [this](const std::string& url) {
+                                        if (delegate) delegate->openURL(url);
+                                    }});
     }
     std::vector<fs::path> outboxMessages() const {
         std::vector<fs::path> messages;
@@ -41,23 +44,34 @@ public:  // the table of cases reads what the running app shows
     std::shared_ptr<accessories::ZVRArtWorkViewController> artworkBrowser() const {
         return std::dynamic_pointer_cast<accessories::ZVRArtWorkViewController>(navigation()->viewControllers().back());
     }
+    // Clicks the alert's button of the title, where it is on the screen.
+    void click(const ui::AlertController& alert, const std::string& title) {
+        for (std::size_t i = 0; i < alert.actions().size(); ++i)
+            if (alert.actions()[i].title == title) {
+                const ui::Button& button = *alert.buttonForAction(i);
+                host->tap(button.convertPointTo({button.bounds().midX(), button.bounds().midY()}, nullptr));
+                return;
+            }
+        FAIL() << "no button " << title;
+    }
 
     test::NoMailProgram noMail;
     fs::path socket = root.path() / "pellix.sock";
+    int broughtToFront = 0;
 };
 
-TEST_F(LinkHandoverTest, ALinkOfASecondStartOpensItsScreenInTheRunningApp) {
+TEST_F(LinkHandoverTest, ALinkOfASecondStartOpensItsScreenInTheRunningAppWhichComesToTheFront) {
     struct Case {
         std::string link;
         std::function<bool(LinkHandoverTest&)> opened;  // what the running app shows once the link arrived
     } cases[] = {
         {"pellix://newcontent?category=Summer+Hats",
          [](LinkHandoverTest& t) { return t.artworkBrowser() && t.artworkBrowser()->categoryPromo == "Summer Hats"; }},
+        // Only the mail is opened, for the user to write: with no mail program, the offer to save it.
         {"pellix://contactus",
          [](LinkHandoverTest& t) {
-             const auto alert = t.presentedOnHome<ui::AlertController>();
-             return alert && alert->alertTitle() == "Message saved" && t.outboxMessages().size() == 1 &&
-                    t.attachedPicture(t.outboxMessages()[0]);
+             const auto offer = t.presentedOnHome<ui::AlertController>();
+             return offer && offer->alertTitle() == "Write to support";
          }},
     };
     for (const auto& c : cases) {
@@ -67,46 +81,91 @@ TEST_F(LinkHandoverTest, ALinkOfASecondStartOpensItsScreenInTheRunningApp) {
         auto running = start(std::nullopt);
         ASSERT_TRUE(running.ok()) << running.error();
         ASSERT_TRUE(running->listening()) << running->aloneBecause();
+        broughtToFront = 0;
 
         auto second = start(c.link);
         ASSERT_TRUE(second.ok()) << second.error();
         EXPECT_TRUE(second->handedOver());
         EXPECT_FALSE(second->listening()) << "the second start goes no further";
         EXPECT_TRUE(settleUntil([&] { return c.opened(*this); }, 60));
+        EXPECT_EQ(broughtToFront, 1);
         EXPECT_EQ(test::eventsNamed("App_launched").size(), launches) << "no second launch of the app";
-        for (const auto& message : outboxMessages()) fs::remove(message);
+        EXPECT_TRUE(outboxMessages().empty()) << "a link writes nothing by itself";
     }
 }
 
-TEST_F(LinkHandoverTest, ALinkTheRunningAppDoesNotKnowOpensNothingAndIsSaid) {
+TEST_F(LinkHandoverTest, AContactLinkWritesTheMessageOnlyWhenTheUserSavesIt) {
     launch();
     auto running = start(std::nullopt);
     ASSERT_TRUE(running.ok() && running->listening());
-    core::ConsoleCapture console;
+    for (const char* choice : {"Cancel", "Save"}) {
+        SCOPED_TRACE(choice);
+        ASSERT_TRUE(start("pellix://contactus").ok());
+        ASSERT_TRUE(settleUntil([&] { return presentedOnHome<ui::AlertController>() != nullptr; }, 60));
+        const auto offer = presentedOnHome<ui::AlertController>();
+        ASSERT_EQ(offer->alertTitle(), "Write to support");
+        settle();
+        EXPECT_TRUE(outboxMessages().empty()) << "nothing is written while the user decides";
+        click(*offer, choice);
+        settle();
+        EXPECT_NE(presentedOnHome<ui::AlertController>(), offer);
+    }
+    ASSERT_TRUE(settleUntil([&] {
+        const auto notice = presentedOnHome<ui::AlertController>();
+        return notice && notice->alertTitle() == "Message saved";
+    }, 60));
+    ASSERT_EQ(outboxMessages().size(), 1u) << "one message, for the one Save";
+    EXPECT_TRUE(attachedPicture(outboxMessages()[0]));
+    EXPECT_NE(presentedOnHome<ui::AlertController>()->message().find(outboxMessages()[0].string()), std::string::npos)
+        << "the user is told where";
+}
+
+TEST_F(LinkHandoverTest, AThousandNewContentLinksLeaveOneAccessoriesScreenOnTheLastCategory) {
+    launch();
+    auto running = start(std::nullopt);
+    ASSERT_TRUE(running.ok() && running->listening());
+    ASSERT_TRUE(start("pellix://newcontent?category=Hats").ok());
+    ASSERT_TRUE(settleUntil([&] { return stackKinds().size() == 3; }, 60));
+    const std::weak_ptr<accessories::ZVRArtWorkViewController> first = artworkBrowser();
+    ASSERT_FALSE(first.expired());
+    for (int i = 1; i <= 1000; ++i) {
+        auto sent = start("pellix://newcontent?category=Pack+" + std::to_string(i));
+        ASSERT_TRUE(sent.ok() && sent->handedOver()) << sent.error();
+    }
+    ASSERT_TRUE(settleUntil([&] { return artworkBrowser() && artworkBrowser()->categoryPromo == "Pack 1000"; }, 60));
+    EXPECT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home", "other"})) << "one accessories screen";
+    EXPECT_EQ(artworkBrowser(), first.lock()) << "the screen already shown turned to each category";
+}
+
+TEST_F(LinkHandoverTest, ALinkTheRunningAppDoesNotOpenIsTheSecondStartsErrorAndOpensNothing) {
+    launch();
+    auto running = start(std::nullopt);
+    ASSERT_TRUE(running.ok() && running->listening());
     const auto screens = stackKinds();
     for (const std::string link : {"pellix://unknown?category=x", "https://newcontent?category=x", "pellix:contactus"}) {
         auto second = start(link);
-        ASSERT_TRUE(second.ok()) << second.error();
-        EXPECT_TRUE(second->handedOver());
-        EXPECT_TRUE(settleUntil([&] { return console.contains("not opened: " + link); }, 60)) << link;
+        ASSERT_FALSE(second.ok()) << link;
+        EXPECT_NE(second.error().find("not a link Pellix opens"), std::string::npos) << second.error();
     }
+    settle();
     EXPECT_EQ(stackKinds(), screens);
     EXPECT_FALSE(home()->presentedViewController());
-    EXPECT_TRUE(outboxMessages().empty());
+    EXPECT_EQ(broughtToFront, 0);
 }
 
-TEST_F(LinkHandoverTest, WithNoAppRunningAStartTakesTheLinksOfLaterOnesAndAPlainSecondStartRunsAlone) {
+TEST_F(LinkHandoverTest, WithNoAppRunningAStartTakesOverAndAPlainSecondStartHandsOverToIt) {
     for (const std::optional<std::string>& link : {std::optional<std::string>{}, std::optional<std::string>{"pellix://rate"}}) {
+        broughtToFront = 0;
         auto first = start(link);
         ASSERT_TRUE(first.ok()) << first.error();
-        EXPECT_FALSE(first->handedOver()) << "nobody to hand it to";
+        EXPECT_FALSE(first->handedOver()) << "nobody to hand over to";
         EXPECT_TRUE(first->listening());
 
         auto plain = start(std::nullopt);
         ASSERT_TRUE(plain.ok()) << plain.error();
-        EXPECT_FALSE(plain->handedOver());
+        EXPECT_TRUE(plain->handedOver()) << "no second window on the same store";
         EXPECT_FALSE(plain->listening());
-        EXPECT_NE(plain->aloneBecause().find("another instance"), std::string::npos) << plain->aloneBecause();
+        EXPECT_TRUE(settleUntil([&] { return broughtToFront == 1; }, 60)) << "the running app comes to the front";
     }
     EXPECT_FALSE(fs::exists(socket)) << "the channel's socket goes with its app";
 }

@@ -13,6 +13,7 @@
 #include "app/SettingsTableViewCell.hpp"
 #include "app/SettingsViewController.hpp"
 #include "platform/core/Clock.hpp"
+#include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/UserDefaults.hpp"
 #include "platform/host/HeadlessHost.hpp"
@@ -222,6 +223,7 @@ TEST_F(SettingsScreen, APageThatCannotOpenIsSaidSo) {
 }
 
 TEST_F(SettingsScreen, ContactSupportSavesAMessageWithTheSpecificationPictureAndSaysWhere) {
+    core::ConsoleCapture console;
     tapRow(1, 0);
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return shownAlert() != nullptr; }));
     host.advance(1);
@@ -234,6 +236,9 @@ TEST_F(SettingsScreen, ContactSupportSavesAMessageWithTheSpecificationPictureAnd
         if (entry.path().extension() == ".eml") messages.push_back(entry.path());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(alert->message().find(messages[0].string()), std::string::npos) << "the user is told where";
+    // The diagnostics say what happened: saved, not sent.
+    EXPECT_TRUE(console.contains("not sent; saved to " + messages[0].string()));
+    EXPECT_FALSE(console.contains("Mail Sent : true"));
     std::stringstream text;
     text << std::ifstream(messages[0], std::ios::binary).rdbuf();
     const std::string message = text.str();

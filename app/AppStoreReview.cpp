@@ -53,7 +53,7 @@ void Rateus::showRateUsAlertWithCompletion(std::function<void()> block, ui::View
     rateUsClickedBlock = std::move(block);
     ui::ViewController* screen = on ? on : AppStoryboard::visibleViewController();
     if (!screen) return;
-    auto alert = std::make_shared<ui::AlertController>("Do you \xF0\x9F\x92\x96 Sorvane ? \n Tell us with a review.", "",
+    auto alert = std::make_shared<ui::AlertController>("Do you \xF0\x9F\x92\x96 Pellix ? \n Tell us with a review.", "",
                                                        ui::AlertControllerStyle::alert);
     alert->addAction({"Later", ui::AlertActionStyle::defaultStyle,
                       [](const ui::AlertAction&) { sharedInstance().alertViewClickedButtonAtIndex(rateAlertTag, 0); }});

@@ -82,7 +82,7 @@ media::ContactUsContent NavigationDrawerPresenter::createContent() {
     std::vector<std::uint8_t> jpeg;
     if (const auto picture = getImageDeviceSpecification())
         if (auto encoded = picture->encodeJPEG(1.0)) jpeg = std::move(encoded).value();
-    return SupportMail::content("Feedback for Sorvane", "<p><br></p><p><br></p>", std::move(jpeg));
+    return SupportMail::content("Feedback for Pellix", "<p><br></p><p><br></p>", std::move(jpeg));
 }
 
 void NavigationDrawerPresenter::contactUS() {

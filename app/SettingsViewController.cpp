@@ -98,7 +98,7 @@ void SettingsViewController::didSelectContactSupport() {
         return;
     }
     email = std::make_shared<media::EmailShare>(
-        SupportMail::content("Feedback for Sorvane", "<p><br></p><p><br></p>", std::move(attachment).value()), mailRoute);
+        SupportMail::content("Feedback for Pellix", "<p><br></p><p><br></p>", std::move(attachment).value()), mailRoute);
     if (!email->isComponentEnabled()) {
         showNotReadyForMail();
         return;

@@ -11,7 +11,7 @@ namespace app_info {
 nlohmann::json value(long long index) {
     const std::string key = AppInfo::keyMapper(index);
     if (key.empty()) return nullptr;
-    nlohmann::json info = {{"CFBundleDisplayName", "Sorvane"}};
+    nlohmann::json info = {{"CFBundleDisplayName", "Pellix"}};
     if (const auto file = core::Bundle::path("Info.json")) {
         if (auto read = core::readJsonObject(*file)) info.update(read.value());
     }

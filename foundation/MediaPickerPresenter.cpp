@@ -193,7 +193,7 @@ void MediaPickerPresenter::showUnreadableAlert() const {
     auto screen = presentingViewCtrl.lock();
     if (!screen) return;
     auto alert = std::make_shared<ui::AlertController>("The selected image could not be opened.",
-                                                       "It may be damaged or use a file format that Sorvane doesn\u2019t recognise.",
+                                                       "It may be damaged or use a file format that Pellix doesn\u2019t recognise.",
                                                        ui::AlertControllerStyle::alert);
     alert->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
     alert->addAction({"Ok", ui::AlertActionStyle::defaultStyle, nullptr});

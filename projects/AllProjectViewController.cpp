@@ -59,7 +59,7 @@ void AllProjectViewController::loadView() {
     topBar_ = std::make_shared<ui::View>();
     topBar_->setBackgroundColor(ui::Color::white());
     titleLabel_ = std::make_shared<ui::Label>();
-    titleLabel_->setText("Sorvane");
+    titleLabel_->setText("Pellix");
     titleLabel_->setFont(ui::Font::boldSystemFont(20));
     titleLabel_->setTextAlignment(ui::TextAlignment::center);
     topBar_->addSubview(titleLabel_);

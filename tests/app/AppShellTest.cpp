@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <fstream>
 
+#include "app/AppStoreReview.hpp"
 #include "app/SettingsViewController.hpp"
 #include "app/VQTutorialViewController.hpp"
 #include "app/ZVRUserDefaults.hpp"
+#include "foundation/AppInfo.hpp"
 #include "panels/ZVRArtWorkViewController.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/core/UserDefaults.hpp"
+#include "platform/ui/Label.hpp"
 #include "platform/ui/NavigationController.hpp"
 #include "projects/Project.hpp"
 
@@ -295,6 +298,28 @@ TEST_F(AppShell, TheMenuIsTaggedAndOpensSettingsWhoseTutorialRowOpensTheTutorial
     settle();
     EXPECT_TRUE(std::dynamic_pointer_cast<VQTutorialViewController>(settings->presentedViewController()))
         << "the tutorial list opens over the settings";
+}
+
+// Every label's text in the view and the views it holds.
+void collectTexts(const ui::View& view, std::vector<std::string>& texts) {
+    if (const auto* label = dynamic_cast<const ui::Label*>(&view)) texts.push_back(label->text());
+    for (const auto& subview : view.subviews()) collectTexts(*subview, texts);
+}
+
+TEST_F(AppShell, TextTheUserReadsNamesThePellixProduct) {
+    launch();
+    std::vector<std::string> texts;
+    collectTexts(home()->view(), texts);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Pellix"), texts.end()) << "the home screen's title";
+    Rateus::sharedInstance().showRateUsAlertWithCompletion(nullptr, home().get());
+    settle();
+    const auto rate = presentedOnHome<ui::AlertController>();
+    ASSERT_TRUE(rate);
+    texts.push_back(rate->alertTitle());
+    EXPECT_NE(rate->alertTitle().find("Pellix"), std::string::npos);
+    texts.push_back(AppInfo::stringValueForKey(2));  // the display name, in the support mail's subject
+    EXPECT_EQ(texts.back(), "Pellix");
+    for (const auto& text : texts) EXPECT_EQ(text.find("Sorvane"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ std::string attachmentPart(const std::string& message, const std::string& fileNa
 
 DeviceDetails sampleSpecification(bool rated) {
     DeviceDetails spec;
-    spec.displayName = "Sorvane";
+    spec.displayName = "Pellix";
     spec.appVersion = "2.4";
     spec.deviceModel = "Simulator";
     spec.systemVersion = "Linux 6.1.0";
@@ -242,7 +242,7 @@ TEST_F(SettingsScreen, ContactSupportSavesAMessageWithTheSpecificationPictureAnd
     std::stringstream text;
     text << std::ifstream(messages[0], std::ios::binary).rdbuf();
     const std::string message = text.str();
-    EXPECT_NE(message.find("Subject: Feedback for Sorvane"), std::string::npos);
+    EXPECT_NE(message.find("Subject: Feedback for Pellix"), std::string::npos);
     EXPECT_NE(message.find("To: support@pellix.app"), std::string::npos);
 
     const auto jpeg = base64Decoded(attachmentPart(message, "spec.jpg"));
@@ -326,7 +326,7 @@ TEST(DeviceSpecificationCard, ShowsTheSpecificationAndTheReviewLineOnlyWhenRated
         DeviceSpecifcationViewController card(sampleSpecification(rated));
         const auto picture = card.getDeviceSpecificationImage();
         ASSERT_NE(picture, nullptr);
-        EXPECT_EQ(card.lblAppTitle->text(), "Support for Sorvane");
+        EXPECT_EQ(card.lblAppTitle->text(), "Support for Pellix");
         EXPECT_EQ(card.lblAppVersion->text(), "2.4");
         EXPECT_EQ(card.lblPrefferedLanguage->text(), "en-GB");
         EXPECT_EQ(card.lblCountry->text(), "en_GB");

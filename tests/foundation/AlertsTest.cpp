@@ -109,11 +109,11 @@ TEST_F(Alerts, EveryAlertHasItsTextsAndActions) {
     } cases[] = {
         {"photo permission", [&] { return ZVRAccessChecker::showPhotoAccessSettingAlert(scene.screen); }, false,
          "Permission Denied!",
-         "Sorvane does not have access to Photo Library. Open Settings and enable access. Thank you.",
+         "Pellix does not have access to Photo Library. Open Settings and enable access. Thank you.",
          {{"Cancel", Style::cancel, false}, {"Settings", Style::defaultStyle, true}}},
         {"camera permission", [&] { return ZVRAccessChecker::showCameraPermissionAlert(scene.screen); }, true,
          "Permission Denied!",
-         "Sorvane does not have access to Device Camera. Open Settings and enable access. Thank you.",
+         "Pellix does not have access to Device Camera. Open Settings and enable access. Thank you.",
          {{"Cancel", Style::defaultStyle, false}, {"Settings", Style::defaultStyle, true}}},
         {"storage, picker route",
          [&] { return ZVRAccessChecker::showNotEnoughStorageSettingAlert("Not enough storage", "You can manage your storage in settings.", scene.screen); },
@@ -290,7 +290,7 @@ TEST_F(Alerts, TheLoadingIndicatorStillShowsWhenTheRootIsNoNavigationStack) {
 }
 
 TEST(AppInfoTest, TheDisplayNameIsKeyTwo) {
-    EXPECT_EQ(AppInfo::stringValueForKey(2), "Sorvane");
+    EXPECT_EQ(AppInfo::stringValueForKey(2), "Pellix");
     EXPECT_EQ(AppInfo::stringValueForKey(7), "");
 }
 

@@ -118,7 +118,7 @@ TEST(ApplicationInformation, KeysByIndexAndTheirValues) {
         std::optional<double> number;
     } cases[] = {
         {0, "UIMainStoryboardFile", "Main", std::nullopt},
-        {2, "CFBundleDisplayName", "Sorvane", std::nullopt},
+        {2, "CFBundleDisplayName", "Pellix", std::nullopt},
         {5, "CFBundleVersion", "1", 1.0},
         {6, "", "", std::nullopt},
         {-1, "", "", std::nullopt},

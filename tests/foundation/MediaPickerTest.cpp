@@ -180,7 +180,7 @@ TEST_F(MediaPicker, ADamagedOrUnknownPictureEndsThePickWithTheAlert) {
         auto alert = std::dynamic_pointer_cast<ui::AlertController>(scene.screen->presentedViewController());
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->alertTitle(), "The selected image could not be opened.");
-        EXPECT_EQ(alert->message(), "It may be damaged or use a file format that Sorvane doesn\u2019t recognise.");
+        EXPECT_EQ(alert->message(), "It may be damaged or use a file format that Pellix doesn\u2019t recognise.");
         EXPECT_EQ(alert->overrideUserInterfaceStyle, ui::UserInterfaceStyle::dark);
         ASSERT_EQ(alert->actions().size(), 1u);
         EXPECT_EQ(alert->actions()[0].title, "Ok");

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "foundation/Folder.hpp"
 #include "foundation/SpaceChecker.hpp"
 #include "platform/core/Bundle.hpp"
-#include "platform/core/Files.hpp"
 #include "platform/core/JsonNesting.hpp"
 
 namespace pellix {
@@ -30,7 +30,7 @@ core::Result<nlohmann::json> readToolBarFile(const std::string& name, const std:
     if (!path || !std::filesystem::is_regular_file(*path, ec)) return fileError(file, "missing");
     const auto size = std::filesystem::file_size(*path, ec);
     if (ec || size > largestFile) return fileError(file, "larger than " + std::to_string(largestFile) + " bytes");
-    const auto text = core::readTextFile(*path);
+    const auto text = File(*path).read();
     if (!text) return fileError(file, "cannot be read");
     auto json = core::parseJsonText(*text, deepestNesting);
     if (!json) return fileError(file, json.error());

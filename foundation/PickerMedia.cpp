@@ -1,7 +1,6 @@
 #include "foundation/PickerMedia.hpp"
 
 #include "platform/core/Console.hpp"
-#include "platform/core/Paths.hpp"
 
 namespace pellix {
 namespace fs = std::filesystem;
@@ -60,17 +59,6 @@ PickerMedia::~PickerMedia() {
     if (temporaryFile_) DDManager::removeFile(*temporaryFile_);
 }
 
-fs::path PickerMedia::getPickedVideoDirectory() {
-    const fs::path folder = core::Paths::documents() / "PickedVideo";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    return folder;
-}
-
-void DDManager::removeFile(const fs::path& at) {
-    std::error_code ec;
-    fs::remove_all(at, ec);
-    if (ec) core::log(ec.message());
-}
+fs::path PickerMedia::getPickedVideoDirectory() { return DDManager::folderURL("PickedVideo"); }
 
 }  // namespace pellix

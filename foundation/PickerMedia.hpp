@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/DDManager.hpp"
 #include "platform/image/Image.hpp"
 #include "platform/media/MediaTypes.hpp"
 #include "platform/media/VideoAsset.hpp"
@@ -47,12 +48,6 @@ private:
     std::shared_ptr<media::VideoAsset> video_;
     std::optional<std::string> identifier_;
     std::optional<std::filesystem::path> temporaryFile_;
-};
-
-// File operations of the project side the picker needs.
-struct DDManager {
-    // Removes a file or folder; a failure is said on the console, not reported.
-    static void removeFile(const std::filesystem::path& at);
 };
 
 }  // namespace pellix

@@ -1,6 +1,7 @@
 #include "content/Downloader.hpp"
 
 #include <cstdio>
+#include <utility>
 
 #include "content/UnZipper.hpp"
 #include "platform/core/Console.hpp"
@@ -175,8 +176,12 @@ void Downloader::startTask(std::optional<net::ResumeData> data) {
     auto completion = [weak](const net::FileDownloadOutcome& outcome) {
         if (auto self = weak.lock()) self->transferEnded(outcome);
     };
-    net::FileDownloadRequest request{url, destinationPath_.string() + ".part", destinationPath_, settings_.stallSeconds};
-    auto task = net::FileDownloadTask::make(std::move(request), std::move(data), progress, completion);
+    auto resumable = [weak](const net::ResumeData& kept) {
+        if (auto self = weak.lock()) self->saveResumeData(kept);
+    };
+    net::FileDownloadRequest request{url, destinationPath_.string() + ".part", destinationPath_, settings_.stallSeconds,
+                                     settings_.stallBytes, settings_.stallClock};
+    auto task = net::FileDownloadTask::make(std::move(request), std::move(data), progress, completion, resumable);
     {
         std::lock_guard lock(mutex_);
         downloadTask_ = task;
@@ -194,8 +199,19 @@ void Downloader::transferEnded(const net::FileDownloadOutcome& outcome) {
         // Bytes on disk are resume data; none means nothing is kept to build on.
         saveResumeData(outcome.resumeData);
         if (shouldResumeDownload_) {
-            // Stopped for the background: the callers wait for the resumed transfer.
-            isDownloading_ = false;
+            // Stopped for the background: the callers wait for the resumed transfer, which starts
+            // now when the app came back before the stop had ended.
+            bool resumeNow = false;
+            {
+                std::lock_guard lock(mutex_);
+                resumeNow = std::exchange(resumeAfterStop_, false);
+                if (resumeNow) shouldResumeDownload_ = false;
+                else isDownloading_ = false;
+            }
+            if (resumeNow) {
+                core::log("ThemeDownloader downloadTask resume");
+                download();
+            }
             return;
         }
         finish(false, outcome.error);
@@ -203,14 +219,16 @@ void Downloader::transferEnded(const net::FileDownloadOutcome& outcome) {
     }
     core::log("Event: Downloader:: download Success " + name);
     saveResumeData(std::nullopt);
-    downloader::suite().setValue(*urlDownloading_, true);
     const auto unpacked = UnZipper::unzip(uuidString_, false);
+    // Unpacked or not, the archive is of no further use: a later attempt downloads it again. When
+    // the movie was there already the archive was left alone, and goes here.
+    deleteZipFile();
     if (!unpacked) {
-        // A damaged archive is of no use to a later attempt, which downloads it again.
-        deleteZipFile();
         finish(false, unpacked.error());
         return;
     }
+    // Recorded only now: an archive that came whole but did not unpack is not a download.
+    downloader::suite().setValue(*urlDownloading_, true);
     markAsDownloaded();
     finish(true, "");
 }
@@ -221,6 +239,9 @@ void Downloader::finish(bool ok, const std::string& reason) {
         std::lock_guard lock(mutex_);
         callers.swap(waiting_);
         isDownloading_ = false;
+        // Ended for good: a stop that came too late leaves nothing to resume.
+        shouldResumeDownload_ = false;
+        resumeAfterStop_ = false;
     }
     core::DispatchQueue::main().async([callers = std::move(callers), ok, reason] {
         for (const auto& caller : callers) caller(ok, reason);
@@ -240,6 +261,10 @@ void Downloader::suspendDownload() {
     }
     if (!isDownloading_ || !task || !task->isRunning()) return;
     core::log("Event: Downloader:: downloadTask suspend");
+    {
+        std::lock_guard lock(mutex_);
+        resumeAfterStop_ = false;  // an earlier resume is overtaken by this stop
+    }
     shouldResumeDownload_ = true;
     std::weak_ptr<Downloader> weak = weak_from_this();
     task->cancelByProducingResumeData([weak](std::optional<net::ResumeData> data) {
@@ -250,7 +275,12 @@ void Downloader::suspendDownload() {
 void Downloader::resumeSuspendedDownload() {
     {
         std::lock_guard lock(mutex_);
-        if (isDownloading_ || !shouldResumeDownload_ || !urlDownloading_) return;
+        if (!shouldResumeDownload_ || !urlDownloading_) return;
+        if (isDownloading_) {
+            // The stop has not ended yet: the transfer resumes once it has.
+            resumeAfterStop_ = true;
+            return;
+        }
         shouldResumeDownload_ = false;
         isDownloading_ = true;
     }

@@ -16,9 +16,10 @@ namespace pellix {
 
 // Downloads one tutorial's video archive from the content server into a partial file, resumes it
 // with a range request after a stop (the app going to the background or quitting, a lost
-// connection, a stall), unpacks it and marks the tutorial as downloaded. Every caller of
-// `startDownload` hears once, on the main queue: true when the movie is on disk, or false with
-// the reason; a stop for the background keeps them waiting for the resumed transfer.
+// connection, a stall), unpacks it and marks the tutorial as downloaded. Its resume data is kept
+// from the moment the answer begins, so a quit or a crash during the transfer loses nothing.
+// Every caller of `startDownload` hears once, on the main queue: true when the movie is on disk,
+// or false with the reason; a stop for the background keeps them waiting for the resumed transfer.
 class Downloader : public std::enable_shared_from_this<Downloader> {
 public:
     using Completion = std::function<void(bool ok, const std::string& reason)>;
@@ -26,7 +27,10 @@ public:
 
     struct Settings {
         net::ZVRInternetConnection* connection = nullptr;  // the shared service when none
-        double stallSeconds = 60;                          // no byte for this long ends a transfer
+        // A transfer that moves fewer than `stallBytes` in `stallSeconds` fails (and can be resumed).
+        double stallSeconds = 30;
+        std::uint64_t stallBytes = 1024;
+        std::shared_ptr<const core::Clock> stallClock;  // the system clock when none
     };
 
     static std::shared_ptr<Downloader> initWithUuid(const std::string& uuid);
@@ -44,7 +48,8 @@ public:
     void resumeDownload();
     // Stops a running transfer keeping what came, to be resumed by the next toggle or start.
     void suspendDownload();
-    // Resumes a transfer that `suspendDownload` stopped; nothing otherwise.
+    // Resumes a transfer that `suspendDownload` stopped, once the stop has ended when it has not
+    // yet; nothing otherwise.
     void resumeSuspendedDownload();
     // Stops the transfer keeping what came; its callers hear false.
     void cancelDownload();
@@ -86,6 +91,7 @@ private:
     std::filesystem::path themeUrl_;         // the unpacked movie
     std::atomic<bool> isDownloading_{false};
     std::atomic<bool> shouldResumeDownload_{false};
+    bool resumeAfterStop_ = false;  // a resume came while the stop was still ending (under mutex_)
     std::atomic<float> lastDownloadProgress_{0};
 
     mutable std::mutex mutex_;

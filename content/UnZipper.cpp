@@ -3,20 +3,15 @@
 #include "content/ContentServer.hpp"
 #include "content/RemoteName.hpp"
 #include "content/ZipExtractor.hpp"
+#include "foundation/DDManager.hpp"
 #include "platform/cloud/LocationAllowList.hpp"
 #include "platform/core/Console.hpp"
-#include "platform/core/Paths.hpp"
 
 namespace pellix {
 namespace fs = std::filesystem;
 namespace unzipper {
 
-fs::path tutorialFolder() {
-    const fs::path folder = core::Paths::documents() / "TutorialVideos";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    return folder;
-}
+constexpr const char* folderName = "TutorialVideos";
 
 }  // namespace unzipper
 
@@ -27,10 +22,14 @@ std::optional<std::string> UnZipper::getRemoteURLWithUuid(const std::string& uui
 }
 
 fs::path UnZipper::getUnzipDestinationWithUuid(const std::string& uuid) {
-    return unzipper::tutorialFolder() / (uuid + ".mov");
+    DocumentManager::createFolder(unzipper::folderName);
+    return fs::path(DocumentManager::folderPath(unzipper::folderName)) / (uuid + ".mov");
 }
 
-fs::path UnZipper::localZipURL(const std::string& uuid) { return unzipper::tutorialFolder() / (uuid + ".zip"); }
+fs::path UnZipper::localZipURL(const std::string& uuid) {
+    DDManager::folderURL(unzipper::folderName);
+    return fs::path(DocumentManager::folderPath(unzipper::folderName)) / (uuid + ".zip");
+}
 
 core::Result<bool> UnZipper::unzip(const std::string& uuid, bool overwrite) {
     const fs::path movie = getUnzipDestinationWithUuid(uuid);
@@ -38,17 +37,18 @@ core::Result<bool> UnZipper::unzip(const std::string& uuid, bool overwrite) {
     core::log("URLCHECK: Unzip zipurl: " + archive.string());
     core::log("URLCHECK: Unzip themeURL: " + movie.string());
     std::error_code ec;
-    if (fs::exists(movie, ec)) {
+    if (DocumentManager::fileExists(movie.string())) {
         core::log("URLCHECK: toURL.relativePath " + movie.string());
         return true;
     }
-    auto unpacked = extractZip(archive, movie.parent_path(), overwrite);
+    // The archive holds the one movie and nothing else: another name could plant a file where
+    // another tutorial's movie or anything else of the app's is looked for.
+    ZipRules rules;
+    rules.onlyNames = {movie.filename().string()};
+    auto unpacked = extractZip(archive, movie.parent_path(), overwrite, rules);
     core::log("URLCHECK: GET toURL.path " + movie.string());
-    if (unpacked && !fs::is_regular_file(movie, ec)) {
-        // What came out is of no use to anyone: the screens look for the movie only.
-        for (const auto& name : unpacked.value()) fs::remove_all(movie.parent_path() / name, ec);
-        unpacked = core::Error{archive.string() + " holds no " + movie.filename().string() + " at its top level"};
-    }
+    if (unpacked && !fs::is_regular_file(movie, ec))
+        unpacked = core::Error{archive.string() + " holds no " + movie.filename().string()};
     if (!unpacked) {
         core::log(core::LogLevel::error, "Event: Unzip:: error " + unpacked.error());
         return core::Error{unpacked.error()};

@@ -20,9 +20,10 @@ public:
     // Documents/TutorialVideos/<uuid>.zip, making the folder when it is missing.
     static std::filesystem::path localZipURL(const std::string& uuid);
 
-    // Unpacks the local archive into the folder, unless the movie is there already, then removes
-    // the archive. An archive that does not hold the movie at its top level is an error too: the
-    // screens would look for it in vain. Nothing is left half-written (see extractZip).
+    // Unpacks the local archive's movie into the folder, unless the movie is there already (then the
+    // archive stays), and removes the archive. An archive that holds anything but the movie, holds
+    // no movie or expands past the caps of `ZipRules` is an error and writes nothing (see
+    // extractZip).
     static core::Result<bool> unzip(const std::string& uuid, bool overwrite = false);
 };
 

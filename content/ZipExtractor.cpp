@@ -2,6 +2,7 @@
 
 #include <minizip/unzip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@ namespace zip_extractor {
 struct Entry {
     std::string name;
     bool isFolder;
+    std::uint64_t declaredBytes;
 };
 
 // Why an entry's name or kind may not be unpacked; empty when it may.
@@ -44,7 +46,22 @@ struct ZipCloser {
 };
 using ZipHandle = std::unique_ptr<void, ZipCloser>;
 
-core::Result<std::vector<Entry>> checkedEntries(unzFile zip, const fs::path& archive) {
+// Why an entry's declared sizes may not be unpacked under the rules; empty when they may.
+std::string sizeRefusal(const std::string& name, const unz_file_info64& info, const ZipRules& rules) {
+    if (info.uncompressed_size > rules.maximumEntryBytes)
+        return "the entry \"" + name + "\" declares " + std::to_string(info.uncompressed_size) + " bytes, more than the " +
+               std::to_string(rules.maximumEntryBytes) + " an entry may hold";
+    if (info.uncompressed_size > 0 && double(info.uncompressed_size) > rules.maximumRatio * double(info.compressed_size))
+        return "the entry \"" + name + "\" would expand " + std::to_string(info.compressed_size) + " bytes to " +
+               std::to_string(info.uncompressed_size) + ", more than " + std::to_string(int(rules.maximumRatio)) + " times";
+    return {};
+}
+
+bool allowedName(const std::string& name, const ZipRules& rules) {
+    return rules.onlyNames.empty() || std::find(rules.onlyNames.begin(), rules.onlyNames.end(), name) != rules.onlyNames.end();
+}
+
+core::Result<std::vector<Entry>> checkedEntries(unzFile zip, const fs::path& archive, const ZipRules& rules) {
     std::vector<Entry> entries;
     for (int status = unzGoToFirstFile(zip); status != UNZ_END_OF_LIST_OF_FILE; status = unzGoToNextFile(zip)) {
         if (status != UNZ_OK) return core::Error{archive.string() + " is damaged: its list of entries cannot be read"};
@@ -54,15 +71,18 @@ core::Result<std::vector<Entry>> checkedEntries(unzFile zip, const fs::path& arc
             info.size_filename >= sizeof name)
             return core::Error{archive.string() + " is damaged: an entry cannot be read"};
         const std::string entryName(name, info.size_filename);
-        if (const std::string why = refusal(entryName, info); !why.empty())
-            return core::Error{archive.string() + " is refused: " + why};
-        entries.push_back({entryName, entryName.back() == '/'});
+        std::string why = refusal(entryName, info);
+        if (why.empty() && !allowedName(entryName, rules)) why = "it holds \"" + entryName + "\", which it may not";
+        if (why.empty()) why = sizeRefusal(entryName, info, rules);
+        if (!why.empty()) return core::Error{archive.string() + " is refused: " + why};
+        entries.push_back({entryName, entryName.back() == '/', info.uncompressed_size});
     }
     return entries;
 }
 
-// Writes the current entry to the file; an error in the system's words.
-std::string writeCurrent(unzFile zip, const fs::path& file) {
+// Writes the current entry to the file, stopping once it holds more than `allowed` bytes (what it
+// declared, which the caps were checked against); an error in the system's words.
+std::string writeCurrent(unzFile zip, const fs::path& file, std::uint64_t allowed) {
     if (unzOpenCurrentFile(zip) != UNZ_OK) return "the entry cannot be opened";
     std::FILE* out = std::fopen(file.c_str(), "wb");
     if (!out) {
@@ -72,6 +92,7 @@ std::string writeCurrent(unzFile zip, const fs::path& file) {
     }
     std::string why;
     char buffer[1 << 16];
+    std::uint64_t written = 0;
     for (;;) {
         const int read = unzReadCurrentFile(zip, buffer, sizeof buffer);
         if (read < 0) {
@@ -79,6 +100,11 @@ std::string writeCurrent(unzFile zip, const fs::path& file) {
             break;
         }
         if (read == 0) break;
+        written += static_cast<std::uint64_t>(read);
+        if (written > allowed) {
+            why = "the entry holds more than its " + std::to_string(allowed) + " allowed bytes";
+            break;
+        }
         if (std::fwrite(buffer, 1, static_cast<std::size_t>(read), out) != static_cast<std::size_t>(read)) {
             why = std::string("cannot write ") + file.string() + ": " + std::strerror(errno ? errno : EIO);
             break;
@@ -99,7 +125,7 @@ std::string unpackInto(unzFile zip, const std::vector<Entry>& entries, const fs:
         fs::create_directories(entries[index].isFolder ? target : target.parent_path(), ec);
         if (ec) return "cannot make " + target.parent_path().string() + ": " + ec.message();
         if (entries[index].isFolder) continue;
-        if (const std::string why = writeCurrent(zip, target); !why.empty())
+        if (const std::string why = writeCurrent(zip, target, entries[index].declaredBytes); !why.empty())
             return "unpacking \"" + entries[index].name + "\" of " + archive.string() + " failed: " + why;
     }
     return {};
@@ -109,11 +135,12 @@ std::string topLevelName(const std::string& entry) { return entry.substr(0, entr
 
 }  // namespace zip_extractor
 
-core::Result<std::vector<std::string>> extractZip(const fs::path& archive, const fs::path& folder, bool overwrite) {
+core::Result<std::vector<std::string>> extractZip(const fs::path& archive, const fs::path& folder, bool overwrite,
+                                                  const ZipRules& rules) {
     using namespace zip_extractor;
     ZipHandle zip(unzOpen64(archive.c_str()));
     if (!zip) return core::Error{archive.string() + " is not a zip archive, or is cut short"};
-    auto entries = checkedEntries(zip.get(), archive);
+    auto entries = checkedEntries(zip.get(), archive, rules);
     if (!entries) return core::Error{entries.error()};
 
     std::vector<std::string> names;

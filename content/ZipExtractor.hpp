@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -7,14 +8,28 @@
 
 namespace pellix {
 
-// Unpacks a zip archive into a folder. The archive comes from a server, so every entry is checked
-// before anything is written: a name that is empty, absolute, holds a ".." part, a "\" or a control
-// character, and an entry that is a link, refuse the whole archive. The entries are unpacked into a
-// fresh folder beside their target and moved into place only when all of them came out whole (CRC
-// checked), so an interruption, a damaged archive or a full disk leaves no half file in the folder.
-// With overwrite off, an entry whose target exists is an error and the existing file stays.
-// Answers the top-level names moved into the folder.
+// What an archive may hold. An archive comes from a server and may lie about its entries, so
+// every entry is measured against these before and while it is written.
+struct ZipRules {
+    // Only these entry names; any other entry refuses the whole archive. Empty: any name.
+    std::vector<std::string> onlyNames;
+    // No entry may declare or hold more bytes than this.
+    std::uint64_t maximumEntryBytes = 300ull << 20;
+    // No entry may expand to more than this many times its compressed size.
+    double maximumRatio = 100;
+};
+
+// Unpacks a zip archive into a folder. Every entry is checked before anything is written: a name
+// that is empty, absolute, holds a ".." part, a "\" or a control character, an entry that is a
+// link, a name the rules do not allow, or a declared size or expansion past the rules' caps refuse
+// the whole archive; an entry that turns out to hold more than it declared, or more than the caps,
+// fails it while it is written. The entries are unpacked into a fresh folder beside their target
+// and moved into place only when all of them came out whole (CRC checked), so an interruption, a
+// damaged archive or a full disk leaves no half file in the folder. With overwrite off, an entry
+// whose target exists is an error and the existing file stays. Answers the top-level names moved
+// into the folder.
 core::Result<std::vector<std::string>> extractZip(const std::filesystem::path& archive,
-                                                  const std::filesystem::path& folder, bool overwrite);
+                                                  const std::filesystem::path& folder, bool overwrite,
+                                                  const ZipRules& rules = {});
 
 }  // namespace pellix

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <memory>
 
 namespace pellix::core {
@@ -24,16 +25,17 @@ public:
     double now() const override;
 };
 
+// Stepped by its owner; other threads may read it (a transfer times its stalls by it).
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(double start = 0) : now_(start) {}
-    double now() const override { return now_; }
+    double now() const override { return now_.load(std::memory_order_acquire); }
     bool isManual() const override { return true; }
-    void advance(double seconds) { now_ += seconds; }
-    void set(double t) { now_ = t; }
+    void advance(double seconds) { now_.store(now() + seconds, std::memory_order_release); }
+    void set(double t) { now_.store(t, std::memory_order_release); }
 
 private:
-    double now_;
+    std::atomic<double> now_;
 };
 
 // Installs a manual clock for a scope (tests).

@@ -30,7 +30,8 @@ std::optional<ResumeData> ResumeData::fromJson(const nlohmann::json& value) {
 
 // What one run of curl shares with its callbacks.
 struct FileDownloadTask::Transfer {
-    Transfer(FileDownloadTask* t, CURL* c, std::uint64_t kept) : task(t), curl(c), offset(kept), rangeAsked(kept > 0) {}
+    Transfer(FileDownloadTask* t, CURL* c, std::uint64_t kept, std::string previous)
+        : task(t), curl(c), offset(kept), rangeAsked(kept > 0), previousValidator(std::move(previous)) {}
 
     FileDownloadTask* task;
     CURL* curl;
@@ -39,7 +40,16 @@ struct FileDownloadTask::Transfer {
     std::FILE* file = nullptr;
     int writeErrno = 0;
     double lastReported = -1;
+    std::string previousValidator;
     std::string etag, lastModified;
+    // The stall watch: when the current stretch began and how many bytes had come by then.
+    double stretchStart = -1;
+    std::uint64_t stretchBytes = 0;
+    bool stalled = false;
+
+    std::string validator() const {
+        return !etag.empty() ? etag : !lastModified.empty() ? lastModified : previousValidator;
+    }
 
     // The first bytes of the body decide whether they continue the partial file or replace it.
     bool open() {
@@ -48,8 +58,12 @@ struct FileDownloadTask::Transfer {
         const bool continues = rangeAsked && (status == 206 || status == 0);  // 0: a file:// read
         if (!continues) offset = 0;
         file = std::fopen(task->request_.partialFile.c_str(), continues ? "ab" : "wb");
-        if (!file) writeErrno = errno;
-        return file != nullptr;
+        if (!file) {
+            writeErrno = errno;
+            return false;
+        }
+        if (task->resumable_) task->resumable_(ResumeData{task->request_.url, task->request_.partialFile.string(), offset, validator()});
+        return true;
     }
 
     static size_t write(char* data, size_t size, size_t count, void* target) {
@@ -70,9 +84,30 @@ struct FileDownloadTask::Transfer {
         return size * count;
     }
 
+    // Whether fewer than the request's bytes came in its time, `moved` bytes having come so far.
+    bool hasStalled(std::uint64_t moved) {
+        const FileDownloadRequest& request = task->request_;
+        const double time = request.stallClock ? request.stallClock->now() : stallSystemClock().now();
+        if (stretchStart < 0 || moved - stretchBytes >= request.stallBytes) {
+            stretchStart = time;
+            stretchBytes = moved;
+            return false;
+        }
+        return time - stretchStart >= request.stallSeconds;
+    }
+
+    static const core::Clock& stallSystemClock() {
+        static const core::SystemClock clock;
+        return clock;
+    }
+
     static int progress(void* target, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
         auto& t = *static_cast<Transfer*>(target);
         if (t.task->cancelled_) return 1;  // ends the transfer
+        if (t.hasStalled(static_cast<std::uint64_t>(now))) {
+            t.stalled = true;
+            return 1;
+        }
         if (total <= 0 || !t.task->progress_) return 0;
         const double fraction = double(t.offset + std::uint64_t(now)) / double(t.offset + std::uint64_t(total));
         // Whole percents are enough for whoever shows them.
@@ -85,14 +120,18 @@ struct FileDownloadTask::Transfer {
 };
 
 std::shared_ptr<FileDownloadTask> FileDownloadTask::make(FileDownloadRequest request, std::optional<ResumeData> resumeFrom,
-                                                         Progress progress, Completion completion) {
+                                                         Progress progress, Completion completion,
+                                                         ResumableHandler resumable) {
     return std::make_shared<FileDownloadTask>(std::move(request), std::move(resumeFrom), std::move(progress),
-                                              std::move(completion));
+                                              std::move(completion), std::move(resumable));
 }
 
 FileDownloadTask::FileDownloadTask(FileDownloadRequest request, std::optional<ResumeData> resumeFrom, Progress progress,
-                                   Completion completion)
-    : request_(std::move(request)), progress_(std::move(progress)), completion_(std::move(completion)) {
+                                   Completion completion, ResumableHandler resumable)
+    : request_(std::move(request)),
+      progress_(std::move(progress)),
+      completion_(std::move(completion)),
+      resumable_(std::move(resumable)) {
     // Resume data of another location or file is not ours to build on.
     if (resumeFrom && resumeFrom->url == request_.url && fs::path(resumeFrom->partialPath) == request_.partialFile)
         resumeFrom_ = std::move(resumeFrom);
@@ -151,14 +190,12 @@ FileDownloadOutcome FileDownloadTask::perform() {
     // The whole file, however long it takes, as long as bytes keep coming.
     CURL* curl = startCurlTransfer(request_.url, 0, UINT64_MAX);
     if (!curl) return {false, "could not start a transfer of " + request_.url, keptBytes(previousValidator)};
-    Transfer transfer(this, curl, offset);
+    Transfer transfer(this, curl, offset, previousValidator);
     char errorText[CURL_ERROR_SIZE] = "";
     const long stall = std::max(1L, static_cast<long>(std::ceil(request_.stallSeconds)));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, stall);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stall);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::write);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Transfer::header);
@@ -183,9 +220,7 @@ FileDownloadOutcome FileDownloadTask::perform() {
     if (!transfer.file && code == CURLE_OK) transfer.open();  // an empty file is a file too
     if (transfer.file && std::fclose(transfer.file) != 0 && !transfer.writeErrno) transfer.writeErrno = errno;
 
-    const std::string validator = !transfer.etag.empty() ? transfer.etag
-                                  : !transfer.lastModified.empty() ? transfer.lastModified
-                                                                   : previousValidator;
+    const std::string validator = transfer.validator();
     if (transfer.writeErrno) {
         // A full disk keeps nothing: the bytes so far would only hold the space it lacks.
         fs::remove(request_.partialFile, ec);
@@ -201,6 +236,12 @@ FileDownloadOutcome FileDownloadTask::perform() {
     }
     if (code == CURLE_ABORTED_BY_CALLBACK && cancelled_)
         return {false, "the transfer of " + request_.url + " was stopped", keptBytes(validator)};
+    if (code == CURLE_ABORTED_BY_CALLBACK && transfer.stalled) {
+        char why[160];
+        std::snprintf(why, sizeof why, " stalled: fewer than %llu bytes came in %g seconds",
+                      static_cast<unsigned long long>(request_.stallBytes), request_.stallSeconds);
+        return {false, "the transfer of " + request_.url + why, keptBytes(validator)};
+    }
     if (code == CURLE_HTTP_RETURNED_ERROR) {
         if (status == 416) {
             // The kept bytes do not fit the file the server has: start over next time.

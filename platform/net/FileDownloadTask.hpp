@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Clock.hpp"
+
 namespace pellix::net {
 
 // What a stopped transfer needs to go on where it stopped: the location, the file holding the
@@ -30,7 +32,11 @@ struct FileDownloadRequest {
     std::string url;
     std::filesystem::path partialFile;  // where the bytes land while the transfer runs
     std::filesystem::path destination;  // where the whole file is moved at the end
-    double stallSeconds = 60;           // no byte for this long (or no connection) ends the transfer
+    // A transfer that moves fewer than `stallBytes` in `stallSeconds` (or does not connect in that
+    // time) has stalled and ends, keeping what came: a drip would otherwise hold it for ever.
+    double stallSeconds = 30;
+    std::uint64_t stallBytes = 1024;
+    std::shared_ptr<const core::Clock> stallClock;  // what the stall is timed by; the system clock when none
 };
 
 struct FileDownloadOutcome {
@@ -45,14 +51,20 @@ struct FileDownloadOutcome {
 // with "Range: bytes=N-" (and "If-Range" with the validator); a server that answers with the
 // whole file instead starts the partial file over. An HTTP error, a stall, a lost connection or
 // a write that fails (a full disk) end it with the reason and, where bytes are kept, resume data.
+// The resume data is also handed out as soon as the answer begins, so that a process that ends
+// during the transfer can resume it the next time.
 class FileDownloadTask : public std::enable_shared_from_this<FileDownloadTask> {
 public:
     using Progress = std::function<void(double fraction)>;   // on the transfers' queue
     using Completion = std::function<void(const FileDownloadOutcome&)>;  // on the transfers' queue
     using ResumeDataHandler = std::function<void(std::optional<ResumeData>)>;
+    // The answer began: from now on the partial file can be built on whatever happens to the
+    // process, with this resume data (on the transfers' queue).
+    using ResumableHandler = std::function<void(const ResumeData&)>;
 
     static std::shared_ptr<FileDownloadTask> make(FileDownloadRequest request, std::optional<ResumeData> resumeFrom,
-                                                  Progress progress, Completion completion);
+                                                  Progress progress, Completion completion,
+                                                  ResumableHandler resumable = {});
 
     // Queues the transfer; a task runs once.
     void resume();
@@ -63,7 +75,7 @@ public:
     void cancelByProducingResumeData(ResumeDataHandler handler);
 
     FileDownloadTask(FileDownloadRequest request, std::optional<ResumeData> resumeFrom, Progress progress,
-                     Completion completion);
+                     Completion completion, ResumableHandler resumable);
 
 private:
     struct Transfer;
@@ -75,6 +87,7 @@ private:
     std::optional<ResumeData> resumeFrom_;
     Progress progress_;
     Completion completion_;
+    ResumableHandler resumable_;
     std::atomic<bool> running_{false};
     std::atomic<bool> started_{false};
     std::atomic<bool> cancelled_{false};

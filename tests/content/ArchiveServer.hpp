@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +19,9 @@
 namespace pellix::test {
 
 // Serves the files of a folder over HTTP on a free loopback port, honouring "Range: bytes=N-"
-// with 206 (the server library does), and can misbehave on purpose: answer an error status, close the connection after some
-// bytes (once), or hold the transfer after some bytes until released. Remembers the Range header
+// with 206 (the server library does), and can misbehave on purpose: answer an error status, close
+// the connection after some bytes (once), hold the transfer after some bytes until released, or
+// drip a byte at a time after some bytes until released. Remembers the path and the Range header
 // of every request. Stops when it goes out of scope.
 class ArchiveServer {
 public:
@@ -51,16 +53,25 @@ public:
         std::lock_guard lock(mutex_);
         holdAfter_ = bytes;
     }
+    void dripAfter(std::size_t bytes) { dripAfter_ = bytes; }
     void release() {
         std::lock_guard lock(mutex_);
         holdAfter_.reset();
+        dripAfter_ = SIZE_MAX;
         released_.notify_all();
     }
     // Whether a transfer waits at the hold point.
     bool isHolding() const { return holding_; }
+    // Bytes sent one at a time so far.
+    std::size_t dripped() const { return dripped_; }
     std::vector<std::string> ranges() const {
         std::lock_guard lock(mutex_);
         return ranges_;
+    }
+    // The paths asked for, in order.
+    std::vector<std::string> paths() const {
+        std::lock_guard lock(mutex_);
+        return paths_;
     }
 
 private:
@@ -68,6 +79,7 @@ private:
         {
             std::lock_guard lock(mutex_);
             ranges_.push_back(request.get_header_value("Range"));
+            paths_.push_back(request.matches[1].str());
         }
         if (status_ != 200) {
             // A held server keeps its failure back too, so the waiting can be seen before it.
@@ -111,6 +123,11 @@ private:
                 }
             }
             if (const auto cut = cutAfter_.load(); cut && at < cut) piece = std::min(piece, cut - at);
+            if (at >= dripAfter_) {
+                piece = 1;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                ++dripped_;
+            }
             if (!sink.write(body.data() + at, piece)) return false;
             at += piece;
         }
@@ -127,7 +144,10 @@ private:
     std::condition_variable released_;
     std::optional<std::size_t> holdAfter_;
     std::atomic<bool> holding_{false};
+    std::atomic<std::size_t> dripAfter_{SIZE_MAX};
+    std::atomic<std::size_t> dripped_{0};
     std::vector<std::string> ranges_;
+    std::vector<std::string> paths_;
 };
 
 // Points the content server's base at a location for the scope.

@@ -13,6 +13,7 @@
 #include "platform/cloud/LocationAllowList.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
+#include "platform/core/Files.hpp"
 #include "platform/core/NotificationCenter.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/core/UserDefaults.hpp"
@@ -50,6 +51,23 @@ void writeZip(const fs::path& file, const std::vector<ZipEntry>& entries) {
         zipCloseFileInZip(zip);
     }
     zipClose(zip, nullptr);
+}
+
+// Makes an archive lie about its only entry's size, in its local header and its central directory.
+void declareSize(const fs::path& file, std::uint32_t size) {
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto patch = [&](const std::string& signature, std::size_t offset) {
+        const auto at = bytes.find(signature);
+        ASSERT_NE(at, std::string::npos);
+        for (int i = 0; i < 4; ++i) bytes[at + offset + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+    };
+    patch(std::string("PK\x03\x04", 4), 22);
+    patch(std::string("PK\x01\x02", 4), 24);
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string randomBytes(std::size_t size) {
@@ -120,9 +138,8 @@ protected:
     bool flag(const std::string& uuid = "TutorialVideo01") const {
         return core::UserDefaults::standard().boolForKey("TutorialVideoDownload:" + uuid);
     }
-    bool hasResumeData() const {
-        return core::UserDefaults::suite("DownloaderNewQuillon").hasKey(server->baseURL() + "TutorialVideos/TutorialVideo01.zip_data");
-    }
+    std::string resumeKey() const { return server->baseURL() + "TutorialVideos/TutorialVideo01.zip_data"; }
+    bool hasResumeData() const { return core::UserDefaults::suite("DownloaderNewQuillon").hasKey(resumeKey()); }
 };
 
 // The generated tree's archive, fetched through the real HTTP path: the movie is unpacked and
@@ -172,33 +189,44 @@ TEST_F(TutorialDownloadTest, ACutTransferResumesWithARangeAndTheMovieIsWhole) {
     EXPECT_TRUE(flag());
 }
 
-// Going to the background stops the transfer keeping what came, quitting then starts nothing,
-// and coming back resumes it; the caller waits through it and hears once.
+// Going to the background stops the transfer keeping what came, and coming back resumes it from
+// there, whether the stop has ended by then or not (a quick minimise and restore: the transfers'
+// queue looks for the stop about once a second while the server holds, so the restore comes well
+// before). Quitting in between starts nothing. The caller waits through it and hears once.
 TEST_F(TutorialDownloadTest, TheBackgroundStopsTheTransferAndTheForegroundResumesIt) {
-    server->holdAfter(100 * 1024);
-    const auto d = downloader();
-    int answers = 0;
-    bool ok = false;
-    d->startDownload([&](bool result, const std::string&) { ++answers, ok = result; });
-    ASSERT_TRUE(core::RunLoop::runUntil([&] { return server->isHolding(); }));
+    for (const bool quick : {false, true}) {
+        SCOPED_TRACE(quick ? "restored before the stop ended" : "restored after it");
+        fs::remove_all(core::Paths::documents());
+        serve(serverFolder);
+        server->holdAfter(100 * 1024);
+        const auto d = downloader();
+        int answers = 0;
+        bool ok = false;
+        d->startDownload([&](bool result, const std::string&) { ++answers, ok = result; });
+        ASSERT_TRUE(core::RunLoop::runUntil([&] { return server->isHolding(); }));
 
-    auto& center = core::NotificationCenter::defaultCenter();
-    center.post(ui::applicationDidEnterBackgroundNotification);
-    ASSERT_TRUE(core::RunLoop::runUntil([&] { return !d->isDownloadGoingOn(); }));
-    core::RunLoop::runUntilIdle();
-    EXPECT_EQ(answers, 0) << "a stop for the background is not a failure";
-    EXPECT_TRUE(hasResumeData());
-    center.post(ui::applicationWillTerminateNotification);
-    EXPECT_FALSE(d->isDownloadGoingOn()) << "quitting does not start the transfer again";
-    server->release();
-
-    const auto kept = fs::file_size(folder() / "TutorialVideo01.zip.part");
-    center.post(ui::applicationWillEnterForegroundNotification);
-    ASSERT_TRUE(core::RunLoop::runUntil([&] { return answers > 0; }));
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(answers, 1);
-    EXPECT_EQ(server->ranges(), (std::vector<std::string>{"", "bytes=" + std::to_string(kept) + "-"}));
-    EXPECT_TRUE(fileBytes(folder() / "TutorialVideo01.mov") == movie);
+        auto& center = core::NotificationCenter::defaultCenter();
+        center.post(ui::applicationDidEnterBackgroundNotification);
+        if (!quick) {
+            ASSERT_TRUE(core::RunLoop::runUntil([&] { return !d->isDownloadGoingOn(); }));
+            core::RunLoop::runUntilIdle();
+            EXPECT_EQ(answers, 0) << "a stop for the background is not a failure";
+            EXPECT_TRUE(hasResumeData());
+            center.post(ui::applicationWillTerminateNotification);
+            EXPECT_FALSE(d->isDownloadGoingOn()) << "quitting does not start the transfer again";
+        }
+        center.post(ui::applicationWillEnterForegroundNotification);
+        server->release();
+        ASSERT_TRUE(core::RunLoop::runUntil([&] { return answers > 0; }));
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(answers, 1);
+        const auto ranges = server->ranges();
+        ASSERT_EQ(ranges.size(), 2u) << "stopped, then resumed";
+        EXPECT_EQ(ranges[0], "");
+        ASSERT_EQ(ranges[1].rfind("bytes=", 0), 0u);
+        EXPECT_GE(std::stoull(ranges[1].substr(6)), 100u * 1024) << "from the bytes that came";
+        EXPECT_TRUE(fileBytes(folder() / "TutorialVideo01.mov") == movie);
+    }
 }
 
 // A second start while a transfer runs joins it: one request, both callers hear.
@@ -247,10 +275,19 @@ TEST_F(TutorialDownloadTest, FailuresEndWithFalseAndAReason) {
          "leads out of its folder"},
         {"an absolute entry", [&] { replaceArchive({{(root.path() / "y").string(), "outside"}}); }, "absolute path"},
         {"a link", [&] { replaceArchive({{"TutorialVideo01.mov", "/etc/passwd", true}}); }, "is a link"},
-        {"another movie's name", [&] { replaceArchive({{"Other.mov", movie}}); }, "holds no TutorialVideo01.mov"},
+        {"another movie's name", [&] { replaceArchive({{"Other.mov", movie}}); }, "\"Other.mov\", which it may not"},
+        {"other names beside the movie",
+         [&] {
+             replaceArchive({{"TutorialVideo01.mov", movie}, {"TutorialVideo02.mov", movie}, {"CoreDataModels.sqlite", "db"},
+                             {"Extra/", ""}});
+         },
+         "\"TutorialVideo02.mov\", which it may not"},
+        {"no entry at all", [&] { replaceArchive({}); }, "is not a zip archive"},
+        {"a zip bomb", [&] { replaceArchive({{"TutorialVideo01.mov", std::string(16 << 20, '\0')}}); }, "more than 100 times"},
+        {"a size past the cap", [&] { declareSize(archive, 1u << 30); }, "declares 1073741824 bytes"},
         {"no connection", [&] { online = false, connection.recheck(); }, "no internet connection"},
         {"nothing listens", [&] { server->stop(); }, "failed"},
-        {"a stall", [&] { server->holdAfter(0); }, "failed"},
+        {"a stall", [&] { server->holdAfter(0); }, "stalled"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -261,12 +298,14 @@ TEST_F(TutorialDownloadTest, FailuresEndWithFalseAndAReason) {
         connection.recheck();
         serve(serverFolder);
         c.arrange();
-        const Heard heard = run(*downloader(1));
+        const auto d = downloader(1);
+        const Heard heard = run(*d);
         server->release();
         ASSERT_FALSE(heard.ok.value());
         EXPECT_NE(heard.reason.find(c.reason), std::string::npos) << heard.reason;
         EXPECT_FALSE(fs::exists(folder() / "TutorialVideo01.mov"));
         EXPECT_FALSE(flag());
+        EXPECT_FALSE(d->isUrlDownloaded()) << "nothing is recorded as downloaded";
         for (const auto& file : filesUnder(folder())) EXPECT_EQ(file, "TutorialVideo01.zip.part") << "only resumable bytes stay";
         EXPECT_FALSE(fs::exists(root.path() / "x") || fs::exists(core::Paths::documents() / "x") || fs::exists(root.path() / "y"));
     }
@@ -281,9 +320,11 @@ TEST_F(TutorialDownloadTest, AFullDiskIsAClearErrorAndLeavesNoPartialMovie) {
         std::string content;  // the movie in the archive
         std::uint64_t limit;  // the largest file the disk takes
     };
-    // Random bytes do not compress, so the archive itself overflows; zeros do, so only the movie does.
-    const std::vector<Case> cases = {{"while downloading", movie, 100 * 1024},
-                                     {"while unpacking", std::string(2 << 20, '\0'), 512 * 1024}};
+    // Random bytes do not compress, so the archive itself overflows; mostly zeros do (well within
+    // the expansion an archive may have), so only the movie does.
+    std::string sparse(2 << 20, '\0');
+    for (std::size_t i = 0; i < sparse.size(); i += 16) sparse[i] = movie[i % movie.size()];
+    const std::vector<Case> cases = {{"while downloading", movie, 100 * 1024}, {"while unpacking", sparse, 512 * 1024}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(core::Paths::documents());
@@ -299,6 +340,70 @@ TEST_F(TutorialDownloadTest, AFullDiskIsAClearErrorAndLeavesNoPartialMovie) {
         EXPECT_EQ(filesUnder(folder()), std::vector<std::string>{});
         EXPECT_FALSE(flag());
     }
+}
+
+// A drip that moves fewer than 1 KB in 30 seconds (of the stall clock, stepped here) fails with a
+// message and keeps what came; the next start resumes from there.
+TEST_F(TutorialDownloadTest, AStalledTransferFailsAndResumes) {
+    auto stallClock = std::make_shared<core::ManualClock>(0);
+    server->dripAfter(100 * 1024);
+    const auto d = Downloader::initWithUuid("TutorialVideo01", Downloader::Settings{&connection, 30, 1024, stallClock});
+    auto heard = std::make_shared<Heard>();
+    d->startDownload([heard](bool ok, const std::string& reason) { heard->ok = ok, heard->reason = reason; });
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return server->dripped() > 2; }));
+    stallClock->advance(29);
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return server->dripped() > 6; }));
+    EXPECT_FALSE(heard->ok.has_value()) << "not yet 30 seconds";
+    stallClock->advance(2);
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return heard->ok.has_value(); }));
+    EXPECT_FALSE(*heard->ok);
+    EXPECT_NE(heard->reason.find("stalled: fewer than 1024 bytes came in 30 seconds"), std::string::npos) << heard->reason;
+    const auto kept = fs::file_size(folder() / "TutorialVideo01.zip.part");
+    EXPECT_GE(kept, 100u * 1024);
+    EXPECT_TRUE(hasResumeData());
+
+    server->release();
+    const Heard resumed = run(*d);
+    ASSERT_TRUE(resumed.ok.value()) << resumed.reason;
+    EXPECT_EQ(server->ranges(), (std::vector<std::string>{"", "bytes=" + std::to_string(kept) + "-"}));
+    EXPECT_TRUE(fileBytes(folder() / "TutorialVideo01.mov") == movie);
+}
+
+// Resume data is on disk from the moment the answer begins, so quitting (or a crash) in the middle
+// of a transfer leaves a partial file the next run resumes, not one it orphans.
+TEST_F(TutorialDownloadTest, QuittingDuringATransferKeepsItsResumeData) {
+    server->holdAfter(100 * 1024);
+    {
+        const auto d = downloader();
+        d->startDownload([](bool, const std::string&) {});
+        ASSERT_TRUE(core::RunLoop::runUntil([&] { return server->isHolding(); }));
+        const auto stored = core::readJsonObject(core::UserDefaults::suite("DownloaderNewQuillon").file());
+        ASSERT_TRUE(stored) << stored.error();
+        ASSERT_TRUE(stored->contains(resumeKey())) << "kept while the transfer runs, before any stop";
+        EXPECT_EQ((*stored)[resumeKey()]["tmpPath"], (folder() / "TutorialVideo01.zip.part").string());
+        core::NotificationCenter::defaultCenter().post(ui::applicationWillTerminateNotification);
+        server->release();
+        ASSERT_TRUE(core::RunLoop::runUntil([&] { return !d->isDownloadGoingOn(); }));
+    }
+    const auto kept = fs::file_size(folder() / "TutorialVideo01.zip.part");
+    const Heard next = run(*downloader());  // the next run
+    ASSERT_TRUE(next.ok.value()) << next.reason;
+    EXPECT_EQ(server->ranges(), (std::vector<std::string>{"", "bytes=" + std::to_string(kept) + "-"}));
+    EXPECT_TRUE(fileBytes(folder() / "TutorialVideo01.mov") == movie);
+    EXPECT_EQ(filesUnder(folder()), std::vector<std::string>{"TutorialVideo01.mov"});
+}
+
+// The movie is there already (its flag unset): the downloaded archive is not unpacked over it and
+// is removed.
+TEST_F(TutorialDownloadTest, AnArchiveForAMovieThatIsThereIsRemoved) {
+    fs::create_directories(folder());
+    std::ofstream(folder() / "TutorialVideo01.mov", std::ios::binary) << "the movie that is there";
+    const auto d = downloader();
+    const Heard heard = run(*d);
+    ASSERT_TRUE(heard.ok.value()) << heard.reason;
+    EXPECT_EQ(filesUnder(folder()), std::vector<std::string>{"TutorialVideo01.mov"});
+    EXPECT_EQ(fileBytes(folder() / "TutorialVideo01.mov"), "the movie that is there");
+    EXPECT_TRUE(flag());
 }
 
 TEST_F(TutorialDownloadTest, WithoutAnIdentifierEveryStartAnswersFalse) {

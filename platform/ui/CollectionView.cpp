@@ -410,21 +410,29 @@ void CollectionView::touchesBegan(const TouchSet& touches, const TouchEvent&) {
     touchedItem_.reset();
     if (!allowsSelection || touches.empty()) return;
     touchedItem_ = indexPathForItemAtPoint(touches.front()->locationIn(this));
-    if (touchedItem_)
-        if (auto cell = cellForItem(*touchedItem_)) cell->setHighlighted(true);
+    if (!touchedItem_) return;
+    if (auto d = delegate(); d && !d->shouldHighlightItem(*this, *touchedItem_)) return;
+    if (auto cell = cellForItem(*touchedItem_)) cell->setHighlighted(true);
+}
+
+void CollectionView::unhighlight(const IndexPath& indexPath) {
+    auto cell = cellForItem(indexPath);
+    if (!cell || !cell->isHighlighted()) return;
+    cell->setHighlighted(false);
+    if (auto d = delegate()) d->didUnhighlightItem(*this, indexPath);
 }
 
 void CollectionView::touchesEnded(const TouchSet& touches, const TouchEvent&) {
     if (!touchedItem_ || touches.empty()) return;
     const IndexPath touched = *touchedItem_;
     touchedItem_.reset();
-    if (auto cell = cellForItem(touched)) cell->setHighlighted(false);
+    unhighlight(touched);
     if (indexPathForItemAtPoint(touches.front()->locationIn(this)) == touched) selectByTap(touched);
 }
 
 void CollectionView::touchesCancelled(const TouchSet&, const TouchEvent&) {
     if (!touchedItem_) return;
-    if (auto cell = cellForItem(*touchedItem_)) cell->setHighlighted(false);
+    unhighlight(*touchedItem_);
     touchedItem_.reset();
 }
 

@@ -30,6 +30,10 @@ public:
     // The cell is about to be shown with its attributes applied; changes made here stay.
     virtual void willDisplayCell(CollectionView&, CollectionViewCell&, const IndexPath&) {}
     virtual void didEndDisplayingCell(CollectionView&, CollectionViewCell&, const IndexPath&) {}
+    // A finger came down on the item: whether it shows pressed. A finger that lifts, or a drag
+    // that takes over, unhighlights it.
+    virtual bool shouldHighlightItem(CollectionView&, const IndexPath&) { return true; }
+    virtual void didUnhighlightItem(CollectionView&, const IndexPath&) {}
     virtual bool shouldSelectItem(CollectionView&, const IndexPath&) { return true; }
     // A tap chose the item (selections made in code are not reported).
     virtual void didSelectItem(CollectionView&, const IndexPath&) {}
@@ -143,6 +147,7 @@ private:
     void recycle(const std::shared_ptr<CollectionViewCell>& cell);
     void applyUpdates(std::function<void(bool)> completion);
     void selectByTap(const IndexPath& indexPath);
+    void unhighlight(const IndexPath& indexPath);
 
     std::shared_ptr<CollectionViewLayout> layout_;
     std::weak_ptr<CollectionViewDataSource> dataSource_;

@@ -58,24 +58,26 @@ void CollectionViewFlowLayout::computeIfStale() const {
     const EdgeInsets& content = cv->contentInset();
     const double across = std::max(0.0, horizontal ? cv->bounds().height() - content.top - content.bottom
                                                    : cv->bounds().width() - content.left - content.right);
-    const double crossLead = horizontal ? sectionInset_.top : sectionInset_.left;
-    const double crossTrail = horizontal ? sectionInset_.bottom : sectionInset_.right;
-    const double mainLead = horizontal ? sectionInset_.left : sectionInset_.top;
-    const double mainTrail = horizontal ? sectionInset_.right : sectionInset_.bottom;
-    const double room = std::max(0.0, across - crossLead - crossTrail);
     const auto delegate = cv->delegate();
     auto* sizer = dynamic_cast<CollectionViewDelegateFlowLayout*>(delegate.get());
 
     double main = 0;
     const int sectionCount = cv->numberOfSections();
     for (int s = 0; s < sectionCount; ++s) {
+        const EdgeInsets inset = (sizer ? sizer->insetForSection(*cv, *this, s) : std::nullopt).value_or(sectionInset_);
+        const double lineSpacing = (sizer ? sizer->minimumLineSpacingForSection(*cv, *this, s) : std::nullopt).value_or(lineSpacing_);
+        const double crossLead = horizontal ? inset.top : inset.left;
+        const double crossTrail = horizontal ? inset.bottom : inset.right;
+        const double mainLead = horizontal ? inset.left : inset.top;
+        const double mainTrail = horizontal ? inset.right : inset.bottom;
+        const double room = std::max(0.0, across - crossLead - crossTrail);
         const int n = cv->numberOfItems(s);
         std::vector<core::Size2D> sizes(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) sizes[i] = sizer ? sizer->sizeForItem(*cv, *this, {s, i}) : itemSize_;
         std::vector<Attributes> items(static_cast<std::size_t>(n));
         main += mainLead;
         for (int first = 0; first < n;) {
-            if (first > 0) main += lineSpacing_;
+            if (first > 0) main += lineSpacing;
             // The line: as many items as fit across, at least one.
             int end = first;
             double used = 0;

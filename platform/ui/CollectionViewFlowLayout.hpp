@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "platform/ui/CollectionViewLayout.hpp"
@@ -14,6 +15,13 @@ public:
     virtual ~CollectionViewDelegateFlowLayout() = default;
     virtual core::Size2D sizeForItem(CollectionView& collectionView, const CollectionViewLayout& layout,
                                      const IndexPath& indexPath) = 0;
+    // A section's inset and line spacing in place of the layout's own; none keeps the layout's.
+    virtual std::optional<EdgeInsets> insetForSection(CollectionView&, const CollectionViewLayout&, int section) {
+        return std::nullopt;
+    }
+    virtual std::optional<double> minimumLineSpacingForSection(CollectionView&, const CollectionViewLayout&, int section) {
+        return std::nullopt;
+    }
 };
 
 // Items in lines: across the scrolling direction items fill a line as far as the room allows (at

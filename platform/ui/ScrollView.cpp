@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Clock.hpp"
+#include "platform/ui/Animation.hpp"
 #include "platform/ui/GestureRecognizer.hpp"
 #include "platform/ui/PanGestureRecognizer.hpp"
 #include "platform/ui/PinchGestureRecognizer.hpp"
@@ -12,7 +14,17 @@ namespace pellix::ui {
 namespace {
 bool isFinite(core::Point2D p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 bool isScale(double s) { return s > 0 && std::isfinite(s); }
+
+constexpr double indicatorThickness = 3;
+constexpr double indicatorInset = 2;
+constexpr double indicatorFadeSeconds = 0.25;
 }  // namespace
+
+// One observer of the content offset; the token is its only owner.
+struct ScrollView::OffsetObserver : core::ObserverToken {
+    explicit OffsetObserver(std::function<void(ScrollView&)> f) : callback(std::move(f)) {}
+    std::function<void(ScrollView&)> callback;
+};
 
 // Lets the pan begin only where it can move the content along the drag, so a view that cannot
 // scroll that way leaves the touches to its controls, or to a scroll view around it that can.
@@ -74,7 +86,78 @@ void ScrollView::applyOffset(core::Point2D offset) {
     if (offset == contentOffset()) return;
     setBounds({offset, bounds().size});
     contentOffsetDidChange();
+    if (dragging_) showScrollIndicators();
     if (auto d = delegate()) d->scrollViewDidScroll(*this);
+    std::erase_if(offsetObservers_, [](const auto& o) { return o.expired(); });
+    // Observers may come and go as they hear it: those present now hear it.
+    const auto observers = offsetObservers_;
+    for (const auto& weak : observers)
+        if (auto observer = weak.lock()) observer->callback(*this);
+}
+
+std::shared_ptr<core::ObserverToken> ScrollView::observeContentOffset(std::function<void(ScrollView&)> observer) {
+    auto token = std::make_shared<OffsetObserver>(std::move(observer));
+    offsetObservers_.push_back(token);
+    return token;
+}
+
+bool ScrollView::isScrollEnabled() const { return pan_->isEnabled(); }
+
+void ScrollView::setScrollEnabled(bool enabled) { pan_->setEnabled(enabled); }
+
+std::shared_ptr<Layer> ScrollView::scrollIndicator(int axis) const {
+    const auto& bar = indicators_[axis];
+    return bar && bar->superlayer() ? bar : nullptr;
+}
+
+void ScrollView::showScrollIndicators() {
+    const core::Rect2D shown = bounds();
+    const core::Size2D content{contentSize_.width + contentInset_.left + contentInset_.right,
+                               contentSize_.height + contentInset_.top + contentInset_.bottom};
+    for (int axis = 0; axis < 2; ++axis) {
+        const bool horizontal = axis == 0;
+        const double view = horizontal ? shown.width() : shown.height();
+        const double whole = horizontal ? content.width : content.height;
+        auto& bar = indicators_[axis];
+        if (!(horizontal ? showsHorizontalScrollIndicator : showsVerticalScrollIndicator) || !(whole > view) || !(view > 0)) {
+            if (bar) bar->removeFromSuperlayer();
+            continue;
+        }
+        if (!bar) {
+            bar = std::make_shared<Layer>();
+            bar->setBackgroundColor(Color::black().withAlpha(0.35));
+            bar->setCornerRadius(indicatorThickness / 2);
+        }
+        // The bar's length and place along the track are the sight's share of the content.
+        const double track = view - 2 * indicatorInset - indicatorThickness;
+        const double start = (horizontal ? shown.minX() + contentInset_.left : shown.minY() + contentInset_.top) / whole;
+        const double length = std::max(indicatorThickness * 2, track * view / whole);
+        const double along = std::clamp(start * track, 0.0, track - length) + indicatorInset;
+        bar->removeAllAnimations();
+        bar->setOpacity(1);
+        bar->setFrame(horizontal ? core::Rect2D{{shown.minX() + along, shown.maxY() - indicatorInset - indicatorThickness},
+                                                {length, indicatorThickness}}
+                                 : core::Rect2D{{shown.maxX() - indicatorInset - indicatorThickness, shown.minY() + along},
+                                                {indicatorThickness, length}});
+        layer().addSublayer(bar);  // above the content, wherever it was
+    }
+}
+
+void ScrollView::fadeScrollIndicators(double after) {
+    for (const auto& bar : indicators_) {
+        if (!bar || !bar->superlayer()) continue;
+        auto fade = std::make_shared<BasicAnimation>("opacity");
+        fade->fromValue = AnimatedValue(1.0);
+        fade->toValue = AnimatedValue(0.0);
+        fade->beginTime = core::Clock::current().now() + after;
+        fade->duration = indicatorFadeSeconds;
+        fade->fillMode = FillMode::both;
+        std::weak_ptr<Layer> weak = bar;
+        fade->didStop = [weak](bool finished) {
+            if (auto gone = weak.lock(); gone && finished) gone->removeFromSuperlayer();
+        };
+        bar->addAnimation(fade, "fade");
+    }
 }
 
 void ScrollView::setContentOffset(core::Point2D offset, bool animated) {
@@ -321,10 +404,19 @@ void ScrollView::handlePan() {
         if (auto d = delegate()) d->scrollViewDidEndDragging(*this);
         // The content moves against the finger.
         const core::Point2D fling = pan_->velocityIn(this);
-        const core::Point2D rest = clampedContentOffset(
-            targetContentOffset(pagingEnabled ? pageAfterDrag() : contentOffset(), {-fling.x, -fling.y}));
-        if (rest != contentOffset()) setContentOffset(rest, true);
+        const core::Point2D velocity{-fling.x, -fling.y};
+        const core::Point2D proposed = pagingEnabled ? pageAfterDrag() : glideEnd(contentOffset(), velocity);
+        const core::Point2D rest = clampedContentOffset(targetContentOffset(proposed, velocity));
+        const bool moves = rest != contentOffset();
+        if (moves) setContentOffset(rest, true);
+        fadeScrollIndicators(moves ? scrollAnimationDuration : 0);
     }
+}
+
+core::Point2D ScrollView::glideEnd(core::Point2D offset, core::Point2D velocity) const {
+    if (!(decelerationRate > 0 && decelerationRate < 1) || !isFinite(velocity)) return offset;
+    const double seconds = decelerationRate / (1000 * (1 - decelerationRate));
+    return {offset.x + (movesHorizontally() ? velocity.x * seconds : 0), offset.y + (movesVertically() ? velocity.y * seconds : 0)};
 }
 
 }  // namespace pellix::ui

@@ -1,7 +1,9 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "platform/core/NotificationCenter.hpp"
 #include "platform/ui/EdgeInsets.hpp"
 #include "platform/ui/View.hpp"
 
@@ -71,6 +73,24 @@ public:
     // A drag ends on a whole page: a multiple of the view's size from the origin.
     bool pagingEnabled = false;
     bool isDragging() const { return dragging_; }
+    // Whether a drag moves the content (the pan recogniser is on).
+    bool isScrollEnabled() const;
+    void setScrollEnabled(bool enabled);
+    // How far the content glides on after a fling: it slows by this factor every millisecond, so
+    // it travels the release velocity × rate / (1000 × (1 − rate)). 0, as at first, stops it where
+    // the finger leaves it.
+    double decelerationRate = 0;
+    static constexpr double decelerationRateNormal = 0.998;
+    static constexpr double decelerationRateFast = 0.99;
+    // Thin bars at the right and the bottom edges show which part of the content is in sight while
+    // a finger moves it, on an axis whose content is larger than the view.
+    bool showsHorizontalScrollIndicator = true;
+    bool showsVerticalScrollIndicator = true;
+    // The bar of an axis (0: horizontal, 1: vertical), while it shows.
+    std::shared_ptr<Layer> scrollIndicator(int axis) const;
+
+    // Calls the observer after each change of the content offset, until the token is released.
+    [[nodiscard]] std::shared_ptr<core::ObserverToken> observeContentOffset(std::function<void(ScrollView&)> observer);
 
     const std::shared_ptr<PanGestureRecognizer>& panGestureRecognizer() const { return pan_; }
     const std::shared_ptr<PinchGestureRecognizer>& pinchGestureRecognizer() const { return pinch_; }
@@ -135,8 +155,16 @@ private:
     bool movesVertically() const;
     void handlePan();
     core::Point2D pageAfterDrag() const;
+    // Where the content glides to from the offset at the fling's velocity (content points per second).
+    core::Point2D glideEnd(core::Point2D offset, core::Point2D velocity) const;
     void stopScrollAnimation();
     void applyOffset(core::Point2D offset);
+    // Places the indicators over the part of the content in sight, above the content.
+    void showScrollIndicators();
+    // Fades them out once `after` seconds have passed, unless a drag shows them again.
+    void fadeScrollIndicators(double after);
+
+    struct OffsetObserver;
 
     core::Size2D contentSize_;
     EdgeInsets contentInset_;
@@ -152,6 +180,8 @@ private:
     double zoomAtPinchStart_ = 1;
     core::Point2D pinchAnchor_;  // the content point under the fingers, in the zooming view's own points
     bool zooming_ = false;
+    std::shared_ptr<Layer> indicators_[2];
+    std::vector<std::weak_ptr<OffsetObserver>> offsetObservers_;
 };
 
 }  // namespace pellix::ui

@@ -139,3 +139,65 @@ TEST_F(Scrolling, PanAndPinchAreSwitchedOffOneByOne) {
     EXPECT_DOUBLE_EQ(zooming->contentOffset().x, 100) << "no pan, no scroll";
     EXPECT_TRUE(zooming->pinchGestureRecognizer()->isEnabled());
 }
+
+// A fling glides on by the deceleration rate (not at all at 0, as at first), and a thin bar shows
+// where the sight lies in the content while the finger moves it, going once the content rests.
+TEST_F(Scrolling, AFlingGlidesByTheDecelerationRateAndABarShowsWhileTheFingerMovesIt) {
+    struct Case {
+        const char* name;
+        double rate;
+        bool bars;
+        double rest;  // after a fling of 1000 points a second from 100
+    };
+    const Case cases[] = {{"no glide", 0, true, 100},
+                          {"fast", ScrollView::decelerationRateFast, true, 100 + 1000 * 0.099},
+                          {"normal, to the end", ScrollView::decelerationRateNormal, false, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scroll->setContentOffset({0, 0});
+        scroll->decelerationRate = c.rate;
+        scroll->showsHorizontalScrollIndicator = c.bars;
+        ui::test::Finger finger(*window);
+        finger.down({180, 50});
+        for (int i = 1; i <= 4; ++i) {
+            clock.clock().advance(0.025);
+            finger.move({180 - 25.0 * i, 50});
+        }
+        EXPECT_DOUBLE_EQ(scroll->contentOffset().x, 100);
+        EXPECT_EQ(scroll->scrollIndicator(1), nullptr) << "the content fits its height";
+        const auto bar = scroll->scrollIndicator(0);
+        EXPECT_EQ(bar != nullptr, c.bars);
+        if (bar) {
+            // A third of the content in sight, a sixth of it scrolled past, along the bottom edge.
+            const double track = 200 - 2 * 2 - 3;
+            EXPECT_NEAR(bar->frame().width(), track / 3, 1e-9);
+            EXPECT_NEAR(bar->frame().minX(), 100 + 2 + track / 6, 1e-9);
+            EXPECT_DOUBLE_EQ(bar->frame().maxY(), 100 - 2);
+            EXPECT_EQ(bar->superlayer(), &scroll->layer());
+            EXPECT_EQ(scroll->layer().sublayers().back(), bar) << "above the content";
+        }
+        finger.up({80, 50});
+        EXPECT_NEAR(scroll->contentOffset().x, c.rest, 2);
+        core::RunLoop::runFor(ScrollView::scrollAnimationDuration + 0.3);
+        EXPECT_EQ(scroll->scrollIndicator(0), nullptr) << "gone once the content rests";
+    }
+}
+
+// Whoever watches the content offset hears every change, until it lets go of its token.
+TEST_F(Scrolling, ObserversOfTheContentOffsetHearEachChangeUntilTheyLetGo) {
+    std::vector<double> heard;
+    auto token = scroll->observeContentOffset([&](ScrollView& s) { heard.push_back(s.contentOffset().x); });
+    scroll->setContentOffset({50, 0});
+    ui::test::Finger(*window).drag({150, 50}, {110, 50});
+    ASSERT_GE(heard.size(), 3u) << "heard while the finger moved it";
+    EXPECT_EQ(heard.front(), 50);
+    EXPECT_EQ(heard.back(), 90);
+    const std::size_t count = heard.size();
+    token.reset();
+    scroll->setContentOffset({0, 0});
+    EXPECT_EQ(heard.size(), count);
+    EXPECT_TRUE(scroll->isScrollEnabled());
+    scroll->setScrollEnabled(false);
+    ui::test::Finger(*window).drag({150, 50}, {100, 50});
+    EXPECT_EQ(scroll->contentOffset().x, 0) << "no drag moves it";
+}

@@ -6,6 +6,7 @@
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/ui/Application.hpp"
+#include "platform/ui/ProgressHud.hpp"
 #include "platform/ui/TapGestureRecognizer.hpp"
 #include "platform/ui/Timer.hpp"
 
@@ -46,7 +47,27 @@ core::Result<bool> ZVRBasePlayerView::createPlayerWithURL(const std::filesystem:
 }
 
 void ZVRBasePlayerView::setupWith(std::shared_ptr<const media::VideoAsset> asset, bool shouldSetPlayer) {
+    updatePlayerAndPlayerItemWithAsset(std::move(asset), nullptr, nullptr, shouldSetPlayer);
+}
+
+void ZVRBasePlayerView::setup(std::shared_ptr<const VideoExportModel> exportModel, bool shouldSetPlayer) {
+    if (!exportModel) return;
+    model = std::move(exportModel);
+    updatePlayerAndPlayerItemWithAsset(model->composition, model->avVidCompositionPlayable, model->audioMix, shouldSetPlayer);
+    setPlayerProgress(0);
+}
+
+void ZVRBasePlayerView::updatePlayerAndPlayerItemWithAsset(std::shared_ptr<const media::VideoAsset> asset,
+                                                           std::shared_ptr<const media::VideoComposition> videoComposition,
+                                                           std::shared_ptr<const media::AudioMix> audioMix,
+                                                           bool shouldSetPlayer) {
     buildItem(std::move(asset), true, shouldSetPlayer);
+    avPlayerItem_->videoComposition = std::move(videoComposition);
+    avPlayerItem_->audioMix = std::move(audioMix);
+}
+
+void ZVRBasePlayerView::updateAudioMix(std::shared_ptr<const media::AudioMix> audioMix) {
+    if (avPlayerItem_) avPlayerItem_->audioMix = std::move(audioMix);
 }
 
 void ZVRBasePlayerView::buildItem(std::shared_ptr<const media::VideoAsset> asset, bool withOutput, bool shouldSetPlayer) {
@@ -166,19 +187,32 @@ img::ImagePtr ZVRBasePlayerView::getAVPlayerScreenshot() {
     return frame ? img::Image::make(std::move(frame)) : nullptr;
 }
 
-void ZVRBasePlayerView::createCurrentPlayerSnapshot() { setCurrentPlayerSnapshot(getAVPlayerScreenshot()); }
+ui::Color ZVRBasePlayerView::playerBackground() { return ui::Color{0.07, 0.07, 0.08, 1}; }
+
+void ZVRBasePlayerView::createCurrentPlayerSnapshot() {
+    imgPlayerSnapshot_.reset();
+    imgPlayerSnapshot_ = getAVPlayerScreenshot();
+    showSnapshotOverlay(imgPlayerSnapshot_, imgPlayerSnapshot_ ? ui::Color::clear() : ui::Color::black(), true);
+}
 
 void ZVRBasePlayerView::setCurrentPlayerSnapshot(img::ImagePtr picture) {
     imgPlayerSnapshot_ = std::move(picture);
-    if (!imgPlayerSnapshot_ || !superview()) return;
+    // Our pictures are upright whatever made them: the overlay shows them as they are.
+    showSnapshotOverlay(imgPlayerSnapshot_, imgPlayerSnapshot_ ? playerBackground() : ui::Color::black(), false);
+}
+
+void ZVRBasePlayerView::showSnapshotOverlay(const img::ImagePtr& picture, ui::Color background, bool decorate) {
     if (!imgViewPlayerSnapshot_) {
-        imgViewPlayerSnapshot_ = std::make_shared<ui::ImageView>();
-        imgViewPlayerSnapshot_->setContentMode(ui::ContentMode::scaleAspectFill);
+        imgViewPlayerSnapshot_ = std::make_shared<ui::ImageView>(frame(), nullptr);
+        imgViewPlayerSnapshot_->setContentMode(ui::ContentMode::scaleAspectFit);
+        if (decorate) decorateSnapshotOverlay(*imgViewPlayerSnapshot_);
     }
-    imgViewPlayerSnapshot_->setImage(imgPlayerSnapshot_);
-    imgViewPlayerSnapshot_->setAlpha(1);
+    imgViewPlayerSnapshot_->setImage(nullptr);
+    imgViewPlayerSnapshot_->setImage(picture);
+    imgViewPlayerSnapshot_->setBackgroundColor(background);
     imgViewPlayerSnapshot_->setFrame(frame());
-    superview()->addSubview(imgViewPlayerSnapshot_);
+    imgViewPlayerSnapshot_->setAlpha(1);
+    if (auto* parent = superview()) parent->insertSubviewAbove(imgViewPlayerSnapshot_, this);
 }
 
 void ZVRBasePlayerView::enableCurrenPlayerScreenShot(bool enable) {
@@ -193,6 +227,20 @@ void ZVRBasePlayerView::enableCurrenPlayerScreenShot(bool enable) {
     imgViewPlayerCurrentFrame_->setContentMode(ui::ContentMode::scaleAspectFit);
     imgViewPlayerCurrentFrame_->setFrame(bounds());
     addSubview(imgViewPlayerCurrentFrame_);
+}
+
+void ZVRBasePlayerView::addCalayer(std::shared_ptr<ui::Layer> animationLayer) {
+    if (synchronizedLayer_) synchronizedLayer_->removeFromSuperlayer();
+    const core::Size2D size = bounds().size;
+    synchronizedLayer_ = media::SynchronizedLayer::make(avPlayerItem_);
+    synchronizedLayer_->setFrame({{0, 0}, size});
+    synchronizedLayer_->setMasksToBounds(true);
+    if (animationLayer) {
+        const core::Size2D own = animationLayer->bounds().size;
+        animationLayer->setFrame({{(size.width - own.width) / 2, (size.height - own.height) / 2}, own});
+        synchronizedLayer_->addSublayer(animationLayer);
+    }
+    layer().addSublayer(synchronizedLayer_);
 }
 
 void ZVRBasePlayerView::removeCurrentPlayerItemFromPlayer() {
@@ -235,6 +283,7 @@ void ZVRBasePlayerView::registerNotification() {
 }
 
 void ZVRBasePlayerView::appWillResignActive() {
+    pause();
     if (auto o = owner()) o->appWillResignActive();
 }
 
@@ -307,12 +356,12 @@ void ZVRBasePlayerView::reportProgress(double current) {
 }
 
 void ZVRBasePlayerView::playerItemDidReachEnd() {
-    if (boolShouldPauseAtEnd) {
-        makePlayerDeactive();  // the last frame stays
-    } else {
-        makePlayerDeactive();
+    // Paused at the end the last frame stays; else the view shows the first, at progress 0.
+    if (!boolShouldPauseAtEnd) {
         seekTime(0);
+        setPlayerProgress(0);
     }
+    makePlayerDeactive();
     if (auto o = owner()) {
         o->playerReachEnd();
         o->actionForPlayerReachEnd(*this);
@@ -340,8 +389,18 @@ void PlayerView::playerItemDidReachEnd() {
 
 namespace pellix {
 
-void PlayerView::appWillResignActive() {}
+void PlayerView::appWillResignActive() { pause(); }
 
 void PlayerView::reportProgress(double) {}
+
+void PlayerView::decorateSnapshotOverlay(ui::ImageView& overlay) {
+    auto spinner = std::make_shared<ui::ActivityIndicatorView>();  // the large size
+    spinner->color = ui::Color::white();
+    spinner->setCenter({overlay.bounds().midX(), overlay.bounds().midY()});
+    spinner->setAutoresizingMask(ui::autoresizingFlexibleLeftMargin | ui::autoresizingFlexibleRightMargin |
+                                 ui::autoresizingFlexibleTopMargin | ui::autoresizingFlexibleBottomMargin);
+    spinner->startAnimating();
+    overlay.addSubview(spinner);
+}
 
 }  // namespace pellix

@@ -11,6 +11,7 @@
 #include "platform/image/Image.hpp"
 #include "platform/media/Player.hpp"
 #include "platform/media/PlayerLayer.hpp"
+#include "platform/media/SynchronizedLayer.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/View.hpp"
@@ -22,6 +23,14 @@ class Timer;
 namespace pellix {
 
 class ZVRBasePlayerView;
+
+// A movie made for export: its composition (the asset), the video composition it plays with and
+// its audio mix.
+struct VideoExportModel {
+    std::shared_ptr<const media::VideoAsset> composition;
+    std::shared_ptr<const media::VideoComposition> avVidCompositionPlayable;
+    std::shared_ptr<const media::AudioMix> audioMix;
+};
 
 // What an owner may drive a video view with.
 class PlayerViewProtocol {
@@ -47,6 +56,13 @@ public:
     core::Result<bool> createPlayerWithURL(const std::filesystem::path& url, bool shouldSetPlayer);
     // The same from an opened asset, with a frame output for grabs.
     void setupWith(std::shared_ptr<const media::VideoAsset> asset, bool shouldSetPlayer);
+    // From the model's composition, video composition and audio mix, at progress 0; nothing
+    // without a model.
+    void setup(std::shared_ptr<const VideoExportModel> exportModel, bool shouldSetPlayer);
+    void updatePlayerAndPlayerItemWithAsset(std::shared_ptr<const media::VideoAsset> asset,
+                                            std::shared_ptr<const media::VideoComposition> videoComposition,
+                                            std::shared_ptr<const media::AudioMix> audioMix, bool shouldSetPlayer);
+    void updateAudioMix(std::shared_ptr<const media::AudioMix> audioMix);
 
     void play() override { makePlayerActive(); }
     void pause() override { makePlayerDeactive(); }
@@ -70,10 +86,17 @@ public:
 
     // The frame at the item's current time; none for a player built from a file location.
     img::ImagePtr getAVPlayerScreenshot();
-    // Shows a grab of the current frame over the player until the next item is ready.
+    // Covers the player, in its superview, with a grab of the current frame (aspect fit; black
+    // without one) until the item is ready.
     void createCurrentPlayerSnapshot();
+    // The same with a given picture, on the player background colour (black without one).
     void setCurrentPlayerSnapshot(img::ImagePtr picture);
     void enableCurrenPlayerScreenShot(bool enable);
+    // Hosts an animation layer in a layer timed by the current item: its animations follow the
+    // movie, pausing and seeking with it. Centred, at its own size.
+    void addCalayer(std::shared_ptr<ui::Layer> animationLayer);
+    // The colour named "PlayerBackground", behind a given snapshot.
+    static ui::Color playerBackground();
 
     void removeCurrentPlayerItemFromPlayer();
     void clearPlayerView();
@@ -96,17 +119,21 @@ public:
     std::weak_ptr<ZVTimeLabel> lblSeekTimeEnd, lblSeekTimeStart;
     std::weak_ptr<ui::View> progressForgroundView, progressBackgroundView;
     std::optional<ui::ContentsGravity> videoGravity;
+    std::shared_ptr<const VideoExportModel> model;
 
     const std::shared_ptr<ui::ImageView>& imgViewPlayerSnapshot() const { return imgViewPlayerSnapshot_; }
     const std::shared_ptr<ui::ImageView>& imgViewPlayerCurrentFrame() const { return imgViewPlayerCurrentFrame_; }
+    const std::shared_ptr<media::SynchronizedLayer>& synchronizedLayer() const { return synchronizedLayer_; }
     bool hasTimeObserver() const { return idTimeObserver_ != nullptr; }
     media::PlayerLayer& playerLayer() const { return static_cast<media::PlayerLayer&>(layer()); }
 
 protected:
     // The end of the item, on the main queue: pause on the last frame or rewind, then tell the owner.
     virtual void playerItemDidReachEnd();
-    // The app resigns active: the full view tells its owner.
+    // The app resigns active: the view pauses, and the full view tells its owner.
     virtual void appWillResignActive();
+    // What the snapshot overlay shows besides the picture when it is made.
+    virtual void decorateSnapshotOverlay(ui::ImageView&) {}
     // Progress while playing: the full view tells its owner.
     virtual void reportProgress(double current);
     std::shared_ptr<ViewControllerProtocol> owner() const { return viewCtrlDelegate.lock(); }
@@ -116,6 +143,8 @@ private:
     void buildItem(std::shared_ptr<const media::VideoAsset> asset, bool withOutput, bool shouldSetPlayer);
     void itemBecameReady(const std::shared_ptr<media::PlayerItem>& item);
     void removeSnapshotOverlay();
+    // The overlay made when missing, showing the picture over a background, placed over the player.
+    void showSnapshotOverlay(const img::ImagePtr& picture, ui::Color background, bool decorate);
     void watchForEnd();
 
     std::shared_ptr<media::Player> avPlayer_;
@@ -129,6 +158,7 @@ private:
     bool endReported_ = false;
     std::shared_ptr<ui::ImageView> imgViewPlayerSnapshot_;
     std::shared_ptr<ui::ImageView> imgViewPlayerCurrentFrame_;
+    std::shared_ptr<media::SynchronizedLayer> synchronizedLayer_;
     std::shared_ptr<ui::Timer> idTimeObserver_;
     std::shared_ptr<ui::Timer> overlayTimeout_;
     std::shared_ptr<ui::Timer> playWhenReady_;
@@ -149,6 +179,8 @@ protected:
     void playerItemDidReachEnd() override;
     void appWillResignActive() override;
     void reportProgress(double current) override;
+    // A large white spinner, turning, until the overlay goes.
+    void decorateSnapshotOverlay(ui::ImageView& overlay) override;
 };
 
 }  // namespace pellix

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Geometry.hpp"
 #include "platform/image/Bitmap.hpp"
 #include "platform/media/VideoAsset.hpp"
 
@@ -42,6 +43,24 @@ private:
     long long lastIndex_ = -1;
 };
 
+// How a composition lays its video out: the duration of one of its frames and the size it renders
+// at. Kept with the item that plays it for whoever renders or exports the composition; playback
+// here shows the asset's own frames.
+struct VideoComposition {
+    double frameDuration = 1.0 / 30;
+    core::Size2D renderSize;
+};
+
+// The volume of each audio track of an item. Movies play without sound here; the mix is kept with
+// the item for whoever exports it.
+struct AudioMix {
+    struct InputParameters {
+        int trackID = 0;
+        double volume = 1;
+    };
+    std::vector<InputParameters> inputParameters;
+};
+
 // What a player plays: an asset, its frames, and the outputs that take them.
 class PlayerItem {
 public:
@@ -58,6 +77,9 @@ public:
     void addOutput(const std::shared_ptr<PlayerItemVideoOutput>& output);
     const std::vector<std::shared_ptr<PlayerItemVideoOutput>>& outputs() const { return outputs_; }
     VideoFrameReader& frames() { return frames_; }
+
+    std::shared_ptr<const VideoComposition> videoComposition;
+    std::shared_ptr<const AudioMix> audioMix;
 
 private:
     friend class Player;

@@ -118,12 +118,15 @@ public:
         std::optional<std::size_t> scrolled;
         if (layer.masksToBounds() && !clipped && hasSublayers && !inner.empty())
             scrolled = list_.beginScroll(&layer, inner, m.tx, m.ty);
+        const double time = now_;
+        now_ = layer.sublayerTime(time);  // the sublayers' time line, and theirs below
         for (std::size_t i = 0; i < layer.sublayers().size() && !inner.empty(); ++i) {
             const Layer& sub = *layer.sublayers()[i];
             if (sub.isHidden()) continue;
             const LayerState subShown = sub.presentation(now_);
             this->layer(sub, subShown, subShown.toSuperlayer().concat(m), inner);
         }
+        now_ = time;
         if (scrolled) list_.endScroll(*scrolled);
         if (clipped) list_.endGroup(*clipped);
         if (hasBorder) {
@@ -292,13 +295,15 @@ private:
         place(cache.drawn, cache.drawnOpaque, b, m, clip, opacity);
     }
 
-    IRect subtreeBounds(const Layer& layer, const LayerState& shown, const core::Affine& m) const {
+    // `at`: the time the layer's own animations run at.
+    IRect subtreeBounds(const Layer& layer, const LayerState& shown, const core::Affine& m, double at) const {
         IRect r = raster::deviceBounds(shown.bounds, m);
         if (layer.masksToBounds()) return r;
+        const double time = layer.sublayerTime(at);
         for (const auto& sub : layer.sublayers()) {
             if (sub->isHidden()) continue;
-            const LayerState s = sub->presentation(now_);
-            r = r.unite(subtreeBounds(*sub, s, s.toSuperlayer().concat(m)));
+            const LayerState s = sub->presentation(time);
+            r = r.unite(subtreeBounds(*sub, s, s.toSuperlayer().concat(m), time));
         }
         return r;
     }
@@ -337,7 +342,7 @@ private:
         }
         // Without a path the shadow falls from whatever the layer draws.
         const IRect reach{clip.x0 - pad, clip.y0 - pad, clip.x1 + pad, clip.y1 + pad};
-        const IRect bounds = subtreeBounds(layer, shown, shifted);
+        const IRect bounds = subtreeBounds(layer, shown, shifted, now_);
         const IRect r = IRect{bounds.x0 - pad, bounds.y0 - pad, bounds.x1 + pad, bounds.y1 + pad}.intersect(reach);
         if (r.empty()) return;
         DisplayList own;

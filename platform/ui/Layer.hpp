@@ -146,6 +146,10 @@ public:
     // True while an animation of a key that needs display is attached.
     bool animatesDrawnContent() const;
 
+    // The time this layer's sublayers' animations run at, given the time its own run at: the
+    // same, except in a layer that follows another time line (a movie's).
+    virtual double sublayerTime(double time) const { return time; }
+
     const LayerState& model() const { return model_; }
     // The values shown at a clock time (now by default): the model with the animations applied.
     LayerState presentation() const;

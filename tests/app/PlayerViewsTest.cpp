@@ -2,13 +2,18 @@
 // ready fade and overlay, frame grabs, and what they do at the end of a clip.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "app/ZVRBasePlayerView.hpp"
 #include "platform/core/Bundle.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
+#include "platform/core/NotificationCenter.hpp"
 #include "platform/media/VideoAsset.hpp"
+#include "platform/ui/Application.hpp"
+#include "platform/ui/Compositor.hpp"
+#include "tests/platform/ui/UiTestSupport.hpp"
 
 namespace pellix {
 namespace {
@@ -24,6 +29,8 @@ fs::path clip() {
 struct Owner : ViewControllerProtocol {
     void playerReachEnd() override { calls.push_back("end"); }
     void actionForPlayerReachEnd(ZVRBasePlayerView&) override { calls.push_back("action"); }
+    void appWillResignActive() override { calls.push_back("resign"); }
+    void appDidBecomeActive() override { calls.push_back("active"); }
     void updateRequiredThingsForPlayerProgressTime(double seconds, ZVRBasePlayerView&) override { progress = seconds; }
     std::vector<std::string> calls;
     double progress = -1;
@@ -120,6 +127,7 @@ TEST_F(PlayerViewsTest, TheEndOfAClipPausesOrRewindsThenTellsTheOwner) {
     const Case cases[] = {{"pause at the end", false, true, true, {"end", "action"}},
                           {"rewind at the end", false, false, false, {"end", "action"}},
                           {"a card's view", true, false, false, {"end"}}};
+    auto start = std::make_shared<ZVTimeLabel>();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::shared_ptr<ZVRBasePlayerView> view = c.card ? std::static_pointer_cast<ZVRBasePlayerView>(made<PlayerView>())
@@ -129,6 +137,7 @@ TEST_F(PlayerViewsTest, TheEndOfAClipPausesOrRewindsThenTellsTheOwner) {
         view->viewCtrlDelegate = owner;
         view->playButton = button;
         view->boolShouldPauseAtEnd = c.pauseAtEnd;
+        view->lblSeekTimeStart = start;
         ASSERT_TRUE(view->createPlayerWithURL(clip(), true));
         view->play();
         EXPECT_EQ(button->isHidden(), c.card) << "the card's button hides while playing";
@@ -136,6 +145,7 @@ TEST_F(PlayerViewsTest, TheEndOfAClipPausesOrRewindsThenTellsTheOwner) {
         EXPECT_EQ(owner->calls, c.calls);
         EXPECT_FALSE(view->isPlayerActive);
         EXPECT_NEAR(view->getCurrentTime(), c.onLastFrame ? view->getAVPlayerItem()->duration() : 0, 1e-6);
+        EXPECT_EQ(start->text(), c.onLastFrame ? "00:02" : "00:00") << "the progress shows where it stands";
         EXPECT_FALSE(button->isHidden());
     }
 }
@@ -167,6 +177,156 @@ TEST_F(PlayerViewsTest, TapsToggleUnlessTheyAreSwitchedOff) {
     view->boolDisableUserInteraction = true;
     view->tapDetected();
     EXPECT_FALSE(view->isPlayerActive);
+}
+
+// The app resigning active pauses both views where they stand (the full one then tells its owner);
+// becoming active again is the owner's to answer.
+TEST_F(PlayerViewsTest, ResigningActivePausesBothViewsAndTheOwnersHearOfIt) {
+    struct Case {
+        const char* what;
+        bool card;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {{"the full view", false, {"resign", "active"}}, {"a card's view", true, {"active"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<ZVRBasePlayerView> view = c.card ? std::static_pointer_cast<ZVRBasePlayerView>(made<PlayerView>())
+                                                          : made<ZVRBasePlayerView>();
+        auto owner = std::make_shared<Owner>();
+        view->viewCtrlDelegate = owner;
+        ASSERT_TRUE(view->createPlayerWithURL(clip(), true));
+        view->play();
+        core::RunLoop::runFor(0.5);
+        core::NotificationCenter::defaultCenter().post(ui::applicationWillResignActiveNotification);
+        EXPECT_FALSE(view->isPlayerActive);
+        const double stopped = view->getCurrentTime();
+        core::RunLoop::runFor(1);
+        EXPECT_EQ(view->getCurrentTime(), stopped) << "the clip stands still while the app is away";
+        core::NotificationCenter::defaultCenter().post(ui::applicationDidBecomeActiveNotification);
+        EXPECT_EQ(owner->calls, c.calls);
+        EXPECT_FALSE(view->isPlayerActive) << "the view does not go on by itself";
+    }
+}
+
+// The snapshot overlay lies over the player in its superview, as large as fits, on black when
+// there is no picture; the card's overlay turns a spinner.
+TEST_F(PlayerViewsTest, TheSnapshotOverlayCoversThePlayerUntilTheItemIsReady) {
+    struct Case {
+        const char* what;
+        bool card;
+        bool given;  // a picture given, else a grab of a player without frame grabs
+        ui::Color background;
+        bool spinner;
+    };
+    const Case cases[] = {{"a given picture", false, true, ZVRBasePlayerView::playerBackground(), false},
+                          {"no picture given", false, false, ui::Color::black(), false},
+                          {"a card's grab without frames", true, false, ui::Color::black(), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<ZVRBasePlayerView> view = c.card ? std::static_pointer_cast<ZVRBasePlayerView>(made<PlayerView>())
+                                                          : made<ZVRBasePlayerView>();
+        auto above = std::make_shared<ui::View>();
+        screen->addSubview(above);
+        ASSERT_TRUE(view->createPlayerWithURL(clip(), true));
+        if (c.given || !c.card) view->setCurrentPlayerSnapshot(c.given ? img::Image::make(img::Bitmap(20, 30)) : nullptr);
+        else view->createCurrentPlayerSnapshot();
+        const auto overlay = view->imgViewPlayerSnapshot();
+        ASSERT_TRUE(overlay);
+        ASSERT_EQ(overlay->superview(), screen.get());
+        const auto& views = screen->subviews();
+        const auto at = [&](const ui::View* v) { return std::find_if(views.begin(), views.end(), [&](const auto& s) { return s.get() == v; }); };
+        EXPECT_EQ(at(overlay.get()), at(view.get()) + 1) << "just above the player";
+        EXPECT_EQ(overlay->frame(), view->frame());
+        EXPECT_EQ(overlay->contentMode(), ui::ContentMode::scaleAspectFit);
+        EXPECT_EQ(overlay->backgroundColor(), c.background);
+        EXPECT_EQ(overlay->image() != nullptr, c.given);
+        EXPECT_EQ(!overlay->subviews().empty(), c.spinner);
+        core::RunLoop::runFor(0.6);
+        EXPECT_EQ(overlay->superview(), nullptr) << "gone once the item is ready";
+        view->removeFromSuperview();
+        above->removeFromSuperview();
+    }
+}
+
+// A movie made for export plays with its composition's video composition and audio mix; a mix
+// can be changed while it plays; no model builds nothing.
+TEST_F(PlayerViewsTest, AnExportModelBuildsTheItemWithItsCompositionAndMix) {
+    auto view = made<ZVRBasePlayerView>();
+    view->setup(nullptr, true);
+    EXPECT_EQ(view->getAVPlayerItem(), nullptr);
+    const auto asset = media::VideoAsset::open(clip());
+    ASSERT_TRUE(asset);
+    auto model = std::make_shared<VideoExportModel>();
+    model->composition = asset.value();
+    model->avVidCompositionPlayable = std::make_shared<media::VideoComposition>(media::VideoComposition{1.0 / 24, {320, 240}});
+    model->audioMix = std::make_shared<media::AudioMix>(media::AudioMix{{{1, 0.5}}});
+    view->setup(model, true);
+    ASSERT_TRUE(view->getAVPlayerItem());
+    EXPECT_EQ(view->model, model);
+    EXPECT_EQ(view->getAVPlayerItem()->videoComposition, model->avVidCompositionPlayable);
+    EXPECT_EQ(view->getAVPlayerItem()->audioMix, model->audioMix);
+    EXPECT_TRUE(view->player()) << "set on the layer";
+    EXPECT_TRUE(view->getAVPlayerScreenshot()) << "the asset form grabs frames";
+    const auto quiet = std::make_shared<media::AudioMix>(media::AudioMix{{{1, 0}}});
+    view->updateAudioMix(quiet);
+    EXPECT_EQ(view->getAVPlayerItem()->audioMix, quiet);
+    view->setupWith(asset.value(), true);
+    EXPECT_EQ(view->getAVPlayerItem()->videoComposition, nullptr) << "the plain asset form has neither";
+    EXPECT_EQ(view->getAVPlayerItem()->audioMix, nullptr);
+}
+
+// An animation layer hosted by the view runs on the movie's time: it moves while the clip plays,
+// stands while it pauses and goes back with a seek; what is drawn follows.
+TEST_F(PlayerViewsTest, AHostedAnimationLayerFollowsTheMoviesTime) {
+    auto window = ui::test::makeWindow(200, 300);
+    auto view = std::make_shared<ZVRBasePlayerView>(core::Rect2D{{0, 0}, {200, 300}});
+    window->addSubview(view);
+    ASSERT_TRUE(view->createPlayerWithURL(clip(), true));
+    auto badge = std::make_shared<ui::Layer>();
+    badge->setBounds({{0, 0}, {40, 40}});
+    badge->setBackgroundColor(ui::Color{1, 0, 0, 1});
+    auto fade = std::make_shared<ui::BasicAnimation>("opacity");
+    fade->fromValue = ui::AnimatedValue(0.0);
+    fade->toValue = ui::AnimatedValue(1.0);
+    fade->beginTime = 1e-6;  // the movie's start
+    fade->duration = 2;
+    fade->fillMode = ui::FillMode::both;
+    fade->removedOnCompletion = false;
+    badge->addAnimation(fade, "fade");
+    view->addCalayer(badge);
+    const auto synchronized = view->synchronizedLayer();
+    ASSERT_TRUE(synchronized);
+    EXPECT_EQ(synchronized->superlayer(), &view->layer());
+    EXPECT_EQ(synchronized->frame(), (core::Rect2D{{0, 0}, {200, 300}}));
+    EXPECT_EQ(badge->frame(), (core::Rect2D{{80, 130}, {40, 40}})) << "centred at its own size";
+    // How far the badge's middle is drawn from the movie there without it (summed over the channels).
+    const auto badgeShows = [&] {
+        const auto pixel = [&] {
+            const auto frame = ui::Compositor::render(*window, 1);
+            EXPECT_TRUE(frame);
+            const std::uint8_t* p = frame ? frame->row(150) + 100 * 4 : nullptr;
+            return p ? std::array<int, 3>{p[0], p[1], p[2]} : std::array<int, 3>{};
+        };
+        const auto with = pixel();
+        badge->setHidden(true);
+        const auto without = pixel();
+        badge->setHidden(false);
+        return std::abs(with[0] - without[0]) + std::abs(with[1] - without[1]) + std::abs(with[2] - without[2]);
+    };
+    const auto opacity = [&] { return badge->presentation(synchronized->sublayerTime(core::Clock::current().now())).opacity; };
+    EXPECT_NEAR(opacity(), 0, 1e-6);
+    view->play();
+    core::RunLoop::runFor(1);
+    EXPECT_NEAR(opacity(), 0.5, 0.05);
+    view->pause();
+    core::RunLoop::runFor(1);
+    EXPECT_NEAR(opacity(), 0.5, 0.05) << "paused with the movie";
+    EXPECT_GT(badgeShows(), 60) << "drawn half faded in";
+    view->seekTime(0);
+    EXPECT_NEAR(opacity(), 0, 1e-6);
+    EXPECT_LT(badgeShows(), 5) << "drawn as the movie's time has it: not yet there";
+    view->addCalayer(badge);
+    EXPECT_EQ(synchronized->superlayer(), nullptr) << "a second host replaces the first";
 }
 
 TEST_F(PlayerViewsTest, AFileThatCannotPlayLeavesNoPlayer) {

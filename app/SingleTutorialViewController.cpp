@@ -45,10 +45,23 @@ void SingleTutorialViewController::viewDidLoad() {
     btnClose->addTarget(this, ui::controlTouchUpInside, [this](ui::Control&, const ui::TouchEvent*) { btnClosePressed(); });
     root.addSubview(btnClose);
 
+    showTutorialForType();
+    const std::weak_ptr<SingleTutorialViewController> weak = std::static_pointer_cast<SingleTutorialViewController>(shared_from_this());
+    catalogueChanged_ = core::NotificationCenter::defaultCenter().addObserver(
+        tutorialInfoDidChangeNotification, [weak](const core::Notification&) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->playerView->pause();
+            screen->showTutorialForType();
+            screen->playTutorial();
+        });
+}
+
+void SingleTutorialViewController::showTutorialForType() {
     const auto list = VQTutorialManager::sharedInstance().getTutorialInfo();
     const auto index = list && type ? tutorialIndexFor(*list, *type) : std::nullopt;
     tutorialInfo = index ? (*list)[*index] : nullptr;
-    if (tutorialInfo) showTutorial(*tutorialInfo);
+    showTutorial(tutorialInfo ? tutorialInfo : std::make_shared<VQTutorialInfo>());
 }
 
 void SingleTutorialViewController::viewDidLayoutSubviews() {
@@ -60,7 +73,9 @@ void SingleTutorialViewController::viewDidLayoutSubviews() {
     btnClose->setFrame({{container->frame().maxX() - 44, container->frame().minY() - 48}, {44, 44}});
 }
 
-void SingleTutorialViewController::viewDidAppear(bool) {
+void SingleTutorialViewController::viewDidAppear(bool) { playTutorial(); }
+
+void SingleTutorialViewController::playTutorial() {
     if (!tutorialInfo || !tutorialInfo->boolVideoContent) return;
     const auto movie = tutorialInfo->moviePath();
     if (!movie) return;

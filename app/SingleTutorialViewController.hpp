@@ -5,6 +5,7 @@
 
 #include "app/TutorialCard.hpp"
 #include "app/VQTutorialInfo.hpp"
+#include "platform/core/NotificationCenter.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/ViewController.hpp"
 
@@ -12,7 +13,8 @@ namespace pellix {
 
 // The one tutorial of a tool (`type`, a tool's base name) in a single card over the current
 // screen. The card plays the movie in a loop, downloading it first when it is not on disk; a
-// name that matches no tutorial shows an empty card that plays nothing.
+// name that matches no tutorial shows an empty card that plays nothing. A new catalogue list
+// shows its tutorial for the tool instead.
 class SingleTutorialViewController : public ui::ViewController, public TutorialCard, public ViewControllerProtocol {
 public:
     static constexpr const char* identifier = "SingleTutorialViewController";
@@ -30,7 +32,7 @@ public:
     bool prefersStatusBarHidden() const { return true; }
 
     void playerReachEnd() override { playerView->play(); }
-    void appDidBecomeActive() override { playerView->play(); }
+    void appDidBecomeActive() override { resumeShownClip(); }
 
     std::optional<std::string> type;
     std::shared_ptr<VQTutorialInfo> tutorialInfo;
@@ -39,6 +41,12 @@ public:
 
 private:
     std::weak_ptr<ViewControllerProtocol> owner();
+    // The catalogue's tutorial for `type`, shown; none when no header occurs in it.
+    void showTutorialForType();
+    // Plays the tutorial's movie, downloading it first when it is not on disk.
+    void playTutorial();
+
+    std::shared_ptr<core::ObserverToken> catalogueChanged_;
 };
 
 }  // namespace pellix

@@ -61,13 +61,32 @@ void TutorialCard::layoutCard(ui::View& card, core::Size2D size) {
     txtDesc->setFrame({{16, media.maxY() + 38}, {size.width - 32, textHeight - 44}});
 }
 
-void TutorialCard::showTutorial(const VQTutorialInfo& info) {
+void TutorialCard::showTutorial(const std::shared_ptr<VQTutorialInfo>& info) {
     hideActivityIndicator();
     playerView->setHidden(true);
-    imgThumbnail->setImage(info.imgThumbnail);
-    imgViewBackground->setImage(info.imgBackgroundThumbnail);
-    txtHeader->setText(info.strHeader);
-    txtDesc->setText(info.strDesc);
+    thumbnailLoad_.cancelCurrentLoad();
+    imgThumbnail->setImage(info->imgThumbnail);
+    imgViewBackground->setImage(info->imgBackgroundThumbnail);
+    if (!info->imgThumbnail && info->urlThumbnailPath) loadThumbnail(info);
+    txtHeader->setText(info->strHeader);
+    txtDesc->setText(info->strDesc);
+}
+
+void TutorialCard::loadThumbnail(const std::shared_ptr<VQTutorialInfo>& info) {
+    // A load still on its way when the card shows another record or goes is cancelled, and then
+    // never answers: the card is there when it does.
+    thumbnailLoad_.setImage(*info->urlThumbnailPath, nullptr, {.retryFailed = true}, nullptr,
+                            [this, info](const net::ImageDownloadResult& result) {
+                                if (!result.image) return;
+                                // The same location shows behind the blur too.
+                                info->imgThumbnail = info->imgBackgroundThumbnail = result.image;
+                                imgThumbnail->setImage(result.image);
+                                imgViewBackground->setImage(result.image);
+                            });
+}
+
+void TutorialCard::resumeShownClip() {
+    if (!playerView->isHidden()) playerView->play();
 }
 
 void TutorialCard::playMovie(const std::weak_ptr<ViewControllerProtocol>& owner, const std::filesystem::path& url,

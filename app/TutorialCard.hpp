@@ -5,6 +5,7 @@
 
 #include "app/VQTutorialInfo.hpp"
 #include "app/ZVRBasePlayerView.hpp"
+#include "platform/net/ImageDownloader.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Label.hpp"
 #include "platform/ui/ProgressHud.hpp"
@@ -41,13 +42,21 @@ protected:
     void buildCard(ui::View& card, ui::View& content);
     // Places the views over the content's size and gives the card its shadow's outline.
     void layoutCard(ui::View& card, core::Size2D size);
-    // The record's pictures and texts; the video hidden until it plays.
-    void showTutorial(const VQTutorialInfo& info);
+    // The record's pictures and texts; the video hidden until it plays. A record with a picture
+    // location and no picture yet has it loaded, and keeps it.
+    void showTutorial(const std::shared_ptr<VQTutorialInfo>& info);
+    // The clip of a card that shows it goes on as the app comes back; a hidden one stays paused.
+    void resumeShownClip();
     // Starts the movie on the main queue, `owner` (the object this card is part of) hearing from
     // the player; a file that cannot be played leaves the thumbnail. `started` hears whether it
     // plays.
     void playMovie(const std::weak_ptr<ViewControllerProtocol>& owner, const std::filesystem::path& url,
                    std::function<void(bool)> started = {});
+
+private:
+    void loadThumbnail(const std::shared_ptr<VQTutorialInfo>& info);
+
+    net::ImageDownloadTarget thumbnailLoad_;
 };
 
 }  // namespace pellix

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "app/VQTutorialManager.hpp"
 #include "foundation/DeviceWrapper.hpp"
 #include "foundation/ZVRColor.hpp"
 #include "platform/core/Console.hpp"
@@ -65,6 +66,9 @@ void VQTutorialColView::initialization() {
     observers_.push_back(center.addObserver(ui::applicationWillEnterForegroundNotification, [weak](const core::Notification&) {
         if (auto list = weak.lock()) list->startDownloadIfNot();
     }));
+    observers_.push_back(center.addObserver(tutorialInfoDidChangeNotification, [weak](const core::Notification&) {
+        if (auto list = weak.lock()) list->setTutorials(VQTutorialManager::sharedInstance().getTutorialInfo(), list->edgeInsets_);
+    }));
 }
 
 void VQTutorialColView::addSectionHeader() {
@@ -81,6 +85,9 @@ void VQTutorialColView::setTutorials(std::shared_ptr<const TutorialInfoList> lis
     flow_->setItemSize({width, width * 375 / 320});
     flow_->setSectionInset({insets.top + SectionHeader::height, insets.left, insets.bottom, insets.right});
     flow_->setMinimumLineSpacing(insets.left);
+    if (indexPathPrevious_) {
+        if (auto previous = card(indexPathPrevious_->item)) previous->playerView->pause();
+    }
     indexPathPrevious_.reset();
     reloadData();
     core::DispatchQueue::main().asyncAfter(tutorial_list::settleSeconds, [weak = weakSelf()] {
@@ -98,7 +105,7 @@ int VQTutorialColView::numberOfItemsInSection(ui::CollectionView&, int) {
 
 std::shared_ptr<ui::CollectionViewCell> VQTutorialColView::cellForItem(ui::CollectionView&, const ui::IndexPath& indexPath) {
     auto cell = std::static_pointer_cast<VQTutorialColViewCell>(dequeueReusableCell(VQTutorialColViewCell::reuseIdentifier, indexPath));
-    if (auto info = getTutorialInfoForIndex(static_cast<std::size_t>(indexPath.item))) cell->show(*info);
+    if (auto info = getTutorialInfoForIndex(static_cast<std::size_t>(indexPath.item))) cell->show(info);
     return cell;
 }
 
@@ -117,19 +124,24 @@ void VQTutorialColView::willDisplayCell(ui::CollectionView&, ui::CollectionViewC
     cell.layoutIfNeeded();
 }
 
-void VQTutorialColView::didSelectItem(ui::CollectionView&, const ui::IndexPath& indexPath) {
-    core::log("didSelectItem");
+bool VQTutorialColView::shouldHighlightItem(ui::CollectionView&, const ui::IndexPath& indexPath) {
+    auto cell = card(indexPath.item);
+    if (!cell) return true;
+    ui::View::animate(tutorial_list::pressSeconds, 0, ui::animationAllowUserInteraction,
+                      [cell] { cell->setTransform(core::Affine::scale(tutorial_list::pressScale, tutorial_list::pressScale)); },
+                      [weak = weakSelf(), indexPath](bool) {
+                          if (auto list = weak.lock()) list->setPlayerFor(indexPath);
+                      });
+    return true;
+}
+
+void VQTutorialColView::didUnhighlightItem(ui::CollectionView&, const ui::IndexPath& indexPath) {
     auto cell = card(indexPath.item);
     if (!cell) return;
-    // A press sinks the card a little; the touched card then plays, whether centred or not.
-    const std::weak_ptr<VQTutorialColViewCell> weakCell = cell;
-    ui::View::animate(
-        tutorial_list::pressSeconds, [weakCell] { if (auto c = weakCell.lock()) c->setTransform(core::Affine::scale(tutorial_list::pressScale, tutorial_list::pressScale)); },
-        [weak = weakSelf(), weakCell, indexPath](bool) {
-            if (auto list = weak.lock()) list->setPlayerFor(indexPath);
-            ui::View::animate(tutorial_list::pressSeconds, [weakCell] { if (auto c = weakCell.lock()) c->setTransform(core::Affine::identity()); });
-        });
+    ui::View::animate(tutorial_list::pressSeconds, [cell] { cell->setTransform(core::Affine::identity()); });
 }
+
+void VQTutorialColView::didSelectItem(ui::CollectionView&, const ui::IndexPath&) { core::log("didSelectItemAtIndexPath"); }
 
 void VQTutorialColView::scrollViewDidScroll(ui::ScrollView&) {
     char line[64];
@@ -202,10 +214,10 @@ void VQTutorialColView::hideAllActivityIndicator(int row) {
     for (int i = 0; i < count; ++i) {
         if (i == row) continue;
         if (auto cell = card(i)) cell->hideActivityIndicator();
-        // The centred card can play: other cards' downloads give it the connection. They only
-        // stop (keeping what came); a card starts its own download when it is centred.
+        // The centred card can play: the other cards' downloads are toggled, a running one
+        // stopping (keeping what came) and one stopped that way going on.
         const auto other = getTutorialInfoForIndex(static_cast<std::size_t>(i));
-        if (centredReady && other && other->videoDownloader) other->videoDownloader->suspendDownload();
+        if (centredReady && other && other->videoDownloader) other->videoDownloader->resumeDownload();
     }
 }
 

@@ -30,6 +30,7 @@ public:
     static std::shared_ptr<VQTutorialColView> make(core::Rect2D frame);
     explicit VQTutorialColView(core::Rect2D frame);
 
+    // Shows the list, and from then on each list that replaces it in the catalogue.
     void setTutorials(std::shared_ptr<const TutorialInfoList> list, ui::EdgeInsets insets);
     // Plays (or downloads, then plays) the card nearest the middle of the list.
     void activeNearestCellToCenter();
@@ -51,6 +52,9 @@ public:
     int numberOfItemsInSection(ui::CollectionView&, int section) override;
     std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView&, const ui::IndexPath& indexPath) override;
     void willDisplayCell(ui::CollectionView&, ui::CollectionViewCell& cell, const ui::IndexPath&) override;
+    // A press sinks the card a little; once it has, the card plays, whether centred or not.
+    bool shouldHighlightItem(ui::CollectionView&, const ui::IndexPath& indexPath) override;
+    void didUnhighlightItem(ui::CollectionView&, const ui::IndexPath& indexPath) override;
     void didSelectItem(ui::CollectionView&, const ui::IndexPath& indexPath) override;
     void scrollViewDidScroll(ui::ScrollView&) override;
     void scrollViewWillBeginDragging(ui::ScrollView&) override;

@@ -12,7 +12,7 @@ void VQTutorialColViewCell::layoutSubviews() {
     layoutCard(*this, bounds().size);  // the content view follows the cell, maybe not yet
 }
 
-void VQTutorialColViewCell::show(const VQTutorialInfo& info) {
+void VQTutorialColViewCell::show(const std::shared_ptr<VQTutorialInfo>& info) {
     showTutorial(info);
     setNeedsLayout();
 }

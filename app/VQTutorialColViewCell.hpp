@@ -7,8 +7,8 @@
 
 namespace pellix {
 
-// One card of the tutorial list. It owns its player view and plays the clip again when it ends or
-// the app comes back.
+// One card of the tutorial list. It owns its player view and plays the clip again when it ends or,
+// when the card shows it, when the app comes back.
 class VQTutorialColViewCell : public ui::CollectionViewCell, public TutorialCard, public ViewControllerProtocol {
 public:
     static constexpr const char* reuseIdentifier = "VQTutorialColViewCellIdentifier";
@@ -16,14 +16,14 @@ public:
 
     explicit VQTutorialColViewCell(core::Rect2D frame = {});
 
-    void show(const VQTutorialInfo& info);
+    void show(const std::shared_ptr<VQTutorialInfo>& info);
     // Starts the clip on the main queue; a file that cannot be played leaves the thumbnail.
     void createPlayerWithURL(const std::filesystem::path& url);
     void prepareForReuse() override;
     void layoutSubviews() override;
 
     void playerReachEnd() override { playerView->play(); }
-    void appDidBecomeActive() override { playerView->play(); }
+    void appDidBecomeActive() override { resumeShownClip(); }
 };
 
 }  // namespace pellix

@@ -4,6 +4,9 @@
 
 #include "content/ContentServer.hpp"
 #include "content/UnZipper.hpp"
+#include "foundation/ImageHelpers.hpp"
+#include "platform/media/VideoAsset.hpp"
+#include "platform/ui/Screen.hpp"
 #include "platform/core/Bundle.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/NotificationCenter.hpp"
@@ -109,6 +112,26 @@ std::optional<TutorialInfoList> VQTutorialManager::tutorialInfoFromValue(const c
         list.push_back(std::move(info));
     }
     return list;
+}
+
+img::ImagePtr VQTutorialManager::getThumnailFrom(const std::filesystem::path& url, double time, bool) {
+    const auto asset = media::VideoAsset::open(url);
+    if (!asset) {
+        core::log(core::LogLevel::warning, "No tutorial thumbnail: " + asset.error());
+        return nullptr;
+    }
+    media::VideoFrameReader frames(asset.value());
+    const auto frame = frames.frameAt(time);
+    if (!frame) return nullptr;
+    auto picture = img::Image::make(frame);
+    const double screenWidth = ui::Screen::main().bounds().width();
+    const double width = picture->size().width;
+    const double factor = screenWidth < width ? screenWidth / width : 1;
+    return imageResize(*picture, {width * factor, picture->size().height * factor});
+}
+
+img::ImagePtr VQTutorialManager::imageResize(const img::Image& picture, core::Size2D size) {
+    return zvr_resizeImageWithSize(picture, size);
 }
 
 void VQTutorialManager::fetchTutorialInfo(const cloud::Database& database) {

@@ -8,7 +8,8 @@
 
 namespace pellix {
 
-// Posted on the main queue when the database's list has replaced the catalogue's list.
+// Posted on the main queue when the database's list has replaced the catalogue's list: the
+// screens that show it take the new one.
 inline constexpr const char* tutorialInfoDidChangeNotification = "VQTutorialInfoDidChangeNotification";
 
 // The one catalogue of tutorials: the eleven built-in ones, each with a downloader for its video
@@ -29,6 +30,12 @@ public:
     // The records of one value of "Tutorial", read by position ("tutorial00", "tutorial01", ...);
     // none when the value has no entries. A location outside the content server is dropped.
     static std::optional<TutorialInfoList> tutorialInfoFromValue(const cloud::DatabaseValue& value);
+
+    // A frame of a movie file at a time (seconds), at most the screen's width wide; none when the
+    // frame cannot be read. Frames are exact here whatever the tolerance.
+    static img::ImagePtr getThumnailFrom(const std::filesystem::path& url, double time, bool usingTolerance);
+    // The picture redrawn at the size, at the screen's scale.
+    static img::ImagePtr imageResize(const img::Image& picture, core::Size2D size);
 
     VQTutorialManager();
     ~VQTutorialManager();

@@ -13,7 +13,11 @@
 #include "platform/core/UserDefaults.hpp"
 #include "content/UnZipper.hpp"
 #include "platform/cloud/LocationAllowList.hpp"
+#include "platform/core/Bundle.hpp"
 #include "platform/core/Paths.hpp"
+#include "platform/media/VideoAsset.hpp"
+#include "platform/ui/Application.hpp"
+#include "platform/ui/Screen.hpp"
 #include "tests/app/EditorFixture.hpp"
 #include "tests/app/TutorialContent.hpp"
 #include "tests/platform/cloud/JsonDocumentServer.hpp"
@@ -38,6 +42,15 @@ protected:
     }
     void TearDown() override {
         if (home->presentedViewController()) home->dismiss(false);
+    }
+
+    // The list's card at the row, once its movie plays (it starts a tenth of a second after the
+    // list opened).
+    std::shared_ptr<VQTutorialColViewCell> playingCard(VQTutorialColView& list, int row) {
+        host->advance(0.1);
+        auto card = std::static_pointer_cast<VQTutorialColViewCell>(list.cellForItem({0, row}));
+        EXPECT_TRUE(card && core::RunLoop::runUntil([&] { return card->playerView->isPlayerActive; }));
+        return card;
     }
 
     std::shared_ptr<VQTutorialViewController> openList(std::optional<std::string> type) {
@@ -132,6 +145,25 @@ TEST_F(TutorialScreensTest, TheDatabasesListReplacesACopyAndTellsSo) {
     EXPECT_EQ(before->size(), 11u) << "the list a screen holds does not change under it";
 }
 
+// A frame of a movie as a thumbnail, never wider than the screen; a picture redrawn at a size.
+TEST_F(TutorialScreensTest, AMoviesFrameMakesAThumbnailNoWiderThanTheScreen) {
+    const auto clip = core::Bundle::path("splash_video_main.mp4");
+    ASSERT_TRUE(clip);
+    const auto frame = VQTutorialManager::getThumnailFrom(*clip, 0.5, true);
+    ASSERT_TRUE(frame);
+    const double screenWidth = ui::Screen::main().bounds().width();
+    EXPECT_LE(frame->size().width, screenWidth + 1e-9);
+    const auto asset = media::VideoAsset::open(*clip);
+    ASSERT_TRUE(asset);
+    const core::Size2D natural = asset.value()->naturalSize();
+    EXPECT_NEAR(frame->size().width / frame->size().height, natural.width / natural.height, 0.01) << "the shape kept";
+    EXPECT_EQ(VQTutorialManager::getThumnailFrom("/nonexistent.mov", 0, false), nullptr);
+    const auto resized = VQTutorialManager::imageResize(*frame, {40, 30});
+    ASSERT_TRUE(resized);
+    EXPECT_EQ(resized->size(), (core::Size2D{40, 30}));
+    EXPECT_EQ(resized->scale(), ui::Screen::main().scale());
+}
+
 // Which card a tool's name opens the list on: the first header that occurs in the name.
 TEST_F(TutorialScreensTest, AToolsNameOpensTheListOnItsCard) {
     const std::pair<std::optional<std::string>, int> cases[] = {
@@ -180,6 +212,124 @@ TEST_F(TutorialScreensTest, AFailedDownloadStopsTheSpinner) {
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return !card->isActivityIndicatorShown(); }));
     EXPECT_TRUE(card->playerView->isHidden());
     EXPECT_FALSE(fs::exists(UnZipper::getUnzipDestinationWithUuid("TutorialVideo03")));
+}
+
+// Minimising stops the clip where it stands, so nothing plays while the window is away;
+// restoring goes on with the card that shows it. A card paused because another took over stays
+// paused.
+TEST_F(TutorialScreensTest, MinimisingPausesTheClipAndRestoringGoesOnWithTheShownOne) {
+    auto screen = openList(std::string("Lips"));
+    auto& list = *screen->colViewTutorial;
+    auto card = playingCard(list, 8);
+    ASSERT_TRUE(card);
+    auto& app = ui::Application::shared();
+    app.enterBackground();
+    EXPECT_FALSE(card->playerView->isPlayerActive);
+    const double stopped = card->playerView->getCurrentTime();
+    host->advance(1);
+    EXPECT_EQ(card->playerView->getCurrentTime(), stopped) << "the clip stands still while minimised";
+    app.becomeActive();
+    EXPECT_TRUE(card->playerView->isPlayerActive) << "the shown clip goes on";
+
+    list.setPlayerFor({0, 7});
+    ASSERT_TRUE(card->playerView->isHidden());
+    app.enterBackground();
+    app.becomeActive();
+    EXPECT_FALSE(card->playerView->isPlayerActive) << "a hidden clip is not started again";
+}
+
+// A quick minimise and restore while the centred card downloads: the restore comes before the stop
+// has ended, the transfer resumes once it has, and the card's spinner stops when its movie plays.
+TEST_F(TutorialScreensTest, AQuickMinimiseAndRestoreDuringADownloadEndsWithTheMoviePlaying) {
+    content.server->holdAfter(4096);
+    auto screen = openList(std::string("Heal"));
+    host->advance(0.1);
+    auto card = std::static_pointer_cast<VQTutorialColViewCell>(screen->colViewTutorial->cellForItem({0, 2}));
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return content.server->isHolding(); }));
+    EXPECT_TRUE(card->isActivityIndicatorShown());
+    auto& app = ui::Application::shared();
+    app.enterBackground();
+    app.becomeActive();
+    content.server->release();
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return card->playerView->isPlayerActive; }));
+    EXPECT_FALSE(card->isActivityIndicatorShown());
+    EXPECT_EQ(content.server->ranges().size(), 2u) << "stopped, then resumed";
+}
+
+// A finger on a card that is not centred sinks it a little; once it has, that card plays and the
+// centred one stops. Lifting the finger brings the card back.
+TEST_F(TutorialScreensTest, PressingACardSinksItAndPlaysIt) {
+    auto screen = openList(std::string("Lips"));
+    auto& list = *screen->colViewTutorial;
+    auto centred = playingCard(list, 8);
+    ASSERT_TRUE(centred);
+    auto pressed = std::static_pointer_cast<VQTutorialColViewCell>(list.cellForItem({0, 9}));
+    ASSERT_TRUE(pressed) << "the next card shows below the centred one";
+    const core::Rect2D shown = pressed->convertRectTo(pressed->bounds(), nullptr);
+    const core::Rect2D window = host->window().bounds();
+    const core::Point2D at{shown.midX(), std::min(shown.minY() + 20, window.maxY() - 4)};
+    ASSERT_LT(shown.minY() + 4, window.maxY());
+    host->pointer().press(at, core::Clock::current().now());
+    host->advance(0.3);
+    EXPECT_NEAR(pressed->layer().presentation().transform.a, 0.95, 1e-6) << "sunk while the finger is down";
+    EXPECT_EQ(list.indexPathPrevious(), (ui::IndexPath{0, 9})) << "and the touched card is the one started";
+    EXPECT_FALSE(centred->playerView->isPlayerActive);
+    EXPECT_TRUE(centred->playerView->isHidden());
+    host->pointer().release(at, core::Clock::current().now());
+    host->advance(0.3);
+    EXPECT_NEAR(pressed->layer().presentation().transform.a, 1, 1e-6);
+}
+
+// With the centred card's movie on disk, the other cards' downloads are toggled each time a card
+// is centred: a running one stops keeping what came, and the next time it goes on.
+TEST_F(TutorialScreensTest, CentringACardThatCanPlayTogglesTheOtherDownloads) {
+    const auto clip = core::Bundle::path("splash_video_loop.mp4");
+    ASSERT_TRUE(clip);
+    fs::copy_file(*clip, UnZipper::getUnzipDestinationWithUuid("TutorialVideo10"));  // Lips is there
+    content.server->holdAfter(4096);
+    auto screen = openList(std::string("Nose"));
+    auto& list = *screen->colViewTutorial;
+    host->advance(0.1);
+    const auto nose = list.getTutorialInfoForIndex(7)->videoDownloader;
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return content.server->isHolding(); }));
+    ASSERT_TRUE(nose->isDownloadGoingOn());
+
+    list.scrollToItem("Lips");
+    host->advance(0.2);
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return !nose->isDownloadGoingOn(); })) << "stopped for the card that plays";
+    EXPECT_TRUE(core::UserDefaults::suite("DownloaderNewQuillon").hasKey(*nose->urlDownloading() + "_data"));
+
+    content.server->release();
+    list.activeNearestCellToCenter();
+    EXPECT_TRUE(nose->isDownloadGoingOn()) << "and goes on at the next centring";
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return fs::exists(UnZipper::getUnzipDestinationWithUuid("TutorialVideo09")); }));
+    EXPECT_EQ(content.server->ranges().back().rfind("bytes=", 0), 0u) << "from the bytes that came";
+}
+
+// A list from the database reaches the list that shows the catalogue, and a card whose tutorial
+// has a picture location shows the picture once it came, and keeps it.
+TEST_F(TutorialScreensTest, ANewCatalogueListReachesTheScreenWithItsPictures) {
+    const std::string base = content.server->baseURL();
+    test::JsonDocumentServer database(cloud::DatabaseValue{
+        {"Tutorial",
+         {{"tutorial00", {{"header", "Lips"}, {"description", "d"}, {"thumbnailUrl", base + "Tutorials/lips.png"},
+                          {"contentTypeVideo", "YES"}}},
+          {"tutorial01", {{"header", "Eyes"}, {"description", "e"}, {"contentTypeVideo", "YES"}}}}}});
+    auto screen = openList(std::nullopt);
+    auto& list = *screen->colViewTutorial;
+    EXPECT_EQ(list.numberOfItems(0), 11);
+    VQTutorialManager::sharedInstance().fetchTutorialInfo(cloud::Database::forURL(database.url()).value());
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { list.layoutIfNeeded(); return list.numberOfItems(0) == 2; }));
+    auto card = std::static_pointer_cast<VQTutorialColViewCell>(list.cellForItem({0, 0}));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->txtHeader->text(), "Lips");
+    const auto record = list.getTutorialInfoForIndex(0);
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return card->imgThumbnail->image() != nullptr; }));
+    EXPECT_EQ(record->imgThumbnail, card->imgThumbnail->image()) << "kept with the record";
+    EXPECT_EQ(card->imgViewBackground->image(), record->imgThumbnail);
+    EXPECT_EQ(record->imgBackgroundThumbnail, record->imgThumbnail);
+    EXPECT_GT(record->imgThumbnail->pixelWidth(), 0);
 }
 
 // The tutorial storyboard makes each screen under each of its names.

@@ -9,7 +9,10 @@ namespace pellix {
 void CustomFlow::prepareLayout() {
     ui::CollectionViewFlowLayout::prepareLayout();
     currentIndex = 0;
-    if (auto* strip = collectionView()) strip->pagingEnabled = false;
+    if (auto* strip = collectionView()) {
+        strip->pagingEnabled = false;
+        strip->decelerationRate = ui::ScrollView::decelerationRateFast;
+    }
 }
 
 core::Point2D CustomFlow::targetContentOffsetForProposedContentOffset(core::Point2D proposed, core::Point2D velocity) {

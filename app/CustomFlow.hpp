@@ -3,8 +3,8 @@
 
 namespace pellix {
 
-// The promotion strip's layout: a fling moves one card on or back and the strip rests with that
-// card at its left edge.
+// The promotion strip's layout: a fling moves one card on or back (the strip glides little) and
+// the strip rests with that card at its left edge.
 class CustomFlow : public ui::CollectionViewFlowLayout {
 public:
     int currentIndex = 0;

@@ -40,8 +40,10 @@ void PromotionContainer::readOnce(Completion completion) {
             const std::size_t awaited = std::min(kept->size(), awaitedPictures);
             auto remaining = std::make_shared<std::size_t>(awaited);
             auto finish = [kept, completion] {
+                // The other pictures come behind whatever the screens ask for meanwhile.
                 for (const auto& promotion : *kept)
-                    if (const auto url = promotion->pictureURL()) net::ImageDownloader::shared().loadImage(url, {}, nullptr, nullptr);
+                    if (const auto url = promotion->pictureURL())
+                        net::ImageDownloader::shared().loadImage(url, {.lowPriority = true}, nullptr, nullptr);
                 completion(*kept);
             };
             if (awaited == 0) return finish();

@@ -1,5 +1,6 @@
 #include "platform/net/ImageDownloader.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -41,6 +42,7 @@ struct Transfer {
     std::string url;
     std::vector<std::shared_ptr<Request>> requests;
     std::atomic<bool> cancelled{false};
+    bool lowPriority = false;  // under the state's mutex
 };
 
 void deliver(const std::shared_ptr<Request>& request, ImageDownloadResult result) {
@@ -80,6 +82,14 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
 
     void start() {
         for (int i = 0; i < std::max(1, settings.workers); ++i) workers.emplace_back([this] { work(); });
+    }
+
+    // Queues a transfer after those of its priority, and a normal one ahead of every low one.
+    void enqueue(const std::shared_ptr<Transfer>& transfer) {
+        auto at = queue.end();
+        if (!transfer->lowPriority)
+            at = std::find_if(queue.begin(), queue.end(), [](const auto& queued) { return queued->lowPriority; });
+        queue.insert(at, transfer);
     }
 
     void stop() {
@@ -239,7 +249,15 @@ std::shared_ptr<ImageDownloadOperation> ImageDownloader::loadImage(const std::op
         if (!transfer) {
             transfer = std::make_shared<Transfer>();
             transfer->url = *url;
-            state_->queue.push_back(transfer);
+            transfer->lowPriority = options.lowPriority;
+            state_->enqueue(transfer);
+        } else if (transfer->lowPriority && !options.lowPriority) {
+            // Someone waits for it now: it goes ahead of the prefetches, when it has not started.
+            transfer->lowPriority = false;
+            if (const auto queued = std::find(state_->queue.begin(), state_->queue.end(), transfer); queued != state_->queue.end()) {
+                state_->queue.erase(queued);
+                state_->enqueue(transfer);
+            }
         }
         transfer->requests.push_back(request);
     }

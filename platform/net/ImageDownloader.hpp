@@ -20,6 +20,8 @@ struct ImageDownloadOptions {
     bool retryFailed = false;
     // Transfers here go on whatever the application does; kept so callers can say what they need.
     bool continueInBackground = false;
+    // Waits behind every transfer asked for without it (a prefetch).
+    bool lowPriority = false;
 };
 
 struct ImageDownloadResult {

@@ -8,10 +8,20 @@
 #include "app/DynamicContent.hpp"
 #include "app/DynamicContentCollectionView.hpp"
 #include "app/DynamicContentCollectionViewCell.hpp"
+#include "app/DynamicContentViewer.hpp"
+#include "platform/host/HeadlessHost.hpp"
+#include "platform/ui/Label.hpp"
+#include "platform/net/ImageDownloader.hpp"
+#include "platform/net/ZVRInternetConnection.hpp"
+#include "services/AdvertiseIDs.hpp"
+#include "tests/content/ArchiveServer.hpp"
+#include "tests/services/ScriptedAdProvider.hpp"
 #include "platform/ui/Compositor.hpp"
 #include "app/PromotionContainer.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/UserDefaults.hpp"
+#include "content/ContentServer.hpp"
+#include "platform/cloud/LocationAllowList.hpp"
 #include "platform/media/URLOpener.hpp"
 #include "platform/ui/CollectionView.hpp"
 #include "tests/platform/ui/UiTestSupport.hpp"
@@ -221,7 +231,8 @@ TEST_F(Promotions, TheStripShowsACardPerPromotionAndATapRunsItsAction) {
          {"titleColor", "#FFFFFF"}, {"actionBgColor", "#E8407A"}},
         {{"title", "Glasses"}, {"actionLink", "https://b/"}},
     })));
-    auto strip = DynamicContentCollectionView::initWithFrame({{0, 0}, {375, 180}}, std::make_shared<CustomFlow>(), contents);
+    auto strip = DynamicContentCollectionView::initWithFrame(
+        {{0, 0}, {375, 180}}, DynamicContentViewer::stripLayout({375, 180}), contents);
     strip->setBackgroundColor(ui::Color::gray(0.3));
     window->addSubview(strip);
     window->layoutIfNeeded();
@@ -255,6 +266,170 @@ TEST_F(Promotions, TheStripShowsACardPerPromotionAndATapRunsItsAction) {
     window->layoutIfNeeded();
     EXPECT_EQ(strip->numberOfItems(0), 1);
     EXPECT_EQ(std::static_pointer_cast<DynamicContentCollectionViewCell>(strip->cellForItem({0, 0}))->lblHeader->text(), "Glasses");
+}
+
+}  // namespace
+
+namespace {
+
+// Four records read once: the first three pictures are loaded before the answer, and all four
+// are fetched, the fourth behind whatever the screens ask for.
+TEST_F(Promotions, AReadAwaitsThreePicturesAndFetchesTheRest) {
+    const auto tree = cloud::parseLocation(contentServerBaseURL());
+    ASSERT_TRUE(tree);
+    test::ArchiveServer pictures(tree->path), held(tree->path);
+    held.holdAfter(0);  // the fourth picture's server answers only when released
+    const std::vector<std::string> urls = {pictures.baseURL() + "Promotions/crowns.png", pictures.baseURL() + "Promotions/sunglasses.png",
+                                           pictures.baseURL() + "Promotions/rate.png", held.baseURL() + "Tutorials/lips.png"};
+    Json records = Json::array();
+    for (const auto& url : urls) records.push_back({{"title", url}, {"bgContentLink", url}});
+    const auto document = root.path() / "database.json";
+    std::ofstream(document) << Json{{"Promotion", {{"Promotions", records}}}}.dump();
+    PromotionContainer container(cloud::Database(std::make_shared<cloud::DocumentFileSource>(document)));
+    bool answered = false;
+    container.readOnce([&](std::optional<PromotionContainer::Promotions> got) {
+        answered = true;
+        ASSERT_TRUE(got && got->size() == 4);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(net::ImageDownloader::shared().imageFromMemoryCache(urls[i])) << urls[i] << " was awaited";
+        EXPECT_FALSE(net::ImageDownloader::shared().imageFromMemoryCache(urls[3])) << "the fourth was not";
+    });
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return answered; }));
+    held.release();
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return net::ImageDownloader::shared().imageFromMemoryCache(urls[3]) != nullptr; }))
+        << "and fetched all the same";
+}
+
+// A scroll view whose content the strip slides in above, in a window the host drives.
+class PromotionViewer : public Promotions {
+protected:
+    core::ScopedManualClock clock;
+    host::HeadlessHost host{ui::DeviceProfile::phone()};
+    std::shared_ptr<ui::ViewController> screen = std::make_shared<ui::ViewController>();
+    std::shared_ptr<ui::ScrollView> scroller;
+    std::shared_ptr<test::ScriptedAdProvider> provider = std::make_shared<test::ScriptedAdProvider>();
+    bool connected = true;
+    DynamicContentCollectionView::Contents contents = DynamicContent::createContentsFromPromotion(
+        PromotionContainer::promotionsFrom(Json::array({{{"title", "Summer Hats"}, {"actionTitle", "Get now"}, {"actionLink", "https://a/"}},
+                                                        {{"title", "Glasses"}, {"actionLink", "https://b/"}}})));
+
+    void SetUp() override {
+        Promotions::SetUp();
+        host.launch();
+        host.window().setRootViewController(screen);
+        scroller = std::make_shared<ui::ScrollView>(core::Rect2D{{0, 60}, {375, 600}});
+        scroller->setContentInset({20, 0, 0, 0});
+        scroller->setContentSize({375, 3000});
+        scroller->setContentOffset({0, -20});
+        scroller->setBackgroundColor(ui::Color::gray(0.9));
+        screen->view().addSubview(scroller);
+    }
+
+    std::shared_ptr<DynamicContentViewer> embed() {
+        auto viewer = DynamicContentViewer::embedInScrollView(
+            scroller, contents, 180, {[] { return NativeAdType::primary; }, [this] { return connected; }, provider});
+        screen->view().addSubview(viewer);
+        return viewer;
+    }
+    double shownY(const ui::View& view) const { return view.layer().presentation().frame().minY(); }
+};
+
+// Slides in from above the scroll view with the content making room, moves with the content as
+// the finger drags it, and collapses away giving the room back.
+TEST_F(PromotionViewer, SlidesInFollowsTheContentAndCollapses) {
+    auto viewer = embed();
+    EXPECT_EQ(shownY(*viewer), 60 - 180) << "just above the scroll view";
+    EXPECT_EQ(viewer->frame().size, (core::Size2D{375, 180}));
+    EXPECT_EQ(viewer->frame().minX(), 0);
+    EXPECT_EQ(viewer->initialOriginY, 80);
+    EXPECT_EQ(viewer->initialOffsetY, -200);
+    EXPECT_FALSE(scroller->isScrollEnabled());
+    EXPECT_FALSE(scroller->isUserInteractionEnabled());
+    host.advance(0.2);
+    EXPECT_GT(shownY(*viewer), -120);
+    EXPECT_LT(shownY(*viewer), 80) << "on its way in";
+    host.advance(0.4);
+    EXPECT_EQ(viewer->frame().minY(), 80);
+    EXPECT_EQ(shownY(*viewer), 80);
+    EXPECT_EQ(scroller->contentOffset().y, -200);
+    EXPECT_EQ(scroller->contentInset().top, 200) << "the room above the content";
+    EXPECT_TRUE(scroller->isScrollEnabled());
+    EXPECT_TRUE(viewer->keyPathRegistered);
+    ASSERT_TRUE(host.writePNG(test::outputPath("settings/promotion-viewer.png")));
+
+    host.drag({187, 500}, {187, 380}, 8, 0.4);
+    host.advance(0.5);
+    const double moved = scroller->contentOffset().y + 200;
+    EXPECT_GT(moved, 100);
+    EXPECT_DOUBLE_EQ(viewer->frame().minY(), 80 - moved) << "moved with the content";
+
+    viewer->contentDidEmpty();
+    EXPECT_FALSE(viewer->keyPathRegistered);
+    EXPECT_FALSE(scroller->isScrollEnabled());
+    host.advance(0.2);
+    EXPECT_LT(shownY(*viewer), 80 - moved);
+    host.advance(0.4);
+    EXPECT_EQ(viewer->superview(), nullptr) << "gone";
+    EXPECT_EQ(scroller->contentInset().top, 20) << "the room given back";
+    EXPECT_EQ(scroller->contentOffset().y, -20);
+    EXPECT_TRUE(scroller->isScrollEnabled());
+    EXPECT_TRUE(scroller->isUserInteractionEnabled());
+}
+
+// The strip in the viewer: its inset, no scroll bars, little glide, and the ad card in front once
+// a house ad came; items after it show the cards one place on, the ad card's tap does nothing.
+TEST_F(PromotionViewer, TheStripTakesAnAdCardInFrontOfTheCards) {
+    Desktop desktop({"https"});
+    auto viewer = embed();
+    host.advance(0.6);
+    auto strip = viewer->collectionView.lock();
+    ASSERT_TRUE(strip);
+    strip->layoutIfNeeded();
+    EXPECT_EQ(strip->frame(), viewer->bounds());
+    EXPECT_EQ(strip->contentInset(), (ui::EdgeInsets{0, 10, 0, 10}));
+    EXPECT_FALSE(strip->showsHorizontalScrollIndicator);
+    EXPECT_FALSE(strip->showsVerticalScrollIndicator);
+    EXPECT_EQ(strip->decelerationRate, ui::ScrollView::decelerationRateFast);
+    EXPECT_EQ(strip->numberOfItems(0), 2) << "no ad yet";
+    ASSERT_EQ(provider->loads.size(), 1u);
+    EXPECT_EQ(provider->loads[0].adUnit, AdvertiseIDs::adNativeId());
+
+    provider->loads[0].answer(false);
+    host.advance(0.1);
+    EXPECT_EQ(strip->numberOfItems(0), 2) << "a failed load leaves the cards alone";
+    core::NotificationCenter::defaultCenter().post(net::kReachabilityChangedNotification);
+    ASSERT_EQ(provider->loads.size(), 2u) << "tried again when the connection comes back";
+    provider->loads[1].answer(true);
+    host.advance(0.5);
+    host.window().layoutIfNeeded();
+    ASSERT_EQ(strip->numberOfItems(0), 3);
+    EXPECT_TRUE(strip->nativeAdLoaded());
+    core::NotificationCenter::defaultCenter().post(net::kReachabilityChangedNotification);
+    EXPECT_EQ(provider->loads.size(), 2u) << "once in, never loaded again";
+
+    const auto ad = strip->cellForItem({0, 0});
+    ASSERT_TRUE(ad);
+    EXPECT_FALSE(std::dynamic_pointer_cast<DynamicContentCollectionViewCell>(ad)) << "the ad card";
+    ASSERT_EQ(ad->contentView().subviews().size(), 1u);
+    const auto adView = std::dynamic_pointer_cast<ads::UnifiedNativeAdView>(ad->contentView().subviews()[0]);
+    ASSERT_TRUE(adView && adView->headlineView);
+    EXPECT_EQ(adView->headlineView->text(), "Headline");
+    EXPECT_EQ(adView->frame(), ad->contentView().bounds());
+    const auto first = std::dynamic_pointer_cast<DynamicContentCollectionViewCell>(strip->cellForItem({0, 1}));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->lblHeader->text(), "Summer Hats");
+    ASSERT_TRUE(host.writePNG(test::outputPath("settings/promotion-viewer-ad.png")));
+
+    host.tap(ad->convertPointTo({30, 30}, nullptr));
+    host.advance(0.1);
+    EXPECT_TRUE(desktop.opened.empty()) << "the ad card runs no promotion";
+    strip->setContentOffset({strip->contentOffset().x + 200, 0});
+    host.window().layoutIfNeeded();
+    const auto second = strip->cellForItem({0, 2});
+    ASSERT_TRUE(second);
+    host.tap(second->convertPointTo({30, 30}, nullptr));
+    host.advance(0.1);
+    EXPECT_EQ(desktop.opened, std::vector<std::string>{"https://b/"});
 }
 
 }  // namespace

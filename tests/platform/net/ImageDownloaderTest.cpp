@@ -167,6 +167,29 @@ TEST_F(ImageDownloaderTest, RequestsForOneLocationShareOneTransfer) {
     EXPECT_EQ(server.requests("shared.png"), 1);
 }
 
+// A prefetch waits behind whatever is asked for after it, unless someone comes to wait for it.
+TEST_F(ImageDownloaderTest, LowPriorityLoadsWaitBehindTheOthers) {
+    ImageDownloaderSettings one = settings();
+    one.workers = 1;
+    downloader = std::make_unique<ImageDownloader>(one);
+    for (const char* name : {"busy.png", "prefetched.png", "promoted.png", "wanted.png"}) server.setBody(name, pngBytes(8, 8));
+    server.setFault("busy.png", PictureServer::Fault::stall);
+    std::vector<std::string> finished;
+    const auto load = [&](const std::string& name, bool lowPriority) {
+        downloader->loadImage(server.baseURL() + name, {.lowPriority = lowPriority}, nullptr,
+                              [&finished, name](const ImageDownloadResult&) { finished.push_back(name); });
+    };
+    load("busy.png", false);  // holds the only worker
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return server.requests("busy.png") == 1; }));
+    load("prefetched.png", true);
+    load("promoted.png", true);
+    load("wanted.png", false);
+    load("promoted.png", false);
+    server.releaseStalled();
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return finished.size() == 5; }));
+    EXPECT_EQ(finished, (std::vector<std::string>{"busy.png", "wanted.png", "promoted.png", "promoted.png", "prefetched.png"}));
+}
+
 TEST_F(ImageDownloaderTest, ACancelledLoadNeverCompletesAndStopsItsTransferWhenAlone) {
     server.setBody("slow.png", pngBytes(32, 32));
     server.setFault("slow.png", PictureServer::Fault::stall);

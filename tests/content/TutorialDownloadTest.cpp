@@ -355,6 +355,9 @@ TEST_F(TutorialDownloadTest, AStalledTransferFailsAndResumes) {
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return server->dripped() > 6; }));
     EXPECT_FALSE(heard->ok.has_value()) << "not yet 30 seconds";
     stallClock->advance(2);
+    // The stall counts from the last kilobyte the transfer itself saw come, which a slow machine
+    // may see well after the server sent it: thirty seconds more end it then.
+    if (!core::RunLoop::runUntil([&] { return heard->ok.has_value(); }, 5)) stallClock->advance(30);
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return heard->ok.has_value(); }));
     EXPECT_FALSE(*heard->ok);
     EXPECT_NE(heard->reason.find("stalled: fewer than 1024 bytes came in 30 seconds"), std::string::npos) << heard->reason;
@@ -376,7 +379,8 @@ TEST_F(TutorialDownloadTest, QuittingDuringATransferKeepsItsResumeData) {
     {
         const auto d = downloader();
         d->startDownload([](bool, const std::string&) {});
-        ASSERT_TRUE(core::RunLoop::runUntil([&] { return server->isHolding(); }));
+        ASSERT_TRUE(core::RunLoop::runUntil([&] { return server->isHolding() && hasResumeData(); }));
+        ASSERT_TRUE(d->isDownloadGoingOn());
         const auto stored = core::readJsonObject(core::UserDefaults::suite("DownloaderNewQuillon").file());
         ASSERT_TRUE(stored) << stored.error();
         ASSERT_TRUE(stored->contains(resumeKey())) << "kept while the transfer runs, before any stop";

@@ -284,7 +284,7 @@ core::Result<bool> PictureFileWriter::writeTogether(const std::vector<PictureFil
     const auto outcome = [&]() -> core::Result<bool> {
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             if (!encoded[i]) return core::Error{jobs[i].path.string() + ": " + encoded[i].error()};
-            staged.push_back({jobs[i].path, partialPath(jobs[i].path, jobs[i].ticket)});
+            staged.push_back({jobs[i].path, partialPath(jobs[i].path, jobs[i].ticket), {}});
             auto written = writeDurably(staged.back().partial, staged.back().path, encoded[i].value());
             if (!written) return core::Error{written.error()};
             staged.back().partialFile = written.value();

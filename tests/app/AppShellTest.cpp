@@ -88,7 +88,7 @@ TEST_F(AppShell, EachLaunchIsCountedAndTaggedWithWhereItCameFrom) {
 // the launch is counted at the largest integer, never past it.
 TEST_F(AppShell, ALaunchCountAtOrBeyondTheLargestIntegerStaysAtIt) {
     const std::string largest = std::to_string(std::numeric_limits<long long>::max());
-    for (const nlohmann::json stored : {nlohmann::json(1e300), nlohmann::json(std::numeric_limits<long long>::max())}) {
+    for (const nlohmann::json& stored : {nlohmann::json(1e300), nlohmann::json(std::numeric_limits<long long>::max())}) {
         SCOPED_TRACE(stored.dump());
         core::UserDefaults::standard().setValue(AppDelegate::launchCountKey, stored);
         start();

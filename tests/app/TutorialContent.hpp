@@ -20,7 +20,7 @@ public:
         auto& manager = VQTutorialManager::sharedInstance();
         manager.loadDemoData();
         for (const auto& info : *manager.getTutorialInfo())
-            info->videoDownloader = Downloader::initWithUuid(info->uuidString, {&connection, 60});
+            info->videoDownloader = Downloader::initWithUuid(info->uuidString, {&connection, 60, 1024, nullptr});
     }
     ~TutorialContent() {
         options.reset();

@@ -120,7 +120,7 @@ protected:
     }
 
     std::shared_ptr<Downloader> downloader(double stallSeconds = 60, const std::string& uuid = "TutorialVideo01") {
-        return Downloader::initWithUuid(uuid, Downloader::Settings{&connection, stallSeconds});
+        return Downloader::initWithUuid(uuid, Downloader::Settings{&connection, stallSeconds, 1024, nullptr});
     }
 
     // Starts a download and runs the main queue until the caller has heard.

@@ -92,8 +92,12 @@ TEST_F(DocumentFolders, RemovalsSayWhatBecameOfThem) {
         SCOPED_TRACE(c.what);
         c.arrange();
         c.remove();
-        if (!c.said.empty()) EXPECT_TRUE(console.contains(c.said));
-        if (!c.gone.empty()) EXPECT_FALSE(fs::exists(c.gone));
+        if (!c.said.empty()) {
+            EXPECT_TRUE(console.contains(c.said));
+        }
+        if (!c.gone.empty()) {
+            EXPECT_FALSE(fs::exists(c.gone));
+        }
     }
 }
 

@@ -335,8 +335,9 @@ TEST_F(ProjectManagerTest, ADamagedStoreIsSetAsideWithItsPicturesAndWhatStillRea
         const auto notice = ProjectManager::storeNotice();
         ASSERT_TRUE(notice.has_value());
         EXPECT_NE(notice->find(c.says), std::string::npos) << *notice;
-        if (!list.empty() && list.size() < count)
+        if (!list.empty() && list.size() < count) {
             EXPECT_NE(notice->find(std::to_string(list.size()) + " projects were recovered"), std::string::npos) << *notice;
+        }
         const auto kept = support::ZVKeyedContext::damagedCopiesForKey(kCoreDataModelsKey);
         ASSERT_FALSE(kept.empty());
         EXPECT_NE(notice->find(kept.front().parent_path().string()), std::string::npos) << *notice;
@@ -483,7 +484,9 @@ TEST_F(ProjectManagerTest, AnEditThatCannotBeSavedLeavesTheProjectAsItWas) {
             SCOPED_TRACE(std::string(c.name) + (earlierEdit ? ", after an earlier edit" : ", the first save"));
             auto project = std::dynamic_pointer_cast<MakeupProject>(createWithPicture(manager));
             ASSERT_TRUE(project);
-            if (earlierEdit) ASSERT_TRUE(project->saveEdit(noisePicture(300, 400, 1)).ok());
+            if (earlierEdit) {
+                ASSERT_TRUE(project->saveEdit(noisePicture(300, 400, 1)).ok());
+            }
             project->updateRetouchApplied(true);
             const std::string guid = project->dto()->guid();
             const auto edit = noisePicture(300, 400, 2);

@@ -44,6 +44,11 @@ void HeadlessHost::pinch(core::Point2D centre, double factor, int steps) {
     pointer_.endTwoFingers(hostNow());
 }
 
+void HeadlessHost::wheel(core::Point2D at, core::Point2D notches, bool turns) {
+    pointer_.wheel(at, notches, turns, hostNow());
+    pointer_.endTwoFingers(hostNow());
+}
+
 void HeadlessHost::advance(double seconds) { core::RunLoop::runFor(seconds); }
 
 img::Bitmap HeadlessHost::renderFrame(double scale) {

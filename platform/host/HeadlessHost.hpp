@@ -29,6 +29,8 @@ public:
     void drag(core::Point2D from, core::Point2D to, int steps = 8, double seconds = 0.2);
     // Two fingers about the centre, their distance scaled by `factor` in a few steps.
     void pinch(core::Point2D centre, double factor, int steps = 5);
+    // The mouse wheel turned at a point (see PointerInput::wheel); a pinch it starts ends at once.
+    void wheel(core::Point2D at, core::Point2D notches, bool turns = false);
     PointerInput& pointer() { return pointer_; }
     // Keyboard input: text typed, and the keys that edit it.
     void type(std::string_view text) { ui::sendKeyboardText(*window_, text); }

@@ -2,12 +2,24 @@
 
 #include <cmath>
 
+#include "platform/ui/ScrollView.hpp"
+#include "platform/ui/TwoFingerGestureRecognizer.hpp"
+
 namespace pellix::host {
 namespace {
 constexpr int pointerFinger = 1;
 constexpr int firstOfTwo = 2, secondOfTwo = 3;
 constexpr int firstSurfaceFinger = 100;  // identifiers of a touch surface's fingers start here
 constexpr double startingSpread = 100;  // points between the two fingers when a gesture starts
+
+// Whether the view under the point, or one holding it, follows two fingers (pinches or turns):
+// elsewhere fingers made of the wheel would only press what lies under them.
+bool takesTwoFingers(ui::Window& window, core::Point2D at) {
+    for (ui::View* view = window.hitTest(at, nullptr); view; view = view->superview())
+        for (const auto& recognizer : view->gestureRecognizers())
+            if (dynamic_cast<const ui::TwoFingerGestureRecognizer*>(recognizer.get())) return true;
+    return false;
+}
 }  // namespace
 
 void PointerInput::press(core::Point2D p, double time) {
@@ -78,6 +90,16 @@ void PointerInput::touch(std::int64_t finger, ui::TouchPhase phase, core::Point2
     const int identifier = known->second;
     if (phase == ui::TouchPhase::ended || phase == ui::TouchPhase::cancelled) surfaceFingers_.erase(known);
     window_.sendTouches({{identifier, phase, p}}, time);
+}
+
+void PointerInput::wheel(core::Point2D at, core::Point2D notches, bool turns, double time) {
+    if (!twoFingers_ && (ui::sendWheel(window_, at, notches) || !takesTwoFingers(window_, at))) return;
+    // Some systems send Shift with the wheel as a sideways wheel.
+    const double turned = notches.y != 0 ? notches.y : notches.x;
+    if (turns)
+        rotate(at, turned * turnPerNotch, time);
+    else
+        pinch(at, std::pow(pinchPerNotch, turned), time);
 }
 
 void PointerInput::endTwoFingers(double time) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <numbers>
 
 #include "platform/core/Geometry.hpp"
 #include "platform/ui/Window.hpp"
@@ -8,9 +9,9 @@
 namespace pellix::host {
 
 // Turns a pointer into touches: the pointer with its button down is one finger; pinching and
-// turning (from the wheel with a modifier) are two fingers placed either side of the pointer,
-// which move apart, together or round until the gesture ends; a two-finger drag is the same pair
-// following the pointer. Fingers of a real touch surface are passed on as they are.
+// turning (from the wheel) are two fingers placed either side of the pointer, which move apart,
+// together or round until the gesture ends; a two-finger drag is the same pair following the
+// pointer. Fingers of a real touch surface are passed on as they are.
 class PointerInput {
 public:
     explicit PointerInput(ui::Window& window) : window_(window) {}
@@ -29,6 +30,14 @@ public:
     void dragTwoFingers(core::Point2D centre, double time);
     // Lifts the two fingers.
     void endTwoFingers(double time);
+    // The mouse wheel turned by `notches` (y above 0: away from the user; x above 0: to the
+    // right) with the pointer at `at`: the list, grid or strip under the pointer that scrolls that
+    // way scrolls (see ui::sendWheel). Elsewhere, over a view that pinches or turns, or while two
+    // fingers are down, it pinches about the pointer, a notch at a time, or with `turns` (Shift
+    // held) it turns the fingers; over anything else it does nothing.
+    void wheel(core::Point2D at, core::Point2D notches, bool turns, double time);
+    static constexpr double pinchPerNotch = 1.1;
+    static constexpr double turnPerNotch = 5 * std::numbers::pi / 180;
     bool twoFingersDown() const { return twoFingers_; }
     double lastTwoFingerTime() const { return lastTwoFingerTime_; }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
@@ -21,8 +20,6 @@ namespace {
 
 constexpr double frameInterval = 1.0 / 60;
 constexpr double twoFingerIdle = 0.25;  // seconds without wheel input that end a pinch or turn
-constexpr double pinchPerNotch = 1.1;
-constexpr double turnPerNotch = 5 * std::numbers::pi / 180;
 
 
 }  // namespace
@@ -180,19 +177,7 @@ void SdlHost::handle(const SDL_Event& event) {
             pointer_.touch(event.tfinger.fingerId, phase, {event.tfinger.x * screen.width, event.tfinger.y * screen.height}, hostNow());
             break;
         }
-        case SDL_MOUSEWHEEL: {
-            // The wheel pinches about the pointer, as desktop editors zoom, and turns with Shift;
-            // while the right button holds two fingers it spreads and turns that pair instead.
-            if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
-            const core::Point2D at = toPoints(event.wheel.mouseX, event.wheel.mouseY);
-            // Some systems send Shift with the wheel as a sideways wheel.
-            const double notches = event.wheel.preciseY != 0 ? event.wheel.preciseY : event.wheel.preciseX;
-            if (SDL_GetModState() & KMOD_SHIFT)
-                pointer_.rotate(at, notches * turnPerNotch, hostNow());
-            else
-                pointer_.pinch(at, std::pow(pinchPerNotch, notches), hostNow());
-            break;
-        }
+        case SDL_MOUSEWHEEL: handleWheel(event); break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE && !event.key.repeat)
                 core::NotificationCenter::defaultCenter().post(escapeKeyNotification);
@@ -208,6 +193,12 @@ void SdlHost::handle(const SDL_Event& event) {
             break;
         default: break;
     }
+}
+
+void SdlHost::handleWheel(const SDL_Event& event) {
+    if (event.wheel.which == SDL_TOUCH_MOUSEID) return;
+    pointer_.wheel(toPoints(event.wheel.mouseX, event.wheel.mouseY), {event.wheel.preciseX, event.wheel.preciseY},
+                   SDL_GetModState() & KMOD_SHIFT, hostNow());
 }
 
 void SdlHost::closeWindow(bool byUser) {

@@ -17,10 +17,11 @@ union SDL_Event;
 namespace pellix::host {
 
 // Shows the interface in one desktop window sized to the device profile (scaled down to fit the
-// display). The mouse is one finger; the wheel pinches and Shift with the wheel turns, about the
-// pointer (Ctrl held keeps the pinch going between notches); dragging with the right button held
-// moves two fingers together, which the wheel (with Shift, turning) spreads while the button is held. A touch surface's fingers are
-// touches of their own. The window is drawn again only when something changed or an animation
+// display). The mouse is one finger. The wheel scrolls the innermost list, grid or strip under the
+// pointer that scrolls that way; over a view that pinches or turns it pinches, and Shift with the
+// wheel turns, about the pointer (Ctrl held keeps the pinch going between notches); dragging with
+// the right button held moves two fingers together, which the wheel (with Shift, turning) spreads
+// while the button is held. A touch surface's fingers are touches of their own. The window is drawn again only when something changed or an animation
 // runs. Restoring, minimising and closing the window become the application's active, background
 // and terminate events (keyboard focus is not activation); closing (also by SIGINT or SIGTERM, which SDL turns into a quit) first posts
 // `windowWillCloseNotification` (where the interface may refuse a close the user asked for), and
@@ -63,6 +64,7 @@ private:
     // Tells the interface, then the application, that the window closes; once. A close the user
     // asked for may be refused by the interface (see `WindowCloseRequest`).
     void closeWindow(bool byUser);
+    void handleWheel(const SDL_Event& event);
     void drawFrame();
     core::Point2D toPoints(int x, int y) const;
 

@@ -5,10 +5,12 @@
 
 #include "platform/core/Clock.hpp"
 #include "platform/ui/Animation.hpp"
+#include "platform/ui/Application.hpp"
 #include "platform/ui/GestureRecognizer.hpp"
 #include "platform/ui/PanGestureRecognizer.hpp"
 #include "platform/ui/PinchGestureRecognizer.hpp"
 #include "platform/ui/TapGestureRecognizer.hpp"
+#include "platform/ui/Window.hpp"
 
 namespace pellix::ui {
 namespace {
@@ -188,13 +190,17 @@ void ScrollView::setContentInset(const EdgeInsets& insets) {
     contentInsetDidChange();
 }
 
-bool ScrollView::movesHorizontally() const {
-    return alwaysBounceHorizontal || contentSize_.width + contentInset_.left + contentInset_.right > bounds().width();
+bool ScrollView::overflowsHorizontally() const {
+    return contentSize_.width + contentInset_.left + contentInset_.right > bounds().width();
 }
 
-bool ScrollView::movesVertically() const {
-    return alwaysBounceVertical || contentSize_.height + contentInset_.top + contentInset_.bottom > bounds().height();
+bool ScrollView::overflowsVertically() const {
+    return contentSize_.height + contentInset_.top + contentInset_.bottom > bounds().height();
 }
+
+bool ScrollView::movesHorizontally() const { return alwaysBounceHorizontal || overflowsHorizontally(); }
+
+bool ScrollView::movesVertically() const { return alwaysBounceVertical || overflowsVertically(); }
 
 void ScrollView::setPinchGestureRecognizer(std::shared_ptr<PinchGestureRecognizer> pinch) {
     if (pinch_) {
@@ -417,6 +423,53 @@ core::Point2D ScrollView::glideEnd(core::Point2D offset, core::Point2D velocity)
     if (!(decelerationRate > 0 && decelerationRate < 1) || !isFinite(velocity)) return offset;
     const double seconds = decelerationRate / (1000 * (1 - decelerationRate));
     return {offset.x + (movesHorizontally() ? velocity.x * seconds : 0), offset.y + (movesVertically() ? velocity.y * seconds : 0)};
+}
+
+// ---- The wheel ----
+
+bool ScrollView::scrollByWheel(core::Point2D notches) {
+    if (zoomingEnabled() || !pan_->isEnabled() || !isFinite(notches)) return false;
+    // Notches along each axis of the content: turning the wheel towards the user (or to the
+    // right) brings in what lies below (or to the right).
+    core::Point2D along{overflowsHorizontally() ? notches.x : 0, overflowsVertically() ? -notches.y : 0};
+    if (notches.x == 0 && !overflowsVertically() && overflowsHorizontally()) along.x = -notches.y;
+    if (along.x == 0 && along.y == 0) return false;
+    // The mouse moves one way at a time: a wheel while the button drags goes nowhere.
+    if (dragging_) return true;
+    // Whole pages from the page the content is going to (an earlier notch's may still be on its
+    // way), or steps from where the content is seen.
+    const auto page = [](double offset, double turned, double size) {
+        if (turned == 0 || !(size > 0)) return offset;
+        const double pages = std::copysign(std::max(1.0, std::round(std::abs(turned))), turned);
+        return (std::round(offset / size) + pages) * size;
+    };
+    const core::Point2D now = pagingEnabled ? contentOffset() : layer().presentation().bounds.origin;
+    const core::Point2D to = clampedContentOffset(
+        pagingEnabled ? core::Point2D{page(now.x, along.x, bounds().width()), page(now.y, along.y, bounds().height())}
+                      : core::Point2D{now.x + along.x * wheelStep, now.y + along.y * wheelStep});
+    // At its end that way, the view leaves the wheel to one around it.
+    if (to == now) return false;
+    if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
+    if (pagingEnabled) {
+        setContentOffset(to, true);
+    } else {
+        stopScrollAnimation();
+        applyOffset(to);
+    }
+    if (auto d = delegate()) d->scrollViewDidEndDragging(*this);
+    return true;
+}
+
+bool sendWheel(Window& window, core::Point2D at, core::Point2D notches) {
+    if (Application::shared().isIgnoringInteractionEvents()) return false;
+    window.layoutIfNeeded();
+    for (View* view = window.hitTest(at, nullptr); view; view = view->superview()) {
+        auto* scroller = dynamic_cast<ScrollView*>(view);
+        if (!scroller) continue;
+        if (scroller->zoomingEnabled()) return false;
+        if (scroller->scrollByWheel(notches)) return true;
+    }
+    return false;
 }
 
 }  // namespace pellix::ui

@@ -13,6 +13,7 @@ class PanGestureRecognizer;
 class PinchGestureRecognizer;
 class TapGestureRecognizer;
 class ScrollView;
+class Window;
 
 // What a scroll view tells its owner; every call has an empty default.
 class ScrollViewDelegate {
@@ -128,6 +129,16 @@ public:
 
     static constexpr double scrollAnimationDuration = 0.3;
 
+    // The mouse wheel turned over the view by `notches` (y above 0: away from the user; x above 0:
+    // to the right). The content moves as a short drag would (the delegate hears a drag begin and
+    // end), `wheelStep` points a notch or a page a notch when paging, within the limits: along the
+    // wheel's axis, or sideways for a vertical wheel when the content only scrolls sideways. False,
+    // and nothing moves, when the view cannot scroll that way: its content does not scroll along
+    // that axis or is at its end that way, the user may not scroll it (its pan is off), or it
+    // zooms (the wheel zooms those).
+    bool scrollByWheel(core::Point2D notches);
+    static constexpr double wheelStep = 50;
+
 protected:
     // Zooming scroll views install their pinch recogniser here (none removes it).
     void setPinchGestureRecognizer(std::shared_ptr<PinchGestureRecognizer> pinch);
@@ -153,6 +164,9 @@ private:
     void handleDoubleTap();
     bool movesHorizontally() const;
     bool movesVertically() const;
+    // The content is larger than the view along the axis (with its insets).
+    bool overflowsHorizontally() const;
+    bool overflowsVertically() const;
     void handlePan();
     core::Point2D pageAfterDrag() const;
     // Where the content glides to from the offset at the fling's velocity (content points per second).
@@ -183,5 +197,10 @@ private:
     std::shared_ptr<Layer> indicators_[2];
     std::vector<std::weak_ptr<OffsetObserver>> offsetObservers_;
 };
+
+// The mouse wheel turned over a point of the window (window points): the innermost scroll view
+// under the point that can scroll that way scrolls. False when none does, and the wheel is the
+// host's to use otherwise; a zooming scroll view on the way ends the search with false.
+bool sendWheel(Window& window, core::Point2D at, core::Point2D notches);
 
 }  // namespace pellix::ui

@@ -13,6 +13,7 @@
 #include "platform/host/HeadlessHost.hpp"
 #include "platform/host/SdlHost.hpp"
 #include "platform/ui/Application.hpp"
+#include "platform/ui/ScrollView.hpp"
 #include "platform/ui/TextField.hpp"
 #include "tests/platform/host/SdlInput.hpp"
 #include "tests/platform/host/TestScreen.hpp"
@@ -104,6 +105,49 @@ TEST_F(SdlWindow, TakesAClickAsATouchAndShowsTheSameScreen) {
     const img::Bitmap expected = headless.renderFrame(sdl->renderScale());
     host::test::expectSameFrame(expected, shown);
     img::Image::make(shown)->writePNG(test::outputPath("sdl-test-screen.png"));
+}
+
+// A strip that only scrolls sideways under the pointer takes the wheel both ways: turned towards
+// the user or to the right, it brings in what lies to the right.
+TEST_F(SdlWindow, TheWheelScrollsAStripUnderThePointerEitherWay) {
+    auto strip = std::make_shared<ui::ScrollView>(core::Rect2D{{0, 600}, {390, 100}});
+    strip->setContentSize({2000, 100});
+    screen.controller->view().addSubview(strip);
+    const double step = ui::ScrollView::wheelStep;
+    struct Case {
+        const char* wheel;
+        float notches;
+        bool sideways;
+        double offset;
+    } cases[] = {
+        {"two notches towards the user", -2, false, 2 * step},
+        {"one away from the user", 1, false, step},
+        {"three to the right", 3, true, 4 * step},
+        {"one to the left", -1, true, 3 * step},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wheel);
+        host::test::pushWheel(*sdl, {200, 650}, c.notches, false, c.sideways);
+        settle();
+        EXPECT_DOUBLE_EQ(strip->contentOffset().x, c.offset);
+        EXPECT_DOUBLE_EQ(strip->contentOffset().y, 0);
+    }
+}
+
+// Fingers made of the wheel go only where something pinches or turns: the wheel over a button
+// neither presses it nor leaves it pressed.
+TEST_F(SdlWindow, TheWheelDoesNotPressAButton) {
+    const core::Point2D centre{TestScreen::buttonFrame.midX(), TestScreen::buttonFrame.midY()};
+    for (const bool shift : {false, true}) {
+        host::test::pushWheel(*sdl, centre, -1, shift);
+        host::test::pushWheel(*sdl, centre, 2, shift);
+        settle();
+        clock.clock().advance(1);  // a pause in the notches would lift fingers
+        settle();
+    }
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(screen.taps, 0);
+    EXPECT_FALSE(screen.button->isHighlighted());
 }
 
 TEST_F(SdlWindow, DragsFollowTheMouseWithTheButtonDown) {

@@ -43,8 +43,9 @@ inline void pushClick(const SdlHost& sdl, core::Point2D at) {
     pushMouse(sdl, SDL_MOUSEBUTTONUP, at);
 }
 
-// Wheel notches at a point of the window's root view, with Shift held or not, as the desktop sends them.
-inline void pushWheel(const SdlHost& sdl, core::Point2D at, float notches, bool shift = false) {
+// Wheel notches at a point of the window's root view, with Shift held or not, as the desktop sends
+// them: a vertical wheel (above 0: away from the user), or a sideways one (above 0: to the right).
+inline void pushWheel(const SdlHost& sdl, core::Point2D at, float notches, bool shift = false, bool sideways = false) {
     SDL_SetModState(shift ? KMOD_LSHIFT : KMOD_NONE);
     SDL_Event wheel{};
     wheel.type = SDL_MOUSEWHEEL;
@@ -52,8 +53,8 @@ inline void pushWheel(const SdlHost& sdl, core::Point2D at, float notches, bool 
     const auto [x, y] = sdl.toWindowCoordinates(at);
     wheel.wheel.mouseX = x;
     wheel.wheel.mouseY = y;
-    wheel.wheel.y = static_cast<Sint32>(notches);
-    wheel.wheel.preciseY = notches;
+    (sideways ? wheel.wheel.x : wheel.wheel.y) = static_cast<Sint32>(notches);
+    (sideways ? wheel.wheel.preciseX : wheel.wheel.preciseY) = notches;
     SDL_PushEvent(&wheel);
 }
 

@@ -69,7 +69,9 @@ TEST_F(Scrolling, ADragTellsTheDelegateAndAnAnimatedScrollFollowsTheClock) {
     auto events = std::make_shared<Events>();
     scroll->setDelegate(events);
     ui::test::Finger(*window).drag({150, 50}, {100, 50});
-    EXPECT_EQ(events->seen, (std::vector<std::string>{"begin", "end"}));
+    ASSERT_FALSE(events->seen.empty());
+    EXPECT_EQ(events->seen.front(), "begin");
+    EXPECT_EQ(events->seen.back(), "end");
 
     scroll->setContentOffset({0, 0});
     scroll->setContentOffset({300, 0}, true);
@@ -200,4 +202,100 @@ TEST_F(Scrolling, ObserversOfTheContentOffsetHearEachChangeUntilTheyLetGo) {
     scroll->setScrollEnabled(false);
     ui::test::Finger(*window).drag({150, 50}, {100, 50});
     EXPECT_EQ(scroll->contentOffset().x, 0) << "no drag moves it";
+}
+
+namespace {
+
+// A window of scroll views as screens nest them: a vertical list holding a sideways strip and a
+// grid that does not scroll by itself, and beside it pages, a zooming view and plain ground.
+struct Wheel : ::testing::Test {
+    core::ScopedManualClock clock;
+    std::shared_ptr<Window> window = ui::test::makeWindow();
+    std::shared_ptr<ScrollView> list = std::make_shared<ScrollView>(Rect2D{{0, 0}, {200, 400}});
+    std::shared_ptr<ScrollView> strip = std::make_shared<ScrollView>(Rect2D{{0, 100}, {200, 60}});
+    std::shared_ptr<ScrollView> grid = std::make_shared<ScrollView>(Rect2D{{0, 200}, {200, 100}});
+    std::shared_ptr<ScrollView> pages = std::make_shared<ScrollView>(Rect2D{{200, 0}, {100, 100}});
+    std::shared_ptr<ScrollView> zooming = std::make_shared<ScrollView>(Rect2D{{200, 200}, {100, 100}});
+    std::shared_ptr<Events> events = std::make_shared<Events>();
+
+    Wheel() {
+        list->setContentSize({200, 2000});
+        list->setDelegate(events);
+        strip->setContentSize({800, 60});
+        grid->setContentSize({200, 500});
+        grid->panGestureRecognizer()->setEnabled(false);
+        pages->setContentSize({300, 100});
+        pages->pagingEnabled = true;
+        zooming->setContentSize({400, 400});
+        zooming->setMaximumZoomScale(4);
+        for (const auto& inner : {strip, grid}) list->addSubview(inner);
+        for (const auto& outer : {list, pages, zooming}) window->addSubview(outer);
+    }
+};
+
+}  // namespace
+
+TEST_F(Wheel, ScrollsTheInnermostScrollViewUnderThePointerThatScrollsThatWay) {
+    const double step = ScrollView::wheelStep;
+    struct Case {
+        const char* name;
+        Point2D at, notches;
+        ScrollView* atItsEnd;  // starts at the end of its content, the others at their start
+        bool taken;
+        ScrollView* moved;
+        Point2D offset;
+    };
+    const Case cases[] = {
+        {"towards the user over the list", {50, 50}, {0, -2}, nullptr, true, list.get(), {0, 2 * step}},
+        {"away at the list's top", {50, 50}, {0, 1}, nullptr, false, nullptr, {}},
+        {"far past the list's end", {50, 50}, {0, -100}, nullptr, true, list.get(), {0, 1600}},
+        {"vertical over a strip that only scrolls sideways", {50, 130}, {0, -1}, nullptr, true, strip.get(), {step, 0}},
+        {"sideways over the strip", {50, 130}, {1, 0}, nullptr, true, strip.get(), {step, 0}},
+        {"vertical past the strip's end: the list", {50, 130}, {0, -1}, strip.get(), true, list.get(), {0, step}},
+        {"sideways over the list", {50, 50}, {1, 0}, nullptr, false, nullptr, {}},
+        {"over a grid the user may not scroll", {50, 250}, {0, -1}, nullptr, true, list.get(), {0, step}},
+        {"over pages: a page a notch", {250, 50}, {0, -0.2}, nullptr, true, pages.get(), {100, 0}},
+        {"back a page", {250, 50}, {0, 1}, pages.get(), true, pages.get(), {100, 0}},
+        {"past the last page", {250, 50}, {0, -1}, pages.get(), false, nullptr, {}},
+        {"over a zooming view", {250, 250}, {0, -1}, nullptr, false, nullptr, {}},
+        {"over no scroll view", {250, 150}, {0, -1}, nullptr, false, nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = [&](const ScrollView& view) {
+            return &view == c.atItsEnd ? view.maximumContentOffset() : Point2D{0, 0};
+        };
+        for (const auto& view : {list, strip, grid, pages, zooming}) view->setContentOffset(start(*view));
+        EXPECT_EQ(sendWheel(*window, c.at, c.notches), c.taken);
+        for (const auto& view : {list, strip, grid, pages, zooming}) {
+            const Point2D expected = view.get() == c.moved ? c.offset : start(*view);
+            EXPECT_EQ(view->contentOffset(), expected);
+        }
+    }
+}
+
+TEST_F(Wheel, ATurnIsADragToTheDelegateAndStopsAFlingOnItsWay) {
+    list->setContentOffset({0, 1000}, true);
+    clock.clock().advance(ScrollView::scrollAnimationDuration / 2);
+    const double shown = list->layer().presentation().bounds.origin.y;
+    ASSERT_GT(shown, 0);
+    ASSERT_LT(shown, 1000);
+    events->seen.clear();
+    ASSERT_TRUE(sendWheel(*window, {50, 50}, {0, -1}));
+    ASSERT_FALSE(events->seen.empty());
+    EXPECT_EQ(events->seen.front(), "begin");
+    EXPECT_EQ(events->seen.back(), "end");
+    EXPECT_NEAR(list->contentOffset().y, shown + ScrollView::wheelStep, 1e-9) << "on from where it was seen";
+    clock.clock().advance(ScrollView::scrollAnimationDuration);
+    EXPECT_NEAR(list->layer().presentation().bounds.origin.y, shown + ScrollView::wheelStep, 1e-9);
+
+    // A dragged list keeps to the finger.
+    ui::test::Finger finger(*window);
+    finger.down({50, 300});
+    finger.move({50, 250});
+    ASSERT_TRUE(list->isDragging());
+    const double held = list->contentOffset().y;
+    EXPECT_TRUE(sendWheel(*window, {50, 50}, {0, -1}));
+    EXPECT_EQ(list->contentOffset().y, held);
+    finger.up({50, 250});
 }

@@ -158,10 +158,9 @@ void MakeupEditingViewController::viewDidLoad() {
     observers_.push_back(centre.addObserver(host::windowWillCloseNotification, [weak](const core::Notification& n) {
         if (const auto screen = weak.lock()) screen->windowWillClose(n);
     }));
-    for (const char* wayOut : {FaceSwapView::faceSelectionCancelledNotification, host::escapeKeyNotification})
-        observers_.push_back(centre.addObserver(wayOut, [weak](const core::Notification&) {
-            if (const auto screen = weak.lock()) screen->facePickerCancelled();
-        }));
+    observers_.push_back(centre.addObserver(FaceSwapView::faceSelectionCancelledNotification, [weak](const core::Notification&) {
+        if (const auto screen = weak.lock()) screen->facePickerCancelled();
+    }));
     observers_.push_back(centre.addObserver(MetalCanvasView::MetalCanvasViewUndoRedoUpdateNotification,
                                             [weak](const core::Notification& n) {
                                                 if (const auto screen = weak.lock())
@@ -331,6 +330,20 @@ void MakeupEditingViewController::faceSelectedWithNotification(const core::Notif
     const int* index = notification.value<int>(FaceSwapView::faceIndexKey);
     if (!index || !faceSwapView_) return;
     closeFacePicker(*index);
+}
+
+bool MakeupEditingViewController::performKeyCommand(ui::KeyCommand command) {
+    switch (command) {
+        case ui::KeyCommand::undo: return ui::pressControl(menuBar->btnUndo());
+        case ui::KeyCommand::redo: return ui::pressControl(menuBar->btnRedo());
+        case ui::KeyCommand::escape:
+            if (isFacePickerShown()) {
+                facePickerCancelled();
+                return true;
+            }
+            return ui::pressControl(menuBar->btnCancel()) || (btnBack && ui::pressControl(*btnBack));
+    }
+    return false;
 }
 
 void MakeupEditingViewController::facePickerCancelled() {

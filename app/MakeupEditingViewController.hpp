@@ -93,6 +93,9 @@ public:
     void faceSelectedWithNotification(const core::Notification& notification);
     // A tap outside the faces or Escape: the picker closes with no face chosen.
     void facePickerCancelled();
+    // Escape closes the face picker, else the open tool as its cancel button does, else the
+    // screen as Back does; undo and redo do what the menu's buttons for them do.
+    bool performKeyCommand(ui::KeyCommand command) override;
     void glCanvasViewUndoRedoHandlerWithNotification(const core::Notification& notification);
 
     // ---- The menu's requirements.

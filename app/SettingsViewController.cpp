@@ -75,6 +75,8 @@ void SettingsViewController::viewDidLoad() {
 
 void SettingsViewController::btnClosePressed() { dismiss(true); }
 
+bool SettingsViewController::performKeyCommand(ui::KeyCommand command) { return ui::pressForEscape(command, btnClose.get()); }
+
 void SettingsViewController::didSelectTutorial() {
     EventTracker::tagEvent("Clicked", {{"screen name", "menu"}, {"button name", "menu-tutorial"}});
     if (const TutorialRoute& route = settings_screen::tutorialRoute())

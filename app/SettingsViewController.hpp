@@ -29,6 +29,8 @@ public:
     void viewDidLoad() override;
 
     void btnClosePressed();
+    // Escape closes the screen as "Close" does.
+    bool performKeyCommand(ui::KeyCommand command) override;
 
     void didSelectContactSupport() override;
     void didSelectWebPage(const std::optional<std::string>& url) override;

@@ -99,4 +99,8 @@ void SingleTutorialViewController::createPlayerWithURL(const std::filesystem::pa
 
 void SingleTutorialViewController::btnClosePressed() { dismiss(true); }
 
+bool SingleTutorialViewController::performKeyCommand(ui::KeyCommand command) {
+    return ui::pressForEscape(command, btnClose.get());
+}
+
 }  // namespace pellix

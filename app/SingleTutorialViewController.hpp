@@ -29,6 +29,8 @@ public:
     void viewDidAppear(bool animated) override;
     void createPlayerWithURL(const std::filesystem::path& url);
     void btnClosePressed();
+    // Escape closes the screen as its close button does.
+    bool performKeyCommand(ui::KeyCommand command) override;
     bool prefersStatusBarHidden() const { return true; }
 
     void playerReachEnd() override { playerView->play(); }

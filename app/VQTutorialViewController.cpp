@@ -46,4 +46,6 @@ void VQTutorialViewController::loadTutorialInfo() {
 
 void VQTutorialViewController::btnCrossPressed() { dismiss(true); }
 
+bool VQTutorialViewController::performKeyCommand(ui::KeyCommand command) { return ui::pressForEscape(command, btnCross.get()); }
+
 }  // namespace pellix

@@ -21,6 +21,8 @@ public:
     void viewDidLoad() override;
     void loadTutorialInfo();
     void btnCrossPressed();
+    // Escape closes the screen as its close button does.
+    bool performKeyCommand(ui::KeyCommand command) override;
     bool prefersStatusBarHidden() const { return true; }
     static double topBarHeight();
 

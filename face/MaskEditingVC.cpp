@@ -280,4 +280,6 @@ void MaskEditingVC::doneBtnPressed() {
 
 void MaskEditingVC::crossBtnPressed() { dismiss(true); }
 
+bool MaskEditingVC::performKeyCommand(ui::KeyCommand command) { return ui::pressForEscape(command, crossButton.get()); }
+
 }  // namespace pellix

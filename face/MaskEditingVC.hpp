@@ -55,6 +55,8 @@ public:
     void compareDragOutsideButtonPressed();
     void doneBtnPressed();
     void crossBtnPressed();
+    // Escape cancels as "Cancel" does.
+    bool performKeyCommand(ui::KeyCommand command) override;
     void handleTouchWithGesture(ui::GestureRecognizer& recognizer);
     void willResignActive();
     void showPreview(bool show);

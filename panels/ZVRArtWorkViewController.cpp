@@ -281,6 +281,10 @@ void ZVRArtWorkViewController::dissmissViewWithArtworkImage(img::ImagePtr image,
         dismiss(true);
 }
 
+bool ZVRArtWorkViewController::performKeyCommand(ui::KeyCommand command) {
+    return ui::pressForEscape(command, btnClose.get());
+}
+
 void ZVRArtWorkViewController::btnClosePressed() {
     if (auto delegate = customDelegate.lock()) delegate->actionBeforeDismiss();
     dissmissViewWithArtworkImage(nullptr);

@@ -79,6 +79,8 @@ public:
     // once the screen has gone).
     void dissmissViewWithArtworkImage(img::ImagePtr image, bool colorable = false);
     void btnClosePressed();
+    // Escape closes the screen as its close button does.
+    bool performKeyCommand(ui::KeyCommand command) override;
     void setProperTabBarItem();
     AccessoriesDataFetcher& dataFetcher();
 

@@ -63,4 +63,8 @@ void HouseAdViewController::viewDidLoad() {
     root.addSubview(closeButton_);
 }
 
+bool HouseAdViewController::performKeyCommand(ui::KeyCommand command) {
+    return ui::pressForEscape(command, closeButton_.get());
+}
+
 }  // namespace pellix::ads

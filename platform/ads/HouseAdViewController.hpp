@@ -20,6 +20,8 @@ public:
                           std::function<void()> onClose);
 
     void viewDidLoad() override;
+    // Escape closes the ad as its close button does.
+    bool performKeyCommand(ui::KeyCommand command) override;
     const std::shared_ptr<ui::Button>& closeButton() const { return closeButton_; }
 
     static constexpr double closeButtonSide = 44;

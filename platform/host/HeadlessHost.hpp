@@ -7,6 +7,7 @@
 #include "platform/host/PointerInput.hpp"
 #include "platform/image/Bitmap.hpp"
 #include "platform/ui/DeviceProfile.hpp"
+#include "platform/ui/KeyCommand.hpp"
 #include "platform/ui/TextField.hpp"
 #include "platform/ui/Window.hpp"
 
@@ -32,9 +33,10 @@ public:
     // The mouse wheel turned at a point (see PointerInput::wheel); a pinch it starts ends at once.
     void wheel(core::Point2D at, core::Point2D notches, bool turns = false);
     PointerInput& pointer() { return pointer_; }
-    // Keyboard input: text typed, and the keys that edit it.
+    // Keyboard input: text typed, the keys that edit it, and the keys of key commands.
     void type(std::string_view text) { ui::sendKeyboardText(*window_, text); }
     void press(ui::EditingKey key) { ui::sendEditingKey(*window_, key); }
+    bool press(ui::KeyCommand command) { return ui::sendKeyCommand(*window_, command); }
 
     // Runs the main queue (and animations) for seconds of clock time.
     void advance(double seconds);

@@ -4,8 +4,6 @@ namespace pellix::host {
 
 // What a desktop window host tells the interface beyond touches, posted on the default centre on
 // the main thread.
-// Escape was pressed: the screen's overlay that asks for a choice closes without one.
-inline constexpr const char* escapeKeyNotification = "EscapeKeyNotification";
 // The window is about to close (the user closed it, or the process was asked to end), before the
 // application's terminate: the last moment to keep the user's work.
 inline constexpr const char* windowWillCloseNotification = "WindowWillCloseNotification";

@@ -12,6 +12,7 @@
 #include "platform/host/HostWindow.hpp"
 #include "platform/host/HostNotifications.hpp"
 #include "platform/ui/Application.hpp"
+#include "platform/ui/KeyCommand.hpp"
 #include "platform/ui/Redraw.hpp"
 #include "platform/ui/TextField.hpp"
 
@@ -178,14 +179,7 @@ void SdlHost::handle(const SDL_Event& event) {
             break;
         }
         case SDL_MOUSEWHEEL: handleWheel(event); break;
-        case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_ESCAPE && !event.key.repeat)
-                core::NotificationCenter::defaultCenter().post(escapeKeyNotification);
-            // A held Backspace repeats, as in any text box (Enter ends the editing its repeats would reach).
-            if (event.key.keysym.sym == SDLK_BACKSPACE) ui::sendEditingKey(*window_, ui::EditingKey::backspace);
-            if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
-                ui::sendEditingKey(*window_, ui::EditingKey::enter);
-            break;
+        case SDL_KEYDOWN: handleKey(event); break;
         case SDL_TEXTINPUT: ui::sendKeyboardText(*window_, event.text.text); break;
         case SDL_KEYUP:
             if ((event.key.keysym.sym == SDLK_LCTRL || event.key.keysym.sym == SDLK_RCTRL) && !twoFingerDrag_)
@@ -193,6 +187,23 @@ void SdlHost::handle(const SDL_Event& event) {
             break;
         default: break;
     }
+}
+
+void SdlHost::handleKey(const SDL_Event& event) {
+    const SDL_Keycode key = event.key.keysym.sym;
+    const bool ctrl = event.key.keysym.mod & KMOD_CTRL, shift = event.key.keysym.mod & KMOD_SHIFT;
+    if (key == SDLK_ESCAPE) {
+        // Held, it closes one thing, not one after the other.
+        if (!event.key.repeat) ui::sendKeyCommand(*window_, ui::KeyCommand::escape);
+        return;
+    }
+    if (ctrl && (key == SDLK_z || key == SDLK_y)) {
+        ui::sendKeyCommand(*window_, key == SDLK_z && !shift ? ui::KeyCommand::undo : ui::KeyCommand::redo);
+        return;
+    }
+    // A held Backspace repeats, as in any text box (Enter ends the editing its repeats would reach).
+    if (key == SDLK_BACKSPACE) ui::sendEditingKey(*window_, ui::EditingKey::backspace);
+    if (key == SDLK_RETURN || key == SDLK_KP_ENTER) ui::sendEditingKey(*window_, ui::EditingKey::enter);
 }
 
 void SdlHost::handleWheel(const SDL_Event& event) {

@@ -21,12 +21,13 @@ namespace pellix::host {
 // pointer that scrolls that way; over a view that pinches or turns it pinches, and Shift with the
 // wheel turns, about the pointer (Ctrl held keeps the pinch going between notches); dragging with
 // the right button held moves two fingers together, which the wheel (with Shift, turning) spreads
-// while the button is held. A touch surface's fingers are touches of their own. The window is drawn again only when something changed or an animation
-// runs. Restoring, minimising and closing the window become the application's active, background
-// and terminate events (keyboard focus is not activation); closing (also by SIGINT or SIGTERM, which SDL turns into a quit) first posts
-// `windowWillCloseNotification` (where the interface may refuse a close the user asked for), and
-// Escape posts `escapeKeyNotification`. Typed text, Backspace and
-// Enter go to the text field being edited. Main thread only.
+// while the button is held. A touch surface's fingers are touches of their own. The window is
+// drawn again only when something changed or an animation runs. Restoring, minimising and closing
+// the window become the application's active, background and terminate events (keyboard focus is
+// not activation); closing (also by SIGINT or SIGTERM, which SDL turns into a quit) first posts
+// `windowWillCloseNotification` (where the interface may refuse a close the user asked for).
+// Typed text, Backspace and Enter go to the text field being edited; Escape, Ctrl+Z, and
+// Ctrl+Shift+Z or Ctrl+Y go to the screen in front as key commands. Main thread only.
 class SdlHost {
 public:
     explicit SdlHost(const ui::DeviceProfile& profile = ui::DeviceProfile::phone());
@@ -64,6 +65,7 @@ private:
     // Tells the interface, then the application, that the window closes; once. A close the user
     // asked for may be refused by the interface (see `WindowCloseRequest`).
     void closeWindow(bool byUser);
+    void handleKey(const SDL_Event& event);
     void handleWheel(const SDL_Event& event);
     void drawFrame();
     core::Point2D toPoints(int x, int y) const;

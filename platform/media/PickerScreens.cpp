@@ -222,6 +222,10 @@ void PickerScreen::showMessage(const std::string& text) {
 
 std::string PickerScreen::message() const { return message_ && !message_->isHidden() ? message_->text() : std::string(); }
 
+bool PickerScreen::performKeyCommand(ui::KeyCommand command) {
+    return ui::pressForEscape(command, cancelButton_.get());
+}
+
 void PickerScreen::viewDidLayoutSubviews() {
     if (!bar_) return;
     const auto b = view().bounds();

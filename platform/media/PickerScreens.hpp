@@ -61,6 +61,8 @@ public:
 
     void loadView() override;
     void viewDidLayoutSubviews() override;
+    // Escape cancels as "Cancel" does.
+    bool performKeyCommand(ui::KeyCommand command) override;
 
 protected:
     // The kinds listed; the grid is filled on first load.

@@ -60,6 +60,17 @@ void AlertController::tapAction(std::size_t index) {
     dismiss(true, run);
 }
 
+bool AlertController::performKeyCommand(KeyCommand command) {
+    if (command != KeyCommand::escape) return false;
+    // Escape makes no choice for the user: it takes the way out the alert offers, if any.
+    std::optional<std::size_t> wayOut;
+    for (std::size_t i = 0; i < actions_.size() && !wayOut; ++i)
+        if (actions_[i].style == AlertActionStyle::cancel) wayOut = i;
+    if (!wayOut && actions_.size() == 1) wayOut = 0;
+    Button* button = wayOut ? buttonForAction(*wayOut) : nullptr;
+    return button && pressControl(*button);
+}
+
 void AlertController::loadView() {
     const bool dark = isDark();
     auto root = std::make_shared<View>(Screen::main().bounds());

@@ -56,6 +56,9 @@ public:
     // The action's button, once the view is loaded.
     Button* buttonForAction(std::size_t index) const;
 
+    // Escape presses the cancel action's button, or the only action's when there is one action.
+    bool performKeyCommand(KeyCommand command) override;
+
     void loadView() override;
     void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;

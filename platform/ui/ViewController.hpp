@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/KeyCommand.hpp"
 #include "platform/ui/Touch.hpp"
 
 namespace pellix::ui {
@@ -69,6 +70,11 @@ public:
     bool isVisible() const { return appearance_ == Appearance::appeared; }
 
     Responder* nextResponder() const override;
+
+    // A key command sent to this screen while it is in front (see sendKeyCommand); true when
+    // taken. A screen that is closed, or that undoes, by a button of its own does here what that
+    // button does.
+    virtual bool performKeyCommand(KeyCommand command) { return false; }
 
 protected:
     // The children whose appearance follows this controller's.

@@ -1,7 +1,6 @@
 // The editing screen opening on a route: its parts, the first feature and tool of every route
 // mapping, and a rendered screen of each feature on real photos.
 #include "editor/AccessoriesPanel.hpp"
-#include "platform/host/HostNotifications.hpp"
 #include "tests/app/EditorFixture.hpp"
 
 using namespace pellix;
@@ -116,7 +115,7 @@ TEST_F(EditingScreen, TheFacePickerLeavesWithoutAFaceByATapOutsideOrEscape) {
         {"tap outside the faces", [](EditingScreen& t) { t.host->tap({4, t.shown().view().bounds().height() / 2}); }},
         {"back button", [](EditingScreen& t) { t.tap(*t.shown().btnBack); }},
         {"another tab", [](EditingScreen& t) { t.tapTab(FeatureIndex::Adjust); }},
-        {"Escape", [](EditingScreen&) { core::NotificationCenter::defaultCenter().post(host::escapeKeyNotification); }},
+        {"Escape", [](EditingScreen& t) { EXPECT_TRUE(t.host->press(ui::KeyCommand::escape)); }},
     };
     EditorRouteInfo route;
     route.primaryTool = "Glimora";

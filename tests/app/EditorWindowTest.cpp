@@ -449,6 +449,85 @@ TEST_F(EditorWindowTest, TheWheelScalesTheSelectedStickerAndShiftWithTheWheelTur
     EXPECT_DOUBLE_EQ(scroll.zoomScale(), zoom);
 }
 
+// Ctrl+Z undoes and Ctrl+Shift+Z and Ctrl+Y redo a tool applied by clicks, as the menu's undo and
+// redo buttons do; Escape cancels an open tool as its cancel button does.
+TEST_F(EditorWindowTest, TheUndoKeysUndoAndRedoAsTheButtonsDoAndEscapeCancelsTheOpenTool) {
+    host::test::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    WindowedEditor editor;
+    if (auto opened = editor.open(); !opened) GTEST_SKIP() << "skipped: " << opened.error();
+    MenuBar& menu = *editor.screen->menuBar;
+    const auto click = [&](core::Point2D at) {
+        host::test::pushClick(*editor.sdl, at);
+        editor.settle();
+    };
+    const auto centre = [](const ui::View& view) {
+        return view.convertPointTo({view.bounds().midX(), view.bounds().midY()}, nullptr);
+    };
+    const auto key = [&](SDL_Keycode pressed, Uint16 modifiers) {
+        host::test::pushKey(*editor.sdl, pressed, false, modifiers);
+        editor.settle();
+    };
+    // Brightness of the Adjust tab's first tool, its slider dragged from the thumb to an end.
+    const auto brighten = [&](double to) {
+        click(tabCentre(*editor.screen, FeatureIndex::Adjust));
+        click(toolCentre(*menu.adjustToolCollection(), Tool::HSBC));
+        click(toolCentre(*menu.toolView(Tool::HSBC)->toolBar(), Tool::Brightness));
+        const ui::Slider& slider = menu.bottomSlider();
+        ASSERT_FALSE(slider.isHidden());
+        const auto thumb = [&](double value) {
+            const core::Rect2D t = slider.thumbRect(slider.bounds(), slider.trackRect(slider.bounds()), value);
+            return slider.convertPointTo({t.midX(), t.midY()}, nullptr);
+        };
+        const core::Point2D from = thumb(slider.value()), end = thumb(to);
+        host::test::pushMouse(*editor.sdl, SDL_MOUSEBUTTONDOWN, from);
+        for (int step = 1; step <= 6; ++step)
+            host::test::pushMouse(*editor.sdl, SDL_MOUSEMOTION,
+                                  {from.x + (end.x - from.x) * step / 6, from.y + (end.y - from.y) * step / 6});
+        host::test::pushMouse(*editor.sdl, SDL_MOUSEBUTTONUP, end);
+        editor.settle();
+    };
+    MetalCanvasView& canvas = editor.container().canvas();
+    const auto original = test::drawnBytes(canvas);
+    brighten(menu.bottomSlider().maximumValue());
+    click(centre(menu.btnDone()));
+    const auto brightened = test::drawnBytes(canvas);
+    ASSERT_NE(brightened, original) << "the brightness shows";
+    ASSERT_EQ(menu.activeTool(), Tool::None);
+
+    struct Step {
+        const char* keys;
+        SDL_Keycode key;
+        Uint16 modifiers;
+        bool showsEdit;
+    } steps[] = {
+        {"Ctrl+Z", SDLK_z, KMOD_LCTRL, false},
+        {"Ctrl+Z with nothing left to undo", SDLK_z, KMOD_LCTRL, false},
+        {"Ctrl+Shift+Z", SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, true},
+        {"Ctrl+Y with nothing left to redo", SDLK_y, KMOD_RCTRL, true},
+        {"Ctrl+Z again", SDLK_z, KMOD_RCTRL, false},
+        {"Ctrl+Y", SDLK_y, KMOD_LCTRL, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.keys);
+        key(step.key, step.modifiers);
+        EXPECT_EQ(test::drawnBytes(canvas), step.showsEdit ? brightened : original);
+        EXPECT_EQ(menu.btnUndo().isEnabled(), step.showsEdit);
+        EXPECT_EQ(menu.btnRedo().isEnabled(), !step.showsEdit);
+    }
+
+    // The tool opened again and its slider moved: Escape leaves it as its cancel button does.
+    brighten(menu.bottomSlider().minimumValue());
+    ASSERT_NE(menu.activeTool(), Tool::None) << "the tool is open";
+    ASSERT_TRUE(menu.activeToolItem());
+    ASSERT_NEAR(menu.activeToolItem()->tunes.front()->value, -0.5, 1e-3) << "at its darkest";
+    key(SDLK_ESCAPE, KMOD_NONE);
+    EXPECT_EQ(menu.activeTool(), Tool::None) << "the tool is closed";
+    EXPECT_EQ(test::drawnBytes(canvas), brightened) << "its change is dropped";
+    EXPECT_EQ(editor.screen->navigationController()->topViewController(), editor.screen.get()) << "the editor stays";
+}
+
 // The window shows the progress indicator at once, before the faces are found, instead of
 // staying black; the editing screen follows and the indicator goes.
 TEST_F(EditorWindowTest, TheWindowShowsProgressAtOnceWhileTheFacesAreFound) {

@@ -73,14 +73,16 @@ inline void pushText(const SdlHost& sdl, std::string_view utf8) {
     }
 }
 
-// A key pressed; `repeat` when it comes from the key being held.
-inline void pushKey(const SdlHost& sdl, SDL_Keycode key, bool repeat = false) {
+// A key pressed with the modifier keys held (KMOD_ bits); `repeat` when it comes from the key
+// being held.
+inline void pushKey(const SdlHost& sdl, SDL_Keycode key, bool repeat = false, Uint16 modifiers = KMOD_NONE) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.windowID = sdl.windowId();
     e.key.state = SDL_PRESSED;
     e.key.repeat = repeat ? 1 : 0;
     e.key.keysym.sym = key;
+    e.key.keysym.mod = modifiers;
     SDL_PushEvent(&e);
 }
 

@@ -8,9 +8,7 @@
 #include <numbers>
 
 #include "platform/core/Clock.hpp"
-#include "platform/core/NotificationCenter.hpp"
 #include "platform/host/HeadlessHost.hpp"
-#include "platform/host/HostNotifications.hpp"
 #include "platform/host/SdlHost.hpp"
 #include "platform/ui/PanGestureRecognizer.hpp"
 #include "platform/ui/PinchGestureRecognizer.hpp"
@@ -58,8 +56,17 @@ struct Pad : ui::View, ui::GestureRecognizerDelegate {
     }
 };
 
+// A screen that keeps the key commands it is sent.
+struct CommandedScreen : ui::ViewController {
+    std::vector<ui::KeyCommand> commands;
+    bool performKeyCommand(ui::KeyCommand command) override {
+        commands.push_back(command);
+        return true;
+    }
+};
+
 struct Screen {
-    std::shared_ptr<ui::ViewController> controller = std::make_shared<ui::ViewController>();
+    std::shared_ptr<CommandedScreen> controller = std::make_shared<CommandedScreen>();
     std::shared_ptr<Pad> pad = std::make_shared<Pad>(core::Rect2D{{0, 0}, {390, 844}});
     Screen() {
         pad->install();
@@ -187,22 +194,34 @@ TEST_F(SdlTwoFingers, TheWheelAlonePinchesAboutThePointerAndTurnsWithShift) {
     EXPECT_NEAR((screen.pad->began[2].second.x + screen.pad->began[3].second.x) / 2, pointer.x, 1);
 }
 
-TEST_F(SdlTwoFingers, EscapeIsPostedOncePerPress) {
-    int escapes = 0;
-    const auto token = core::NotificationCenter::defaultCenter().addObserver(
-        host::escapeKeyNotification, [&](const core::Notification&) { ++escapes; });
-    SDL_Event key{};
-    key.type = SDL_KEYDOWN;
-    key.key.windowID = sdl->windowId();
-    key.key.keysym.sym = SDLK_ESCAPE;
-    SDL_PushEvent(&key);
-    key.key.repeat = 1;  // held down: the system repeats the key
-    SDL_PushEvent(&key);
-    key.key.keysym.sym = SDLK_a;
-    key.key.repeat = 0;
-    SDL_PushEvent(&key);
-    turns(2);
-    EXPECT_EQ(escapes, 1);
+// Escape (once per press, however long it is held), Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y reach the
+// screen in front as key commands; the letters alone are no commands.
+TEST_F(SdlTwoFingers, EscapeAndTheUndoKeysReachTheScreenInFront) {
+    using ui::KeyCommand;
+    struct Case {
+        const char* keys;
+        SDL_Keycode key;
+        bool repeat;
+        Uint16 modifiers;
+        std::vector<KeyCommand> sent;
+    } cases[] = {
+        {"Escape", SDLK_ESCAPE, false, KMOD_NONE, {KeyCommand::escape}},
+        {"Escape held down", SDLK_ESCAPE, true, KMOD_NONE, {}},
+        {"A", SDLK_a, false, KMOD_NONE, {}},
+        {"Ctrl+Z", SDLK_z, false, KMOD_LCTRL, {KeyCommand::undo}},
+        {"Ctrl+Z held down", SDLK_z, true, KMOD_RCTRL, {KeyCommand::undo}},
+        {"Ctrl+Shift+Z", SDLK_z, false, KMOD_LCTRL | KMOD_LSHIFT, {KeyCommand::redo}},
+        {"Ctrl+Y", SDLK_y, false, KMOD_LCTRL, {KeyCommand::redo}},
+        {"Z", SDLK_z, false, KMOD_NONE, {}},
+        {"Shift+Y", SDLK_y, false, KMOD_LSHIFT, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        screen.controller->commands.clear();
+        host::test::pushKey(*sdl, c.key, c.repeat, c.modifiers);
+        turns(2);
+        EXPECT_EQ(screen.controller->commands, c.sent);
+    }
 }
 
 TEST_F(SdlTwoFingers, TouchSurfaceFingersAreTouchesAndThePointerMadeOfThemIsIgnored) {

@@ -33,9 +33,10 @@ public:
     // The mouse wheel turned at a point (see PointerInput::wheel); a pinch it starts ends at once.
     void wheel(core::Point2D at, core::Point2D notches, bool turns = false);
     PointerInput& pointer() { return pointer_; }
-    // Keyboard input: text typed, the keys that edit it, and the keys of key commands.
+    // Keyboard input: text typed, the keys that edit it (`extending` with Shift held), and the
+    // keys of key commands.
     void type(std::string_view text) { ui::sendKeyboardText(*window_, text); }
-    void press(ui::EditingKey key) { ui::sendEditingKey(*window_, key); }
+    void press(ui::EditingKey key, bool extending = false) { ui::sendEditingKey(*window_, key, extending); }
     bool press(ui::KeyCommand command) { return ui::sendKeyCommand(*window_, command); }
 
     // Runs the main queue (and animations) for seconds of clock time.

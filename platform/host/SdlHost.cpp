@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
@@ -201,9 +202,23 @@ void SdlHost::handleKey(const SDL_Event& event) {
         ui::sendKeyCommand(*window_, key == SDLK_z && !shift ? ui::KeyCommand::undo : ui::KeyCommand::redo);
         return;
     }
-    // A held Backspace repeats, as in any text box (Enter ends the editing its repeats would reach).
-    if (key == SDLK_BACKSPACE) ui::sendEditingKey(*window_, ui::EditingKey::backspace);
-    if (key == SDLK_RETURN || key == SDLK_KP_ENTER) ui::sendEditingKey(*window_, ui::EditingKey::enter);
+    // Held editing keys repeat, as in any text box (Enter ends the editing its repeats would reach).
+    std::optional<ui::EditingKey> editing;
+    switch (key) {
+        case SDLK_BACKSPACE: editing = ui::EditingKey::backspace; break;
+        case SDLK_DELETE: editing = ui::EditingKey::deleteForward; break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: editing = ui::EditingKey::enter; break;
+        case SDLK_LEFT: editing = ui::EditingKey::left; break;
+        case SDLK_RIGHT: editing = ui::EditingKey::right; break;
+        case SDLK_HOME: editing = ui::EditingKey::home; break;
+        case SDLK_END: editing = ui::EditingKey::end; break;
+        case SDLK_a:
+            if (ctrl) editing = ui::EditingKey::selectAll;
+            break;
+        default: break;
+    }
+    if (editing) ui::sendEditingKey(*window_, *editing, shift);
 }
 
 void SdlHost::handleWheel(const SDL_Event& event) {

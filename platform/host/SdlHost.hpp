@@ -26,7 +26,8 @@ namespace pellix::host {
 // the window become the application's active, background and terminate events (keyboard focus is
 // not activation); closing (also by SIGINT or SIGTERM, which SDL turns into a quit) first posts
 // `windowWillCloseNotification` (where the interface may refuse a close the user asked for).
-// Typed text, Backspace and Enter go to the text field being edited; Escape, Ctrl+Z, and
+// Typed text and the editing keys (Backspace, Delete, Enter, the arrows, Home, End, Shift with
+// them, Ctrl+A) go to the text field being edited; Escape, Ctrl+Z, and
 // Ctrl+Shift+Z or Ctrl+Y go to the screen in front as key commands. Main thread only.
 class SdlHost {
 public:

@@ -198,6 +198,35 @@ TEST_F(SdlWindow, TypedTextBackspaceAndEnterReachTheFieldBeingEdited) {
     EXPECT_EQ(entered.back(), "~/Pictures/cafe");
 }
 
+// The desktop's editing keys reach the field being edited: arrows, Home and End (with Shift
+// selecting), Delete, Ctrl+A, and typing over a selection.
+TEST_F(SdlWindow, TheDesktopsEditingKeysReachTheFieldBeingEdited) {
+    auto field = std::make_shared<ui::TextField>(core::Rect2D{{20, 600}, {350, 40}});
+    field->setText("/tmp/photos");
+    screen.controller->view().addSubview(field);
+    host::test::pushClick(*sdl, {195, 620});
+    host::test::pushKey(*sdl, SDLK_a, false, KMOD_LCTRL);
+    host::test::pushText(*sdl, "~/Pictures");
+    host::test::pushKey(*sdl, SDLK_HOME);
+    host::test::pushKey(*sdl, SDLK_DELETE);
+    host::test::pushKey(*sdl, SDLK_RIGHT);
+    host::test::pushText(*sdl, "P");
+    settle();
+    EXPECT_EQ(field->text(), "/PPictures");
+    host::test::pushKey(*sdl, SDLK_END);
+    host::test::pushKey(*sdl, SDLK_LEFT);
+    host::test::pushKey(*sdl, SDLK_LEFT, false, KMOD_LSHIFT);
+    host::test::pushKey(*sdl, SDLK_LEFT, true, KMOD_LSHIFT);  // held: the key repeats
+    settle();
+    EXPECT_EQ(field->selectedText(), "re");
+    host::test::pushText(*sdl, "X");
+    host::test::pushKey(*sdl, SDLK_HOME, false, KMOD_LSHIFT);
+    host::test::pushKey(*sdl, SDLK_BACKSPACE);
+    settle();
+    EXPECT_EQ(field->text(), "s");
+    EXPECT_TRUE(field->isEditing());
+}
+
 TEST_F(SdlWindow, KeyboardFocusAloneIsNotTheApplicationsActivation) {
     std::vector<std::string> seen;
     auto& centre = core::NotificationCenter::defaultCenter();

@@ -2,6 +2,7 @@
 // being edited in the host's window and nowhere else.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/host/HeadlessHost.hpp"
 #include "platform/ui/TextField.hpp"
 #include "platform/ui/ViewController.hpp"
+#include "tests/support/TestSupport.hpp"
 
 namespace pellix {
 namespace {
@@ -89,6 +91,74 @@ TEST_F(TextInput, TypedTextAndBackspaceEditTheEndOfTheText) {
         }
         EXPECT_EQ(first->text(), c.expected);
     }
+}
+
+// The keys of a desktop text box, after a tap that puts the caret at the end: a step is a key
+// (with Shift or not) or text typed.
+TEST_F(TextInput, TheCaretMovesSelectsAndEditsAsInADesktopTextBox) {
+    using K = ui::EditingKey;
+    struct Step {
+        std::optional<K> key;
+        bool shift = false;
+        std::string typed;
+    };
+    const auto key = [](K k, bool shift = false) { return Step{k, shift, {}}; };
+    const auto typed = [](std::string text) { return Step{std::nullopt, false, std::move(text)}; };
+    struct Case {
+        const char* what;
+        std::string start;
+        std::vector<Step> steps;
+        std::string expected, selected;
+    } cases[] = {
+        {"Ctrl+A, then typing replaces the whole text", "/home/ada", {key(K::selectAll), typed("~/Pictures")}, "~/Pictures", ""},
+        {"Ctrl+A, then Backspace empties it", "/home/ada", {key(K::selectAll), key(K::backspace)}, "", ""},
+        {"Ctrl+A, then Delete empties it", "/home/ada", {key(K::selectAll), key(K::deleteForward)}, "", ""},
+        {"Home, then typing goes in front", "Pictures", {key(K::home), typed("~/")}, "~/Pictures", ""},
+        {"Home, End, typing at the end", "ab", {key(K::home), key(K::end), typed("c")}, "abc", ""},
+        {"left arrows move in by a character", "caf\xc3\xa9s", {key(K::left), key(K::left), typed("-")}, "caf-\xc3\xa9s", ""},
+        {"Backspace in the middle", "abcd", {key(K::left), key(K::backspace)}, "abd", ""},
+        {"Delete in the middle takes a whole character", "a\xc3\xa9" "b", {key(K::home), key(K::right), key(K::deleteForward)}, "ab", ""},
+        {"Delete at the end does nothing", "ab", {key(K::deleteForward)}, "ab", ""},
+        {"Backspace at the start does nothing", "ab", {key(K::home), key(K::backspace)}, "ab", ""},
+        {"arrows stop at the ends", "ab", {key(K::right), key(K::home), key(K::left), typed("x")}, "xab", ""},
+        {"Shift+Home selects back to the start", "/home/ada", {key(K::left), key(K::home, true)}, "/home/ada", "/home/ad"},
+        {"Shift with arrows selects, typing replaces it", "abcdef", {key(K::left, true), key(K::left, true), typed("X")}, "abcdX", ""},
+        {"an arrow without Shift ends the selection at its side", "abcdef", {key(K::selectAll), key(K::left), typed(">")}, ">abcdef", ""},
+        {"right arrow after Ctrl+A goes to the end", "abc", {key(K::selectAll), key(K::right), typed("!")}, "abc!", ""},
+        {"Shift+End from the start selects everything", "abc", {key(K::home), key(K::end, true)}, "abc", "abc"},
+        {"text that is no text leaves the selection", "abc", {key(K::selectAll), typed("\x01")}, "abc", "abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        first->setText(c.start);
+        host.tap(centre(firstFrame));
+        ASSERT_TRUE(first->isEditing());
+        for (const auto& step : c.steps) {
+            if (step.key) host.press(*step.key, step.shift);
+            else host.type(step.typed);
+        }
+        EXPECT_EQ(first->text(), c.expected);
+        EXPECT_EQ(first->selectedText(), c.selected);
+        host.press(ui::EditingKey::enter);
+    }
+}
+
+// A long path slides to keep the caret in view: at the end, at the start after Home, and the
+// selection is drawn where its text is.
+TEST_F(TextInput, ALongTextSlidesToKeepTheCaretInView) {
+    const std::string path = "/home/ada/Pictures/Holidays/2024/Seaside/Evening/Portraits";
+    first->setText(path);
+    host.tap(centre(firstFrame));
+    ASSERT_GT(first->font().width(path), firstFrame.width()) << "the path must not fit";
+    EXPECT_GT(caretPixels(firstFrame), 0) << "at the end";
+    host.press(ui::EditingKey::home);
+    EXPECT_GT(caretPixels(firstFrame), 0) << "at the start";
+    host.type("~");
+    EXPECT_EQ(first->text(), "~" + path);
+    host.press(ui::EditingKey::end, true);
+    EXPECT_EQ(first->selectedText(), path);
+    host.writePNG(test::outputPath("text-field-selection.png"));
+    EXPECT_EQ(caretPixels(firstFrame), 0) << "no caret while a selection shows";
 }
 
 TEST_F(TextInput, EnterEndsEditingAndSendsTheTextOnOnce) {

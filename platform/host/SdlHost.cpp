@@ -22,7 +22,8 @@ namespace {
 
 constexpr double frameInterval = 1.0 / 60;
 constexpr double twoFingerIdle = 0.25;  // seconds without wheel input that end a pinch or turn
-
+// The smallest window, as a share of the screen's first size: its text still legible.
+constexpr double smallestWindow = 0.5;
 
 }  // namespace
 
@@ -46,12 +47,13 @@ core::Result<bool> SdlHost::open(const std::string& title) {
     videoStarted_ = true;
     SDL_DisplayMode display{};
     const double height = profile_.screenSize.height, width = profile_.screenSize.width;
-    zoom_ = 1;
+    double zoom = 1;  // window units per point
     if (SDL_GetDesktopDisplayMode(0, &display) == 0 && display.h > 0 && height > 0.9 * display.h)
-        zoom_ = 0.9 * display.h / height;
-    sdlWindow_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  static_cast<int>(std::lround(width * zoom_)), static_cast<int>(std::lround(height * zoom_)),
-                                  SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+        zoom = 0.9 * display.h / height;
+    const int windowWidth = static_cast<int>(std::lround(width * zoom));
+    const int windowHeight = static_cast<int>(std::lround(height * zoom));
+    sdlWindow_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth, windowHeight,
+                                  SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (sdlWindow_) renderer_ = SDL_CreateRenderer(sdlWindow_, -1, 0);
     if (sdlWindow_ && !renderer_) renderer_ = SDL_CreateRenderer(sdlWindow_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdlWindow_ || !renderer_) {
@@ -59,6 +61,9 @@ core::Result<bool> SdlHost::open(const std::string& title) {
         close();
         return core::Error{"the window could not be opened: " + reason};
     }
+    SDL_SetWindowMinimumSize(sdlWindow_, static_cast<int>(std::lround(windowWidth * smallestWindow)),
+                             static_cast<int>(std::lround(windowHeight * smallestWindow)));
+    fitToWindow();
     closed_ = false;
     ui::Redraw::setNeeded();
     // A new window has the user's attention until the window system says otherwise.
@@ -110,18 +115,19 @@ bool SdlHost::runOnce(double timeout) {
     return !closed_;
 }
 
-core::Point2D SdlHost::toPoints(int x, int y) const { return {x / zoom_, y / zoom_}; }
-
 std::pair<int, int> SdlHost::toWindowCoordinates(core::Point2D p) const {
-    return {static_cast<int>(std::lround(p.x * zoom_)), static_cast<int>(std::lround(p.y * zoom_))};
+    const auto [x, y] = letterbox_.toWindow(p);
+    return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
 }
 
 std::uint32_t SdlHost::windowId() const { return sdlWindow_ ? SDL_GetWindowID(sdlWindow_) : 0; }
 
-double SdlHost::renderScale() const {
-    int w = 0, h = 0;
-    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
-    return w > 0 ? w / profile_.screenSize.width : zoom_;
+void SdlHost::fitToWindow() {
+    if (!sdlWindow_ || !renderer_) return;
+    std::pair<int, int> window, pixels;
+    SDL_GetWindowSize(sdlWindow_, &window.first, &window.second);
+    SDL_GetRendererOutputSize(renderer_, &pixels.first, &pixels.second);
+    letterbox_ = Letterbox::fit(profile_.screenSize, window, pixels);
 }
 
 void SdlHost::handle(const SDL_Event& event) {
@@ -133,15 +139,23 @@ void SdlHost::handle(const SDL_Event& event) {
                 // Activation is the window coming back, not keyboard focus: switching between
                 // windows would otherwise activate the app (and all that follows it) every time.
                 case SDL_WINDOWEVENT_MINIMIZED: app.enterBackground(); break;
-                case SDL_WINDOWEVENT_RESTORED: app.becomeActive(); break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    app.becomeActive();
+                    fitToWindow();
+                    ui::Redraw::setNeeded();
+                    break;
                 case SDL_WINDOWEVENT_CLOSE: closeWindow(true); break;
                 // Only these change what the window shows; the pointer entering or leaving does not.
                 case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_EXPOSED: ui::Redraw::setNeeded(); break;
+                // The screen is fitted to the new size at once, so that the next click lands where it is seen.
                 case SDL_WINDOWEVENT_RESIZED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_DISPLAY_CHANGED: ui::Redraw::setNeeded(); break;
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                    fitToWindow();
+                    ui::Redraw::setNeeded();
+                    break;
                 default: break;
             }
             break;
@@ -174,9 +188,10 @@ void SdlHost::handle(const SDL_Event& event) {
             const ui::TouchPhase phase = event.type == SDL_FINGERDOWN ? ui::TouchPhase::began
                                          : event.type == SDL_FINGERUP ? ui::TouchPhase::ended
                                                                       : ui::TouchPhase::moved;
-            // Positions come as shares of the window, which shows the whole screen.
-            const core::Size2D screen = profile_.screenSize;
-            pointer_.touch(event.tfinger.fingerId, phase, {event.tfinger.x * screen.width, event.tfinger.y * screen.height}, hostNow());
+            // Positions come as shares of the window.
+            int width = 0, height = 0;
+            SDL_GetWindowSize(sdlWindow_, &width, &height);
+            pointer_.touch(event.tfinger.fingerId, phase, toPoints(event.tfinger.x * width, event.tfinger.y * height), hostNow());
             break;
         }
         case SDL_MOUSEWHEEL: handleWheel(event); break;
@@ -240,9 +255,10 @@ void SdlHost::closeWindow(bool byUser) {
 
 void SdlHost::drawFrame() {
     lastFrameTime_ = hostNow();
+    fitToWindow();
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const img::Bitmap& frame = renderFrame(*window_, width / profile_.screenSize.width);
+    const img::Bitmap& frame = renderFrame(*window_, letterbox_.pixelsPerPoint);
     if (frame.empty()) return;
     if (!texture_ || textureWidth_ != frame.width() || textureHeight_ != frame.height()) {
         if (texture_) SDL_DestroyTexture(texture_);
@@ -254,8 +270,11 @@ void SdlHost::drawFrame() {
         if (!texture_) return;
     }
     SDL_UpdateTexture(texture_, nullptr, frame.row(0), static_cast<int>(frame.bytesPerRow()));
+    // Black bars where the window's shape is not the screen's.
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    const SDL_Rect shown{letterbox_.left, letterbox_.top, frame.width(), frame.height()};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &shown);
     if (captures_) {
         img::Bitmap shown(width, height);
         if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.row(0),

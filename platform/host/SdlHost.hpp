@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/Result.hpp"
+#include "platform/host/Letterbox.hpp"
 #include "platform/host/PointerInput.hpp"
 #include "platform/image/Bitmap.hpp"
 #include "platform/ui/DeviceProfile.hpp"
@@ -16,19 +17,21 @@ union SDL_Event;
 
 namespace pellix::host {
 
-// Shows the interface in one desktop window sized to the device profile (scaled down to fit the
-// display). The mouse is one finger. The wheel scrolls the innermost list, grid or strip under the
-// pointer that scrolls that way; over a view that pinches or turns it pinches, and Shift with the
-// wheel turns, about the pointer (Ctrl held keeps the pinch going between notches); dragging with
-// the right button held moves two fingers together, which the wheel (with Shift, turning) spreads
-// while the button is held. A touch surface's fingers are touches of their own. The window is
-// drawn again only when something changed or an animation runs. Restoring, minimising and closing
-// the window become the application's active, background and terminate events (keyboard focus is
-// not activation); closing (also by SIGINT or SIGTERM, which SDL turns into a quit) first posts
-// `windowWillCloseNotification` (where the interface may refuse a close the user asked for).
-// Typed text and the editing keys (Backspace, Delete, Enter, the arrows, Home, End, Shift with
-// them, Ctrl+A) go to the text field being edited; Escape, Ctrl+Z, and
-// Ctrl+Shift+Z or Ctrl+Y go to the screen in front as key commands. Main thread only.
+// Shows the interface in one desktop window, first sized to the device profile (scaled down to fit
+// the display); the user may resize or maximise it, and the screen is then drawn evenly scaled to
+// fit, centred between bars, with pointer and touch positions mapped through that scale. The mouse
+// is one finger. The wheel scrolls the innermost list, grid or strip under the pointer that scrolls
+// that way; over a view that pinches or turns it pinches, and Shift with the wheel turns, about the
+// pointer (Ctrl held keeps the pinch going between notches); dragging with the right button held
+// moves two fingers together, which the wheel (with Shift, turning) spreads while the button is
+// held. A touch surface's fingers are touches of their own. The window is drawn again only when
+// something changed, an animation runs or its size changed. Restoring, minimising and closing the
+// window become the application's active, background and terminate events (keyboard focus is not
+// activation); closing (also by SIGINT or SIGTERM, which SDL turns into a quit) first posts
+// `windowWillCloseNotification` (where the interface may refuse a close the user asked for). Typed
+// text and the editing keys (Backspace, Delete, Enter, the arrows, Home, End, Shift with them,
+// Ctrl+A) go to the text field being edited; Escape, Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y go to the
+// screen in front as key commands. Main thread only.
 class SdlHost {
 public:
     explicit SdlHost(const ui::DeviceProfile& profile = ui::DeviceProfile::phone());
@@ -52,9 +55,11 @@ public:
     bool runOnce(double timeout);
 
     // Pixels per point of the drawn frames.
-    double renderScale() const;
+    double renderScale() const { return letterbox_.pixelsPerPoint; }
     // Where a point of the interface lies in the desktop window's coordinates.
     std::pair<int, int> toWindowCoordinates(core::Point2D point) const;
+    // Where the frames are drawn in the window's pixels.
+    const Letterbox& letterbox() const { return letterbox_; }
     std::uint32_t windowId() const;
     // Keeps a copy of each frame as read back from the window's renderer.
     void setCapturesFrames(bool captures) { captures_ = captures; }
@@ -69,7 +74,9 @@ private:
     void handleKey(const SDL_Event& event);
     void handleWheel(const SDL_Event& event);
     void drawFrame();
-    core::Point2D toPoints(int x, int y) const;
+    // Fits the screen to the window's size now.
+    void fitToWindow();
+    core::Point2D toPoints(double x, double y) const { return letterbox_.toPoints(x, y); }
 
     ui::DeviceProfile profile_;
     std::shared_ptr<ui::Window> window_;
@@ -78,7 +85,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0, textureHeight_ = 0;
-    double zoom_ = 1;  // desktop window units per point
+    Letterbox letterbox_;
     bool closed_ = false;
     bool videoStarted_ = false;
     bool captures_ = false;

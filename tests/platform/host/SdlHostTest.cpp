@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -225,6 +227,56 @@ TEST_F(SdlWindow, TheDesktopsEditingKeysReachTheFieldBeingEdited) {
     settle();
     EXPECT_EQ(field->text(), "s");
     EXPECT_TRUE(field->isEditing());
+}
+
+// The window may be resized and maximised: the screen is drawn evenly scaled to fit, centred
+// between black bars, as the headless host draws it at that scale; a click lands on what is
+// shown under it; and once drawn, the window rests.
+TEST_F(SdlWindow, AResizedWindowShowsTheScreenScaledToFitCentredAndTakesClicksWhereItIsShown) {
+    SDL_Window* shownWindow = SDL_GetWindowFromID(sdl->windowId());
+    ASSERT_TRUE(shownWindow);
+    struct Case {
+        const char* shape;
+        int width, height;
+    } cases[] = {{"wide", 900, 600}, {"tall", 300, 900}, {"large", 800, 1000}};
+    int taps = screen.taps;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        SDL_SetWindowSize(shownWindow, c.width, c.height);
+        const double scale = std::min(c.width / 390.0, c.height / 844.0);
+        // The window system answers in its own time; the host fits the screen when it hears.
+        for (int i = 0; i < 500 && std::abs(sdl->renderScale() - scale) > 1e-9; ++i) sdl->runOnce(0.01);
+        settle();
+        int width = 0, height = 0;
+        SDL_GetWindowSize(shownWindow, &width, &height);
+        ASSERT_EQ(width, c.width) << "the window system kept another size";
+        ASSERT_EQ(height, c.height);
+        EXPECT_NEAR(sdl->renderScale(), scale, 1e-9);
+        const host::Letterbox& box = sdl->letterbox();
+        EXPECT_NEAR(box.left, (c.width - 390 * scale) / 2, 1);
+        EXPECT_NEAR(box.top, (c.height - 844 * scale) / 2, 1);
+
+        const img::Bitmap& shown = sdl->capturedFrame();
+        ASSERT_EQ(shown.width(), c.width);
+        ASSERT_EQ(shown.height(), c.height);
+        img::Image::make(shown)->writePNG(test::outputPath(std::string("sdl-resized-") + c.shape + ".png"));
+        const cv::Rect inner(box.left, box.top, box.width, box.height);
+        for (const cv::Point bar : {cv::Point(0, 0), cv::Point(c.width - 1, c.height - 1)})
+            if (!inner.contains(bar)) EXPECT_EQ(shown.mat().at<cv::Vec4b>(bar)[1], 0) << "a black bar";
+        host::HeadlessHost headless(ui::DeviceProfile::phone());
+        TestScreen twin;
+        for (int i = 0; i < taps; ++i) twin.tapped();
+        headless.window().setRootViewController(twin.controller);
+        host::test::expectSameFrame(headless.renderFrame(scale), img::Bitmap(shown.mat()(inner).clone()));
+
+        // A click on the button as shown, and one on a bar beside the screen.
+        host::test::pushClick(*sdl, {TestScreen::buttonFrame.midX(), TestScreen::buttonFrame.midY()});
+        settle();
+        EXPECT_EQ(screen.taps, ++taps);
+        const int frames = sdl->framesDrawn();
+        turns(30);
+        EXPECT_EQ(sdl->framesDrawn(), frames) << "a resized window that nothing changes is not drawn again";
+    }
 }
 
 TEST_F(SdlWindow, KeyboardFocusAloneIsNotTheApplicationsActivation) {

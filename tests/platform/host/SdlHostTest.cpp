@@ -262,7 +262,9 @@ TEST_F(SdlWindow, AResizedWindowShowsTheScreenScaledToFitCentredAndTakesClicksWh
         img::Image::make(shown)->writePNG(test::outputPath(std::string("sdl-resized-") + c.shape + ".png"));
         const cv::Rect inner(box.left, box.top, box.width, box.height);
         for (const cv::Point bar : {cv::Point(0, 0), cv::Point(c.width - 1, c.height - 1)})
-            if (!inner.contains(bar)) EXPECT_EQ(shown.mat().at<cv::Vec4b>(bar)[1], 0) << "a black bar";
+            if (!inner.contains(bar)) {
+                EXPECT_EQ(shown.mat().at<cv::Vec4b>(bar)[1], 0) << "a black bar";
+            }
         host::HeadlessHost headless(ui::DeviceProfile::phone());
         TestScreen twin;
         for (int i = 0; i < taps; ++i) twin.tapped();

@@ -76,10 +76,12 @@ void NavigationController::completeRunningTransition() {
 }
 
 void NavigationController::show(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
-                                bool forward, bool animated, std::vector<std::shared_ptr<ViewController>> removed) {
+                                bool forward, bool animated, std::vector<std::shared_ptr<ViewController>> removed,
+                                std::function<void()> completion) {
     if (!isViewLoaded() || from == to) {
         for (const auto& r : removed) r->didMoveToParent(nullptr);
         if (to && from != to) to->didMoveToParent(this);
+        if (completion) completion();
         return;
     }
     const bool visible = isVisible();
@@ -97,7 +99,7 @@ void NavigationController::show(const std::shared_ptr<ViewController>& from, con
             view().insertSubviewBelow(to->view_, from->view_.get());
     }
     auto finish = [self = std::static_pointer_cast<NavigationController>(shared_from_this()), from, to, visible,
-                   removed = std::move(removed)] {
+                   removed = std::move(removed), completion = std::move(completion)] {
         const bool fromLeft = self->children().empty() || from != self->children().back();
         if (from && from->view_ && fromLeft) {
             from->view_->removeFromSuperview();
@@ -109,6 +111,7 @@ void NavigationController::show(const std::shared_ptr<ViewController>& from, con
         }
         for (const auto& r : removed) r->didMoveToParent(nullptr);
         if (to) to->didMoveToParent(self.get());
+        if (completion) completion();
     };
     if (!animated) {
         finish();
@@ -151,8 +154,14 @@ bool NavigationController::runDelegateAnimation(const std::shared_ptr<ViewContro
 }
 
 void NavigationController::pushViewController(const std::shared_ptr<ViewController>& controller, bool animated) {
+    pushViewController(controller, animated, {});
+}
+
+void NavigationController::pushViewController(const std::shared_ptr<ViewController>& controller, bool animated,
+                                              std::function<void()> completion) {
     if (!controller || controller->parent() || controller->presentingViewController()) {
         core::log("Attempt to push a screen that already has a place");
+        if (completion) completion();
         return;
     }
     completeRunningTransition();
@@ -160,7 +169,7 @@ void NavigationController::pushViewController(const std::shared_ptr<ViewControll
     controller->willMoveToParent(this);
     children_.push_back(controller);
     controller->parent_ = this;
-    show(from, controller, true, animated, {});
+    show(from, controller, true, animated, {}, std::move(completion));
 }
 
 std::shared_ptr<ViewController> NavigationController::popViewController(bool animated) {

@@ -16,6 +16,10 @@ public:
     explicit NavigationController(std::shared_ptr<ViewController> root = nullptr);
 
     void pushViewController(const std::shared_ptr<ViewController>& controller, bool animated);
+    // The same push; `completion` runs once the new screen is in place (after its slide when it
+    // slides, at once otherwise; also when the push is refused).
+    void pushViewController(const std::shared_ptr<ViewController>& controller, bool animated,
+                            std::function<void()> completion);
     // None when only the root is left.
     std::shared_ptr<ViewController> popViewController(bool animated);
     std::vector<std::shared_ptr<ViewController>> popToRootViewController(bool animated);
@@ -36,7 +40,7 @@ protected:
 private:
     void install(ViewController& controller);
     void show(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to, bool forward,
-              bool animated, std::vector<std::shared_ptr<ViewController>> removed);
+              bool animated, std::vector<std::shared_ptr<ViewController>> removed, std::function<void()> completion = {});
     void completeRunningTransition();
     // Hands an animated change to the delegate's animation; false when it supplies none.
     bool runDelegateAnimation(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,

@@ -130,6 +130,13 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
     }
 }
 
+void ViewController::showViewController(const std::shared_ptr<ViewController>& controller, const Responder*) {
+    auto* navigation = dynamic_cast<NavigationController*>(this);
+    if (!navigation) navigation = navigationController();
+    if (navigation) return navigation->pushViewController(controller, true);
+    present(controller, true);
+}
+
 void ViewController::dismiss(bool animated, std::function<void()> completion) {
     ViewController* host = rootAncestor();
     if (!host->presented_) {

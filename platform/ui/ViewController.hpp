@@ -60,6 +60,9 @@ public:
     // none, this screen from its presenter.
     void dismiss(bool animated, std::function<void()> completion = {});
     std::shared_ptr<ViewController> presentedViewController() const;
+    // Shows another screen as this screen's place asks: pushed, animated, on the navigation stack
+    // this screen is (or is in), else presented over it, animated.
+    virtual void showViewController(const std::shared_ptr<ViewController>& controller, const Responder* sender);
     ViewController* presentingViewController() const;
     ModalPresentationStyle modalPresentationStyle = ModalPresentationStyle::fullScreen;
     ModalTransitionStyle modalTransitionStyle = ModalTransitionStyle::coverVertical;

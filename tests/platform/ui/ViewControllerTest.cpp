@@ -2,6 +2,7 @@
 
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/ui/NavigationController.hpp"
+#include "platform/ui/TabBarController.hpp"
 #include "platform/ui/ViewController.hpp"
 #include "tests/platform/ui/UiTestSupport.hpp"
 
@@ -174,4 +175,83 @@ TEST_F(Controllers, APushDuringASlideCompletesTheSlideFirst) {
     auto popped = nav->popToRootViewController(false);
     EXPECT_EQ(popped.size(), 2u);
     EXPECT_TRUE(home->isVisible());
+}
+
+TEST_F(Controllers, APushsCompletionRunsOnceTheScreenIsInPlace) {
+    auto home = std::make_shared<Screen>("home", journal);
+    auto nav = std::make_shared<NavigationController>(home);
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    journal.take();
+    int completions = 0;
+    auto sliding = std::make_shared<Screen>("sliding", journal);
+    nav->pushViewController(sliding, true, [&] {
+        ++completions;
+        journal.lines.push_back("completion");
+    });
+    step(0.1);
+    EXPECT_EQ(completions, 0) << "not while the screen slides in";
+    step(0.4);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(journal.take().back(), "completion") << "after the appearance callbacks";
+
+    nav->pushViewController(std::make_shared<Screen>("still", journal), false, [&] { ++completions; });
+    EXPECT_EQ(completions, 2) << "without a slide: at once";
+    nav->pushViewController(sliding, true, [&] { ++completions; });
+    EXPECT_EQ(completions, 3) << "a refused push still completes";
+    EXPECT_EQ(nav->viewControllers().size(), 3u);
+}
+
+TEST_F(Controllers, ShowPushesOnTheStackTheScreenIsInAndPresentsElsewhere) {
+    auto home = std::make_shared<Screen>("home", journal);
+    auto nav = std::make_shared<NavigationController>(home);
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    auto pushed = std::make_shared<Screen>("pushed", journal);
+    home->showViewController(pushed, nullptr);
+    step(0.5);
+    EXPECT_EQ(nav->topViewController(), pushed.get());
+    auto pushedByStack = std::make_shared<Screen>("pushedByStack", journal);
+    nav->showViewController(pushedByStack, nullptr);
+    step(0.5);
+    EXPECT_EQ(nav->topViewController(), pushedByStack.get());
+
+    auto lone = std::make_shared<Screen>("lone", journal);
+    window->setRootViewController(lone);
+    auto presented = std::make_shared<Screen>("presented", journal);
+    lone->showViewController(presented, nullptr);
+    step(0.5);
+    EXPECT_EQ(lone->presentedViewController(), presented);
+}
+
+TEST_F(Controllers, ATabBarShowsTheScreenOfTheTabTappedAndOnlyItAppears) {
+    auto tabs = std::make_shared<TabBarController>();
+    auto first = std::make_shared<Screen>("first", journal), second = std::make_shared<Screen>("second", journal);
+    first->title = "First";
+    second->title = "Second";
+    tabs->setViewControllers({first, second});
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    EXPECT_EQ(journal.take(), (std::vector<std::string>{"first.load", "first.willAppear", "first.didAppear"}));
+    EXPECT_EQ(tabs->selectedViewController(), first.get());
+    EXPECT_EQ(first->view().frame(),
+              (core::Rect2D{{0, 0}, {window->bounds().width(), window->bounds().height() - TabBarController::tabBarHeight}}));
+    ASSERT_TRUE(tabs->tabButton(1));
+    EXPECT_EQ(tabs->tabButton(1)->currentTitle(), "Second");
+    EXPECT_TRUE(tabs->tabButton(0)->isSelected());
+
+    const auto& tab = *tabs->tabButton(1);
+    test::Finger(*window).tap(tab.convertPointTo({tab.bounds().midX(), tab.bounds().midY()}, nullptr));
+    window->layoutIfNeeded();
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+    EXPECT_EQ(tabs->selectedViewController(), second.get());
+    EXPECT_EQ(journal.take(), (std::vector<std::string>{"first.willDisappear", "first.didDisappear", "second.load",
+                                                        "second.willAppear", "second.didAppear"}));
+    EXPECT_EQ(first->view().superview(), nullptr);
+    EXPECT_TRUE(tabs->tabButton(1)->isSelected());
+    EXPECT_FALSE(tabs->tabButton(0)->isSelected());
+
+    tabs->setSelectedIndex(2);
+    EXPECT_EQ(tabs->selectedIndex(), 1u) << "no screen there";
 }

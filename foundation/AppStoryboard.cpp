@@ -1,10 +1,15 @@
 #include "foundation/AppStoryboard.hpp"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+
 #include "foundation/AppInfo.hpp"
 #include "foundation/WindowHelpers.hpp"
 #include "platform/core/Fatal.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/NavigationController.hpp"
+#include "platform/ui/TabBarController.hpp"
 #include "platform/ui/Window.hpp"
 
 namespace pellix {
@@ -31,6 +36,11 @@ std::shared_ptr<ui::Window> delegateWindow() {
     std::shared_ptr<ui::Window> window;
     if (const auto& delegate = ui::Application::shared().delegate()) window = delegate->window();
     return window ? window : currentKeyWindow();
+}
+
+ui::NavigationController* rootNavigation() {
+    const auto window = delegateWindow();
+    return window ? dynamic_cast<ui::NavigationController*>(window->rootViewController().get()) : nullptr;
 }
 }  // namespace app_storyboard
 
@@ -63,22 +73,54 @@ std::shared_ptr<ui::ViewController> AppStoryboard::viewControllerByStoryboardID(
     return found->second();
 }
 
+std::string AppStoryboard::className(const std::type_info& type) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    if (const auto last = name.rfind("::"); last != std::string::npos) name.erase(0, last + 2);
+    return name;
+}
+
 ui::ViewController* AppStoryboard::visibleViewController() {
     const auto window = app_storyboard::delegateWindow();
     if (!window) return nullptr;
     ui::ViewController* root = window->rootViewController().get();
     if (auto* navigation = dynamic_cast<ui::NavigationController*>(root)) return navigation->visibleViewController();
+    if (auto* tabs = dynamic_cast<ui::TabBarController*>(root)) return tabs->selectedViewController();
     return root;
 }
 
+void AppStoryboard::showViewController(const std::shared_ptr<ui::ViewController>& controller, const ui::Responder* sender) {
+    // Every screen of this platform answers the show itself: a push where it has a navigation
+    // stack, a presentation elsewhere.
+    if (auto* visible = visibleViewController()) visible->showViewController(controller, sender);
+}
+
+void AppStoryboard::pushToLast(const std::shared_ptr<ui::ViewController>& controller, const ui::Responder*) {
+    auto* navigation = app_storyboard::rootNavigation();
+    if (!navigation) return;
+    auto stack = navigation->viewControllers();
+    if (!stack.empty()) stack.pop_back();
+    stack.push_back(controller);
+    navigation->setViewControllers(std::move(stack), true);
+}
+
 void AppStoryboard::pushToLast(const std::shared_ptr<ui::ViewController>& controller, long long replacing) {
-    const auto window = app_storyboard::delegateWindow();
-    auto* navigation = window ? dynamic_cast<ui::NavigationController*>(window->rootViewController().get()) : nullptr;
+    auto* navigation = app_storyboard::rootNavigation();
     if (!navigation) return;
     auto stack = navigation->viewControllers();
     if (replacing > 0 && replacing < static_cast<long long>(stack.size())) stack.resize(stack.size() - replacing);
     stack.push_back(controller);
     navigation->setViewControllers(std::move(stack), true);
+}
+
+void AppStoryboard::showModalViewController(const std::shared_ptr<ui::ViewController>& controller,
+                                            std::function<void()> completion) {
+    auto* visible = visibleViewController();
+    if (!visible || !controller) return;
+    controller->modalPresentationStyle = ui::ModalPresentationStyle::overCurrentContext;
+    visible->present(controller, true, std::move(completion));
 }
 
 }  // namespace pellix

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 
 #include "platform/ui/ViewController.hpp"
 
@@ -32,13 +33,31 @@ public:
 
     std::shared_ptr<ui::ViewController> initialViewController() const;
     std::shared_ptr<ui::ViewController> viewControllerByStoryboardID(const std::string& identifier) const;
+    // The screen whose storyboard identifier is the class's own name (without its namespace).
+    template <class Controller>
+    std::shared_ptr<Controller> viewControllerByType() const {
+        return std::dynamic_pointer_cast<Controller>(viewControllerByStoryboardID(className(typeid(Controller))));
+    }
+    // A class's name as written in its declaration, without namespaces.
+    static std::string className(const std::type_info& type);
 
     // The root screen of the application delegate's window (the key window's when the delegate
-    // shows none): a navigation controller's visible screen, else the root screen itself.
+    // shows none): a navigation controller's visible screen, a tab bar controller's selected
+    // screen, else the root screen itself.
     static ui::ViewController* visibleViewController();
+    // Shows the screen from the visible screen, as that screen's place asks (pushed on its
+    // navigation stack, else presented). Nothing without a window.
+    static void showViewController(const std::shared_ptr<ui::ViewController>& controller, const ui::Responder* sender);
+    // On the root navigation stack: the screen takes the top screen's place, animated. Nothing
+    // when the root is not a navigation controller.
+    static void pushToLast(const std::shared_ptr<ui::ViewController>& controller, const ui::Responder* sender);
     // On the root navigation stack: drops the last `replacing` screens when that leaves at least
     // one, then pushes the screen, animated. Nothing when the root is not a navigation controller.
     static void pushToLast(const std::shared_ptr<ui::ViewController>& controller, long long replacing);
+    // Presents the screen over the visible screen's context, animated; `completion` runs once it
+    // is shown. Nothing without a window.
+    static void showModalViewController(const std::shared_ptr<ui::ViewController>& controller,
+                                        std::function<void()> completion = {});
 
 private:
     std::shared_ptr<const Storyboard> internalStoryboard_;

@@ -5,13 +5,25 @@
 #include "foundation/AppStoryboard.hpp"
 #include "foundation/SpaceChecker.hpp"
 #include "platform/core/Console.hpp"
-#include "platform/ui/NavigationController.hpp"
 
 namespace pellix {
 
+void AttributeInfo::updateValue(std::any value, const std::string& key) {
+    if (key != RouteKey::source) return ZVObject::updateValue(std::move(value), key);
+    const auto* text = std::any_cast<std::string>(&value);
+    if (value.has_value() && !text) core::log("AttributeInfo: a \"source\" that is not a text is not kept");
+    source = text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+std::any AttributeInfo::valueForKey(const std::string& key) const {
+    if (key != RouteKey::source) return ZVObject::valueForKey(key);
+    return source ? std::any(*source) : std::any();
+}
+
 std::optional<std::string> routeText(const support::ZVObject* record, const std::string& key) {
     if (!record) return std::nullopt;
-    if (const auto* text = record->value<std::string>(key)) return *text;
+    const std::any value = record->valueForKey(key);
+    if (const auto* text = std::any_cast<std::string>(&value)) return *text;
     return std::nullopt;
 }
 
@@ -30,13 +42,7 @@ void Router::routingViewController(ui::ViewController& from, const support::ZVOb
     const auto& storyboard = AppStoryboard::load(screen->storyboard);
     auto next = storyboard.viewControllerByStoryboardID(SpaceChecker::isIPad() ? screen->viewControllerIPadID
                                                                                 : screen->viewControllerID);
-    if (auto* navigation = dynamic_cast<ui::NavigationController*>(&from)) {
-        navigation->pushViewController(next, true);
-    } else if (auto* inNavigation = from.navigationController()) {
-        inNavigation->pushViewController(next, true);
-    } else {
-        from.present(next, true);
-    }
+    from.showViewController(next, nullptr);
 }
 
 }  // namespace pellix

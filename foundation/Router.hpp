@@ -20,6 +20,19 @@ struct RouteKey {
     static constexpr const char* tutorial = "tutorial";
 };
 
+// The route record the home screen builds: its "source" is a typed text of its own; every other
+// key lives in the record's base. A value under "source" that is not a text leaves it empty.
+class AttributeInfo : public support::ZVObject {
+public:
+    std::optional<std::string> source;
+
+    void updateValue(std::any value, const std::string& key) override;
+    std::any valueForKey(const std::string& key) const override;
+
+protected:
+    std::vector<std::string> declaredProperties() const override { return {RouteKey::source}; }
+};
+
 // A text value of a route record; none when absent or not a text.
 std::optional<std::string> routeText(const support::ZVObject* record, const std::string& key);
 

@@ -199,7 +199,7 @@ void AllProjectViewController::openPicker(const support::ZVObject::Info& record)
     }
     if (!pickerRouter_) pickerRouter_ = routes_.pickerRouter();
     pickerRouter_->nextRouter = routes_.editorRouter();
-    pickerRouter_->routingViewController(*this, support::ZVObject::initWithInfo(record));
+    pickerRouter_->routingViewController(*this, support::ZVObject::initWithInfo<AttributeInfo>(record));
 }
 
 std::shared_ptr<ui::AlertController> AllProjectViewController::btnCreateNewPressed() {
@@ -248,7 +248,7 @@ void AllProjectViewController::presentNextControllerProjectNumber(long long inde
     ProjectManager::shared().editProject(project.value());
     if (!routes_.editorRouter) return;
     routes_.editorRouter()->routingViewController(
-        *this, support::ZVObject::initWithInfo({{RouteKey::type, std::string("EDIT")}}));
+        *this, support::ZVObject::initWithInfo<AttributeInfo>({{RouteKey::type, std::string("EDIT")}}));
 }
 
 std::shared_ptr<ui::AlertController> AllProjectViewController::deleteProjectNo(long long index) {

@@ -36,9 +36,10 @@ public:
     void setValue(std::any value, const std::string& key) { updateValue(std::move(value), key); }
     // An empty value removes the key.
     virtual void updateValue(std::any value, const std::string& key);
-    // Any key, declared or not; an empty value when absent, never an error.
-    std::any valueForKey(const std::string& key) const;
-    // The value as a T, or null when absent or of another type.
+    // Any key, declared or not; an empty value when absent, never an error. A subclass that keeps
+    // a key in a typed property of its own answers it here.
+    virtual std::any valueForKey(const std::string& key) const;
+    // The value as a T, or null when absent or of another type (read from the base's own entries).
     template <class T>
     const T* value(const std::string& key) const {
         auto it = values_.find(key);

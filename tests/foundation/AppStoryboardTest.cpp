@@ -7,6 +7,7 @@
 #include "foundation/Router.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/ui/NavigationController.hpp"
+#include "platform/ui/TabBarController.hpp"
 #include "tests/foundation/MediaTestSupport.hpp"
 
 namespace pellix {
@@ -77,6 +78,74 @@ TEST_F(Storyboards, PushToLastReplacesTheCountOfTopScreensWhenSomeStayBeneath) {
     }
 }
 
+TEST_F(Storyboards, ByTypeMakesTheScreenWhoseIdentifierIsTheClassName) {
+    AppStoryboard::registerStoryboard("Typed", [] {
+        Storyboard board;
+        board.initialIdentifier = "NamedScreen";
+        board.screens["NamedScreen"] = [] { return std::make_shared<NamedScreen>("typed"); };
+        return board;
+    });
+    const auto screen = AppStoryboard::load("Typed").viewControllerByType<NamedScreen>();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->name, "typed");
+    EXPECT_EQ(AppStoryboard::className(typeid(ui::NavigationController)), "NavigationController");
+    EXPECT_DEATH(AppStoryboard::load("Counted").viewControllerByType<NamedScreen>(), "NamedScreen");
+}
+
+TEST_F(Storyboards, TheVisibleScreenIsTheStacksTopTheSelectedTabOrTheRoot) {
+    test::Scene scene;
+    auto pushed = std::make_shared<NamedScreen>("pushed");
+    scene.navigation->pushViewController(pushed, false);
+    EXPECT_EQ(AppStoryboard::visibleViewController(), pushed.get());
+
+    auto tabs = std::make_shared<ui::TabBarController>();
+    auto first = std::make_shared<NamedScreen>("first"), second = std::make_shared<NamedScreen>("second");
+    tabs->setViewControllers({first, second});
+    scene.window->setRootViewController(tabs);
+    EXPECT_EQ(AppStoryboard::visibleViewController(), first.get());
+    tabs->setSelectedIndex(1);
+    EXPECT_EQ(AppStoryboard::visibleViewController(), second.get());
+
+    auto alone = std::make_shared<NamedScreen>("alone");
+    scene.window->setRootViewController(alone);
+    EXPECT_EQ(AppStoryboard::visibleViewController(), alone.get());
+}
+
+TEST_F(Storyboards, ShowPushesFromTheVisibleScreenAndModalPresentsOverItsContext) {
+    test::Scene scene;
+    AppStoryboard::showViewController(std::make_shared<NamedScreen>("shown"), nullptr);
+    scene.settle();
+    ASSERT_EQ(scene.navigation->viewControllers().size(), 2u);
+    EXPECT_EQ(nameOf(scene.navigation->viewControllers().back()), "shown");
+
+    auto sheet = std::make_shared<NamedScreen>("sheet");
+    bool completed = false;
+    AppStoryboard::showModalViewController(sheet, [&] { completed = true; });
+    scene.settle();
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(sheet->modalPresentationStyle, ui::ModalPresentationStyle::overCurrentContext);
+    EXPECT_EQ(sheet->presentingViewController(), scene.navigation.get());
+    EXPECT_TRUE(scene.navigation->view().window()) << "what lies beneath stays in sight";
+    scene.navigation->dismiss(false);
+}
+
+TEST_F(Storyboards, PushToLastPutsTheScreenInTheTopScreensPlace) {
+    for (const std::vector<std::string>& before : {std::vector<std::string>{"a"}, std::vector<std::string>{"a", "b", "c"}}) {
+        test::Scene scene;
+        std::vector<std::shared_ptr<ui::ViewController>> stack;
+        for (const auto& name : before) stack.push_back(std::make_shared<NamedScreen>(name));
+        scene.navigation->setViewControllers(stack, false);
+        scene.settle();
+        AppStoryboard::pushToLast(std::make_shared<NamedScreen>("new"), static_cast<const ui::Responder*>(nullptr));
+        scene.settle();
+        std::vector<std::string> names;
+        for (const auto& screen : scene.navigation->viewControllers()) names.push_back(nameOf(screen));
+        auto expected = before;
+        expected.back() = "new";
+        EXPECT_EQ(names, expected);
+    }
+}
+
 TEST_F(Storyboards, TheStoryboardRouteShowsTheScreenARouterInfoNames) {
     test::Scene scene;
     Router router;
@@ -108,6 +177,28 @@ TEST(RouteRecord, TheRoutingCountStartsAtZeroAndGrowsByOne) {
     EXPECT_EQ(*record->value<long long>(RouteKey::routeCount), 1);
     EXPECT_EQ(routeText(record.get(), RouteKey::type), "EDIT");
     EXPECT_EQ(routeText(record.get(), RouteKey::routeCount), std::nullopt) << "a number is not a text";
+}
+
+TEST(RouteRecord, TheHomeScreensRecordKeepsItsSourceAsATypedTextAndTheRestInItsBase) {
+    const auto record = support::ZVObject::initWithInfo<AttributeInfo>(
+        {{RouteKey::type, std::string("START_NEW_PROJECT")}, {RouteKey::source, std::string("start new project")}});
+    EXPECT_EQ(record->source, "start new project");
+    EXPECT_EQ(record->value<std::string>(RouteKey::source), nullptr) << "not an entry of the base";
+    EXPECT_EQ(routeText(record.get(), RouteKey::source), "start new project") << "read by key like any other";
+    EXPECT_EQ(routeText(record.get(), RouteKey::type), "START_NEW_PROJECT");
+    const auto serialised = record->serializeIntoInfo();
+    ASSERT_EQ(serialised.count(RouteKey::source), 1u);
+    EXPECT_EQ(std::any_cast<std::string>(serialised.at(RouteKey::source)), "start new project");
+
+    const auto edit = support::ZVObject::initWithInfo<AttributeInfo>({{RouteKey::type, std::string("EDIT")}});
+    EXPECT_EQ(edit->source, std::nullopt);
+    EXPECT_EQ(routeText(edit.get(), RouteKey::source), std::nullopt);
+    edit->setValue(42LL, RouteKey::source);
+    EXPECT_EQ(edit->source, std::nullopt) << "a source is a text or nothing";
+    edit->setValue(std::string("create new"), RouteKey::source);
+    EXPECT_EQ(routeText(edit.get(), RouteKey::source), "create new");
+    edit->setValue(std::any(), RouteKey::source);
+    EXPECT_EQ(edit->source, std::nullopt) << "an empty value removes it";
 }
 
 TEST(ApplicationInformation, KeysByIndexAndTheirValues) {

@@ -13,15 +13,6 @@
 namespace pellix {
 namespace {
 constexpr double maximumMovieSeconds = 1800;
-
-media::MediaFilter libraryFilter(PickerMediaType type) {
-    switch (type) {
-        case PickerMediaType::image: return media::MediaFilter::images;
-        case PickerMediaType::video: return media::MediaFilter::videos;
-        case PickerMediaType::both: break;
-    }
-    return media::MediaFilter::any;
-}
 }  // namespace
 
 // The shared result list of one multiple-choice pick: items append from any queue; the last
@@ -96,7 +87,7 @@ void MediaPickerPresenter::presentPickerOn(const std::shared_ptr<ui::ViewControl
         return;
     }
     auto picker = std::make_shared<media::PhotoPickerViewController>(
-        media::PhotoPickerConfiguration{libraryFilter(mediaFilter), selectionLimit});
+        media::PhotoPickerConfiguration{pickerFilter(mediaFilter).value_or(media::MediaFilter::any), selectionLimit});
     picker->delegate = weak_from_this();
     picker->presentationDelegate = weak_from_this();
     show(picker, controller);

@@ -1,5 +1,7 @@
 #include "foundation/PickerMedia.hpp"
 
+#include <cstdio>
+
 #include "platform/core/Console.hpp"
 
 namespace pellix {
@@ -12,6 +14,20 @@ std::vector<std::string> typeIdentifiers(PickerMediaType type) {
         case PickerMediaType::both: break;
     }
     return {media::typeImage, media::typeMovie};
+}
+
+std::optional<media::MediaFilter> pickerFilter(PickerMediaType type) {
+    switch (type) {
+        case PickerMediaType::image: return media::MediaFilter::images;
+        case PickerMediaType::video: return media::MediaFilter::videos;
+        case PickerMediaType::both: break;
+    }
+    return std::nullopt;
+}
+
+std::optional<PickerMediaType> pickerMediaType(int raw) {
+    if (raw < static_cast<int>(PickerMediaType::image) || raw > static_cast<int>(PickerMediaType::both)) return std::nullopt;
+    return static_cast<PickerMediaType>(raw);
 }
 
 std::shared_ptr<PickerMedia> PickerMedia::initWithImage(img::ImagePtr image, std::optional<std::string> identifier) {
@@ -53,6 +69,30 @@ std::shared_ptr<PickerMedia> PickerMedia::initWithVideoUrl(const fs::path& url, 
     auto media = initWithVideo(video.value(), std::move(identifier));
     media->temporaryFile_ = copy;
     return media;
+}
+
+std::string PickerMedia::getMediaMemory() const {
+    std::uintmax_t bytes = 0;
+    if (image_) {
+        const auto encoded = image_->encodeJPEG(1.0);
+        if (!encoded) {
+            core::log("PickerMedia:: " + encoded.error());
+            return "";
+        }
+        bytes = encoded.value().size();
+    } else if (video_) {
+        std::error_code ec;
+        bytes = fs::file_size(video_->file(), ec);
+        if (ec) {
+            core::log("PickerMedia:: " + video_->file().string() + ": " + ec.message());
+            return "";
+        }
+    } else {
+        return "";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%f MB", static_cast<double>(bytes / 1000000));
+    return text;
 }
 
 PickerMedia::~PickerMedia() {

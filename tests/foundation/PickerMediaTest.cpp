@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <opencv2/core.hpp>
+
 #include "foundation/PickerMedia.hpp"
 #include "platform/core/Bundle.hpp"
 #include "tests/support/TestSupport.hpp"
@@ -48,6 +50,53 @@ TEST(PickedMovies, APhotoRecordHasNoCopyAndItsReleaseDeletesNothing) {
     EXPECT_FALSE(photo->temporaryFile());
     photo.reset();
     EXPECT_TRUE(fs::exists(keep));
+}
+
+TEST(PickerMediaKinds, EachKindHasItsFilterAndTypesAndOnlyZeroToTwoAreKinds) {
+    struct Case {
+        int raw;
+        std::optional<PickerMediaType> kind;
+        std::optional<media::MediaFilter> filter;
+        std::vector<std::string> types;
+    } cases[] = {
+        {0, PickerMediaType::image, media::MediaFilter::images, {media::typeImage}},
+        {1, PickerMediaType::video, media::MediaFilter::videos, {media::typeMovie}},
+        {2, PickerMediaType::both, std::nullopt, {media::typeImage, media::typeMovie}},
+        {-1, std::nullopt, std::nullopt, {}},
+        {3, std::nullopt, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        EXPECT_EQ(pickerMediaType(c.raw), c.kind);
+        if (!c.kind) continue;
+        EXPECT_EQ(pickerFilter(*c.kind), c.filter);
+        EXPECT_EQ(typeIdentifiers(*c.kind), c.types);
+    }
+}
+
+// The size text: whole megabytes (a million bytes each), the fraction dropped, as "%f MB".
+TEST(PickerMediaKinds, ARecordTellsItsKindAndItsSizeInWholeMegabytes) {
+    test::TempRoot root;
+    // Noise, so that its JPEG takes a few megabytes.
+    img::Bitmap noise(1200, 1200);
+    cv::randu(noise.mat(), cv::Scalar::all(0), cv::Scalar::all(255));
+    noise.mat().forEach<cv::Vec4b>([](cv::Vec4b& pixel, const int*) { pixel[3] = 255; });
+    const auto picture = img::Image::make(std::move(noise));
+    const auto photo = PickerMedia::initWithImage(picture, std::nullopt);
+    EXPECT_EQ(photo->getMediaType(), PickerMediaType::image);
+    const std::size_t jpegBytes = picture->encodeJPEG(1.0).value().size();
+    ASSERT_GT(jpegBytes, 2000000u);
+    EXPECT_EQ(photo->getMediaMemory(), std::to_string(jpegBytes / 1000000) + ".000000 MB");
+
+    const auto clip = core::Bundle::path("splash_video_loop.mp4");
+    ASSERT_TRUE(clip);
+    const auto movie = PickerMedia::initWithVideoUrl(*clip, std::nullopt);
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(movie->getMediaType(), PickerMediaType::video);
+    EXPECT_EQ(movie->getMediaMemory(), std::to_string(fs::file_size(*clip) / 1000000) + ".000000 MB");
+    fs::remove(*movie->temporaryFile());
+    EXPECT_EQ(movie->getMediaMemory(), "") << "a copy gone: no size to tell";
+    EXPECT_EQ(PickerMedia::initWithImage(nullptr, std::nullopt)->getMediaMemory(), "");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ pellix_module(services         services         DEPS pellix_platform_cloud pelli
 pellix_module(content          content          DEPS pellix_foundation pellix_platform_cloud pellix_platform_net pellix_platform_filters PkgConfig::MINIZIP)
 pellix_module(effects          effects          DEPS pellix_face pellix_content pellix_platform_filters pellix_services)
 pellix_module(canvas           canvas           DEPS pellix_effects pellix_projects)
-pellix_module(projects         projects         DEPS pellix_foundation pellix_platform_support pellix_platform_media pellix_platform_net pellix_services)
+pellix_module(projects         projects         DEPS pellix_foundation pellix_content pellix_platform_support pellix_platform_media pellix_platform_net pellix_services)
 pellix_module(editor           editor           DEPS pellix_canvas pellix_projects pellix_services)
 pellix_module(panels           panels           DEPS pellix_editor)
 pellix_module(app              app              DEPS pellix_panels pellix_platform_host)

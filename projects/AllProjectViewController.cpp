@@ -1,5 +1,6 @@
 #include "projects/AllProjectViewController.hpp"
 
+#include "content/MakeupDataManager.hpp"
 #include "foundation/AlertController.hpp"
 #include "foundation/AppStoryboard.hpp"
 #include "platform/core/Console.hpp"
@@ -102,6 +103,8 @@ void AllProjectViewController::viewDidLayoutSubviews() {
 }
 
 void AllProjectViewController::viewDidLoad() {
+    // The makeup catalogues are on hand by the time the editor's makeup panels ask for them.
+    MakeupDataManager::shared()->downloadAll();
     core::UserDefaults::standard().setValue(promoFlagKey, false);
     if (landingCV) body_->addSubview(landingCV->view());
     applyMyProjectsRule();

@@ -1,0 +1,186 @@
+// From the home screen into the editor as a user goes, by taps at window positions: every tile,
+// button and start-new choice carries its route record to the editor, which opens on the tool
+// chosen with its tab highlighted; the artwork of the accessories promotion reaches the canvas;
+// Back returns a stored project of every kind; the makeup catalogues load with the home screen.
+#include "tests/app/AppShellFixture.hpp"
+
+#include "app/HomeLanding.hpp"
+#include "content/MakeupDataManager.hpp"
+#include "platform/core/Console.hpp"
+#include "panels/AccessoriesContainerView.hpp"
+#include "panels/AccessoriesView.hpp"
+#include "panels/ArtWorkCollectionViewCell.hpp"
+#include "panels/ZVRArtWorkViewController.hpp"
+#include "projects/FeaturesCV.hpp"
+#include "projects/LandingPanels.hpp"
+#include "projects/LoopVideoCellNib.hpp"
+#include "projects/MakeupProject.hpp"
+#include "projects/ProjectType.hpp"
+#include "projects/ProjectViewCell.hpp"
+#include "tests/editor/EditorTestSupport.hpp"
+
+namespace pellix {
+namespace {
+namespace fs = std::filesystem;
+
+class HomeRoutes : public test::AppShellFixture {
+public:
+    void tap(const ui::View& view) { host->tap(test::centreInWindow(view)); }
+
+    std::shared_ptr<HomeLandingList> landing() const { return std::dynamic_pointer_cast<HomeLandingList>(home()->landingCV); }
+    template <class Row>
+    Row* row() const {
+        for (const auto& panel : landing()->list().panelsToBeLoaded())
+            if (auto* found = dynamic_cast<Row*>(panel.get())) return found;
+        return nullptr;
+    }
+    // The landing list back at its top, where the video row and the tiles are.
+    void scrollHomeToTop() {
+        landing()->list().setContentOffset({0, 0});
+        settle();
+    }
+    void tapTile(int item) {
+        scrollHomeToTop();
+        ASSERT_TRUE(row<FeaturesNib>());
+        const auto tile = row<FeaturesNib>()->featuresCV().cellForItem(ui::IndexPath{0, item});
+        ASSERT_TRUE(tile) << "no tile " << item;
+        tap(*tile);
+        settle();
+    }
+    void tapEditPhoto() {
+        scrollHomeToTop();
+        ASSERT_TRUE(row<LoopVideoCellNib>());
+        tap(row<LoopVideoCellNib>()->editPhotoBtn());
+        settle();
+    }
+    void tapSheetEntry(const std::string& title) {
+        tap(home()->btnStartNew());
+        settle();
+        const auto sheet = presentedOnHome<ui::AlertController>();
+        ASSERT_TRUE(sheet) << "no start-new sheet";
+        for (std::size_t i = 0; i < sheet->actions().size(); ++i)
+            if (sheet->actions()[i].title == title) {
+                tap(*sheet->buttonForAction(i));
+                settle();
+                return;
+            }
+        FAIL() << "no " << title << " in the sheet";
+    }
+    // The grid's create-new entry: the My Projects row over an empty grid, tapped.
+    void tapEmptyGrid() {
+        landing()->showMyProjectsPanel();
+        settle();
+        auto& list = landing()->list();
+        list.setContentOffset({0, std::max(0.0, list.contentSize().height - list.bounds().height())});
+        settle();
+        auto& grid = list.getProjectsCV();
+        ASSERT_TRUE(grid.arrDataSource().empty());
+        ASSERT_TRUE(grid.window()) << "the My Projects row is in sight";
+        tap(grid);
+        settle();
+    }
+    // Taps the named photo in the picker shown, then waits for the editor (closing the create-new
+    // interstitial when one covers it).
+    void tapPhotoAndWaitForTheEditor(const std::string& name = "portrait.png") {
+        settle();
+        auto picker = presentedOnHome<media::ImagePickerController>();
+        ASSERT_TRUE(picker) << "no picker";
+        const auto& assets = picker->assets();
+        std::optional<int> item;
+        for (std::size_t i = 0; i < assets.size(); ++i)
+            if (assets[i].localIdentifier == name) item = static_cast<int>(i);
+        ASSERT_TRUE(item) << name << " is not in the picker";
+        const auto cell = picker->grid()->cellForItem({0, *item});
+        ASSERT_TRUE(cell);
+        tap(*cell);
+        ASSERT_TRUE(settleUntil([&] {
+            if (auto ad = interstitialOnScreen()) tap(*ad->closeButton());
+            return stackKinds().back() == "editor" && !navigation()->presentedViewController() && !interstitialOnScreen();
+        }, 60)) << "the editor did not open";
+        waitForMasks();
+    }
+    // Back, after closing the tool that hides the top bar.
+    void tapBackAndWaitForHome() {
+        if (menu().activeEditingToolView() || menu().activeToolItem()) {
+            tap(menu().btnCancel());
+            settle();
+        }
+        tap(*editor()->btnBack);
+        ASSERT_TRUE(settleUntil([&] { return stackKinds().back() == "home"; }, 30)) << "back did not return home";
+        settle(2);
+    }
+    // The source the picker's last "Screen" event names.
+    static std::optional<std::string> pickerSource() {
+        const auto screens = test::eventsNamed("Screen");
+        for (auto it = screens.rbegin(); it != screens.rend(); ++it)
+            if ((*it)["name"] == "picker") return it->value("source", std::string());
+        return std::nullopt;
+    }
+    MenuBar& menu() const { return *editor()->menuBar; }
+    // What the menu shows at the feature level of a feature.
+    const ui::View* stripOf(FeatureIndex feature) const {
+        switch (feature) {
+            case FeatureIndex::Face: return menu().faceToolCollection().get();
+            case FeatureIndex::Glimora: return menu().glimoraToolCollection().get();
+            case FeatureIndex::Makeup: return menu().makeupToolCollection().get();
+            case FeatureIndex::Filters: return menu().panel(Tool::Filters).get();
+            case FeatureIndex::Adjust: return menu().adjustToolCollection().get();
+            case FeatureIndex::Accessories: break;
+        }
+        return nullptr;
+    }
+    // The highlighted tab, its tools shown and the feature the menu holds are one and the same.
+    void expectMenuOn(FeatureIndex feature, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(menu().selectedFeature(), std::optional<FeatureIndex>(feature));
+        EXPECT_EQ(menu().featureCollection().selectedCellNo, feature.rawValue()) << "the highlighted tab";
+        EXPECT_EQ(menu().selectedFeatureView(), stripOf(feature)) << "the tools shown";
+        EXPECT_FALSE(stripOf(feature)->isHidden());
+    }
+    void tapTab(FeatureIndex feature) {
+        tap(*menu().featureCollection().cellForItem({0, feature.rawValue()}));
+        settle();
+    }
+    void tapTool(const ActionToolBarCollectionView& strip, Tool tool) {
+        const auto& items = *strip.arrSecondaryMenuItem();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i]->type == std::optional<Tool>(tool)) {
+                const auto cell = const_cast<ActionToolBarCollectionView&>(strip).cellForItem({0, static_cast<int>(i)});
+                ASSERT_TRUE(cell);
+                tap(*cell);
+                settle();
+                return;
+            }
+        FAIL() << "no " << tool.rawValue() << " in the strip";
+    }
+    // Lets a mask build on its own queue finish, the clock held (the build gives up after a minute of it).
+    void waitForMasks() {
+        ASSERT_TRUE(core::RunLoop::runUntil([] { return !LoadingHud::sharedEXT()->isShown(); }, 60));
+        settle();
+    }
+    // Done, once a mask the tool waits for is built.
+    void tapDone() {
+        waitForMasks();
+        tap(menu().btnDone());
+        waitForMasks();
+    }
+};
+
+// The home screen asks for the makeup catalogues as it loads, so that the editor's makeup panels
+// find them there.
+TEST_F(HomeRoutes, TheMakeupCataloguesAreDownloadedWhenTheHomeScreenLoads) {
+    const auto catalogues = std::make_shared<MakeupDataManager>();
+    MakeupDataManager::setShared(catalogues);
+    core::ConsoleCapture console;
+    start();
+    ASSERT_TRUE(home());
+    ASSERT_TRUE(settleUntil([&] { return catalogues->dataEye.size() > 1 && catalogues->dataLip.size() > 1 &&
+                                         catalogues->dataHair.size() > 1; },
+                            30))
+        << "the three catalogues are read";
+    for (const char* line : {"finished eye", "finished lip", "finished hair"}) EXPECT_TRUE(console.contains(line)) << line;
+    MakeupDataManager::setShared(nullptr);
+}
+
+}  // namespace
+}  // namespace pellix

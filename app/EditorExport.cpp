@@ -89,7 +89,8 @@ void MakeupEditingViewController::onBackButtonPressed() {
 // The edited picture is kept in the project (its pictures and its row, as one step) by the back
 // router before the screen leaves: the project never depends on the route to keep the edit.
 bool MakeupEditingViewController::routeBack(const img::ImagePtr& picture) {
-    if (!activeMakeupProject()) {
+    // A project of any kind goes back; the back router keeps its edit as the kind asks.
+    if (!ProjectManager::shared().activeProject()) {
         core::log("No Active Project");
         return false;
     }

@@ -86,7 +86,14 @@ core::Result<bool> BackRouter::routingViewController(ui::ViewController& from, c
         if (auto saved = makeup->saveEdit(media); !saved) return saved;
     } else if (project && media) {
         if (auto thumb = project->saveThumbImageOnMain(media); !thumb) return core::Error{thumb.error()};
-        if (auto picture = project->saveProjectImageOnMain(media); !picture) return core::Error{picture.error()};
+        // Pomwick and makeup projects keep the edit as their project picture; the other kinds
+        // hold it in memory only.
+        const auto type = project->projectType();
+        if (type == ProjectTypePomwick || type == ProjectTypeMakeup) {
+            if (auto picture = project->saveProjectImageOnMain(media); !picture) return core::Error{picture.error()};
+        } else {
+            project->setInMemoryProjectImage(media);
+        }
     }
     ui::NavigationController* navigation = from.navigationController();
     // Every home screen beneath reloads its cell while the editor is still on top; the last one

@@ -134,8 +134,9 @@ public:
     // Keeps the committed picture in the project with its row, as one step; a failure is said in
     // an alert, and the project stays as it was.
     core::Result<bool> beforeBackgroundSave() override;
-    // Hands the edited picture to the active project and leaves through the back router; false
-    // (and the screen stays) without a makeup project or when its picture cannot be written.
+    // Hands the edited picture to the active project (of any kind) and leaves through the back
+    // router; false (and the screen stays) without an active project or when a picture cannot be
+    // written.
     bool routeBack(const img::ImagePtr& picture);
     // The picture save, share and back hand out: the committed one, else the rendered one.
     img::ImagePtr exportedPicture();

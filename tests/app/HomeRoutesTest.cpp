@@ -23,6 +23,15 @@ namespace pellix {
 namespace {
 namespace fs = std::filesystem;
 
+// Whether the middle of the picture is of the colour (within two levels).
+bool solidIn(const img::Image& picture, const cv::Scalar& bgr) {
+    const cv::Mat& m = picture.pixels()->mat();
+    const auto middle = m.at<cv::Vec4b>(m.rows / 2, m.cols / 2);
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(middle[c] - static_cast<int>(bgr[c])) > 2) return false;
+    return true;
+}
+
 class HomeRoutes : public test::AppShellFixture {
 public:
     void tap(const ui::View& view) { host->tap(test::centreInWindow(view)); }
@@ -165,6 +174,62 @@ public:
         waitForMasks();
     }
 };
+
+// A stored project of every kind opens from its cell and Back brings it home: the edit becomes its
+// thumbnail; makeup and Pomwick projects write it as their project picture, the others hold it in
+// memory only.
+TEST_F(HomeRoutes, BackReturnsAStoredProjectOfEveryKindWithItsEdit) {
+    struct Case {
+        std::uint64_t type;
+        bool projectPictureWritten;
+    } cases[] = {{ProjectTypePomwick, true}, {ProjectTypeCollage, false}, {ProjectTypePhotoEdit, false}, {ProjectTypeMakeup, true}};
+    const cv::Scalar stored{90, 90, 90}, edited{20, 200, 220};
+    // Made oldest first: the grid shows them newest first, so the last is the first cell.
+    for (const auto& c : cases) {
+        auto made = ProjectManager::shared().createProjectForType(c.type);
+        ASSERT_TRUE(made) << made.error();
+        const auto picture = test::solidPicture(300, 400, stored);
+        made.value()->setOriginalImage(picture);
+        test::settlePictureWrites();
+        ASSERT_TRUE(made.value()->saveThumbImageOnMain(picture));
+        ASSERT_TRUE(made.value()->saveProjectImageOnMain(picture));
+        ASSERT_TRUE(made.value()->save());
+    }
+    test::settlePictureWrites();
+    test::reopenStore();
+    ProjectManager::shared().setProjects({});
+    launch();
+    auto& list = landing()->list();
+    auto& grid = list.getProjectsCV();
+    ASSERT_EQ(grid.arrDataSource().size(), std::size(cases));
+    for (std::size_t item = 0; item < std::size(cases); ++item) {
+        const auto& c = cases[std::size(cases) - 1 - item];
+        SCOPED_TRACE("project type " + std::to_string(c.type));
+        list.setContentOffset({0, std::max(0.0, list.contentSize().height - list.bounds().height())});
+        settle();
+        const auto cell = grid.cellForItem(ui::IndexPath{0, static_cast<int>(item)});
+        ASSERT_TRUE(cell);
+        tap(*cell);
+        ASSERT_TRUE(settleUntil([&] { return stackKinds().back() == "editor"; }, 60));
+        waitForMasks();
+        const auto project = ProjectManager::shared().activeProject();
+        ASSERT_EQ(project->projectType(), c.type);
+        const auto projectFileBefore = fs::last_write_time(project->projectImagePath());
+        editor()->canvasView->compareImageRef = test::solidPicture(300, 400, edited);
+
+        ASSERT_NO_FATAL_FAILURE(tapBackAndWaitForHome());
+        test::settlePictureWrites();
+        const auto thumbnail = img::Image::load(project->thumbImagePath());
+        ASSERT_TRUE(thumbnail);
+        EXPECT_TRUE(solidIn(*thumbnail.value(), edited)) << "the edit is the thumbnail";
+        const auto projectFile = img::Image::load(project->projectImagePath());
+        ASSERT_TRUE(projectFile);
+        EXPECT_EQ(solidIn(*projectFile.value(), edited), c.projectPictureWritten);
+        EXPECT_EQ(fs::last_write_time(project->projectImagePath()) != projectFileBefore, c.projectPictureWritten);
+        ASSERT_TRUE(project->projectImage());
+        EXPECT_TRUE(solidIn(*project->projectImage(), edited)) << "the project holds the edit";
+    }
+}
 
 // The home screen asks for the makeup catalogues as it loads, so that the editor's makeup panels
 // find them there.

@@ -1,5 +1,7 @@
 #include "panels/ArtWorkCollectionViewCell.hpp"
 
+#include "foundation/CellActivityIndicator.hpp"
+
 namespace pellix::accessories {
 
 std::shared_ptr<ArtWorkCollectionViewCell> ArtWorkCollectionViewCell::loadFromNib() {
@@ -24,33 +26,19 @@ ArtWorkCollectionViewCell::ArtWorkCollectionViewCell(core::Rect2D frame) : ui::C
 
 void ArtWorkCollectionViewCell::awakeFromNib() {
     imgView->setContentMode(ui::ContentMode::scaleAspectFit);
-    indicator_ = std::make_shared<ui::ActivityIndicatorView>(contentView().bounds());
-    indicator_->color = ui::Color::white().withAlpha(0.5);
-    indicator_->setTag(indicatorTag);
-    indicator_->setAutoresizingMask(ui::autoresizingFlexibleWidth | ui::autoresizingFlexibleHeight);
-    indicator_->setHidden(true);
-    contentView().insertSubview(indicator_, 0);
+    indicator_ = CellActivityIndicator::install(contentView(), ui::Color::white().withAlpha(0.5));
     layer().setCornerRadius(8);
     setClipsToBounds(true);
 }
 
-void ArtWorkCollectionViewCell::layoutSubviews() {
-    const core::Rect2D b = contentView().bounds();
-    indicator_->setTransform(core::Affine::identity());
-    indicator_->setFrame(b);
-    indicator_->setTransform(core::Affine::scale(0.6, 0.6));
-}
+void ArtWorkCollectionViewCell::layoutSubviews() { CellActivityIndicator::layout(*indicator_, contentView().bounds()); }
 
 void ArtWorkCollectionViewCell::showActivityIndicator() {
     failureLabel_->setHidden(true);
-    indicator_->setHidden(false);
-    indicator_->startAnimating();
+    CellActivityIndicator::show(*this, true);
 }
 
-void ArtWorkCollectionViewCell::hideActivityIndicator() {
-    indicator_->stopAnimating();
-    indicator_->setHidden(true);
-}
+void ArtWorkCollectionViewCell::hideActivityIndicator() { CellActivityIndicator::show(*this, false); }
 
 void ArtWorkCollectionViewCell::showLoadFailure() {
     hideActivityIndicator();

@@ -13,8 +13,6 @@ namespace pellix::accessories {
 // with rounded corners, a spinner while it loads, and a note when it could not be had.
 class ArtWorkCollectionViewCell : public ui::CollectionViewCell {
 public:
-    static constexpr int indicatorTag = 10001;
-
     // The cell as its interface description lays it out.
     static std::shared_ptr<ArtWorkCollectionViewCell> loadFromNib();
     explicit ArtWorkCollectionViewCell(core::Rect2D frame = {});

@@ -187,6 +187,10 @@ std::shared_ptr<ui::CollectionViewCell> ProjectCollectionView::cellForItem(ui::C
     cell->imgViewThumbneil().layer().setBorderColor(project_grid::thumbnailBorderColour);
     if (!model) return cell;
     cell->strThumbId = model->cellImagePath;
+    if (type_ == 1) {
+        showInspirationPicture(*cell, *model);
+        return cell;
+    }
     cell->imgViewProjectType().setImage(zvr_imageWithName(ProjectManager::getProjectIcon(model->projectType)));
     cell->blurProjectType().layer().setCornerRadius(configurer_.cellCornerRadius);
     cell->blurProjectType().setClipsToBounds(true);
@@ -194,6 +198,20 @@ std::shared_ptr<ui::CollectionViewCell> ProjectCollectionView::cellForItem(ui::C
     cell->projectCVCellDelegate = std::static_pointer_cast<ProjectCollectionView>(shared_from_this());
     cell->cellModel = model;
     return cell;
+}
+
+// The spinner turns until the picture at the model's address comes; a cell reused meanwhile shows
+// another address and keeps what it waits for.
+void ProjectCollectionView::showInspirationPicture(ProjectViewCell& cell, CollectionViewCellModel& model) {
+    cell.showActivityIndicator();
+    cell.lblTitle().setText(model.strUserFullName);
+    const std::weak_ptr<ui::View> weakCell = cell.shared_from_this();
+    model.thumbLoader().fetchInQueue([weakCell](img::ImagePtr picture, std::optional<std::string> url) {
+        const auto shown = std::static_pointer_cast<ProjectViewCell>(weakCell.lock());
+        if (!shown || !url || shown->strThumbId != *url) return;
+        shown->showThumbnail(std::move(picture));
+        shown->hideActivityIndicator();
+    });
 }
 
 core::Size2D ProjectCollectionView::sizeForItem(ui::CollectionView&, const ui::CollectionViewLayout&, const ui::IndexPath&) {

@@ -159,6 +159,7 @@ protected:
 private:
     // The model's position in the store's list; none (said on the console) when it is not there.
     static std::optional<long> projectNumberFor(const CollectionViewCellModel& model);
+    static void showInspirationPicture(ProjectViewCell& cell, CollectionViewCellModel& model);
     ui::CollectionViewFlowLayout& flowLayout() const;
 
     ProjectGridAds& nativeAdPlacements();

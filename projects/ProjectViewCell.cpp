@@ -1,5 +1,7 @@
 #include "projects/ProjectViewCell.hpp"
 
+#include "foundation/CellActivityIndicator.hpp"
+
 namespace pellix {
 
 namespace {
@@ -30,10 +32,17 @@ ProjectViewCell::ProjectViewCell(core::Rect2D frame)
         if (auto delegate = projectCVCellDelegate.lock()) delegate->deleteProject(*this);
     });
     effectView_->addSubview(deleteButton_);
+    indicator_ = CellActivityIndicator::install(contentView(), ui::Color::black().withAlpha(0.2));
     setExclusiveTouch(true);
 }
 
 void ProjectViewCell::showThumbnail(img::ImagePtr picture) { imgViewThumbneil_->setImage(std::move(picture)); }
+
+void ProjectViewCell::showActivityIndicator() { CellActivityIndicator::show(*this, true); }
+
+void ProjectViewCell::hideActivityIndicator() { CellActivityIndicator::show(*this, false); }
+
+bool ProjectViewCell::isActivityIndicatorShown() { return CellActivityIndicator::isShown(*this); }
 
 void ProjectViewCell::layoutSubviews() {
     // The content view takes the cell's bounds in this same pass.
@@ -46,6 +55,7 @@ void ProjectViewCell::layoutSubviews() {
     effectView_->setClipsToBounds(true);
     deleteButton_->setFrame(effectView_->bounds());
     lblTitle_->setFrame({{0, area.maxY() - 20}, {area.size.width, 20}});
+    CellActivityIndicator::layout(*indicator_, area);
     layer().setCornerRadius(layoutCornerRadius);
     imgViewThumbneil_->layer().setCornerRadius(layoutCornerRadius);
     imgViewThumbneil_->setClipsToBounds(true);
@@ -58,6 +68,7 @@ void ProjectViewCell::prepareForReuse() {
     contentView().setBackgroundColor(std::nullopt);
     strThumbId.clear();
     cellModel.reset();
+    hideActivityIndicator();
 }
 
 }  // namespace pellix

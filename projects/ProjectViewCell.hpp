@@ -6,6 +6,7 @@
 #include "platform/ui/Button.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Label.hpp"
+#include "platform/ui/ProgressHud.hpp"
 #include "platform/ui/VisualEffectView.hpp"
 #include "projects/ProjectCollectionView.hpp"
 
@@ -33,6 +34,10 @@ public:
     // The picture, or the placeholder when there is none.
     void showThumbnail(img::ImagePtr picture);
     bool showsPlaceholder() const { return !imgViewThumbneil_->image(); }
+    // The spinner (tag 10001) while an inspiration picture loads.
+    void showActivityIndicator();
+    void hideActivityIndicator();
+    bool isActivityIndicatorShown();
 
     void layoutSubviews() override;
     void prepareForReuse() override;
@@ -44,6 +49,7 @@ private:
     std::shared_ptr<ui::VisualEffectView> effectView_;
     std::shared_ptr<ui::Label> lblTitle_;
     std::shared_ptr<ui::Button> deleteButton_;
+    std::shared_ptr<ui::ActivityIndicatorView> indicator_;
 };
 
 }  // namespace pellix

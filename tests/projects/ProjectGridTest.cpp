@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/net/ImageDownloader.hpp"
 #include "platform/net/ZVRInternetConnection.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Window.hpp"
@@ -11,6 +12,7 @@
 #include "tests/platform/ui/UiTestSupport.hpp"
 #include "services/AdvertiseIDs.hpp"
 #include "tests/projects/HomeTestSupport.hpp"
+#include "tests/platform/net/PictureServer.hpp"
 #include "tests/services/ScriptedAdProvider.hpp"
 
 namespace pellix {
@@ -202,6 +204,62 @@ TEST_F(ProjectGridTest, HidingACellIsAtOnceAndShowingFadesItsEffectViewIn) {
     EXPECT_FALSE(cell->isHidden());
     EXPECT_EQ(cell->effectView().alpha(), 1) << "the model value is set at once";
     EXPECT_TRUE(cell->effectView().layer().animationKeys().size() > 0) << "and shown over 0.3 s";
+}
+
+// An inspiration cell shows its title and turns its spinner until the picture at its address
+// comes; a cell reused for another picture meanwhile never shows the one it waited for before.
+TEST_F(ProjectGridTest, AnInspirationCellWaitsForItsOwnPictureWithItsSpinnerTurning) {
+    test::TempRoot pictures;
+    const cv::Scalar first{200, 40, 40}, second{40, 200, 40};
+    ASSERT_TRUE(test::solidPicture(60, 60, first)->writePNG(pictures.path() / "first.png"));
+    ASSERT_TRUE(test::solidPicture(60, 60, second)->writePNG(pictures.path() / "second.png"));
+    test::PictureServer server(pictures.path());
+    server.setFault("first.png", test::PictureServer::Fault::stall);
+    const auto inspiration = [&](const std::string& file, const std::string& title) {
+        auto model = std::make_shared<CollectionViewCellModel>();
+        model->cellImagePath = server.baseURL() + file;
+        model->strUserFullName = title;
+        model->projectType = 1;
+        return std::vector<CellModelPtr>{model};
+    };
+    auto grid = ProjectCollectionView::create({{0, 0}, {375, 667}});
+    ProjectCollectionViewConfigurer configurer;
+    configurer.type = 1;
+    configurer.arrDataSource = inspiration("first.png", "Ada");
+    grid->setConfigurer(configurer);
+    window_->addSubview(grid);
+    window_->layoutIfNeeded();
+    const auto cell = cellAt(*grid, 0);
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->isActivityIndicatorShown()) << "the picture is on its way";
+    EXPECT_EQ(cell->lblTitle().text(), "Ada");
+    ASSERT_TRUE(cell->viewWithTag(10001));
+    EXPECT_EQ(cell->contentView().subviews().front().get(), cell->viewWithTag(10001)) << "beneath everything";
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return server.requests("first.png") > 0; }, 30));
+
+    // The grid shows another picture in the same cell while the first is still coming.
+    configurer.arrDataSource = inspiration("second.png", "Grace");
+    grid->setConfigurer(configurer);
+    window_->layoutIfNeeded();
+    ASSERT_EQ(cellAt(*grid, 0), cell) << "the cell is reused";
+    EXPECT_EQ(cell->lblTitle().text(), "Grace");
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return !cell->isActivityIndicatorShown(); }, 30));
+    ASSERT_TRUE(cell->imgViewThumbneil().image());
+    const auto shownColour = [&] { return cell->imgViewThumbneil().image()->pixels()->mat().at<cv::Vec4b>(30, 30); };
+    EXPECT_EQ(shownColour()[1], 200) << "its own picture";
+
+    // A second interest in the first picture shares its transfer and hears when it has come.
+    bool firstCame = false;
+    net::ImageDownloadOptions options;
+    options.retryFailed = true;
+    const auto interest = net::ImageDownloader::shared().loadImage(
+        server.baseURL() + "first.png", options, {}, [&](const net::ImageDownloadResult& result) { firstCame = result.image != nullptr; });
+    server.releaseStalled();
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return firstCame; }, 30));
+    core::RunLoop::runUntilIdle();
+    EXPECT_EQ(shownColour()[1], 200) << "the picture it waited for before never shows";
+    EXPECT_FALSE(cell->isActivityIndicatorShown());
+    grid->removeFromSuperview();
 }
 
 TEST_F(ProjectGridTest, CellsTakeNoBorderAndTheirCornersAfterLayout) {

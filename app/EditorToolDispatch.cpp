@@ -491,10 +491,13 @@ void MakeupEditingViewController::maskBuildFailed(const std::string& why) {
 // ---- 19. to 23. Top bar, tutorials, fit, masks and eyelashes ----
 
 void MakeupEditingViewController::menuBarHideTopBar(bool hide) {
+    const double offset = hide ? -(topInset() + topBarHeight) : 0;
+    // A bar already there (or on its way there) stays as it is, and the touches keep coming: a
+    // route that shows the bar as the screen opens must not swallow the user's first taps.
+    if (viewTopBarContainer && viewTopBarContainer->frame().minY() == offset) return;
     auto& application = ui::Application::shared();
     application.beginIgnoringInteractionEvents();
     view().layoutIfNeeded();
-    const double offset = hide ? -(topInset() + topBarHeight) : 0;
     viewTopBarTopConstant = offset;
     const std::weak_ptr<ui::View> container = viewTopBarContainer;
     ui::View::animate(

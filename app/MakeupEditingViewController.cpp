@@ -228,31 +228,33 @@ void MakeupEditingViewController::layoutSliderStrip() {
     sliderStrip_->setFrame({{canvasView->frame().maxX() - 10 - 80, scrollBottom - 50 - height}, {80, height}});
 }
 
+// The first feature and tool the route asked for. Whatever it names, the menu opens on a feature,
+// so that the highlighted tab always matches the tools shown: a tool the route names in another
+// feature opens there (teeth whitening is a face-tune tool), and a tool or feature it does not
+// know opens the face tools.
 void MakeupEditingViewController::applyRoute() {
     const auto& primary = selectedPrimaryTool;
     const auto& secondary = selectedSecondaryTool;
-    if (!primary) return menuBar->showFeature(FeatureIndex::Face);
-    if (*primary == "Filters") {
+    if (primary == "Filters") {
         menuBarHideTopBar(false);
         menuBar->showFeature(FeatureIndex::Filters);
-    } else if (*primary == "Face") {
-        if (secondary == "Nothing") {
-            menuBarHideTopBar(false);
-            menuBar->showFeature(FeatureIndex::Face);
-        } else if (secondary == "SmoothenSkin") {
-            menuBar->showFeature(FeatureIndex::Face);
-            menuBar->openSmootherTool();
-        } else if (secondary == "ReshapeFaces") {
-            menuBar->showFeature(FeatureIndex::Face);
-            menuBar->openReshapeTool();
-        }
-    } else if (*primary == "Glimora") {
+    } else if (primary == "Face" && secondary == "SmoothenSkin") {
+        menuBar->showFeature(FeatureIndex::Face);
+        menuBar->openSmootherTool();
+    } else if (primary == "Face" && secondary == "ReshapeFaces") {
+        menuBar->showFeature(FeatureIndex::Face);
+        menuBar->openReshapeTool();
+    } else if (primary == "Glimora" || (primary == "Face" && secondary == "WhitenTeeth")) {
+        // The whitening opens once a face is chosen.
         if (secondary == "WhitenTeeth") pendingTeethWhiteAction = true;
         menuBarHideTopBar(false);
         menuBar->selectFeature(FeatureIndex::Glimora);
-    } else if (*primary == "Makeup") {
+    } else if (primary == "Makeup") {
         menuBarHideTopBar(false);
         menuBar->selectFeature(FeatureIndex::Makeup);
+    } else {
+        menuBarHideTopBar(false);
+        menuBar->showFeature(FeatureIndex::Face);
     }
 }
 

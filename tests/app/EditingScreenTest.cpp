@@ -10,23 +10,40 @@ namespace {
 struct RouteCase {
     const char* name;
     std::optional<std::string> primary, secondary;
-    std::optional<FeatureIndex> feature;  // the feature selected afterwards (none: as loaded)
-    std::optional<Tool> toolView;          // the tool view open afterwards
+    FeatureIndex feature;          // the feature selected, and highlighted, afterwards
+    std::optional<Tool> toolView;  // the tool view open afterwards
     bool topBarShown;  // a tool opened at start slides the top bar away
 };
 
+// Every route opens on a feature whose tab is the highlighted one: a tool the route does not know
+// shows the face tools rather than whatever strip the menu happened to load on top.
 const RouteCase kRoutes[] = {
     {"none", std::nullopt, std::nullopt, FeatureIndex::Face, std::nullopt, true},
     {"filters", "Filters", "Nothing", FeatureIndex::Filters, std::nullopt, false},
     {"face-nothing", "Face", "Nothing", FeatureIndex::Face, std::nullopt, true},
+    {"face-retouch", "Face", "Retouch", FeatureIndex::Face, std::nullopt, true},
     {"face-smoothen", "Face", "SmoothenSkin", FeatureIndex::Face, Tool::Smoother, false},
     {"face-reshape", "Face", "ReshapeFaces", FeatureIndex::Face, Tool::Reshape, false},
-    {"face-without-tool", "Face", std::nullopt, std::nullopt, std::nullopt, true},
-    {"face-unknown-tool", "Face", "Sparkle", std::nullopt, std::nullopt, true},
+    {"face-whiten", "Face", "WhitenTeeth", FeatureIndex::Glimora, Tool::Whiten, false},
+    {"face-without-tool", "Face", std::nullopt, FeatureIndex::Face, std::nullopt, true},
+    {"face-unknown-tool", "Face", "Sparkle", FeatureIndex::Face, std::nullopt, true},
     {"glimora", "Glimora", "Nothing", FeatureIndex::Glimora, std::nullopt, true},
     {"makeup", "Makeup", std::nullopt, FeatureIndex::Makeup, std::nullopt, true},
-    {"unknown", "Stickers", std::nullopt, std::nullopt, std::nullopt, true},
+    {"unknown", "Stickers", std::nullopt, FeatureIndex::Face, std::nullopt, true},
 };
+
+// What the menu shows at the feature level of a feature.
+const ui::View* shownFor(const MenuBar& menu, FeatureIndex feature) {
+    switch (feature) {
+        case FeatureIndex::Face: return menu.faceToolCollection().get();
+        case FeatureIndex::Glimora: return menu.glimoraToolCollection().get();
+        case FeatureIndex::Makeup: return menu.makeupToolCollection().get();
+        case FeatureIndex::Filters: return menu.panel(Tool::Filters).get();
+        case FeatureIndex::Adjust: return menu.adjustToolCollection().get();
+        case FeatureIndex::Accessories: break;
+    }
+    return nullptr;
+}
 
 class EditingScreen : public test::EditorFixture {};
 
@@ -66,8 +83,12 @@ TEST_F(EditingScreen, EveryRouteOpensItsFeatureAndTool) {
         route.secondaryTool = c.secondary;
         open(test::portraitImage(), route);
         EXPECT_EQ(menu().selectedFeature(), c.feature);
+        EXPECT_EQ(menu().featureCollection().selectedCellNo, c.feature.rawValue()) << "the highlighted tab";
+        EXPECT_EQ(menu().selectedFeatureView(), shownFor(menu(), c.feature)) << "the tools shown";
         if (c.toolView) {
             EXPECT_EQ(menu().activeEditingToolView(), menu().toolView(*c.toolView));
+        } else {
+            EXPECT_FALSE(menu().activeEditingToolView());
         }
         EXPECT_EQ(screen->viewTopBarContainer->frame().minY() == 0, c.topBarShown);
         writeScreen(std::string("editor-route-") + c.name + ".png");

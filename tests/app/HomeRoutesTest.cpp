@@ -175,6 +175,33 @@ public:
     }
 };
 
+// Start New, "Whiten Teeth": the editor opens on the whitening with its tab highlighted, and the
+// tab highlighted always matches the tools shown as the user goes on (a tab tap switches, done
+// leaves the tools of the tab that was chosen).
+TEST_F(HomeRoutes, TheToolChosenOpensAndTheHighlightedTabFollowsTheToolsShown) {
+    offerPortrait();
+    launch();
+    tapSheetEntry("Whiten Teeth");
+    ASSERT_NO_FATAL_FAILURE(tapPhotoAndWaitForTheEditor());
+    expectMenuOn(FeatureIndex::Glimora, "as the editor opens");
+    EXPECT_EQ(menu().activeEditingToolView(), menu().toolView(Tool::Whiten));
+    ASSERT_TRUE(host->writePNG(test::outputPath("home-route-whiten-teeth.png")));
+
+    tapDone();
+    expectMenuOn(FeatureIndex::Glimora, "after done on the whitening");
+    EXPECT_FALSE(menu().activeEditingToolView());
+    tapTab(FeatureIndex::Face);
+    expectMenuOn(FeatureIndex::Face, "after a tap on the face tab");
+    tapTab(FeatureIndex::Makeup);
+    expectMenuOn(FeatureIndex::Makeup, "after a tap on the makeup tab");
+    tapTool(*menu().makeupToolCollection(), Tool::Lip);
+    EXPECT_EQ(menu().activeTool(), Tool::Lip);
+    EXPECT_EQ(menu().selectedFeatureView(), menu().panel(Tool::Lip).get());
+    tapDone();
+    expectMenuOn(FeatureIndex::Makeup, "after done on the lip colours");
+    ASSERT_TRUE(host->writePNG(test::outputPath("home-route-after-lip.png")));
+}
+
 // A stored project of every kind opens from its cell and Back brings it home: the edit becomes its
 // thumbnail; makeup and Pomwick projects write it as their project picture, the others hold it in
 // memory only.

@@ -175,6 +175,65 @@ public:
     }
 };
 
+struct RouteCase {
+    const char* entry;
+    std::function<void(HomeRoutes&)> choose;  // the taps up to the picker
+    const char* type;
+    std::optional<std::string> primary, secondary;
+    const char* source;               // as the picker's "Screen" event says it
+    FeatureIndex feature;             // where the editor opens, its tab highlighted
+    std::optional<Tool> toolView;     // the tool open in it
+};
+
+TEST_F(HomeRoutes, EveryEntryCarriesItsRecordAndTheEditorOpensOnTheToolChosen) {
+    // The grid's create-new entry comes first, while there is no project yet.
+    const RouteCase cases[] = {
+        {"grid create-new", [](HomeRoutes& t) { t.tapEmptyGrid(); }, "CREATE_NEW", std::nullopt, std::nullopt, "create_new",
+         FeatureIndex::Face, std::nullopt},
+        {"edit-photo button", [](HomeRoutes& t) { t.tapEditPhoto(); }, "START_NEW_PROJECT", "Face", "Nothing",
+         "start_new_project", FeatureIndex::Face, std::nullopt},
+        {"makeup tile", [](HomeRoutes& t) { t.tapTile(0); }, "START_NEW_PROJECT", "Makeup", "Nothing", "start_new_project",
+         FeatureIndex::Makeup, std::nullopt},
+        {"smoothen-skin tile", [](HomeRoutes& t) { t.tapTile(1); }, "START_NEW_PROJECT", "Face", "SmoothenSkin",
+         "start_new_project", FeatureIndex::Face, Tool::Smoother},
+        {"whiten-teeth tile", [](HomeRoutes& t) { t.tapTile(2); }, "START_NEW_PROJECT", "Glimora", "WhitenTeeth",
+         "start_new_project", FeatureIndex::Glimora, Tool::Whiten},
+        {"aesthetic-filters tile", [](HomeRoutes& t) { t.tapTile(4); }, "START_NEW_PROJECT", "Filters", std::nullopt,
+         "start_new_project", FeatureIndex::Filters, std::nullopt},
+        // The reshape kind has no tile of its own: the landing list hands it on as it would one.
+        {"reshape-face kind",
+         [](HomeRoutes& t) { t.landing()->list().featureSelected(FeatureModel::make(FeatureType::reshapeFace, "whiten_teeth")); },
+         "START_NEW_PROJECT", "Face", "ReshapeFaces", "start_new_project", FeatureIndex::Face, Tool::Reshape},
+        {"sheet Edit", [](HomeRoutes& t) { t.tapSheetEntry("Edit"); }, "START_NEW_PROJECT", "Face", "Retouch",
+         "start_new_project", FeatureIndex::Face, std::nullopt},
+        {"sheet Smoothen Skin", [](HomeRoutes& t) { t.tapSheetEntry("Smoothen Skin"); }, "START_NEW_PROJECT", "Face",
+         "SmoothenSkin", "start_new_project", FeatureIndex::Face, Tool::Smoother},
+        {"sheet Whiten Teeth", [](HomeRoutes& t) { t.tapSheetEntry("Whiten Teeth"); }, "START_NEW_PROJECT", "Face",
+         "WhitenTeeth", "start_new_project", FeatureIndex::Glimora, Tool::Whiten},
+        {"sheet Asthetic Filters", [](HomeRoutes& t) { t.tapSheetEntry("Asthetic Filters"); }, "START_NEW_PROJECT",
+         "Filters", std::nullopt, "start_new_project", FeatureIndex::Filters, std::nullopt},
+        {"sheet Reshape Faces", [](HomeRoutes& t) { t.tapSheetEntry("Reshape Faces"); }, "START_NEW_PROJECT", "Face",
+         "ReshapeFaces", "start_new_project", FeatureIndex::Face, Tool::Reshape},
+    };
+    offerPortrait();
+    launch();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        c.choose(*this);
+        ASSERT_NO_FATAL_FAILURE(tapPhotoAndWaitForTheEditor());
+        EXPECT_EQ(pickerSource(), c.source);
+        EXPECT_EQ(editor()->editType, c.type);
+        EXPECT_EQ(editor()->selectedPrimaryTool, c.primary);
+        EXPECT_EQ(editor()->selectedSecondaryTool, c.secondary);
+        expectMenuOn(c.feature, "as the editor opens");
+        if (c.toolView)
+            EXPECT_EQ(menu().activeEditingToolView(), menu().toolView(*c.toolView)) << "the tool chosen is open";
+        else
+            EXPECT_FALSE(menu().activeEditingToolView());
+        ASSERT_NO_FATAL_FAILURE(tapBackAndWaitForHome());
+    }
+}
+
 // Start New, "Whiten Teeth": the editor opens on the whitening with its tab highlighted, and the
 // tab highlighted always matches the tools shown as the user goes on (a tab tap switches, done
 // leaves the tools of the tab that was chosen).
@@ -200,6 +259,50 @@ TEST_F(HomeRoutes, TheToolChosenOpensAndTheHighlightedTabFollowsTheToolsShown) {
     tapDone();
     expectMenuOn(FeatureIndex::Makeup, "after done on the lip colours");
     ASSERT_TRUE(host->writePNG(test::outputPath("home-route-after-lip.png")));
+}
+
+// The artwork chosen in the accessories promotion, from its tile or from the start-new sheet, is
+// the sticker the editor places on the picked photo.
+TEST_F(HomeRoutes, TheArtworkChosenOnTheHomeScreenIsTheStickerTheEditorPlaces) {
+    const std::pair<const char*, std::function<void(HomeRoutes&)>> entries[] = {
+        {"accessories tile", [](HomeRoutes& t) { t.tapTile(3); }},
+        {"sheet Apply Accessories", [](HomeRoutes& t) { t.tapSheetEntry("Apply Accessories"); }},
+    };
+    offerPortrait();
+    launch();
+    for (const auto& [entry, choose] : entries) {
+        SCOPED_TRACE(entry);
+        choose(*this);
+        const auto browser = [&] {
+            return std::dynamic_pointer_cast<accessories::ZVRArtWorkViewController>(navigation()->viewControllers().back());
+        };
+        ASSERT_TRUE(browser()) << "the artwork browser opens";
+        // The second pack's first picture: a choice other than the first one the browser shows.
+        img::ImagePtr chosen;
+        ASSERT_TRUE(settleUntil(
+            [&] {
+                const auto shown = browser();
+                if (!shown || shown->arrViews.empty()) return false;
+                const auto cell = std::dynamic_pointer_cast<accessories::ArtWorkCollectionViewCell>(
+                    shown->arrViews.front()->cellForItem({0, 1}));
+                chosen = cell ? cell->imgView->image() : nullptr;
+                return chosen != nullptr;
+            },
+            60))
+            << "the pack's pictures load";
+        tap(*browser()->arrViews.front()->cellForItem({0, 1}));
+        ASSERT_NO_FATAL_FAILURE(tapPhotoAndWaitForTheEditor());
+        EXPECT_TRUE(editor()->selectedPrimaryTool == std::nullopt && editor()->selectedSecondaryTool == std::nullopt);
+        const auto layer =
+            std::dynamic_pointer_cast<accessories::AccessoriesContainerView>(editor()->canvasView->accessoriesContainerView());
+        ASSERT_TRUE(layer && layer->accessoriesView) << "a sticker is placed";
+        ASSERT_TRUE(layer->accessoriesView->image);
+        EXPECT_TRUE(test::samePixels(*layer->accessoriesView->image, *chosen)) << "the sticker is the artwork chosen";
+        EXPECT_EQ(menu().activeEditingToolView(), menu().toolView(Tool::Accessories));
+        ASSERT_TRUE(host->writePNG(test::outputPath("home-route-artwork.png")));
+        ASSERT_NO_FATAL_FAILURE(tapBackAndWaitForHome());
+        EXPECT_FALSE(core::UserDefaults::standard().boolForKey(AllProjectViewController::promoFlagKey));
+    }
 }
 
 // A stored project of every kind opens from its cell and Back brings it home: the edit becomes its

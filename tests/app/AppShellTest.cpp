@@ -3,6 +3,7 @@
 #include "tests/app/AppShellFixture.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 
 #include "app/AppStoreReview.hpp"
@@ -11,6 +12,7 @@
 #include "app/ZVRUserDefaults.hpp"
 #include "foundation/AppInfo.hpp"
 #include "panels/ZVRArtWorkViewController.hpp"
+#include "platform/core/Console.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/core/UserDefaults.hpp"
 #include "platform/ui/Label.hpp"
@@ -72,10 +74,22 @@ TEST_F(AppShell, EachLaunchIsCountedAndTaggedWithWhereItCameFrom) {
         {{{launchOptionsURLKey, "pellix://unknown"}}, "Protocol_Handler"},
         {{{"SomeOtherKey", "x"}, {launchOptionsURLKey, "pellix://unknown"}}, "SomeOtherKey"},
     };
+    // The search-ads attribution client answers on its own serial queue: what was asked before a
+    // mark put there has answered once the mark runs.
+    const auto attributionAnswered = [] {
+        std::atomic<bool> marked = false;
+        core::DispatchQueue::named("pellix.searchads").async([&] { marked = true; });
+        return core::RunLoop::runUntil([&] { return marked.load(); }, 30);
+    };
     int number = 0;
     for (const auto& c : cases) {
+        core::ConsoleCapture console;
         launch(c.options);
         ++number;
+        // Only the installation's first launch asks for the attribution (this platform's client
+        // answers that it has none, which the request says).
+        ASSERT_TRUE(attributionAnswered());
+        EXPECT_EQ(console.contains("search-ads attribution is unavailable"), number == 1) << "launch " << number;
         EXPECT_EQ(ZVRUserDefaults::integerForKey(AppDelegate::launchCountKey), number);
         const auto launches = test::eventsNamed("App_launched");
         ASSERT_EQ(launches.size(), static_cast<std::size_t>(number));

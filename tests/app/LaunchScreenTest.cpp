@@ -10,6 +10,7 @@
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/UserDefaults.hpp"
 #include "platform/ui/Application.hpp"
+#include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
 #include "tests/platform/ui/UiTestSupport.hpp"
 #include "tests/support/TestSupport.hpp"
@@ -81,6 +82,24 @@ TEST_F(LaunchScreen, TheMainClipPlaysOnceUnderItsStillThenFadesIntoTheLoop) {
     EXPECT_TRUE(loopPlayer()->isPlayerActive) << "the loop starts over";
     EXPECT_LT(loopTime(), length);
     EXPECT_EQ(owner->ends.size(), 1u) << "the owner hears of the main clip only";
+}
+
+TEST_F(LaunchScreen, APadPlaysThePadClipsAndAPhoneThePhoneClips) {
+    struct Case {
+        ui::UserInterfaceIdiom idiom;
+        const char *main, *loop;
+    } cases[] = {{ui::UserInterfaceIdiom::phone, "splash_video_main.mp4", "splash_video_loop.mp4"},
+                 {ui::UserInterfaceIdiom::pad, "splash_video_main_ipad.mp4", "splash_video_loop_ipad.mp4"}};
+    auto& device = ui::Device::current();
+    const auto idiom = device.userInterfaceIdiom();
+    for (const auto& c : cases) {
+        device.setUserInterfaceIdiom(c.idiom);
+        const auto clips = LaunchClips::bundled();
+        EXPECT_EQ(clips.main.filename(), c.main);
+        EXPECT_EQ(clips.loop.filename(), c.loop);
+        EXPECT_TRUE(fs::exists(clips.main) && fs::exists(clips.loop)) << "the bundle holds them";
+    }
+    device.setUserInterfaceIdiom(idiom);
 }
 
 TEST_F(LaunchScreen, AMainClipThatCannotPlayCountsAsEndedAndTheLoopStillShows) {

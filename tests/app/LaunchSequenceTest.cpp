@@ -133,6 +133,7 @@ TEST_F(HomeLaunch, TheLaunchInterstitialShowsOnlyWhenItsGateIsOpen) {
         bool shown;
     };
     const Case cases[] = {{"first launch", 1, false, true, false},
+                          {"one launch counted, the tracking step already run", 1, true, true, false},
                           {"second launch", 2, true, true, true},
                           {"placement off", 2, true, false, false},
                           {"tracking step never ran", 5, false, true, false}};

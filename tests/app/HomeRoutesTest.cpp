@@ -6,11 +6,11 @@
 
 #include "app/HomeLanding.hpp"
 #include "content/MakeupDataManager.hpp"
-#include "platform/core/Console.hpp"
 #include "panels/AccessoriesContainerView.hpp"
 #include "panels/AccessoriesView.hpp"
 #include "panels/ArtWorkCollectionViewCell.hpp"
 #include "panels/ZVRArtWorkViewController.hpp"
+#include "platform/core/Console.hpp"
 #include "projects/FeaturesCV.hpp"
 #include "projects/LandingPanels.hpp"
 #include "projects/LoopVideoCellNib.hpp"
@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Whether the middle of the picture is of the colour (within two levels).
-bool solidIn(const img::Image& picture, const cv::Scalar& bgr) {
+bool middleIs(const img::Image& picture, const cv::Scalar& bgr) {
     const cv::Mat& m = picture.pixels()->mat();
     const auto middle = m.at<cv::Vec4b>(m.rows / 2, m.cols / 2);
     for (int c = 0; c < 3; ++c)
@@ -351,13 +351,13 @@ TEST_F(HomeRoutes, BackReturnsAStoredProjectOfEveryKindWithItsEdit) {
         test::settlePictureWrites();
         const auto thumbnail = img::Image::load(project->thumbImagePath());
         ASSERT_TRUE(thumbnail);
-        EXPECT_TRUE(solidIn(*thumbnail.value(), edited)) << "the edit is the thumbnail";
+        EXPECT_TRUE(middleIs(*thumbnail.value(), edited)) << "the edit is the thumbnail";
         const auto projectFile = img::Image::load(project->projectImagePath());
         ASSERT_TRUE(projectFile);
-        EXPECT_EQ(solidIn(*projectFile.value(), edited), c.projectPictureWritten);
+        EXPECT_EQ(middleIs(*projectFile.value(), edited), c.projectPictureWritten);
         EXPECT_EQ(fs::last_write_time(project->projectImagePath()) != projectFileBefore, c.projectPictureWritten);
         ASSERT_TRUE(project->projectImage());
-        EXPECT_TRUE(solidIn(*project->projectImage(), edited)) << "the project holds the edit";
+        EXPECT_TRUE(middleIs(*project->projectImage(), edited)) << "the project holds the edit";
     }
 }
 

@@ -181,12 +181,16 @@ void Project::setProjectImage(img::ImagePtr picture, WriteCompletion done) {
 
 core::Result<bool> Project::saveThumbImageOnMain(const img::ImagePtr& picture) {
     const auto thumbnail = thumbAndProjectPictures(picture).front();
-    return saveImageInMain(picture, thumbnail.size, thumbnail.path);
+    auto written = saveImageInMain(picture, thumbnail.size, thumbnail.path);
+    if (written) thumbImage_ = picture;
+    return written;
 }
 
 core::Result<bool> Project::saveProjectImageOnMain(const img::ImagePtr& picture) {
     const auto projectPicture = thumbAndProjectPictures(picture).back();
-    return saveImageInMain(picture, projectPicture.size, projectPicture.path);
+    auto written = saveImageInMain(picture, projectPicture.size, projectPicture.path);
+    if (written) projectImage_ = picture;
+    return written;
 }
 
 std::vector<PictureFileWriter::PictureFile> Project::thumbAndProjectPictures(const img::ImagePtr& picture) const {
@@ -195,7 +199,15 @@ std::vector<PictureFileWriter::PictureFile> Project::thumbAndProjectPictures(con
 }
 
 core::Result<bool> Project::savePicturesWithRow(const std::vector<PictureFileWriter::PictureFile>& pictures) {
-    return PictureFileWriter::shared().writeTogether(pictures, kMainWrite, [this] { return save(); });
+    auto saved = PictureFileWriter::shared().writeTogether(pictures, kMainWrite, [this] { return save(); });
+    // What was written is also what the project keeps (a picture read from its file before would
+    // otherwise stand for the new one).
+    if (saved)
+        for (const auto& written : pictures) {
+            if (written.path == thumbImagePath()) thumbImage_ = written.picture;
+            if (written.path == projectImagePath()) projectImage_ = written.picture;
+        }
+    return saved;
 }
 
 core::Size2D Project::projectImageStoredSize(const img::Image&) const { return {}; }

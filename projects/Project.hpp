@@ -66,7 +66,8 @@ public:
     void setThumbImage(img::ImagePtr picture, WriteCompletion done = {});  // a quarter of each side
     void setProjectImage(img::ImagePtr picture, WriteCompletion done = {});
     void setInMemoryProjectImage(img::ImagePtr picture) { projectImage_ = std::move(picture); }
-    // Write at once without caching.
+    // Write at once; once written, the picture is also the one kept, as the setters keep theirs
+    // (a picture read from the file before would otherwise stand for the new one).
     core::Result<bool> saveThumbImageOnMain(const img::ImagePtr& picture);
     core::Result<bool> saveProjectImageOnMain(const img::ImagePtr& picture);
 

@@ -358,7 +358,20 @@ TEST_F(HomeRoutes, BackReturnsAStoredProjectOfEveryKindWithItsEdit) {
         EXPECT_EQ(fs::last_write_time(project->projectImagePath()) != projectFileBefore, c.projectPictureWritten);
         ASSERT_TRUE(project->projectImage());
         EXPECT_TRUE(middleIs(*project->projectImage(), edited)) << "the project holds the edit";
+        EXPECT_TRUE(middleIs(*grid.arrDataSource()[item]->cellThumbImage, edited)) << "its cell shows the edit";
     }
+
+    // A second edit of a project whose thumbnail the grid has read shows in its cell too.
+    list.setContentOffset({0, std::max(0.0, list.contentSize().height - list.bounds().height())});
+    settle();
+    tap(*grid.cellForItem(ui::IndexPath{0, 0}));
+    ASSERT_TRUE(settleUntil([&] { return stackKinds().back() == "editor"; }, 60));
+    waitForMasks();
+    const cv::Scalar editedAgain{200, 30, 30};
+    editor()->canvasView->compareImageRef = test::solidPicture(300, 400, editedAgain);
+    ASSERT_NO_FATAL_FAILURE(tapBackAndWaitForHome());
+    EXPECT_TRUE(middleIs(*ProjectManager::shared().activeProject()->thumbImage(), editedAgain));
+    EXPECT_TRUE(middleIs(*grid.arrDataSource()[0]->cellThumbImage, editedAgain)) << "not the first edit";
 }
 
 // The home screen asks for the makeup catalogues as it loads, so that the editor's makeup panels

@@ -542,31 +542,32 @@ void MakeupEditingViewController::maskEditingDidFinish(img::ImagePtr mask1, img:
 
 // ---- Project undo ----
 
-// Every retouch step toggled the retouch (applied or removed it), so undoing or redoing one
-// toggles the project's mark back.
-namespace {
-void flipRetouchMarkFor(const ProjectUndoState& state) {
-    if (state.actionTitle() != Tool(Tool::Retouch).rawValue()) return;
-    if (const auto project = activeMakeupProject()) project->updateRetouchApplied(!project->hasRetouchApplied());
-}
-}  // namespace
-
 void MakeupEditingViewController::projectUndoManagerUndoAction(ProjectUndoManager& manager, const std::string& action,
                                                               const ProjectUndoStatePtr& state) {
-    manager.registerRedoAction(action, canvasView->currentImage());
-    canvasView->updateImage(state->media(), action);
-    menuBar->updateUndoRedoButtons(&manager.manager());
-    canvasView->compareImageRef = state->media();
-    flipRetouchMarkFor(*state);
+    showProjectStep(manager, action, *state, true);
 }
 
 void MakeupEditingViewController::projectUndoManagerRedoAction(ProjectUndoManager& manager, const std::string& action,
                                                               const ProjectUndoStatePtr& state) {
-    manager.registerUndoAction(action, canvasView->currentImage());
-    canvasView->updateImage(state->media(), action);
+    showProjectStep(manager, action, *state, false);
+}
+
+void MakeupEditingViewController::showProjectStep(ProjectUndoManager& manager, const std::string& action,
+                                                  const ProjectUndoState& state, bool undoing) {
+    const img::ImagePtr replaced = canvasView->currentImage();
+    if (undoing) manager.registerRedoAction(action, replaced);
+    else manager.registerUndoAction(action, replaced);
+    canvasView->updateImage(state.media(), action);
     menuBar->updateUndoRedoButtons(&manager.manager());
-    canvasView->compareImageRef = state->media();
-    flipRetouchMarkFor(*state);
+    canvasView->compareImageRef = state.media();
+    // Every retouch step toggled the retouch (applied or removed it): going over one toggles it
+    // back, on the project and on the canvas, which can remove it again down to the picture replaced.
+    const auto project = activeMakeupProject();
+    if (state.actionTitle() != Tool(Tool::Retouch).rawValue() || !project) return;
+    const bool applied = !project->hasRetouchApplied();
+    project->updateRetouchApplied(applied);
+    canvasView->restoreAutoRetouch(applied ? replaced : nullptr);
+    menuBar->markRetouchApplied(applied);
 }
 
 void MakeupEditingViewController::updateUIState(UndoManagerProtocol& manager) {

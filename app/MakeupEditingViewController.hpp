@@ -128,6 +128,9 @@ public:
     void projectUndoManagerRedoAction(ProjectUndoManager& manager, const std::string& action,
                                       const ProjectUndoStatePtr& state) override;
     void updateUIState(UndoManagerProtocol& manager) override;
+    // The picture of a project step shown, the opposite step registered in its place.
+    void showProjectStep(ProjectUndoManager& manager, const std::string& action, const ProjectUndoState& state,
+                         bool undoing);
 
     // ---- Save, share, back and the background.
     void exportDidFinish() override;

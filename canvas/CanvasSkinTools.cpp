@@ -280,4 +280,9 @@ img::ImagePtr MetalCanvasView::removeAutoRetouch() {
     return retouched;
 }
 
+void MetalCanvasView::restoreAutoRetouch(const img::ImagePtr& withoutRetouch) {
+    lastImageRetouch = withoutRetouch;
+    autoRetouchDeactive = withoutRetouch ? 1 : 0;
+}
+
 }  // namespace pellix

@@ -218,6 +218,10 @@ img::ImagePtr GLCanvasContainerView::removeAutoRetouch() {
     return metalView->removeAutoRetouch() ? metalView->currentImage() : nullptr;
 }
 
+void GLCanvasContainerView::restoreAutoRetouch(const img::ImagePtr& withoutRetouch) {
+    metalView->restoreAutoRetouch(withoutRetouch);
+}
+
 void GLCanvasContainerView::showRecordedStrokes() {
     const img::ImagePtr strokes = metalView->strokeMaskImage();
     if (!strokes) return;

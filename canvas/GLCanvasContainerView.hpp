@@ -145,6 +145,8 @@ public:
     void applyAutoRetouch(std::function<void(const img::ImagePtr& retouched)> done);
     // Takes the retouch back: the picture without it, or none when none was applied.
     img::ImagePtr removeAutoRetouch();
+    // After a project undo or redo: the retouch applied (removable back to `withoutRetouch`) or not.
+    void restoreAutoRetouch(const img::ImagePtr& withoutRetouch);
     // The painted strokes shown briefly over the canvas (faded in, then out and removed); nothing
     // without painted strokes. Touches are ignored while it fades in.
     void showRecordedStrokes();

@@ -264,6 +264,9 @@ public:
     void applyAutoRetouch(RetouchCompletion done);
     // Takes the retouch back: the retouched picture, or none when no retouch is applied.
     img::ImagePtr removeAutoRetouch();
+    // The retouch as it stands with the picture a project undo or redo has just shown: applied,
+    // and removable back to `withoutRetouch`, or (given none) not applied.
+    void restoreAutoRetouch(const img::ImagePtr& withoutRetouch);
     bool isRetouchUnderWay() const { return retouchUnderWay_; }
     // The automatic skin mask, blurred, white on skin; made once per picture.
     img::ImagePtr skinMaskedImage;

@@ -136,6 +136,47 @@ TEST_F(EditorDispatch, RetouchTwiceAppliesThenRemovesWithTwoStepsAndTheProjectFl
     EXPECT_FALSE(screen->projectUndoManager().canUndo()) << "two toggles, two steps";
 }
 
+// Undo and redo put the retouch back as it was with the picture they show: the next tap on Retouch
+// applies it again after an undo and removes it after a redo.
+TEST_F(EditorDispatch, RetouchAfterUndoOrRedoTogglesFromThePictureShown) {
+    openWithMasks(test::portraitImage());
+    const auto project = activeMakeupProject();
+    ASSERT_TRUE(project);
+    const auto original = test::pixelBytes(canvas().currentImage());
+    tapItem(stripOf(FeatureIndex::Face), Tool::Retouch);
+    ASSERT_TRUE(waitFor([&] { return project->hasRetouchApplied(); }));
+    settle();
+    const auto retouched = test::pixelBytes(canvas().currentImage());
+    ASSERT_NE(retouched, original);
+    struct Case {
+        const char* name;
+        std::vector<ui::Button*> taps;  // undo and redo, in order
+        const char* message;            // of the next retouch
+        bool applied;
+    };
+    // Each case starts where the one before ended, the retouch applied.
+    const Case cases[] = {
+        {"undo", {&menu().btnUndo()}, "Retouch Applied", true},
+        {"undo and redo", {&menu().btnUndo(), &menu().btnRedo()}, "Retouch Discarded", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (ui::Button* button : c.taps) {
+            tap(*button);
+            settle();
+        }
+        tapItem(stripOf(FeatureIndex::Face), Tool::Retouch);
+        ASSERT_TRUE(waitFor([&] { return !canvas().isRetouchUnderWay(); }));
+        settle();
+        EXPECT_EQ(menu().labelMessage().text(), c.message);
+        EXPECT_EQ(project->hasRetouchApplied(), c.applied);
+        const auto shown = test::pixelBytes(canvas().currentImage());
+        EXPECT_TRUE(shown == (c.applied ? retouched : original)) << "the picture of a retouch toggled from the one shown";
+        test::writePng(shown, test::portraitBitmap().width(), test::portraitBitmap().height(),
+                       std::string("editor_retouch_after_") + (c.applied ? "undo" : "redo") + ".png");
+    }
+}
+
 TEST_F(EditorDispatch, AFailedRetouchSaysSoAndNeverThatItWasAlreadyApplied) {
     openWithMasks(test::portraitImage());
     // A retouch the project does not know of is on the canvas already: the canvas retouches no more.

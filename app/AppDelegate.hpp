@@ -30,8 +30,11 @@ public:
     explicit AppDelegate(LaunchOptions options = {});
     ~AppDelegate() override;
 
-    // The storyboards of the application: "Main" and "AllProjectVC".
+    // The storyboards of the whole application: "Main", "AllProjectVC", the launch video's and
+    // the editor's.
     static void registerStoryboards();
+    // The storyboards the editing screen reaches (the tutorials), for `pellix edit` alone.
+    static void registerEditorStoryboards();
 
     std::shared_ptr<ui::Window> window() const override { return window_; }
     void applicationDidFinishLaunching(ui::Application& application) override;

@@ -79,6 +79,10 @@ void AppDelegate::registerStoryboards() {
         return Storyboard{AnimatedLaunchScreen::storyboardName,
                           {{AnimatedLaunchScreen::storyboardName, [] { return std::make_shared<VideoLaunchScreenVC>(); }}}};
     });
+    registerEditorStoryboards();
+}
+
+void AppDelegate::registerEditorStoryboards() {
     AppStoryboard::registerStoryboard(VQTutorialViewController::storyboardName, [] {
         const Storyboard::Factory list = [] { return std::make_shared<VQTutorialViewController>(); };
         const Storyboard::Factory single = [] { return std::make_shared<SingleTutorialViewController>(); };

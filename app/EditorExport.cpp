@@ -131,12 +131,17 @@ void MakeupEditingViewController::windowWillClose(const core::Notification& noti
     const auto* request = notification.value<std::shared_ptr<host::WindowCloseRequest>>(host::windowCloseRequestKey);
     closeRefusable_ = request && *request && !closeRefused_;
     applyPendingChanges();
-    if (auto saved = ProjectManager::shared().appEnteredBackground(); !saved) {
-        core::log(core::LogLevel::warning, "Pellix could not save the project before closing: " + saved.error());
-        if (closeRefusable_) (*request)->refused = closeRefused_ = true;
-    }
+    if (!saveProject() && closeRefusable_) (*request)->refused = closeRefused_ = true;
     closeRefusable_ = false;
+}
+
+// The project with every picture on disk, as the background keeps it: what was applied, the open
+// tool left as it is.
+bool MakeupEditingViewController::saveProject() {
+    auto saved = ProjectManager::shared().appEnteredBackground();
+    if (!saved) core::log(core::LogLevel::warning, "Pellix could not save the project: " + saved.error());
     PictureFileWriter::shared().flush();
+    return saved.ok();
 }
 
 void MakeupEditingViewController::appWillTerminateWithNotification(const core::Notification&) {

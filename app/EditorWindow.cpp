@@ -1,5 +1,6 @@
 #include "app/EditorWindow.hpp"
 
+#include "app/AppDelegate.hpp"
 #include "app/EditorRouteInfo.hpp"
 #include "app/MakeupEditingViewController.hpp"
 #include "foundation/LoadingHud.hpp"
@@ -34,6 +35,7 @@ EditorWindow::Waiting EditorWindow::showPhoto(ui::Window& window, const img::Ima
 core::Result<std::shared_ptr<MakeupEditingViewController>> EditorWindow::open(ui::Window& window,
                                                                              const img::ImagePtr& photo,
                                                                              const std::function<void()>& showNow) {
+    AppDelegate::registerEditorStoryboards();  // the screens the editor reaches from here
     const Waiting waiting = showPhoto(window, photo, bool(showNow));
     if (waiting.progressShown) showNow();
     EditorRouteInfo route;

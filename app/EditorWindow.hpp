@@ -32,7 +32,8 @@ struct EditorWindow {
     };
     static Waiting showPhoto(ui::Window& window, const img::ImagePtr& photo, bool withProgress);
 
-    // A navigation controller in the window with the editor pushed on the photo, in a new project.
+    // A navigation controller in the window with the editor pushed on the photo, in a new project;
+    // the storyboards the editor reaches are registered first.
     // Finding the faces takes seconds: with `showNow` (which draws the window at once) the window
     // shows the photo under the progress indicator meanwhile instead of staying blank.
     static core::Result<std::shared_ptr<MakeupEditingViewController>> open(ui::Window& window, const img::ImagePtr& photo,

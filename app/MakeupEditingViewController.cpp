@@ -2,6 +2,7 @@
 
 #include "app/EditorRouteInfo.hpp"
 #include "foundation/LoadingHud.hpp"
+#include "foundation/Router.hpp"
 #include "foundation/ZVRColor.hpp"
 #include "panels/AccessoriesContainerView.hpp"
 #include "panels/CataloguePanels.hpp"
@@ -160,6 +161,10 @@ void MakeupEditingViewController::viewDidLoad() {
     }));
     observers_.push_back(centre.addObserver(FaceSwapView::faceSelectionCancelledNotification, [weak](const core::Notification&) {
         if (const auto screen = weak.lock()) screen->facePickerCancelled();
+    }));
+    // A screen asked for that cannot be shown: the edit is kept before the alert says so.
+    observers_.push_back(centre.addObserver(screenMissingNotification, [weak](const core::Notification&) {
+        if (const auto screen = weak.lock()) screen->saveProject();
     }));
     observers_.push_back(centre.addObserver(MetalCanvasView::MetalCanvasViewUndoRedoUpdateNotification,
                                             [weak](const core::Notification& n) {

@@ -90,6 +90,9 @@ public:
     // Keeps the edit in the project before the window closes. When it cannot be kept, a close by
     // the user is refused once, with an alert: closing again leaves without it.
     void windowWillClose(const core::Notification& notification);
+    // Writes the project as it stands, the open tool's pending changes left out; false when it
+    // could not be kept.
+    bool saveProject();
     void faceSelectedWithNotification(const core::Notification& notification);
     // A tap outside the faces or Escape: the picker closes with no face chosen.
     void facePickerCancelled();

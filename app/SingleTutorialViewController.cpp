@@ -6,6 +6,7 @@
 #include "app/VQTutorialViewController.hpp"
 #include "foundation/AppStoryboard.hpp"
 #include "foundation/DeviceWrapper.hpp"
+#include "foundation/Router.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/Fatal.hpp"
 #include "platform/core/UserDefaults.hpp"
@@ -20,9 +21,10 @@ void SingleTutorialViewController::presentOnce(ui::ViewController& from, const s
     auto& defaults = core::UserDefaults::standard();
     if (defaults.boolForKey(toolName)) return;
     defaults.setValue(toolName, true);
-    const auto& storyboard = AppStoryboard::load(VQTutorialViewController::storyboardName);
-    auto screen = std::dynamic_pointer_cast<SingleTutorialViewController>(
-        storyboard.viewControllerByStoryboardID(DeviceWrapper::isIpad() ? padIdentifier : identifier));
+    auto found = AppStoryboard::screen(VQTutorialViewController::storyboardName,
+                                       DeviceWrapper::isIpad() ? padIdentifier : identifier);
+    if (!found) return alertMissingScreen(from, found.error());
+    auto screen = std::dynamic_pointer_cast<SingleTutorialViewController>(*found);
     if (!screen) core::fatal("The tutorial storyboard does not make the single tutorial");
     screen->type = toolName;
     screen->modalPresentationStyle = ui::ModalPresentationStyle::overCurrentContext;

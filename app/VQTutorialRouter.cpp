@@ -8,9 +8,11 @@
 namespace pellix {
 
 void VQTutorialRouter::routingViewController(ui::ViewController& from, const support::ZVObjectPtr& info) {
-    const auto& storyboard = AppStoryboard::load(VQTutorialViewController::storyboardName);
-    auto screen = std::dynamic_pointer_cast<VQTutorialViewController>(storyboard.viewControllerByStoryboardID(
-        DeviceWrapper::isIpad() ? VQTutorialViewController::padIdentifier : VQTutorialViewController::identifier));
+    auto found = AppStoryboard::screen(VQTutorialViewController::storyboardName, DeviceWrapper::isIpad()
+                                                                                     ? VQTutorialViewController::padIdentifier
+                                                                                     : VQTutorialViewController::identifier);
+    if (!found) return alertMissingScreen(from, found.error());
+    auto screen = std::dynamic_pointer_cast<VQTutorialViewController>(*found);
     if (!screen) core::fatal("The tutorial storyboard does not make the tutorial list");
     screen->type = routeText(info.get(), RouteKey::tutorial);
     screen->modalPresentationStyle = ui::ModalPresentationStyle::overCurrentContext;

@@ -21,15 +21,34 @@ std::map<std::string, std::function<Storyboard()>>& loaders() {
     static std::map<std::string, std::function<Storyboard()>> registered;
     return registered;
 }
+// The shared instance's storyboards, and those of the instances `create` makes.
+Cache& sharedCache() {
+    static Cache cache;
+    return cache;
+}
+Cache& createdCache() {
+    static Cache cache;
+    return cache;
+}
 
-std::shared_ptr<const Storyboard> cached(Cache& cache, const std::optional<std::string>& name) {
+core::Result<std::shared_ptr<const Storyboard>> cached(Cache& cache, const std::optional<std::string>& name) {
     const std::string key = name ? *name : AppInfo::defaultStoryboardName();
     if (auto found = cache.find(key); found != cache.end()) return found->second;
     const auto loader = loaders().find(key);
-    if (loader == loaders().end()) core::fatal("Could not find a storyboard named '" + key + "'");
+    if (loader == loaders().end()) return core::Error{"Could not find a storyboard named '" + key + "'"};
     auto storyboard = std::make_shared<const Storyboard>(loader->second());
     cache.emplace(key, storyboard);
     return storyboard;
+}
+
+std::shared_ptr<const Storyboard> mustLoad(Cache& cache, const std::optional<std::string>& name) {
+    auto storyboard = cached(cache, name);
+    if (!storyboard) core::fatal(storyboard.error());
+    return *storyboard;
+}
+
+std::string missingIdentifier(const std::string& identifier) {
+    return "Storyboard doesn't contain a view controller with identifier '" + identifier + "'";
 }
 
 std::shared_ptr<ui::Window> delegateWindow() {
@@ -48,18 +67,31 @@ void AppStoryboard::registerStoryboard(const std::string& name, std::function<St
     app_storyboard::loaders()[name] = std::move(loader);
 }
 
+void AppStoryboard::unregisterAll() {
+    app_storyboard::loaders().clear();
+    app_storyboard::sharedCache().clear();
+    app_storyboard::createdCache().clear();
+}
+
 AppStoryboard& AppStoryboard::load(const std::optional<std::string>& name) {
     static AppStoryboard shared;
-    static app_storyboard::Cache container;
-    shared.internalStoryboard_ = app_storyboard::cached(container, name);
+    shared.internalStoryboard_ = app_storyboard::mustLoad(app_storyboard::sharedCache(), name);
     return shared;
 }
 
 std::shared_ptr<AppStoryboard> AppStoryboard::create(const std::optional<std::string>& name) {
-    static app_storyboard::Cache container;
     auto instance = std::make_shared<AppStoryboard>();
-    instance->internalStoryboard_ = app_storyboard::cached(container, name);
+    instance->internalStoryboard_ = app_storyboard::mustLoad(app_storyboard::createdCache(), name);
     return instance;
+}
+
+core::Result<std::shared_ptr<ui::ViewController>> AppStoryboard::screen(const std::string& name,
+                                                                        const std::string& identifier) {
+    const auto storyboard = app_storyboard::cached(app_storyboard::sharedCache(), name);
+    if (!storyboard) return core::Error{storyboard.error()};
+    const auto found = (*storyboard)->screens.find(identifier);
+    if (found == (*storyboard)->screens.end()) return core::Error{app_storyboard::missingIdentifier(identifier)};
+    return found->second();
 }
 
 std::shared_ptr<ui::ViewController> AppStoryboard::initialViewController() const {
@@ -68,8 +100,7 @@ std::shared_ptr<ui::ViewController> AppStoryboard::initialViewController() const
 
 std::shared_ptr<ui::ViewController> AppStoryboard::viewControllerByStoryboardID(const std::string& identifier) const {
     const auto found = internalStoryboard_->screens.find(identifier);
-    if (found == internalStoryboard_->screens.end())
-        core::fatal("Storyboard doesn't contain a view controller with identifier '" + identifier + "'");
+    if (found == internalStoryboard_->screens.end()) core::fatal(app_storyboard::missingIdentifier(identifier));
     return found->second();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "platform/core/Result.hpp"
 #include "platform/ui/ViewController.hpp"
 
 namespace pellix {
@@ -18,18 +19,24 @@ struct Storyboard {
 };
 
 // The storyboards the application ships, by name, and the navigation operations on the key
-// window's stack. A name or identifier the application does not hold is a programming error and
-// ends the program. Main thread only.
+// window's stack. Each entry point registers the storyboards its screens need. Loading a name or
+// identifier the application does not hold ends the program; `screen` answers an error instead,
+// for the screens a user's action reaches. Main thread only.
 class AppStoryboard {
 public:
     // What loading a storyboard of that name builds; the application registers each at start.
     static void registerStoryboard(const std::string& name, std::function<Storyboard()> loader);
+    // Forgets every registered storyboard and every one loaded: the process holds no screens.
+    static void unregisterAll();
 
     // The shared instance serving the named storyboard (none: the main storyboard), loaded once
     // per process into the shared cache.
     static AppStoryboard& load(const std::optional<std::string>& name = std::nullopt);
     // A new instance over the named storyboard, loaded once into a cache of its own.
     static std::shared_ptr<AppStoryboard> create(const std::optional<std::string>& name = std::nullopt);
+    // A new screen of the named storyboard (loaded as `load` loads it), or an error naming the
+    // storyboard or identifier that is missing.
+    static core::Result<std::shared_ptr<ui::ViewController>> screen(const std::string& name, const std::string& identifier);
 
     std::shared_ptr<ui::ViewController> initialViewController() const;
     std::shared_ptr<ui::ViewController> viewControllerByStoryboardID(const std::string& identifier) const;

@@ -5,6 +5,8 @@
 #include "foundation/AppStoryboard.hpp"
 #include "foundation/SpaceChecker.hpp"
 #include "platform/core/Console.hpp"
+#include "platform/core/NotificationCenter.hpp"
+#include "platform/ui/AlertController.hpp"
 
 namespace pellix {
 
@@ -27,6 +29,16 @@ std::optional<std::string> routeText(const support::ZVObject* record, const std:
     return std::nullopt;
 }
 
+void alertMissingScreen(ui::ViewController& from, const std::string& reason) {
+    core::log(core::LogLevel::error, "Pellix cannot show a screen: " + reason);
+    core::NotificationCenter::defaultCenter().post(screenMissingNotification);
+    auto alert = std::make_shared<ui::AlertController>(
+        "Could Not Open", "This screen is missing from this build of Pellix.", ui::AlertControllerStyle::alert);
+    alert->addAction({"OK", ui::AlertActionStyle::defaultStyle, {}});
+    alert->modalPresentationStyle = ui::ModalPresentationStyle::overCurrentContext;
+    from.present(alert, true);
+}
+
 support::ZVObjectPtr RouterProtocol::updateRoutingCount(support::ZVObjectPtr info) {
     if (!info) info = std::make_shared<support::ZVObject>();
     const auto* count = info->value<long long>(RouteKey::routeCount);
@@ -39,10 +51,10 @@ Router::~Router() { core::log(std::string("dealloc ") + typeid(*this).name()); }
 void Router::routingViewController(ui::ViewController& from, const support::ZVObjectPtr& info) {
     const auto* screen = dynamic_cast<const RouterInfo*>(info.get());
     if (!screen) return;
-    const auto& storyboard = AppStoryboard::load(screen->storyboard);
-    auto next = storyboard.viewControllerByStoryboardID(SpaceChecker::isIPad() ? screen->viewControllerIPadID
-                                                                                : screen->viewControllerID);
-    from.showViewController(next, nullptr);
+    auto found = AppStoryboard::screen(screen->storyboard,
+                                       SpaceChecker::isIPad() ? screen->viewControllerIPadID : screen->viewControllerID);
+    if (!found) return alertMissingScreen(from, found.error());
+    from.showViewController(*found, nullptr);
 }
 
 }  // namespace pellix

@@ -36,6 +36,13 @@ protected:
 // A text value of a route record; none when absent or not a text.
 std::optional<std::string> routeText(const support::ZVObject* record, const std::string& key);
 
+// Posted on the default centre when a screen the user asked for cannot be found, before the alert
+// that says so: a screen holding unsaved work saves it.
+inline constexpr const char* screenMissingNotification = "kScreenMissingNotification";
+// A route that cannot show its screen (`reason` says what is missing): the notification above,
+// then an alert over the screen the route started from. The program goes on.
+void alertMissingScreen(ui::ViewController& from, const std::string& reason);
+
 // What moves the user from one screen to the next, with a record of what the next screen is to do.
 class RouterProtocol {
 public:

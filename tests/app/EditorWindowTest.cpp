@@ -19,6 +19,7 @@
 #include "editor/AccessoriesPanel.hpp"
 #include "face/FaceData.hpp"
 #include "face/MaskManager.hpp"
+#include "foundation/AppStoryboard.hpp"
 #include "foundation/LoadingHud.hpp"
 #include "panels/AccessoriesContainerView.hpp"
 #include "panels/AccessoriesView.hpp"
@@ -28,6 +29,7 @@
 #include "platform/host/HeadlessHost.hpp"
 #include "platform/host/HostWindow.hpp"
 #include "platform/host/SdlHost.hpp"
+#include "platform/ui/AlertController.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/NavigationController.hpp"
@@ -643,4 +645,66 @@ TEST_F(EditorWindowTest, TheQuestionMarkOfAToolOpensItsTutorialAndTheVideoPlays)
     img::Image::make(img::Bitmap(sdl->capturedFrame().mat().clone()))->writePNG(test::outputPath("sdl-tutorial-accessories.png"));
     host::test::pushClick(*sdl, single->btnClose->convertPointTo({single->btnClose->bounds().midX(), single->btnClose->bounds().midY()}, nullptr));
     ASSERT_TRUE(runUntil([&] { return !single->presentingViewController(); }));
+}
+
+// `pellix edit` alone, without the app's start: "?" opens the tutorial list, since the editor's
+// window registers the screens it reaches. A screen that cannot be found after all is an alert over
+// the editor, with the edit saved in the project first, and the program goes on.
+TEST_F(EditorWindowTest, TheQuestionMarkFromTheEditorAloneOpensTheListOrSaysTheScreenIsMissing) {
+    host::test::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    test::TutorialContent content;
+    for (const bool missing : {false, true}) {
+        SCOPED_TRACE(missing ? "a screen missing" : "the editor alone");
+        AppStoryboard::unregisterAll();  // nothing registered but what the editor's window does
+        WindowedEditor editor;
+        editor.sdl->setCapturesFrames(true);
+        if (auto opened = editor.open(); !opened) GTEST_SKIP() << "skipped: " << opened.error();
+        MakeupEditingViewController& screen = *editor.screen;
+        const auto runUntil = [&](const std::function<bool()>& done) {
+            for (int i = 0; i < 3000; ++i) {
+                editor.settle();
+                if (done()) return true;
+                core::RunLoop::runUntil([] { return false; }, 0.005);  // the retouch's skin mask
+            }
+            return false;
+        };
+        const auto project = activeMakeupProject();
+        ASSERT_TRUE(project);
+        if (missing) {
+            host::test::pushClick(*editor.sdl, toolCentre(*screen.menuBar->faceToolCollection(), Tool::Retouch));
+            ASSERT_TRUE(runUntil([&] { return project->hasRetouchApplied(); }));
+            AppStoryboard::unregisterAll();
+        }
+        host::test::pushClick(*editor.sdl, toolCentre(*screen.menuBar->faceToolCollection(), Tool::Smooth));
+        editor.settle();
+        const auto& question = screen.menuBar->btnTutorial();
+        ASSERT_TRUE(question.isEnabled());
+        host::test::pushClick(*editor.sdl, question.convertPointTo({question.bounds().midX(), question.bounds().midY()}, nullptr));
+        ASSERT_TRUE(runUntil([&] { return screen.presentedViewController() != nullptr; }));
+        editor.settle();
+        const auto written = img::Image::make(img::Bitmap(editor.sdl->capturedFrame().mat().clone()))
+                                 ->writePNG(test::outputPath(missing ? "sdl-editor-screen-missing.png" : "sdl-editor-tutorial-alone.png"));
+        EXPECT_TRUE(written) << written.error();
+        const auto shown = screen.presentedViewController();
+        if (!missing) {
+            const auto list = std::dynamic_pointer_cast<VQTutorialViewController>(shown);
+            ASSERT_TRUE(list) << "the tutorial list";
+            EXPECT_EQ(list->type, std::optional<std::string>("Smooth"));
+            continue;
+        }
+        const auto alert = std::dynamic_pointer_cast<ui::AlertController>(shown);
+        ASSERT_TRUE(alert) << "an alert says the screen is missing";
+        EXPECT_EQ(alert->alertTitle(), "Could Not Open");
+        auto stored = img::Image::load(project->editedImagePath());
+        ASSERT_TRUE(stored) << "the edit is saved before the alert: " << stored.error();
+        EXPECT_EQ(test::pixelBytes(*stored), test::pixelBytes(editor.container().compareImageRef)) << "with the retouch";
+        EXPECT_TRUE(editor.sdl->runOnce(0)) << "the window is still open";
+        const ui::Button* ok = alert->buttonForAction(0);
+        ASSERT_TRUE(ok);
+        host::test::pushClick(*editor.sdl, ok->convertPointTo({ok->bounds().midX(), ok->bounds().midY()}, nullptr));
+        EXPECT_TRUE(runUntil([&] { return !screen.presentedViewController(); })) << "OK closes the alert";
+    }
+    AppDelegate::registerStoryboards();
 }

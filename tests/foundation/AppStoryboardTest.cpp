@@ -6,6 +6,8 @@
 #include "foundation/AppStoryboard.hpp"
 #include "foundation/Router.hpp"
 #include "platform/core/Clock.hpp"
+#include "platform/core/NotificationCenter.hpp"
+#include "platform/ui/AlertController.hpp"
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/TabBarController.hpp"
 #include "tests/foundation/MediaTestSupport.hpp"
@@ -161,6 +163,37 @@ TEST_F(Storyboards, TheStoryboardRouteShowsTheScreenARouterInfoNames) {
     scene.settle();
     ASSERT_EQ(scene.navigation->viewControllers().size(), 2u);
     EXPECT_EQ(nameOf(scene.navigation->viewControllers().back()), "second");
+}
+
+// A route the user takes to a screen the application does not hold is an alert over the screen
+// it started from, told first to whoever keeps unsaved work; the program goes on.
+TEST_F(Storyboards, TheStoryboardRouteToAMissingScreenAlertsInsteadOfEnding) {
+    const struct {
+        const char *storyboard, *identifier, *reason;
+    } cases[] = {{"Nowhere", "second", "Could not find a storyboard named 'Nowhere'"},
+                 {"Counted", "third", "Storyboard doesn't contain a view controller with identifier 'third'"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.storyboard);
+        EXPECT_EQ(AppStoryboard::screen(c.storyboard, c.identifier).error(), c.reason);
+        test::Scene scene;
+        int told = 0;
+        const auto observer = core::NotificationCenter::defaultCenter().addObserver(
+            screenMissingNotification, [&](const core::Notification&) {
+                EXPECT_FALSE(scene.screen->presentedViewController()) << "told before the alert";
+                ++told;
+            });
+        auto info = std::make_shared<RouterInfo>();
+        info->storyboard = c.storyboard;
+        info->viewControllerID = info->viewControllerIPadID = c.identifier;
+        Router().routingViewController(*scene.screen, info);
+        scene.settle();
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(scene.navigation->viewControllers().size(), 1u);
+        const auto alert = std::dynamic_pointer_cast<ui::AlertController>(scene.screen->presentedViewController());
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->alertTitle(), "Could Not Open");
+        scene.screen->dismiss(false);
+    }
 }
 
 TEST(RouteRecord, TheRoutingCountStartsAtZeroAndGrowsByOne) {

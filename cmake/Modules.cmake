@@ -52,8 +52,9 @@ while(pellix_suite_costs)
   endif()
 endwhile()
 
-# The mask editor's tests hand the edited masks to the lip colour pass, as the editor does.
-target_link_libraries(test_face PRIVATE pellix_effects)
+# The mask editor's tests hand the edited masks to the lip colour pass, as the editor does, and
+# drag its brush with the host's pointer as well as with fingers.
+target_link_libraries(test_face PRIVATE pellix_effects pellix_platform_host)
 
 # The canvas host's tests draw its screens through the hosts, and show it in a window under X.
 target_link_libraries(test_canvas PRIVATE pellix_platform_host)

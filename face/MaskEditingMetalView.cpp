@@ -122,7 +122,8 @@ void MaskEditingMetalView::handlePan(ui::GestureRecognizer& recognizer) {
             if (auto delegate = customDelegate.lock()) delegate->strokeDidEnd();
         return;
     }
-    const core::Point2D brushPoint{location.x, location.y - *offsetDistanceInPixel};
+    touchType_ = recognizer.touchType();
+    const core::Point2D brushPoint{location.x, location.y - raise()};
     if (state == ui::GestureState::began) {
         lastDrawPoint.reset();
         if (auto delegate = customDelegate.lock()) delegate->strokeDidBegin();
@@ -184,7 +185,11 @@ void MaskEditingMetalView::updateCircleViews() {
     const core::Point2D centre = lastDrawPoint.value_or(core::Point2D{b.midX(), b.midY()});
     placeCircle(*brushCircleView, *brushSizeInPixel * 0.7, *brushBorderSizeInPixel, centre);
     placeCircle(*offsetCircleView, *offsetSizeInPixel, *brushBorderSizeInPixel,
-                {centre.x, centre.y + *offsetDistanceInPixel});
+                {centre.x, centre.y + raise()});
+}
+
+float MaskEditingMetalView::raise() const {
+    return touchType_ == ui::TouchType::indirectPointer ? 0.0f : offsetDistanceInPixel.value_or(0.0f);
 }
 
 void MaskEditingMetalView::setCircleViewsAlpha(float alpha) {

@@ -64,7 +64,8 @@ public:
     void layoutSubviews() override;
     // Shows the picture with the active mask tinted.
     void draw() override;
-    // A pan or tap on this surface: the brush works offsetDistanceInPixel above the finger.
+    // A pan or tap on this surface: the brush works offsetDistanceInPixel above a finger, and
+    // under a pointer, which hides nothing.
     void handlePan(ui::GestureRecognizer& recognizer);
     void updateCircleViews();
     void setCircleViewsAlpha(float alpha);
@@ -88,8 +89,12 @@ private:
     void redraw(PixelRegion changed);
     PixelRegion owedTo(const gpu::TexturePtr& frame);
 
+    // How far above the touch the brush works: offsetDistanceInPixel for a finger, 0 for a pointer.
+    float raise() const;
+
     std::optional<MaskDrawer::OperationType> drawingMode_;
     std::vector<FrameDebt> frameDebts_;
+    ui::TouchType touchType_ = ui::TouchType::direct;  // of the last stroke or tap
 };
 
 }  // namespace pellix

@@ -26,19 +26,19 @@ void PointerInput::press(core::Point2D p, double time) {
     if (pressed_) return;
     pressed_ = true;
     last_ = p;
-    window_.sendTouches({{pointerFinger, ui::TouchPhase::began, p}}, time);
+    window_.sendTouches({{pointerFinger, ui::TouchPhase::began, p, ui::TouchType::indirectPointer}}, time);
 }
 
 void PointerInput::drag(core::Point2D p, double time) {
     if (!pressed_ || p == last_) return;
     last_ = p;
-    window_.sendTouches({{pointerFinger, ui::TouchPhase::moved, p}}, time);
+    window_.sendTouches({{pointerFinger, ui::TouchPhase::moved, p, ui::TouchType::indirectPointer}}, time);
 }
 
 void PointerInput::release(core::Point2D p, double time) {
     if (!pressed_) return;
     pressed_ = false;
-    window_.sendTouches({{pointerFinger, ui::TouchPhase::ended, p}}, time);
+    window_.sendTouches({{pointerFinger, ui::TouchPhase::ended, p, ui::TouchType::indirectPointer}}, time);
 }
 
 void PointerInput::placeTwoFingers(ui::TouchPhase phase, double time) {

@@ -8,10 +8,11 @@
 
 namespace pellix::host {
 
-// Turns a pointer into touches: the pointer with its button down is one finger; pinching and
-// turning (from the wheel) are two fingers placed either side of the pointer, which move apart,
-// together or round until the gesture ends; a two-finger drag is the same pair following the
-// pointer. Fingers of a real touch surface are passed on as they are.
+// Turns a pointer into touches: the pointer with its button down is one touch of the pointer type
+// (what works above a finger works under the pointer); pinching and turning (from the wheel) are
+// two fingers placed either side of the pointer, which move apart, together or round until the
+// gesture ends; a two-finger drag is the same pair following the pointer. Fingers of a real touch
+// surface are passed on as they are.
 class PointerInput {
 public:
     explicit PointerInput(ui::Window& window) : window_(window) {}

@@ -52,6 +52,8 @@ public:
     core::Point2D locationIn(const View* view) const;
     std::size_t numberOfTouches() const { return touches_.size(); }
     core::Point2D locationOfTouch(std::size_t index, const View* view) const;
+    // What made the touches followed (or last followed): fingers or a pointer.
+    TouchType touchType() const { return lastTouchType_; }
 
 protected:
     GestureRecognizer() = default;
@@ -92,6 +94,7 @@ private:
     bool enabled_ = true;
     bool engaged_ = false;  // has taken part in the touches since its last reset
     core::Point2D lastLocation_;
+    TouchType lastTouchType_ = TouchType::direct;
 };
 
 }  // namespace pellix::ui

@@ -11,12 +11,16 @@ class Window;
 class GestureRecognizer;
 
 enum class TouchPhase { began, moved, stationary, ended, cancelled };
+// What touches: a finger on the screen, or a pointer (a mouse) whose button is held, which covers
+// nothing of what it points at.
+enum class TouchType { direct, indirectPointer };
 
 // One finger on the screen, from touch-down to lift. Its view is the one hit when it came down.
 class Touch {
 public:
     int identifier() const { return identifier_; }
     TouchPhase phase() const { return phase_; }
+    TouchType type() const { return type_; }
     double timestamp() const { return timestamp_; }
     int tapCount() const { return tapCount_; }
     Window* window() const { return window_; }
@@ -33,6 +37,7 @@ private:
     friend class TouchDispatcher;
     int identifier_ = 0;
     TouchPhase phase_ = TouchPhase::began;
+    TouchType type_ = TouchType::direct;
     double timestamp_ = 0;
     int tapCount_ = 1;
     Window* window_ = nullptr;

@@ -45,6 +45,7 @@ void TouchDispatcher::send(const std::vector<TouchInput>& changes, double timest
             if (touches_.count(in.identifier) || Application::shared().isIgnoringInteractionEvents()) continue;
             auto t = std::make_shared<Touch>();
             t->identifier_ = in.identifier;
+            t->type_ = in.type;
             t->window_ = &window_;
             t->location_ = t->previous_ = in.location;
             t->timestamp_ = timestamp;
@@ -137,6 +138,7 @@ void TouchDispatcher::deliver(const TouchSet& changed, TouchPhase phase, const T
             case TouchPhase::cancelled: r->touchesCancelled(mine, event); break;
         }
         r->lastLocation_ = r->locationIn(nullptr);
+        if (!r->touches_.empty()) r->lastTouchType_ = r->touches_.front()->type();
     }
     // Lifted fingers leave every recogniser, also those that stopped following them.
     if (phase == TouchPhase::ended || phase == TouchPhase::cancelled)

@@ -16,6 +16,7 @@ struct TouchInput {
     int identifier = 0;
     TouchPhase phase = TouchPhase::began;
     core::Point2D location;
+    TouchType type = TouchType::direct;  // read when the touch begins
 };
 
 // Delivers a window's touches: a new touch goes to the view hit under it and to the recognisers of

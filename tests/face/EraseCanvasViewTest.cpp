@@ -4,8 +4,10 @@
 #include <limits>
 
 #include "face/EraseCanvasView.hpp"
+#include "platform/host/PointerInput.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "tests/face/MaskEditingTestSupport.hpp"
+#include "tests/support/TestSupport.hpp"
 
 using namespace pellix;
 using core::Point2D;
@@ -95,16 +97,45 @@ TEST_F(Canvas, APinchZoomsAboutTheFingersAndHidesTheCirclesWhileItLasts) {
     EXPECT_DOUBLE_EQ(surface().brushCircleView->alpha(), 0.5);
 }
 
-TEST_F(Canvas, ADragPaintsAboveTheFingerAndNeverScrolls) {
+// A finger hides what it touches, so the brush works above it; a mouse's pointer hides nothing,
+// so the brush works under it, the finger circle on the brush's. Neither scrolls.
+TEST_F(Canvas, ADragPaintsAboveAFingerAndUnderAPointerAndNeverScrolls) {
     test::pinch(*window, {200, 150}, 60, 180);
     const Point2D offset = canvas->scrollView->contentOffset();
     const double raise = *surface().offsetDistanceInPixel;
-    Finger(*window).drag({60, 200}, {340, 200}, 8);
-    EXPECT_EQ(canvas->scrollView->contentOffset(), offset);
-    const auto mask = surface().editedMasks().first;
-    const Point2D finger = onPicture({200, 200});
-    EXPECT_EQ(test::greyAt(*mask, finger.x / 800, (finger.y - raise) / 600), 255);
-    EXPECT_EQ(test::greyAt(*mask, finger.x / 800, finger.y / 600), 0) << "the finger covers nothing it paints";
+    ASSERT_GT(raise, 20);
+    host::PointerInput mouse(*window);
+    struct Case {
+        const char* name;
+        std::function<void(Point2D, Point2D)> drag;
+        double raised;  // how far above the touch the brush works, in picture points
+    };
+    const Case cases[] = {
+        {"finger", [&](Point2D from, Point2D to) { Finger(*window).drag(from, to, 8); }, raise},
+        {"mouse",
+         [&](Point2D from, Point2D to) {
+             mouse.press(from, clock.clock().now());
+             for (int i = 1; i <= 8; ++i)
+                 mouse.drag({from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8}, clock.clock().now());
+             mouse.release(to, clock.clock().now());
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        surface().maskImage1 = img::Image::make(img::Bitmap(cv::Mat(8, 8, CV_8UC4, cv::Scalar(0, 0, 0, 255))));
+        surface().reset();  // a black mask for each case
+        c.drag({60, 200}, {340, 200});
+        EXPECT_EQ(canvas->scrollView->contentOffset(), offset);
+        const auto mask = surface().editedMasks().first;
+        ASSERT_TRUE(mask->writePNG(test::outputPath(std::string("mask_editor_drag_") + c.name + ".png")));
+        const Point2D touched = onPicture({200, 200});
+        EXPECT_EQ(test::greyAt(*mask, touched.x / 800, (touched.y - c.raised) / 600), 255) << "the brush's place";
+        const double elsewhere = c.raised > 0 ? touched.y : touched.y - raise;
+        EXPECT_EQ(test::greyAt(*mask, touched.x / 800, elsewhere / 600), 0) << "painted nowhere else";
+        EXPECT_NEAR(surface().offsetCircleView->center().y - surface().brushCircleView->center().y, c.raised, 1e-6)
+            << "the finger circle lies where the touch is";
+    }
 }
 
 TEST_F(Canvas, StrokesBesideThePictureChangeNothingAndNoPlacesAreIgnored) {

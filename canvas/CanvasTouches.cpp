@@ -25,6 +25,13 @@ void MetalCanvasView::touchesBegan(const ui::TouchSet& touches, const ui::TouchE
     if (eyelashHandlesTakeTouch(touches, ui::TouchPhase::began)) return;
     const auto delegate = canvasViewDelegate.lock();
     if (delegate && delegate->handleTouchesBegan(touches, event)) return;
+    if (touches.size() > 1) {
+        // Fingers that come down together pinch the canvas's zoom: they begin no stroke, and the
+        // zoom stays on for them.
+        strokePass_.reset();
+        strokeHasPass_ = false;
+        return;
+    }
     if (currentBlend && hasPicture()) pbUndoManager()->recordSnapshot();
     strokePass_ = currentBlend;
     strokeHasPass_ = currentBlend != nullptr;

@@ -708,3 +708,47 @@ TEST_F(EditorWindowTest, TheQuestionMarkFromTheEditorAloneOpensTheListOrSaysTheS
     }
     AppDelegate::registerStoryboards();
 }
+
+// With a brush tool open, the wheel still zooms the canvas about the pointer, as outside tools, and
+// paints nothing; the tool's strokes go on working after it.
+TEST_F(EditorWindowTest, TheWheelZoomsWhileABrushToolIsOpenAndPaintsNothing) {
+    host::test::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    WindowedEditor editor;
+    editor.sdl->setCapturesFrames(true);
+    if (auto opened = editor.open(); !opened) GTEST_SKIP() << "skipped: " << opened.error();
+    MakeupEditingViewController& screen = *editor.screen;
+    ui::ScrollView& scroll = *editor.container().scrollView;
+    const double fitted = scroll.zoomScale();
+    const core::Rect2D canvas = scroll.convertRectTo(scroll.bounds(), nullptr);
+    const core::Point2D pointer{canvas.midX() + 30, canvas.midY() - 20};
+    for (const Tool tool : {Tool::Smooth, Tool::Heal}) {
+        SCOPED_TRACE(std::string(tool.rawValue()));
+        host::test::pushClick(*editor.sdl, toolCentre(*screen.menuBar->faceToolCollection(), tool));
+        editor.settle();
+        ASSERT_EQ(screen.menuBar->activeTool(), tool);
+        const core::Point2D underPointer = editor.pictureAt(pointer);
+        // Enough notches for the picture to overflow the canvas both ways, so that nothing centres it.
+        for (int notch = 0; notch < 8; ++notch) host::test::pushWheel(*editor.sdl, pointer, 1);
+        editor.settle();
+        EXPECT_NEAR(scroll.zoomScale() / fitted, std::pow(1.1, 8), 0.02) << "eight notches of 1.1";
+        const core::Point2D stillUnder = editor.pictureAt(pointer);
+        EXPECT_NEAR(stillUnder.x, underPointer.x, 2 / scroll.zoomScale());
+        EXPECT_NEAR(stillUnder.y, underPointer.y, 2 / scroll.zoomScale());
+        EXPECT_FALSE(editor.container().hasChanges()) << "the fingers of the wheel paint nothing";
+        img::Image::make(img::Bitmap(editor.sdl->capturedFrame().mat().clone()))
+            ->writePNG(test::outputPath(std::string("sdl-editor-wheel-") + std::string(tool.rawValue()) + ".png"));
+        // A stroke still paints.
+        host::test::pushMouse(*editor.sdl, SDL_MOUSEBUTTONDOWN, pointer);
+        for (int step = 1; step <= 6; ++step)
+            host::test::pushMouse(*editor.sdl, SDL_MOUSEMOTION, {pointer.x + 8 * step, pointer.y});
+        host::test::pushMouse(*editor.sdl, SDL_MOUSEBUTTONUP, {pointer.x + 48, pointer.y});
+        editor.settle();
+        EXPECT_TRUE(editor.container().hasChanges()) << "a stroke after the wheel paints";
+        const auto& cancel = screen.menuBar->btnCancel();
+        host::test::pushClick(*editor.sdl, cancel.convertPointTo({cancel.bounds().midX(), cancel.bounds().midY()}, nullptr));
+        editor.settle();
+        scroll.setZoomScale(fitted);
+    }
+}

@@ -155,7 +155,8 @@ void CanvasContainerView::hideCompareImage() {
 core::Rect2D CanvasContainerView::displayedImageFrame() const {
     const core::Size2D viewport = scrollView->bounds().size;
     const core::Size2D picture = targetImage ? targetImage->size() : core::Size2D{};
-    const double s = std::min(viewport.height / picture.height, viewport.width / picture.width);
+    // At the fitted zoom, which leaves the banner its room: where the canvas shows the picture.
+    const double s = fittedScale(viewport).value_or(0);
     const double width = picture.width * s, height = picture.height * s;
     const auto windows = ui::Application::shared().windows();
     const double top = windows.empty() ? 0 : windows.front()->safeAreaInsets().top;

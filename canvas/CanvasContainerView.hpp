@@ -62,8 +62,9 @@ public:
     // The comparison view shows while the compare button is held; the preview notifications tell.
     virtual void showCompareImage();
     virtual void hideCompareImage();
-    // Where the fitted picture is on screen: centred in the scroll view, below the window's top
-    // safe-area inset and the editor's top bar.
+    // Where the fitted picture (at the zoom's minimum, which leaves the banner its room) is on
+    // screen: centred in the scroll view, below the window's top safe-area inset and the editor's
+    // top bar.
     virtual core::Rect2D displayedImageFrame() const;
     virtual img::ImagePtr appliedImage() { return targetImage; }
     virtual img::ImagePtr resultImage() { return targetImage; }

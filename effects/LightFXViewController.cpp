@@ -23,16 +23,17 @@ std::shared_ptr<ui::ImageView> pictureView(const core::Rect2D& frame, const img:
 }
 
 // The overlay as its view shows it: filling the picture's bounds (aspect fill, centred) and
-// reaching as far again beyond them on every side with its own edge pixels repeated outwards, so
-// that wherever the overlay's centre is moved over the picture, no part of the picture is left
-// unlit and no edge of the overlay shows. Without a picture, an empty view of the bounds.
+// reaching as far again beyond them on every side with its artwork mirrored at each edge, so that
+// wherever the overlay's centre is moved over the picture, no part of the picture is left unlit,
+// no edge of the overlay shows and its light goes on as drawn (an edge pixel repeated outwards
+// would stretch into a straight band). Without a picture, an empty view of the bounds.
 std::shared_ptr<ui::ImageView> coveringView(const core::Rect2D& bounds, const img::ImagePtr& image) {
     if (!image || !image->pixels() || bounds.width() <= 0 || bounds.height() <= 0) return pictureView(bounds, image);
     const img::Bitmap upright = image->uprightBitmap();
     const double s = std::max(bounds.width() / upright.width(), bounds.height() / upright.height());
     const int padX = int(std::ceil(bounds.width() / s)), padY = int(std::ceil(bounds.height() / s));
     cv::Mat padded;
-    cv::copyMakeBorder(upright.mat(), padded, padY, padY, padX, padX, cv::BORDER_REPLICATE);
+    cv::copyMakeBorder(upright.mat(), padded, padY, padY, padX, padX, cv::BORDER_REFLECT_101);
     const core::Size2D size{padded.cols * s, padded.rows * s};
     const core::Rect2D frame{{bounds.midX() - size.width / 2, bounds.midY() - size.height / 2}, size};
     auto view = std::make_shared<ui::ImageView>(frame, img::Image::make(img::Bitmap(padded)));

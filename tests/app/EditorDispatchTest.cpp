@@ -5,6 +5,7 @@
 #include <future>
 #include <numeric>
 
+#include "content/LightFX.hpp"
 #include "effects/EyelashBlend_Metal.hpp"
 #include "effects/EyesBlend_Metal.hpp"
 #include "effects/HairRecolorBlend_Metal.hpp"
@@ -190,6 +191,47 @@ TEST_F(EditorDispatch, AFailedRetouchSaysSoAndNeverThatItWasAlreadyApplied) {
     EXPECT_FALSE(screen->projectUndoManager().canUndo());
     EXPECT_FALSE(LoadingHud::sharedEXT()->isShown());
     EXPECT_FALSE(ui::Application::shared().isIgnoringInteractionEvents());
+}
+
+// Choosing a light effect on a portrait-shaped photo keeps the photo as the canvas frames it: the
+// overlay lies exactly over the fitted picture, and under a transparent overlay the screen shows
+// what it showed before the choice.
+TEST_F(EditorDispatch, ALightEffectKeepsThePhotosFraming) {
+    const auto photo = test::facePhoto("closeup-hair.jpg");
+    ASSERT_TRUE(photo);
+    ASSERT_GT(photo->size().height, photo->size().width);
+    open(photo);
+    openTool(FeatureIndex::Adjust, Tool::LightFX);
+    const core::Rect2D picture = canvas().convertRectTo(canvas().bounds(), nullptr);
+    const img::Bitmap before = host->renderFrame(1.0);
+    const auto file = core::Bundle::path("content/server/lightFX/All/overlay09/content.png");
+    ASSERT_TRUE(file);
+    auto effect = std::make_shared<LightFX>();
+    auto overlay = img::Image::load(*file);
+    ASSERT_TRUE(overlay) << overlay.error();
+    effect->overlayImage = *overlay;
+    effect->tune = Tune::createTune(0.6f, 0.2f, 1);
+    menu().didSelectItem(Tool::LightFX, PanelRecord::of(effect));
+    settle();
+    writeScreen("editor_light_fx_portrait_photo.png");
+    ASSERT_TRUE(container().lightFxController);
+    const auto layer = container().lightFxController->containerView.lock();
+    ASSERT_TRUE(layer);
+    const core::Rect2D shown = layer->convertRectTo(layer->bounds(), nullptr);
+    EXPECT_NEAR(shown.minX(), picture.minX(), 1);
+    EXPECT_NEAR(shown.minY(), picture.minY(), 1);
+    EXPECT_NEAR(shown.width(), picture.width(), 1);
+    EXPECT_NEAR(shown.height(), picture.height(), 1);
+    container().setLightFXOpacity(0);
+    settle();
+    const img::Bitmap after = host->renderFrame(1.0);
+    const cv::Rect inside = cv::Rect(int(picture.minX()) + 2, int(picture.minY()) + 2, int(picture.width()) - 4,
+                                     int(picture.height()) - 4) &
+                            cv::Rect(0, 0, after.width(), after.height());
+    cv::Mat difference;
+    cv::absdiff(before.mat()(inside), after.mat()(inside), difference);
+    const cv::Scalar mean = cv::mean(difference);
+    EXPECT_LT(mean[0] + mean[1] + mean[2], 3) << "the photo where it was";
 }
 
 // The focus circle's gestures and the blur controller change the picture without a stroke step.

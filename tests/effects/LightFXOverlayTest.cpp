@@ -7,11 +7,13 @@
 
 #include "effects/LightFXBlend_Metal.hpp"
 #include "effects/LightFXViewController.hpp"
+#include "platform/core/Bundle.hpp"
 #include "platform/core/Console.hpp"
 #include "tests/effects/EffectsTestSupport.hpp"
 #include "tests/platform/cloud/AnalyticsEvents.hpp"
 #include "tests/platform/ui/UiTestSupport.hpp"
 #include "tests/services/AnalyticsFixture.hpp"
+#include "tests/support/Portrait.hpp"
 
 namespace pellix {
 namespace {
@@ -28,12 +30,15 @@ public:
     img::ImagePtr edited = filters::test::solid(int(kOverlayWidth), int(kOverlayHeight), {40, 40, 40, 255});
     img::ImagePtr unedited = filters::test::solid(int(kOverlayWidth), int(kOverlayHeight), {0, 0, 200, 255});
 
+    core::Rect2D shown{{10, 100}, {200, 150}};
+    core::Rect2D bounds{{0, 0}, {kOverlayWidth, kOverlayHeight}};
+
     std::shared_ptr<ui::View> parentView() override { return parent; }
-    core::Rect2D displayedImageFrame() override { return {{10, 100}, {200, 150}}; }
+    core::Rect2D displayedImageFrame() override { return shown; }
     img::ImagePtr editedImage() override { return edited; }
     img::ImagePtr uneditedImage() override { return unedited; }
-    core::Rect2D imageViewBounds() override { return {{0, 0}, {kOverlayWidth, kOverlayHeight}}; }
-    core::Point2D circleCenter() override { return {110, 175}; }
+    core::Rect2D imageViewBounds() override { return bounds; }
+    core::Point2D circleCenter() override { return {shown.midX(), shown.midY()}; }
 };
 
 // A transparent overlay of the picture's size with a white 20 × 20 square centred at (100, 75).
@@ -171,6 +176,75 @@ TEST_F(LightFXOverlay, TouchesOnEmptyPartsReachTheViewsBelow) {
 
     controller->removeLightFXView();
     EXPECT_EQ(container->superview(), nullptr);
+}
+
+namespace {
+
+// The longest run of one visible colour (alpha above 0) along any row or column of a picture, as a
+// share of that row's or column's length: a light stretched into a straight band is a long run.
+double longestVisibleRun(const img::Bitmap& picture) {
+    const cv::Mat pixels = picture.mat();
+    double longest = 0;
+    for (const bool rows : {true, false}) {
+        const int lines = rows ? pixels.rows : pixels.cols, length = rows ? pixels.cols : pixels.rows;
+        for (int line = 0; line < lines; ++line) {
+            int run = 0;
+            cv::Vec4b last;
+            for (int i = 0; i < length; ++i) {
+                const cv::Vec4b p = rows ? pixels.at<cv::Vec4b>(line, i) : pixels.at<cv::Vec4b>(i, line);
+                run = p[3] > 0 && i > 0 && p == last ? run + 1 : 1;
+                last = p;
+                if (p[3] > 0) longest = std::max(longest, double(run) / length);
+            }
+        }
+    }
+    return longest;
+}
+
+}  // namespace
+
+// Light effects of the catalogue moved far over the portrait: where the moved overlay leaves its
+// place, its artwork goes on mirrored, so no light is stretched into a straight band, in what is
+// shown and in the applied picture (which is what is shown, flattened).
+class LightFXOverlayMoved : public test::AnalyticsFixture {};
+
+TEST_F(LightFXOverlayMoved, CoversThePictureWithItsOwnArtworkAndNoStretchedEdge) {
+    const auto photo = test::portraitImage();
+    const core::Size2D size = photo->size();
+    for (const int number : {9, 33, 41}) {  // golden bokeh, hearts, neon
+        char name[64];
+        std::snprintf(name, sizeof name, "content/server/lightFX/All/overlay%02d/content.png", number);
+        SCOPED_TRACE(name);
+        const auto file = core::Bundle::path(name);
+        ASSERT_TRUE(file);
+        const auto artwork = img::Image::load(*file);
+        ASSERT_TRUE(artwork) << artwork.error();
+        ASSERT_LT(longestVisibleRun((*artwork)->uprightBitmap()), 1.0 / 3) << "an artwork of no straight band";
+
+        const auto host = std::make_shared<OverlayHost>();
+        host->edited = host->unedited = photo;
+        host->bounds = {{0, 0}, size};
+        host->shown = {{10, 100}, {size.width / 2, size.height / 2}};
+        auto window = ui::test::makeWindow();
+        window->addSubview(host->parent);
+        const auto controller = std::make_shared<LightFXViewController>();
+        controller->addLightFXController(host, *artwork);
+        controller->setOpacity(1);
+        // Dragged 0.4 of the picture right and down, on screen at half size.
+        const core::Point2D centre{host->shown.midX(), host->shown.midY()};
+        ui::test::Finger(*window).drag(centre, {centre.x + 0.4 * host->shown.width(), centre.y + 0.4 * host->shown.height()});
+        const auto applied = controller->getEditedImage();
+        ASSERT_TRUE(applied);
+        ASSERT_TRUE(applied->writePNG(test::outputPath("effects_lightfx_moved_" + std::to_string(number) + ".png")));
+        controller->dummyCanvasView.lock()->setHidden(true);  // the overlay alone
+        const auto light = controller->getEditedImage();
+        ASSERT_TRUE(light);
+        EXPECT_LT(longestVisibleRun(*light->pixels()), 1.0 / 3);
+        cv::Mat alpha;
+        cv::extractChannel(light->pixels()->mat(), alpha, 3);
+        const cv::Rect left(0, 0, int(0.4 * size.width), int(size.height)), top(0, 0, int(size.width), int(0.4 * size.height));
+        EXPECT_GT(cv::countNonZero(alpha(left)) + cv::countNonZero(alpha(top)), 0) << "the place it left is lit";
+    }
 }
 
 TEST_F(LightFXOverlay, TheLightEffectPassAppliesTheFlattenedPicture) {

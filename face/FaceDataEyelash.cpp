@@ -111,29 +111,20 @@ std::vector<float> FaceData::eyelashVertices(bool isRightEye, const EyelashModel
         }
         return collapsed;
     }
-    double xL, xM, xR, yBottom, yTop;
-    if (isRightEye) {
-        xR = B.x, xM = B.x - L / 2, xL = B.x - L, yBottom = B.y, yTop = B.y - T;
-    } else {
-        xL = A.x, xM = A.x + L / 2, xR = A.x + L, yBottom = A.y, yTop = A.y - T;
-    }
-    double vertices[12] = {X(xL), Y(yTop), X(xL), Y(yBottom), X(xM), Y(yTop), X(xM), Y(yBottom), X(xR), Y(yTop), X(xR), Y(yBottom)};
-
-    // Turned about the corner the strip is seated on, by the corner line's angle on the photo.
-    const double pivotX = isRightEye ? vertices[10] : vertices[0];
-    const double pivotY = isRightEye ? vertices[11] : vertices[3];
-    const float angle = static_cast<float>(isRightEye ? std::atan2(B.y - A.y, B.x - A.x)
-                                                      : M_PI - std::atan2(A.y - B.y, A.x - B.x));
-    const double c = std::cos(angle), s = std::sin(angle);
+    // The strip is laid out on the photo, along the corner line and up from it towards the lid's
+    // apex, seated on its corner, and only then put in clip space: turned there, it would tilt
+    // and lift on a photo that is not square.
+    const core::Point2D along{(B.x - A.x) / d, (B.y - A.y) / d}, up{along.y, -along.x};
+    const core::Point2D seat = isRightEye ? B : A;
+    const double start = isRightEye ? -L : 0;  // where the strip begins, along the line from its seat
     std::vector<float> out(12);
-    for (int i = 0; i < 6; ++i) {
-        const double dx = vertices[2 * i] - pivotX, dy = vertices[2 * i + 1] - pivotY;
-        if (isRightEye) {
-            out[2 * i] = static_cast<float>(pivotX + c * dx + s * dy);
-            out[2 * i + 1] = static_cast<float>(pivotY - s * dx + c * dy);
-        } else {
-            out[2 * i] = static_cast<float>(pivotX + c * dx - s * dy);
-            out[2 * i + 1] = static_cast<float>(pivotY + s * dx + c * dy);
+    for (int k = 0; k < 3; ++k) {
+        const double s = start + k * L / 2;
+        for (const bool bottom : {false, true}) {  // each place's top vertex, then its bottom one
+            const double h = bottom ? 0 : T;
+            const int i = 2 * k + (bottom ? 1 : 0);
+            out[2 * i] = static_cast<float>(X(seat.x + s * along.x + h * up.x));
+            out[2 * i + 1] = static_cast<float>(Y(seat.y + s * along.y + h * up.y));
         }
     }
     return out;

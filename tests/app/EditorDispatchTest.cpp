@@ -484,3 +484,104 @@ TEST_F(EditorDispatch, ALipColourOnAnotherFaceChosenInTheToolColoursItsLipsAndKe
         EXPECT_GT(cv::countNonZero(changed & lips), area / 2) << "the lips are coloured";
     }
 }
+
+namespace {
+
+// A Dramatic look of the catalogue, fully opaque.
+std::shared_ptr<EyelashModel> dramaticLashes() {
+    auto look = std::make_shared<EyelashModel>("Dramatic", 7, 0);
+    if (const auto file = core::Bundle::path("content/server/makeup/eye/Dramatic/image_7.png"))
+        if (auto picture = img::Image::load(*file)) look->eyelashImage = *picture;
+    look->apexHeight = 92;
+    look->baseWidth = 480;
+    look->createTune();
+    look->tune->sliderValue = 100;
+    return look;
+}
+
+// One eye's landmark box (the first eye's points are 8 to 15, the second's 16 to 23), and the
+// distance of its corners (8 and 12, 16 and 20).
+struct Eye {
+    cv::Rect2d box;
+    double corners;
+};
+Eye eyeOf(const FaceLandMark& face, int first) {
+    std::vector<cv::Point2f> points;
+    for (int i = first; i < first + 8; ++i) points.emplace_back(float(face.pointAtIndex(i).x), float(face.pointAtIndex(i).y));
+    const auto a = face.pointAtIndex(first), b = face.pointAtIndex(first + 4);
+    return {cv::boundingRect(points), std::hypot(b.x - a.x, b.y - a.y)};
+}
+
+}  // namespace
+
+// Dramatic lashes on the large face of closeup-hair.jpg: on each eye, from corner to corner and no
+// farther from it than a quarter of its width; after an eye-size step they sit on the eyes as
+// they are then.
+TEST_F(EditorDispatch, EyelashesSitOnEachEyeAndFollowAnEyeSizeStep) {
+    const auto photo = test::facePhoto("closeup-hair.jpg");
+    ASSERT_TRUE(photo);
+    openWithMasks(photo);
+    const auto face = MaskManager::shared().faceData(0);
+    ASSERT_TRUE(face && face->landmark);
+    const int width = int(photo->size().width), height = int(photo->size().height);
+    const auto lashes = dramaticLashes();
+    ASSERT_TRUE(lashes->eyelashImage);
+    std::array<cv::Rect, 2> unchangedEyes;
+    std::array<Eye, 2> unchangedPoints;
+    for (const bool afterSizeStep : {false, true}) {
+        SCOPED_TRACE(afterSizeStep ? "after an eye-size step" : "as found");
+        if (afterSizeStep) {
+            openTool(FeatureIndex::Glimora, Tool::Tavro_Eye);
+            tapItem(*menu().toolView(Tool::Tavro_Eye)->toolBar(), Tool::EYES_Size);
+            slideTo(menu().bottomSlider().maximumValue());
+            tap(menu().btnDone());
+            settle();
+        }
+        openTool(FeatureIndex::Makeup, Tool::Eye);
+        waitForMasks();
+        const auto plain = test::drawnBytes(canvas());
+        menu().didSelectItem(Tool::Eye, PanelRecord::of(lashes));
+        settle();
+        const auto lashed = test::drawnBytes(canvas());
+        const cv::Mat changed = test::changedBetween(plain, lashed, width, height);
+        cv::Mat outside = changed.clone();
+        cv::Rect both;
+        for (int eye = 0; eye < 2; ++eye) {
+            SCOPED_TRACE(eye == 0 ? "first eye" : "second eye");
+            const Eye points = eyeOf(*face->landmark, 8 + 8 * eye);
+            const double grow = points.box.width / 4;
+            const cv::Rect near = cv::Rect(cv::Rect2d(points.box.x - grow, points.box.y - grow, points.box.width + 2 * grow,
+                                                      points.box.height + 2 * grow)) &
+                                  cv::Rect(0, 0, width, height);
+            outside(near).setTo(0);
+            cv::Mat where;
+            cv::findNonZero(changed(near), where);
+            ASSERT_FALSE(where.empty()) << "lashes on the eye";
+            const cv::Rect lashBox = cv::boundingRect(where) + near.tl();
+            both |= lashBox;
+            EXPECT_GE(lashBox.width, 0.9 * points.corners) << "from corner to corner";
+            if (afterSizeStep) {
+                // The lashes grew and moved with the eye.
+                const double grew = points.corners - unchangedPoints[eye].corners;
+                ASSERT_GT(grew, 4) << "the step made the eye larger";
+                EXPECT_NEAR(lashBox.width - unchangedEyes[eye].width, grew, 3);
+                EXPECT_NEAR((lashBox.x + lashBox.width / 2.0) - (unchangedEyes[eye].x + unchangedEyes[eye].width / 2.0),
+                            (points.box.x + points.box.width / 2) -
+                                (unchangedPoints[eye].box.x + unchangedPoints[eye].box.width / 2),
+                            3);
+            } else {
+                unchangedEyes[eye] = lashBox;
+                unchangedPoints[eye] = points;
+            }
+        }
+        EXPECT_EQ(cv::countNonZero(outside), 0) << "no lash farther from an eye than a quarter of its width";
+        const cv::Mat picture(height, width, CV_8UC4, const_cast<std::uint8_t*>(lashed.data()));
+        cv::Mat zoomed;
+        cv::resize(picture(both + cv::Size(40, 40) - cv::Point(20, 20) & cv::Rect(0, 0, width, height)), zoomed, {}, 4, 4,
+                   cv::INTER_NEAREST);
+        ASSERT_TRUE(img::Image::make(img::Bitmap(zoomed))
+                        ->writePNG(test::outputPath(afterSizeStep ? "editor_eyelashes_after_eye_size.png" : "editor_eyelashes.png")));
+        tap(menu().btnCancel());
+        settle();
+    }
+}

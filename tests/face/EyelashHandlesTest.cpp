@@ -188,6 +188,29 @@ TEST(EyelashStrips, StripsSitOnTheCornersAndTurnWithThem) {
         ASSERT_EQ(vertices.size(), 12u);
         for (int i = 0; i < 12; ++i) EXPECT_NEAR(vertices[i], c.expected[i], 1e-5) << "value " << i;
     }
+    // On a photo taller than wide a tilted strip keeps its shape: its lid line runs from corner to
+    // corner and its top stands square to it, as high as the apex asks.
+    {
+        const double tall = 800;
+        const Point2D a{100, 200}, b{200, 230}, m{150, 195};
+        const auto face = faceWithEyes(a, m, b, a, m, b);
+        for (const bool right : {true, false}) {
+            SCOPED_TRACE(right ? "first eye" : "second eye");
+            const auto v = face->eyelashVertices(right, *model, w, tall);
+            const auto at = [&](int i) { return Point2D{(v[2 * i] + 1) / 2 * w, (1 - v[2 * i + 1]) / 2 * tall}; };
+            EXPECT_NEAR(at(1).x, a.x, 1e-3);
+            EXPECT_NEAR(at(1).y, a.y, 1e-3);
+            EXPECT_NEAR(at(5).x, b.x, 1e-3);
+            EXPECT_NEAR(at(5).y, b.y, 1e-3);
+            const double d = std::hypot(b.x - a.x, b.y - a.y);
+            const double apex = ((a.y - m.y) * (b.x - a.x) - (a.x - m.x) * (b.y - a.y)) / d;
+            for (int k = 0; k < 3; ++k) {
+                const Point2D top = at(2 * k), bottom = at(2 * k + 1);
+                EXPECT_NEAR(std::hypot(top.x - bottom.x, top.y - bottom.y), apex, 1e-2) << "the measure is the picture's height";
+                EXPECT_NEAR((top.x - bottom.x) * (b.x - a.x) + (top.y - bottom.y) * (b.y - a.y), 0, 1e-2) << "square";
+            }
+        }
+    }
     // A picture twice as wide as its corners' distance reaches past the far corner.
     const auto face = faceWithEyes({100, 200}, {150, 180}, {200, 200}, {}, {}, {});
     const auto wide = face->eyelashVertices(true, *lash(480, 200, 100, 240), w, h);

@@ -417,22 +417,32 @@ void MakeupEditingViewController::menuBarNeedsTeethMask() { buildMask(MaskKind::
 
 void MakeupEditingViewController::buildMask(MaskKind kind) {
     const auto face = MaskManager::shared().faceData(currentFaceIndex);
-    const auto picture = canvasView->currentImage();
+    MetalCanvasView& canvas = canvasView->canvas();
+    // On a picture warped since its faces were found, the masks are made on the photo as found
+    // and then warped as the picture was: they follow the warps as masks made before them do.
+    const img::ImagePtr asFound = canvas.photoAsFound();
+    const auto picture = asFound ? asFound : canvasView->currentImage();
     if (!face || !picture) return;
     LoadingHud::sharedEXT()->showEXTWithText(processingText, true, true);
     const std::uint64_t number = ++maskBuild_;
     maskBuildRunning_ = true;
     const std::weak_ptr<MakeupEditingViewController> weak = self();
-    auto done = [weak, number, kind, face] {
+    auto done = [weak, number, kind, face, warped = asFound != nullptr] {
         const auto screen = weak.lock();
         if (!screen || screen->maskBuild_ != number || !screen->maskBuildRunning_) return;
+        if (warped) {
+            const MetalCanvasView& canvas = screen->canvasView->canvas();
+            for (FaceMaskPtr* mask : masksMadeBy(kind, *face)) *mask = canvas.warpedAsPicture(*mask);
+        }
         screen->maskBuilt(kind, face);
     };
-    switch (kind) {
-        case MaskKind::lip: face->processLipMask(picture, std::move(done)); break;
-        case MaskKind::hair: face->processHairMask(picture, std::move(done)); break;
-        case MaskKind::teeth: face->processTeethMask(picture, std::move(done)); break;
-    }
+    canvas.withPointsAsFound([&] {
+        switch (kind) {
+            case MaskKind::lip: face->processLipMask(picture, std::move(done)); break;
+            case MaskKind::hair: face->processHairMask(picture, std::move(done)); break;
+            case MaskKind::teeth: face->processTeethMask(picture, std::move(done)); break;
+        }
+    });
     core::DispatchQueue::main().asyncAfter(maskBuildTimeoutSeconds, [weak, number] {
         const auto screen = weak.lock();
         if (!screen || screen->maskBuild_ != number || !screen->maskBuildRunning_) return;
@@ -459,12 +469,19 @@ void MakeupEditingViewController::loadMasksOfNewFace() {
     }
 }
 
+std::vector<FaceMaskPtr*> MakeupEditingViewController::masksMadeBy(MaskKind kind, FaceData& face) {
+    switch (kind) {
+        case MaskKind::lip: return {&face.mask_lip_up, &face.mask_lip_lower};
+        case MaskKind::hair: return {&face.mask_hair};
+        case MaskKind::teeth: return {&face.mask_teeth};
+    }
+    return {};
+}
+
 void MakeupEditingViewController::maskBuilt(MaskKind kind, const std::shared_ptr<FaceData>& face) {
     maskBuildRunning_ = false;
-    const bool found = kind == MaskKind::lip     ? face->mask_lip_up && face->mask_lip_lower
-                       : kind == MaskKind::hair ? face->mask_hair != nullptr
-                                                : face->mask_teeth != nullptr;
-    if (!found) {
+    const auto made = masksMadeBy(kind, *face);
+    if (!std::all_of(made.begin(), made.end(), [](const FaceMaskPtr* mask) { return *mask != nullptr; })) {
         return maskBuildFailed(kind == MaskKind::lip    ? "The lips could not be found on this face."
                                : kind == MaskKind::hair ? "The hair could not be found on this face."
                                                         : "The teeth could not be found on this face.");

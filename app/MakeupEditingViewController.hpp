@@ -196,6 +196,8 @@ private:
     // Builds a mask of the current face behind "Processing..." and opens its pass when it is found;
     // a build that fails or hangs is said and given up.
     enum class MaskKind { lip, hair, teeth };
+    // The face's masks that a build of that kind makes.
+    static std::vector<FaceMaskPtr*> masksMadeBy(MaskKind kind, FaceData& face);
     void buildMask(MaskKind kind);
     void maskBuilt(MaskKind kind, const std::shared_ptr<FaceData>& face);
     void maskBuildFailed(const std::string& why);

@@ -164,6 +164,10 @@ void MetalCanvasView::masksFollowWarp() {
     if ((!reshape && !tool) || !hasPicture()) return;
     releaseMakeupPasses();
     const int width = currentModifiedTexture->width(), height = currentModifiedTexture->height();
+    if (!pictureWarp_) pictureWarp_ = std::make_unique<WarpedPoints>(resources, width, height);
+    const auto alsoSinceFound = [&](const std::function<void(const gpu::TexturePtr&)>& warp) {
+        for (const auto& coordinates : pictureWarp_->coordinates()) warp(coordinates);
+    };
     if (reshape) {
         auto batches = reshape->bakedBatches;
         batches.push_back(reshape->batch());
@@ -173,6 +177,8 @@ void MetalCanvasView::masksFollowWarp() {
         points.readWarped();
         for (int face = 0; face < faceCount(); ++face)
             if (const auto data = maskManager.faceData(face)) followWarp(*data, warp, points);
+        alsoSinceFound(warp);
+        pictureWarp_->readWarped();
         return;
     }
     // Each face was drawn with its own points and values (the others baked in as the face changed).
@@ -188,7 +194,42 @@ void MetalCanvasView::masksFollowWarp() {
         for (const auto& coordinates : points.coordinates()) warp(coordinates);
         points.readWarped();
         followWarp(*data, warp, points);
+        alsoSinceFound(warp);
     }
+    pictureWarp_->readWarped();
+}
+
+img::ImagePtr MetalCanvasView::photoAsFound() const {
+    const img::ImagePtr& photo = maskManager.image;
+    if (!pictureWarp_ || !photo || !hasPicture()) return nullptr;
+    const core::Size2D size = photo->size();
+    const bool fits = size.width == currentModifiedTexture->width() && size.height == currentModifiedTexture->height();
+    return fits ? photo : nullptr;
+}
+
+void MetalCanvasView::withPointsAsFound(const std::function<void()>& make) {
+    if (!pictureWarp_) return make();
+    std::vector<std::pair<FaceLandMarkPtr, FaceLandMark>> kept;
+    for (const auto& face : maskManager.landmarkList) {
+        if (!face) continue;
+        kept.emplace_back(face, *face);
+        for (int i = 0; i < face->numberOfPoint(); ++i) face->setPoint(i, pictureWarp_->source(face->pointAtIndex(i)));
+        std::vector<core::Point2D> found68;
+        for (const core::Point2D& p : face->landmarks68()) found68.push_back(pictureWarp_->source(p));
+        face->setLandmarks68(std::move(found68));
+        face->calculateBoundingBoxes();
+    }
+    make();
+    for (auto& [face, points] : kept) *face = std::move(points);
+}
+
+FaceMaskPtr MetalCanvasView::warpedAsPicture(const FaceMaskPtr& mask) const {
+    if (!mask || !pictureWarp_) return mask;
+    const cv::Size size(mask->width(), mask->height());
+    cv::Mat bgra;
+    cv::merge(std::vector<cv::Mat>{mask->channel(0), mask->channel(1), mask->channel(2), mask->channel(3)}, bgra);
+    if (bgra.size() != cv::Size(currentModifiedTexture->width(), currentModifiedTexture->height())) return mask;
+    return FaceMask::fromPixels(pictureWarp_->warped(bgra));
 }
 
 void MetalCanvasView::followWarp(FaceData& face, const std::function<void(const gpu::TexturePtr&)>& warp,

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "canvas/SliderNotifications.hpp"
+#include "canvas/WarpedPoints.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/Fatal.hpp"
 #include "platform/ui/Application.hpp"
@@ -79,6 +80,7 @@ void MetalCanvasView::setImage(const img::ImagePtr& picture) {
         resources.clearTextureWithTexture(currentBlend->blenedTexture());
     }
     originalTexture = loaded;
+    pictureWarp_.reset();  // a picture as its faces were found
     const core::Size2D size{double(loaded->width()), double(loaded->height())};
     currentModifiedTexture = resources.getTextureOf(size);
     glimoraCurrentTexture = resources.getTextureOf(size);

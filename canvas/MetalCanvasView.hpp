@@ -223,6 +223,17 @@ public:
     // Masks edited by hand become the current tool's masks (at the picture's size) and the item is
     // drawn through them; an absent mask leaves the one before.
     void setRecolorMasks(const img::ImagePtr& first, const img::ImagePtr& second);
+    // Masks made once the picture was warped (reshape brushes, face-reshape tools) since its faces
+    // were found follow those warps as masks made before them do: they are made on the photo as
+    // found, with the faces' points where they were found, and then warped as the picture was.
+    // The photo as found, or none when the picture has not been warped (masks are made on the
+    // picture as it is then).
+    img::ImagePtr photoAsFound() const;
+    // Runs `make` (which copies the faces' points, as a mask build does when asked) with every
+    // face's points back where they were found, then puts them back.
+    void withPointsAsFound(const std::function<void()>& make);
+    // A mask made on the photo as found, warped as the picture was since.
+    FaceMaskPtr warpedAsPicture(const FaceMaskPtr& mask) const;
     // The current makeup pass draws its item again after the item's settings changed.
     void reapplyMakeupModel();
     void refreshHairRecolor();
@@ -357,6 +368,9 @@ private:
     // Each mask the face holds, at the canvas's size, drawn over by `warp` and kept; the face's
     // points moved where the warped coordinates say.
     void followWarp(FaceData& face, const std::function<void(const gpu::TexturePtr&)>& warp, const WarpedPoints& points);
+    // The warps applied to the picture since its faces were found, all of them together; none
+    // before the first.
+    std::unique_ptr<WarpedPoints> pictureWarp_;
     // The reshape brushes' baked lists after each stroke step, and how many of those steps are
     // done: an undo or redo brings back the lists of the step it returns to.
     std::vector<std::vector<ReshapeBlend_Metal::Batch>> reshapeSteps_;

@@ -1,7 +1,9 @@
 #include "canvas/WarpedPoints.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <opencv2/imgproc.hpp>
 #include <string>
 
 #include "platform/core/Fatal.hpp"
@@ -10,8 +12,17 @@
 namespace pellix {
 namespace {
 
-// The value's distance to the reference, on a circle of 256.
-int aroundOf(int value, int reference) { return ((value - reference) % 256 + 384) % 256 - 128; }
+// A coordinate's coarse reading: its place over the whole length `n`, in 255 steps.
+std::uint8_t coarse(int value, int n) { return std::uint8_t(std::lround(value * 255.0 / std::max(1, n - 1))); }
+
+// The coordinate that three readings of it give: modulo 256 (`fine`), half a period on (`shifted`)
+// and coarse. The fine reading farther from its wrap counts, on the period the coarse one falls in.
+double decoded(std::uint8_t fine, std::uint8_t shifted, std::uint8_t rough, int n) {
+    const double approximate = rough * double(std::max(1, n - 1)) / 255;
+    const double phase = std::fmod(approximate, 256.0);
+    const double exact = phase >= 64 && phase < 192 ? double(fine) : double(shifted) - 128;
+    return exact + 256 * std::round((approximate - exact) / 256);
+}
 
 }  // namespace
 
@@ -28,9 +39,10 @@ WarpedPoints::WarpedPoints(const RenderingResources& resources, int width, int h
         for (int y = y0; y < y1; ++y) {
             std::uint8_t* first = coordinates_[0]->row(y);
             std::uint8_t* second = coordinates_[1]->row(y);
+            const std::uint8_t roughY = coarse(y, height);
             for (int x = 0; x < width; ++x, first += 4, second += 4) {
-                first[0] = std::uint8_t(x), first[1] = std::uint8_t(y), first[2] = std::uint8_t(x + 128), first[3] = 255;
-                second[0] = std::uint8_t(y + 128), second[1] = second[2] = 0, second[3] = 255;
+                first[0] = std::uint8_t(x), first[1] = std::uint8_t(x + 128), first[2] = coarse(x, width), first[3] = 255;
+                second[0] = std::uint8_t(y), second[1] = std::uint8_t(y + 128), second[2] = roughY, second[3] = 255;
             }
         }
     });
@@ -39,41 +51,89 @@ WarpedPoints::WarpedPoints(const RenderingResources& resources, int width, int h
 void WarpedPoints::readWarped() {
     const int width = coordinates_[0]->width(), height = coordinates_[0]->height();
     shows_.create(height, width, CV_32FC2);
-    constexpr float none = std::numeric_limits<float>::quiet_NaN();
     core::parallelFor(0, height, core::rowGrainFor(width), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const std::uint8_t* a = coordinates_[0]->row(y);
             const std::uint8_t* b = coordinates_[1]->row(y);
             auto* shows = shows_.ptr<cv::Vec2f>(y);
-            for (int x = 0; x < width; ++x, a += 4, b += 4) {
-                // Both readings of a coordinate agree unless one was blended across its wrap.
-                const int dx = aroundOf(a[0], x), dy = aroundOf(a[1], y);
-                const bool agree =
-                    std::abs(aroundOf(a[2], x + 128) - dx) <= 1 && std::abs(aroundOf(b[0], y + 128) - dy) <= 1;
-                shows[x] = agree ? cv::Vec2f(float(x + dx), float(y + dy)) : cv::Vec2f(none, none);
-            }
+            for (int x = 0; x < width; ++x, a += 4, b += 4)
+                shows[x] = {float(decoded(a[0], a[1], a[2], width)), float(decoded(b[0], b[1], b[2], height))};
         }
     });
+    // Each place keeps the pixel that shows the point nearest its middle.
+    shownBy_.create(height, width, CV_32SC1);
+    shownBy_.setTo(-1);
+    const auto offMiddle = [&](cv::Vec2f s) {
+        const double dx = s[0] - std::floor(s[0]) - 0.5, dy = s[1] - std::floor(s[1]) - 0.5;
+        return dx * dx + dy * dy;
+    };
+    for (int y = 0; y < height; ++y) {
+        const auto* shows = shows_.ptr<cv::Vec2f>(y);
+        for (int x = 0; x < width; ++x) {
+            const int px = int(std::floor(shows[x][0])), py = int(std::floor(shows[x][1]));
+            if (px < 0 || py < 0 || px >= width || py >= height) continue;
+            int& by = shownBy_.at<int>(py, px);
+            if (by < 0 || offMiddle(shows[x]) < offMiddle(shows_.at<cv::Vec2f>(by / width, by % width))) by = y * width + x;
+        }
+    }
 }
 
 core::Point2D WarpedPoints::moved(core::Point2D point) const {
     if (shows_.empty() || !std::isfinite(point.x) || !std::isfinite(point.y)) return point;
-    // The pixel whose centre is at the point's place.
+    // The place of the point in pixel indices.
     const cv::Point2f old(float(point.x - 0.5), float(point.y - 0.5));
-    const cv::Rect window = cv::Rect(int(old.x) - reach, int(old.y) - reach, 2 * reach + 1, 2 * reach + 1) &
-                            cv::Rect(0, 0, shows_.cols, shows_.rows);
+    const auto distance = [&](cv::Point at) {
+        const cv::Vec2f s = shows_.at<cv::Vec2f>(at);
+        return double(s[0] - old.x) * (s[0] - old.x) + double(s[1] - old.y) * (s[1] - old.y);
+    };
+    const cv::Rect picture(0, 0, shows_.cols, shows_.rows);
+    const cv::Rect around = cv::Rect(int(std::floor(old.x)) - reach, int(std::floor(old.y)) - reach, 2 * reach + 2,
+                                     2 * reach + 2) &
+                            picture;
     double best = std::numeric_limits<double>::infinity();
     cv::Point at;
-    for (int y = window.y; y < window.br().y; ++y)
-        for (int x = window.x; x < window.br().x; ++x) {
-            const cv::Vec2f s = shows_.at<cv::Vec2f>(y, x);
-            const double d = (s[0] - old.x) * (s[0] - old.x) + (s[1] - old.y) * (s[1] - old.y);
-            if (d < best) best = d, at = {x, y};
+    for (int y = around.y; y < around.br().y; ++y)
+        for (int x = around.x; x < around.br().x; ++x) {
+            const int by = shownBy_.at<int>(y, x);
+            if (by < 0) continue;
+            const cv::Point pixel(by % shows_.cols, by / shows_.cols);
+            if (const double d = distance(pixel); d < best) best = d, at = pixel;
         }
+    // The pixels beside the one found may show the point more nearly.
+    for (bool better = best < std::numeric_limits<double>::infinity(); better;) {
+        better = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const cv::Point next = at + cv::Point(dx, dy);
+                if (!picture.contains(next)) continue;
+                if (const double d = distance(next); d < best) best = d, at = next, better = true;
+            }
+    }
     if (!(best <= 2)) return point;
     // Within the pixel, the rest of the way as if the warp were a shift there.
-    const cv::Vec2f s = shows_.at<cv::Vec2f>(at.y, at.x);
+    const cv::Vec2f s = shows_.at<cv::Vec2f>(at);
     return {at.x + 0.5 + (old.x - s[0]), at.y + 0.5 + (old.y - s[1])};
+}
+
+core::Point2D WarpedPoints::source(core::Point2D point) const {
+    if (shows_.empty() || !std::isfinite(point.x) || !std::isfinite(point.y)) return point;
+    const double x = std::clamp(point.x - 0.5, 0.0, double(shows_.cols - 1));
+    const double y = std::clamp(point.y - 0.5, 0.0, double(shows_.rows - 1));
+    const int x0 = int(x), y0 = int(y);
+    const int x1 = std::min(x0 + 1, shows_.cols - 1), y1 = std::min(y0 + 1, shows_.rows - 1);
+    const double fx = x - x0, fy = y - y0;
+    const auto at = [&](int px, int py) { return shows_.at<cv::Vec2f>(py, px); };
+    const cv::Vec2f top = at(x0, y0) * float(1 - fx) + at(x1, y0) * float(fx);
+    const cv::Vec2f bottom = at(x0, y1) * float(1 - fx) + at(x1, y1) * float(fx);
+    const cv::Vec2f s = top * float(1 - fy) + bottom * float(fy);
+    return {s[0] + 0.5, s[1] + 0.5};
+}
+
+cv::Mat WarpedPoints::warped(const cv::Mat& picture) const {
+    if (shows_.empty()) return picture.clone();
+    cv::Mat out;
+    cv::remap(picture, out, shows_, cv::noArray(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar::all(0));
+    return out;
 }
 
 }  // namespace pellix

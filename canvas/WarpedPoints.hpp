@@ -8,28 +8,36 @@
 namespace pellix {
 
 // Where points of a picture go under a warp that is only ever applied to pictures: two pictures of
-// the pixels' own coordinates (each coordinate modulo 256, and again half a period on, so that one
-// of each pair is away from its wrap wherever the other is at it) are warped as the picture was,
-// and a point moves to the pixel that now shows its old place.
+// the pixels' own coordinates are warped as the picture was, and a point moves to the pixel that
+// now shows its old place. Each coordinate is written three times: modulo 256, modulo 256 half a
+// period on (so that one of the two is away from its wrap wherever the other is at it), and coarsely
+// over the whole picture, which tells the wraps apart: a point may go any distance.
 class WarpedPoints {
 public:
-    // How far from its old place a point is looked for.
-    static constexpr int reach = 100;
+    // How far around a point's old place its pixel is looked for in the places the pixels show,
+    // which is how many times the warp may squeeze the picture there.
+    static constexpr int reach = 8;
 
+    // Coordinate pictures of a picture of that size, before any warp.
     WarpedPoints(const RenderingResources& resources, int width, int height);
 
-    // The coordinate pictures, to be warped in place before `moved` is asked.
+    // The coordinate pictures, to be warped in place before `readWarped`.
     const std::array<gpu::TexturePtr, 2>& coordinates() const { return coordinates_; }
-    // Reads the warped coordinate pictures back; `moved` answers from what was read.
+    // Reads the warped coordinate pictures back; the answers below come from what was read.
     void readWarped();
-    // Where the point (picture pixels, top-left origin) went; its old place when no pixel within
-    // `reach` shows it.
+    // Where the point (picture pixels, top-left origin) went; its old place when no pixel shows it.
     core::Point2D moved(core::Point2D point) const;
+    // Where the picture showed, before the warps, what a point of it shows now.
+    core::Point2D source(core::Point2D point) const;
+    // A picture of the size given at creation (BGRA), warped as the coordinates were.
+    cv::Mat warped(const cv::Mat& picture) const;
 
 private:
     std::array<gpu::TexturePtr, 2> coordinates_;
-    // Per pixel, the place it now shows (x, y), or NaN where a coordinate was read at its wrap.
+    // Per pixel, the place it now shows (x, y).
     cv::Mat shows_;
+    // Per place (its whole pixel), a pixel that shows it, or -1 (as y × width + x).
+    cv::Mat shownBy_;
 };
 
 }  // namespace pellix

@@ -585,3 +585,83 @@ TEST_F(EditorDispatch, EyelashesSitOnEachEyeAndFollowAnEyeSizeStep) {
         settle();
     }
 }
+
+// The mouth of closeup-hair.jpg dragged far down and to the right by the reshape brush and
+// applied, then a lip colour: its masks are made then, and still follow the warp. The truth is
+// the lips of the photo as found put through the same stroke on a canvas of their own.
+TEST_F(EditorDispatch, ALipColourAfterAReshapeCoversTheLipsWhereTheWarpTookThem) {
+    const auto photo = test::facePhoto("closeup-hair.jpg");
+    ASSERT_TRUE(photo);
+    open(photo);
+    const int width = int(photo->size().width), height = int(photo->size().height);
+    const auto face = MaskManager::shared().faceData(0);
+    ASSERT_TRUE(face && face->landmark);
+    // The lips as found, made apart from the editor's face.
+    const auto found = std::make_shared<FaceData>(std::make_shared<FaceLandMark>(*face->landmark));
+    int pending = 1;
+    found->processLipMask(photo, [&] { --pending; });
+    ASSERT_TRUE(waitFor([&] { return pending == 0; }));
+    ASSERT_TRUE(found->mask_lip_up && found->mask_lip_lower);
+
+    const auto& points = face->landmark->landmarks68();
+    const core::Point2D mouth{(points[62].x + points[66].x) / 2, (points[62].y + points[66].y) / 2};
+    const core::Point2D dragged{mouth.x + 70, mouth.y + 90};
+    openTool(FeatureIndex::Face, Tool::Reshape);
+    const double zoom = canvas().zoomScale();
+    stroke({mouth.x / width, mouth.y / height}, {dragged.x / width, dragged.y / height});
+    tap(menu().btnDone());
+    settle();
+
+    openTool(FeatureIndex::Makeup, Tool::Lip);
+    waitForMasks();
+    const auto plain = test::drawnBytes(canvas());
+    menu().didSelectItem(Tool::Lip, PanelRecord::of(test::redLips()));
+    settle();
+    const auto coloured = test::drawnBytes(canvas());
+    // Where the colour shows: more than two levels away from the picture before it.
+    cv::Mat colour;
+    {
+        cv::Mat difference;
+        cv::absdiff(cv::Mat(height, width, CV_8UC4, const_cast<std::uint8_t*>(plain.data())),
+                    cv::Mat(height, width, CV_8UC4, const_cast<std::uint8_t*>(coloured.data())), difference);
+        cv::reduce(difference.reshape(1, width * height), colour, 1, cv::REDUCE_MAX);
+        colour = colour.reshape(1, height) > 2;
+    }
+
+    // The truth: the lips as found (upper as red, lower as green) through the same stroke.
+    cv::Mat lips;
+    cv::merge(std::vector<cv::Mat>{cv::Mat::zeros(height, width, CV_8U), found->mask_lip_lower->channel(2),
+                                   found->mask_lip_up->channel(2), cv::Mat(height, width, CV_8U, cv::Scalar(255))},
+              lips);
+    cv::Mat warped[4];
+    {
+        test::CanvasOnScreen truth(img::Image::make(img::Bitmap(lips)));
+        truth.canvas->setZoomScale(zoom);
+        truth.canvas->activateReshape(ReshapeType::RESHAPE_1, ReshapeType::REFINE);
+        truth.stroke(mouth, dragged, 8);
+        truth.canvas->applyChanges();
+        core::RunLoop::runUntilIdle();
+        auto edited = truth.edited();
+        cv::split(cv::Mat(height, width, CV_8UC4, edited.data()), warped);
+    }
+    const cv::Mat warpedLips = cv::max(warped[1], warped[2]);
+    const cv::Mat inner = warpedLips > 128;
+    cv::Mat near;
+    cv::dilate(warpedLips > 0, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, {7, 7}));
+    ASSERT_GT(cv::countNonZero(inner), 500);
+    const cv::Mat picture(height, width, CV_8UC4, const_cast<std::uint8_t*>(coloured.data()));
+    cv::Mat shown = picture.clone();
+    shown.setTo(cv::Scalar(255, 255, 0, 255), inner & ~colour);  // lips left bare, in cyan
+    shown.setTo(cv::Scalar(0, 255, 0, 255), colour & ~near);     // colour off the lips, in green
+    cv::Rect around;
+    {
+        std::vector<cv::Point> where;
+        cv::findNonZero(near | colour, where);
+        around = (cv::boundingRect(where) + cv::Size(80, 80) - cv::Point(40, 40)) & cv::Rect(0, 0, width, height);
+    }
+    cv::Mat zoomed;
+    cv::resize(shown(around), zoomed, {}, 3, 3, cv::INTER_NEAREST);
+    ASSERT_TRUE(img::Image::make(img::Bitmap(zoomed))->writePNG(test::outputPath("editor_lip_colour_after_reshape.png")));
+    EXPECT_GE(cv::countNonZero(colour & inner), 0.9 * cv::countNonZero(inner)) << "the lips as they are now are coloured";
+    EXPECT_EQ(cv::countNonZero(colour & ~near), 0) << "nothing beside them";
+}

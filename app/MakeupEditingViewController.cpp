@@ -1,5 +1,7 @@
 #include "app/MakeupEditingViewController.hpp"
 
+#include <utility>
+
 #include "app/EditorRouteInfo.hpp"
 #include "foundation/LoadingHud.hpp"
 #include "foundation/Router.hpp"
@@ -329,6 +331,13 @@ void MakeupEditingViewController::presentFacePicker() {
     picker.setAlpha(0);
     if (!picker.superview()) view().addSubview(faceSwapView_);
     btnSwapFaces->setHidden(true);
+    // The tool's controls that stand over the canvas would hide a face in its box.
+    for (const std::shared_ptr<ui::View> over : {std::static_pointer_cast<ui::View>(sliderStrip_),
+                                                 std::static_pointer_cast<ui::View>(btnMaskEdit)})
+        if (over && !over->isHidden()) {
+            over->setHidden(true);
+            hiddenForPicker_.push_back(over);
+        }
     ui::View::animate(0.4, [&picker] { picker.setAlpha(1); });
     ui::Application::shared().endIgnoringInteractionEvents();
 }
@@ -370,6 +379,7 @@ void MakeupEditingViewController::closeFacePicker(std::optional<int> face) {
             const auto screen = weak.lock();
             if (!screen) return;
             screen->faceSwapView_->removeFromSuperview();
+            for (const auto& over : std::exchange(screen->hiddenForPicker_, {})) over->setHidden(false);
             if (!face) {
                 screen->pendingTeethWhiteAction = false;
                 if (screen->facePickerAsksForTab_) screen->menuBar->selectFeature(FeatureIndex::Face);

@@ -214,6 +214,8 @@ private:
     std::unique_ptr<ProjectUndoManager> projectUndoManager_;
     std::shared_ptr<FaceSwapContainerView> faceSwapView_;
     std::shared_ptr<ExtendedMenuBar> sliderStrip_;
+    // What the face picker hid of the tool's controls over the canvas; they come back with it.
+    std::vector<std::shared_ptr<ui::View>> hiddenForPicker_;
     std::shared_ptr<ui::View> homeIndicatorFill_;
     std::vector<std::shared_ptr<core::ObserverToken>> observers_;
     // The window's close is being asked for and may still be refused; it was refused once.

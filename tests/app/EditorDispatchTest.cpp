@@ -665,3 +665,42 @@ TEST_F(EditorDispatch, ALipColourAfterAReshapeCoversTheLipsWhereTheWarpTookThem)
     EXPECT_GE(cv::countNonZero(colour & inner), 0.9 * cv::countNonZero(inner)) << "the lips as they are now are coloured";
     EXPECT_EQ(cv::countNonZero(colour & ~near), 0) << "nothing beside them";
 }
+
+// Picking another face while the lip colour's Brightness strip is up: nothing of the editor lies
+// over a face's box while the picker shows, and the strip is back once a face is chosen.
+TEST_F(EditorDispatch, TheFacePickerShowsEveryFacesBoxWithNothingOverIt) {
+    const auto photo = test::facePhoto("2008_002079.jpg");
+    ASSERT_TRUE(photo);
+    open(photo);
+    ASSERT_GT(MaskManager::shared().faceCount(), 1);
+    openTool(FeatureIndex::Makeup, Tool::Lip);
+    waitForMasks();
+    menu().didSelectItem(Tool::Lip, PanelRecord::of(test::redLips()));
+    settle();
+    const auto& strip = menu().extendedMenubar();
+    ASSERT_TRUE(strip && !strip->isHidden()) << "the Brightness strip is up";
+    ASSERT_FALSE(shown().btnSwapFaces->isHidden());
+    tap(*shown().btnSwapFaces);
+    settle();
+    ASSERT_TRUE(shown().isFacePickerShown());
+    writeScreen("editor_face_picker_over_lip_tool.png");
+    const auto faces = container().faceRectsInSuperview();
+    const ui::View& root = shown().view();
+    const auto onScreen = [&](const ui::View& view) { return view.convertRectTo(view.bounds(), nullptr); };
+    const auto overlaps = [](const core::Rect2D& a, const core::Rect2D& b) { return !a.intersection(b).isEmpty(); };
+    bool stripOverAFace = false;
+    for (const auto& face : faces) {
+        const core::Rect2D box = container().superview()->convertRectTo(face, nullptr);
+        stripOverAFace = stripOverAFace || overlaps(onScreen(*strip), box);
+        for (const auto& view : root.subviews()) {
+            if (view.get() == container().superview() || view.get() == &container() || view->isHidden() || view->alpha() == 0)
+                continue;
+            if (dynamic_cast<FaceSwapContainerView*>(view.get())) continue;  // the picker itself
+            EXPECT_FALSE(overlaps(onScreen(*view), box)) << "a view over the box at " << box.midX() << ", " << box.midY();
+        }
+    }
+    EXPECT_TRUE(stripOverAFace) << "a face of this photo lies where the strip stands";
+    pickFace(1);
+    EXPECT_FALSE(strip->isHidden()) << "the strip is back with the tool";
+    EXPECT_FALSE(shown().btnMaskEdit->isHidden()) << "and so is the mask button";
+}

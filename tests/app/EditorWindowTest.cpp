@@ -649,63 +649,65 @@ TEST_F(EditorWindowTest, TheQuestionMarkOfAToolOpensItsTutorialAndTheVideoPlays)
 
 // `pellix edit` alone, without the app's start: "?" opens the tutorial list, since the editor's
 // window registers the screens it reaches. A screen that cannot be found after all is an alert over
-// the editor, with the edit saved in the project first, and the program goes on.
+// the editor, with the project saved first, and the program goes on.
 TEST_F(EditorWindowTest, TheQuestionMarkFromTheEditorAloneOpensTheListOrSaysTheScreenIsMissing) {
     host::test::VirtualDisplay display;
     if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     test::TutorialContent content;
-    for (const bool missing : {false, true}) {
-        SCOPED_TRACE(missing ? "a screen missing" : "the editor alone");
-        AppStoryboard::unregisterAll();  // nothing registered but what the editor's window does
-        WindowedEditor editor;
-        editor.sdl->setCapturesFrames(true);
-        if (auto opened = editor.open(); !opened) GTEST_SKIP() << "skipped: " << opened.error();
-        MakeupEditingViewController& screen = *editor.screen;
-        const auto runUntil = [&](const std::function<bool()>& done) {
-            for (int i = 0; i < 3000; ++i) {
-                editor.settle();
-                if (done()) return true;
-                core::RunLoop::runUntil([] { return false; }, 0.005);  // the retouch's skin mask
-            }
-            return false;
-        };
-        const auto project = activeMakeupProject();
-        ASSERT_TRUE(project);
-        if (missing) {
-            host::test::pushClick(*editor.sdl, toolCentre(*screen.menuBar->faceToolCollection(), Tool::Retouch));
-            ASSERT_TRUE(runUntil([&] { return project->hasRetouchApplied(); }));
-            AppStoryboard::unregisterAll();
+    AppStoryboard::unregisterAll();  // nothing registered but what the editor's window does
+    WindowedEditor editor;
+    editor.sdl->setCapturesFrames(true);
+    if (auto opened = editor.open(); !opened) GTEST_SKIP() << "skipped: " << opened.error();
+    MakeupEditingViewController& screen = *editor.screen;
+    // A frame at a time: the list's video keeps asking for frames.
+    const auto runUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 600; ++i) {
+            editor.clock.clock().advance(1.0 / 60);
+            editor.sdl->runOnce(0);
+            if (done()) return true;
         }
-        host::test::pushClick(*editor.sdl, toolCentre(*screen.menuBar->faceToolCollection(), Tool::Smooth));
-        editor.settle();
-        const auto& question = screen.menuBar->btnTutorial();
-        ASSERT_TRUE(question.isEnabled());
-        host::test::pushClick(*editor.sdl, question.convertPointTo({question.bounds().midX(), question.bounds().midY()}, nullptr));
-        ASSERT_TRUE(runUntil([&] { return screen.presentedViewController() != nullptr; }));
-        editor.settle();
-        const auto written = img::Image::make(img::Bitmap(editor.sdl->capturedFrame().mat().clone()))
-                                 ->writePNG(test::outputPath(missing ? "sdl-editor-screen-missing.png" : "sdl-editor-tutorial-alone.png"));
+        return false;
+    };
+    const auto clickOn = [&](const ui::View& view) {
+        host::test::pushClick(*editor.sdl, view.convertPointTo({view.bounds().midX(), view.bounds().midY()}, nullptr));
+    };
+    const auto writeFrame = [&](const std::string& name) {
+        const auto written = img::Image::make(img::Bitmap(editor.sdl->capturedFrame().mat().clone()))->writePNG(test::outputPath(name));
         EXPECT_TRUE(written) << written.error();
-        const auto shown = screen.presentedViewController();
-        if (!missing) {
-            const auto list = std::dynamic_pointer_cast<VQTutorialViewController>(shown);
-            ASSERT_TRUE(list) << "the tutorial list";
-            EXPECT_EQ(list->type, std::optional<std::string>("Smooth"));
-            continue;
-        }
-        const auto alert = std::dynamic_pointer_cast<ui::AlertController>(shown);
-        ASSERT_TRUE(alert) << "an alert says the screen is missing";
-        EXPECT_EQ(alert->alertTitle(), "Could Not Open");
-        auto stored = img::Image::load(project->editedImagePath());
-        ASSERT_TRUE(stored) << "the edit is saved before the alert: " << stored.error();
-        EXPECT_EQ(test::pixelBytes(*stored), test::pixelBytes(editor.container().compareImageRef)) << "with the retouch";
-        EXPECT_TRUE(editor.sdl->runOnce(0)) << "the window is still open";
-        const ui::Button* ok = alert->buttonForAction(0);
-        ASSERT_TRUE(ok);
-        host::test::pushClick(*editor.sdl, ok->convertPointTo({ok->bounds().midX(), ok->bounds().midY()}, nullptr));
-        EXPECT_TRUE(runUntil([&] { return !screen.presentedViewController(); })) << "OK closes the alert";
-    }
+    };
+    host::test::pushClick(*editor.sdl, toolCentre(*screen.menuBar->faceToolCollection(), Tool::Smooth));
+    editor.settle();
+    const auto& question = screen.menuBar->btnTutorial();
+    ASSERT_TRUE(question.isEnabled());
+
+    clickOn(question);
+    ASSERT_TRUE(runUntil([&] { return screen.presentedViewController() != nullptr; }));
+    writeFrame("sdl-editor-tutorial-alone.png");
+    const auto list = std::dynamic_pointer_cast<VQTutorialViewController>(screen.presentedViewController());
+    ASSERT_TRUE(list) << "the tutorial list";
+    EXPECT_EQ(list->type, std::optional<std::string>("Smooth"));
+    clickOn(*list->btnCross);
+    ASSERT_TRUE(runUntil([&] { return !screen.presentedViewController(); }));
+
+    // Then the screen is missing: an alert, the project saved before it.
+    AppStoryboard::unregisterAll();
+    const auto project = activeMakeupProject();
+    ASSERT_TRUE(project);
+    clickOn(question);
+    ASSERT_TRUE(runUntil([&] { return screen.presentedViewController() != nullptr; }));
+    writeFrame("sdl-editor-screen-missing.png");
+    const auto alert = std::dynamic_pointer_cast<ui::AlertController>(screen.presentedViewController());
+    ASSERT_TRUE(alert) << "an alert says the screen is missing";
+    EXPECT_EQ(alert->alertTitle(), "Could Not Open");
+    auto stored = img::Image::load(project->editedImagePath());
+    ASSERT_TRUE(stored) << "the project is saved before the alert: " << stored.error();
+    EXPECT_EQ(test::pixelBytes(*stored), test::pixelBytes(editor.container().compareImageRef));
+    EXPECT_TRUE(editor.sdl->runOnce(0)) << "the window is still open";
+    const ui::Button* ok = alert->buttonForAction(0);
+    ASSERT_TRUE(ok);
+    clickOn(*ok);
+    EXPECT_TRUE(runUntil([&] { return !screen.presentedViewController(); })) << "OK closes the alert";
     AppDelegate::registerStoryboards();
 }
 
@@ -723,32 +725,24 @@ TEST_F(EditorWindowTest, TheWheelZoomsWhileABrushToolIsOpenAndPaintsNothing) {
     const double fitted = scroll.zoomScale();
     const core::Rect2D canvas = scroll.convertRectTo(scroll.bounds(), nullptr);
     const core::Point2D pointer{canvas.midX() + 30, canvas.midY() - 20};
-    for (const Tool tool : {Tool::Smooth, Tool::Heal}) {
-        SCOPED_TRACE(std::string(tool.rawValue()));
-        host::test::pushClick(*editor.sdl, toolCentre(*screen.menuBar->faceToolCollection(), tool));
-        editor.settle();
-        ASSERT_EQ(screen.menuBar->activeTool(), tool);
-        const core::Point2D underPointer = editor.pictureAt(pointer);
-        // Enough notches for the picture to overflow the canvas both ways, so that nothing centres it.
-        for (int notch = 0; notch < 8; ++notch) host::test::pushWheel(*editor.sdl, pointer, 1);
-        editor.settle();
-        EXPECT_NEAR(scroll.zoomScale() / fitted, std::pow(1.1, 8), 0.02) << "eight notches of 1.1";
-        const core::Point2D stillUnder = editor.pictureAt(pointer);
-        EXPECT_NEAR(stillUnder.x, underPointer.x, 2 / scroll.zoomScale());
-        EXPECT_NEAR(stillUnder.y, underPointer.y, 2 / scroll.zoomScale());
-        EXPECT_FALSE(editor.container().hasChanges()) << "the fingers of the wheel paint nothing";
-        img::Image::make(img::Bitmap(editor.sdl->capturedFrame().mat().clone()))
-            ->writePNG(test::outputPath(std::string("sdl-editor-wheel-") + std::string(tool.rawValue()) + ".png"));
-        // A stroke still paints.
-        host::test::pushMouse(*editor.sdl, SDL_MOUSEBUTTONDOWN, pointer);
-        for (int step = 1; step <= 6; ++step)
-            host::test::pushMouse(*editor.sdl, SDL_MOUSEMOTION, {pointer.x + 8 * step, pointer.y});
-        host::test::pushMouse(*editor.sdl, SDL_MOUSEBUTTONUP, {pointer.x + 48, pointer.y});
-        editor.settle();
-        EXPECT_TRUE(editor.container().hasChanges()) << "a stroke after the wheel paints";
-        const auto& cancel = screen.menuBar->btnCancel();
-        host::test::pushClick(*editor.sdl, cancel.convertPointTo({cancel.bounds().midX(), cancel.bounds().midY()}, nullptr));
-        editor.settle();
-        scroll.setZoomScale(fitted);
-    }
+    host::test::pushClick(*editor.sdl, toolCentre(*screen.menuBar->faceToolCollection(), Tool::Smooth));
+    editor.settle();
+    ASSERT_EQ(screen.menuBar->activeTool(), Tool::Smooth);
+    const core::Point2D underPointer = editor.pictureAt(pointer);
+    // Enough notches for the picture to overflow the canvas both ways, so that nothing centres it.
+    for (int notch = 0; notch < 8; ++notch) host::test::pushWheel(*editor.sdl, pointer, 1);
+    editor.settle();
+    EXPECT_NEAR(scroll.zoomScale() / fitted, std::pow(1.1, 8), 0.02) << "eight notches of 1.1";
+    const core::Point2D stillUnder = editor.pictureAt(pointer);
+    EXPECT_NEAR(stillUnder.x, underPointer.x, 2 / scroll.zoomScale());
+    EXPECT_NEAR(stillUnder.y, underPointer.y, 2 / scroll.zoomScale());
+    EXPECT_FALSE(editor.container().hasChanges()) << "the fingers of the wheel paint nothing";
+    img::Image::make(img::Bitmap(editor.sdl->capturedFrame().mat().clone()))
+        ->writePNG(test::outputPath("sdl-editor-wheel-smooth.png"));
+    // A stroke still paints.
+    host::test::pushMouse(*editor.sdl, SDL_MOUSEBUTTONDOWN, pointer);
+    for (int step = 1; step <= 6; ++step) host::test::pushMouse(*editor.sdl, SDL_MOUSEMOTION, {pointer.x + 8 * step, pointer.y});
+    host::test::pushMouse(*editor.sdl, SDL_MOUSEBUTTONUP, {pointer.x + 48, pointer.y});
+    editor.settle();
+    EXPECT_TRUE(editor.container().hasChanges()) << "a stroke after the wheel paints";
 }

@@ -577,7 +577,7 @@ TEST_F(EditorDispatch, EyelashesSitOnEachEyeAndFollowAnEyeSizeStep) {
         EXPECT_EQ(cv::countNonZero(outside), 0) << "no lash farther from an eye than a quarter of its width";
         const cv::Mat picture(height, width, CV_8UC4, const_cast<std::uint8_t*>(lashed.data()));
         cv::Mat zoomed;
-        cv::resize(picture(both + cv::Size(40, 40) - cv::Point(20, 20) & cv::Rect(0, 0, width, height)), zoomed, {}, 4, 4,
+        cv::resize(picture((both + cv::Size(40, 40) - cv::Point(20, 20)) & cv::Rect(0, 0, width, height)), zoomed, {}, 4, 4,
                    cv::INTER_NEAREST);
         ASSERT_TRUE(img::Image::make(img::Bitmap(zoomed))
                         ->writePNG(test::outputPath(afterSizeStep ? "editor_eyelashes_after_eye_size.png" : "editor_eyelashes.png")));

@@ -332,7 +332,7 @@ void MakeupEditingViewController::presentFacePicker() {
     if (!picker.superview()) view().addSubview(faceSwapView_);
     btnSwapFaces->setHidden(true);
     // The tool's controls that stand over the canvas would hide a face in its box.
-    for (const std::shared_ptr<ui::View> over : {std::static_pointer_cast<ui::View>(sliderStrip_),
+    for (const std::shared_ptr<ui::View>& over : {std::static_pointer_cast<ui::View>(sliderStrip_),
                                                  std::static_pointer_cast<ui::View>(btnMaskEdit)})
         if (over && !over->isHidden()) {
             over->setHidden(true);

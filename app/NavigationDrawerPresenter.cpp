@@ -2,13 +2,12 @@
 
 #include "app/AppStoreReview.hpp"
 #include "app/BuildSettings.hpp"
+#include "app/Notice.hpp"
 #include "app/SupportMail.hpp"
+#include "app/WebPages.hpp"
 #include "foundation/ImageHelpers.hpp"
 #include "foundation/SpaceChecker.hpp"
-#include "platform/core/DispatchQueue.hpp"
-#include "platform/media/URLOpener.hpp"
 #include "platform/net/ZVRInternetConnection.hpp"
-#include "platform/ui/AlertController.hpp"
 #include "platform/ui/Screen.hpp"
 
 namespace pellix {
@@ -54,13 +53,7 @@ std::shared_ptr<NavigationDrawerPresenter> NavigationDrawerPresenter::initWithPr
     return presenter;
 }
 
-void NavigationDrawerPresenter::openUrl(const std::string& url) {
-    std::weak_ptr<NavigationDrawerPresenter> weak = weak_from_this();
-    media::URLOpener::shared().open(url, [weak, url](bool opened) {
-        if (auto self = weak.lock(); self && !opened)
-            self->showAlert("The page could not be opened", "Open " + url + " in a web browser.");
-    });
-}
+void NavigationDrawerPresenter::openUrl(const std::string& url) { WebPages::open(url, presenterViewController); }
 
 bool NavigationDrawerPresenter::isNetConnnectedWithShowAlert(bool show) {
     const bool connected = net::ZVRInternetConnection::sharedInstance().isInternetConnected();
@@ -96,11 +89,7 @@ void NavigationDrawerPresenter::contactUS() {
 }
 
 void NavigationDrawerPresenter::showAlert(const std::string& title, const std::string& message) {
-    const auto host = presenterViewController.lock();
-    if (!host) return;
-    auto alert = std::make_shared<ui::AlertController>(title, message, ui::AlertControllerStyle::alert);
-    alert->addAction({"OK", ui::AlertActionStyle::defaultStyle, nullptr});
-    host->present(alert, true);
+    if (const auto host = presenterViewController.lock()) presentNotice(*host, title, message);
 }
 
 }  // namespace pellix

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/image/ImageCodec.hpp"
+#include "tests/support/PngChunk.hpp"
 #include "tests/support/TestSupport.hpp"
 
 using namespace pellix;
@@ -61,14 +61,9 @@ void writeInterlacedPng(const fs::path& file, const cv::Mat& straightBGRA) {
 // A PNG whose header states any size, with a token of pixel data; as big a claim as a hostile file can make.
 std::vector<std::uint8_t> pngClaiming(std::uint32_t width, std::uint32_t height) {
     std::vector<std::uint8_t> bytes = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    auto chunk = [&](const char* type, std::vector<std::uint8_t> data) {
-        const auto length = static_cast<std::uint32_t>(data.size());
-        for (int s = 24; s >= 0; s -= 8) bytes.push_back(static_cast<std::uint8_t>(length >> s));
-        std::vector<std::uint8_t> typed(type, type + 4);
-        typed.insert(typed.end(), data.begin(), data.end());
-        bytes.insert(bytes.end(), typed.begin(), typed.end());
-        const auto crc = static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<unsigned>(typed.size())));
-        for (int s = 24; s >= 0; s -= 8) bytes.push_back(static_cast<std::uint8_t>(crc >> s));
+    const auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+        const auto whole = test::pngChunk(type, data);
+        bytes.insert(bytes.end(), whole.begin(), whole.end());
     };
     std::vector<std::uint8_t> ihdr;
     for (std::uint32_t v : {width, height})

@@ -11,6 +11,7 @@
 #include "platform/core/Console.hpp"
 #include "platform/image/Image.hpp"
 #include "platform/image/PictureFitting.hpp"
+#include "tests/support/PngChunk.hpp"
 #include "tests/support/TerminalCapture.hpp"
 #include "tests/support/TestSupport.hpp"
 
@@ -70,14 +71,7 @@ std::vector<std::uint8_t> pngOf(int colourType, int bitDepth, bool interlaced, i
 
 // The bytes with a chunk put in right after the header chunk (which ends at byte 33).
 std::vector<std::uint8_t> withChunkAfterHeader(std::vector<std::uint8_t> png, const char* type, const std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> chunk;
-    const auto length = static_cast<std::uint32_t>(data.size());
-    for (int s = 24; s >= 0; s -= 8) chunk.push_back(static_cast<std::uint8_t>(length >> s));
-    std::vector<std::uint8_t> typed(type, type + 4);
-    typed.insert(typed.end(), data.begin(), data.end());
-    chunk.insert(chunk.end(), typed.begin(), typed.end());
-    const auto crc = static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<unsigned>(typed.size())));
-    for (int s = 24; s >= 0; s -= 8) chunk.push_back(static_cast<std::uint8_t>(crc >> s));
+    const auto chunk = test::pngChunk(type, data);
     png.insert(png.begin() + 33, chunk.begin(), chunk.end());
     return png;
 }

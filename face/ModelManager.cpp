@@ -14,6 +14,8 @@
 #include "platform/core/Console.hpp"
 #include "platform/core/Fatal.hpp"
 #include "platform/core/Parallel.hpp"
+#include "platform/ml/FaceRegions.hpp"
+#include "platform/ml/HairEvidence.hpp"
 
 namespace pellix {
 namespace {
@@ -181,6 +183,9 @@ core::Rect2D grownWhereReached(const img::Image& matte, const core::Rect2D& box,
 // The width of the band along an edge of the middle box over which its matte fades out, of the
 // box's side.
 constexpr double kBlendShare = 0.15;
+// Of the middle box's width: how far the middle matte's soft edge may reach past where the large
+// crop's view sees hair or skin.
+constexpr double kMiddleEdge = 0.015;
 
 // The middle crop shows the face at a size the models judge well; the large one adds the hair
 // beyond it. Hair of the large matte that does not join the middle matte's hair (a hedge or a
@@ -220,13 +225,33 @@ void keepWhatJoins(cv::Mat& grey, const cv::Mat& middleHair, const cv::Rect& mid
     grey(around).setTo(0, grown & ~kept(around));
 }
 
+// The mattes are probabilities: the hair's outermost pixels, half hair and half what lies behind,
+// get less than even odds, and coloured by only that much they would stay a fringe of the hair's
+// own colour. Better than even odds are the hair (a mask of 255); the mask's soft edge is the
+// narrow band of lower odds around them.
+constexpr int kEdgeFrom = 48, kEdgeTo = 176;
+const cv::Mat& edgeOutside() {
+    static const cv::Mat table = [] {
+        cv::Mat t(1, 256, CV_8U);
+        for (int v = 0; v < 256; ++v)
+            t.at<std::uint8_t>(v) = cv::saturate_cast<std::uint8_t>(std::lround(255.0 * (v - kEdgeFrom) / (kEdgeTo - kEdgeFrom)));
+        return t;
+    }();
+    return table;
+}
+
 // The hair mask of the photo (opaque grey): black, the large matte stretched over its box, and
 // the middle matte over its own where it finds more hair. Inside the photo the middle matte fades
 // out towards its box's edges, so hair that its crop cuts off does not end in a straight line
-// along the crop's border: the large matte, which sees beyond it, decides there. Only the part of
-// the photo the two boxes cover is worked over; the rest stays black.
+// along the crop's border: the large matte, which sees beyond it, decides there. The middle
+// crop's closer view takes patterned background beside the head for hair, for want of the scene
+// around it: outside the head (`head`, the face's head ellipse when known), where the large
+// crop's view sees neither hair nor skin (`largeSeen`, over the large box, when known), the
+// middle matte adds nothing. Only the part of the photo the two boxes cover is worked over; the
+// rest stays black.
 FaceMaskPtr composedMattes(core::Size2D size, const std::shared_ptr<img::Image>& largeMatte, const core::Rect2D& large,
-                           const std::shared_ptr<img::Image>& midMatte, const core::Rect2D& mid) {
+                           const cv::Mat& largeSeen, const std::shared_ptr<img::Image>& midMatte, const core::Rect2D& mid,
+                           const std::optional<cv::RotatedRect>& head) {
     const cv::Rect photo(0, 0, int(size.width), int(size.height));
     const auto inside = [&](const core::Rect2D& box) {
         return cv::Rect(int(box.minX()), int(box.minY()), int(box.width()), int(box.height())) & photo;
@@ -247,14 +272,31 @@ FaceMaskPtr composedMattes(core::Size2D size, const std::shared_ptr<img::Image>&
             if (fadeTo) d = std::min(d, (to - at - 0.5) / band);
             return d;
         };
+        // Where the large view sees hair or skin, or the head is, grown by the middle matte's soft edge.
+        cv::Mat seen;
+        if (!largeSeen.empty() && !largeArea.empty()) {
+            cv::Mat onLarge = cv::Mat::zeros(area.size(), CV_8U);
+            const cv::Rect shared = area & largeArea;
+            cv::Mat stretched;
+            cv::resize(largeSeen, stretched, cv::Size(int(large.width()), int(large.height())), 0, 0, cv::INTER_NEAREST);
+            const cv::Rect from = shared - cv::Point(int(large.minX()), int(large.minY()));
+            if (!shared.empty() && (from & cv::Rect(cv::Point(), stretched.size())) == from)
+                stretched(from).copyTo(onLarge(shared - area.tl()));
+            if (head) cv::ellipse(onLarge, cv::RotatedRect(head->center - cv::Point2f(area.tl()), head->size, head->angle),
+                                  cv::Scalar(255), cv::FILLED);
+            const int edge = std::max(1, int(std::lround(kMiddleEdge * area.width)));
+            cv::dilate(onLarge, seen, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * edge + 1, 2 * edge + 1}));
+        }
         const bool left = area.x > 0, top = area.y > 0;
         const bool right = area.br().x < photo.width, bottom = area.br().y < photo.height;
         core::parallelFor(0, area.height, 32, [&](int r0, int r1) {
             for (int r = r0; r < r1; ++r) {
                 const double wy = depth(0, area.height, r, top, bottom, bandY);
                 const std::uint8_t* m = over.ptr<std::uint8_t>(r);
+                const std::uint8_t* shown = seen.empty() ? nullptr : seen.ptr<std::uint8_t>(r);
                 std::uint8_t* out = grey.ptr<std::uint8_t>(area.y - part.y + r) + (area.x - part.x);
                 for (int c = 0; c < area.width; ++c) {
+                    if (shown && !shown[c]) continue;
                     const double w = std::min(wy, depth(0, area.width, c, left, right, bandX));
                     out[c] = std::max(out[c], cv::saturate_cast<std::uint8_t>(w * m[c]));
                 }
@@ -266,6 +308,7 @@ FaceMaskPtr composedMattes(core::Size2D size, const std::shared_ptr<img::Image>&
         const int rim = std::max(1, int(0.01 * std::max(photo.width, photo.height)));
         keepWhatJoins(grey, middleHair, midArea - part.tl(), rim);
     }
+    cv::LUT(grey, edgeOutside(), grey);
     return FaceMask::fromOpaqueGreyPart(grey, part.tl(), photo.size());
 }
 
@@ -465,7 +508,12 @@ ModelManager::PhotoHairMasks ModelManager::hairMaskWithMatting(const std::shared
             auto matte = hairPlane(output, midSize);
             const core::Rect2D grown = matte && round < kMostCropGrowths ? grownWhereReached(*matte, box, step.size, size) : box;
             auto bigger = grown == box ? nullptr : cropSharingPixels(*photo, grown);
-            if (!bigger) return std::tuple(output, matte, box);
+            if (!bigger) {
+                // What the crop's hair run saw, from the memo.
+                auto seen = ml::hairOrSkinAroundFirstFace(uprightPixels(*crop), faceHints(landmark, box.origin, others), &memo_);
+                if (!seen) core::log("ModelManager:: " + seen.error());
+                return std::tuple(output, matte, box, seen ? *seen : cv::Mat());
+            }
             box = grown;
             crop = bigger;
         }
@@ -482,14 +530,17 @@ ModelManager::PhotoHairMasks ModelManager::hairMaskWithMatting(const std::shared
         runHairSegmentation(*midHair);
         midMatte = hairPlane(hairSegmentationOutput, midSize);
     }
-    auto [largeOutput, largeMatte, largeBox] = largePass.get();
+    auto [largeOutput, largeMatte, largeBox, largeSeen] = largePass.get();
     // A failed run leaves the output as it was, and its plane stands for the large matte.
     if (largeOutput)
         hairSegmentationOutput = largeOutput;
     else
         largeMatte = hairPlane(hairSegmentationOutput, midSize);
 
-    auto hair = composedMattes(size, largeMatte, largeBox, midMatte, mid);
+    const auto hints = faceHints(landmark, {0, 0});
+    const auto face = hints.empty() ? std::nullopt : ml::FaceRegions::of(hints.front(), cv::Size(int(size.width), int(size.height)));
+    auto hair = composedMattes(size, largeMatte, largeBox, largeSeen, midMatte, mid,
+                               face ? std::optional(face->headEllipse()) : std::nullopt);
     return {std::move(hair), beardInPhoto.get()};
 }
 

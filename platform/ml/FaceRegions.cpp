@@ -138,10 +138,19 @@ cv::RotatedRect FaceRegions::headEllipse() const {
     return {along(middle, 0.1f * faceHeight_), cv::Size2f(1.3f * faceWidth_, 1.6f * faceHeight_), degrees};
 }
 
+namespace {
+// Far enough from the face to reach past every corner of the frame.
+float beyondFrame(cv::Size frame, cv::Point2f origin) { return 2.0f * float(frame.width + frame.height) + length(origin); }
+}  // namespace
+
 Polygon FaceRegions::aboveBrows(cv::Size frame) const {
-    // Far enough from the face to reach past every corner of the frame.
-    const float far = 2.0f * float(frame.width + frame.height) + length(origin_);
+    const float far = beyondFrame(frame, origin_);
     return {along(-far, browTop_), along(far, browTop_), along(far, browTop_ + far), along(-far, browTop_ + far)};
+}
+
+Polygon FaceRegions::belowChin(cv::Size frame) const {
+    const float far = beyondFrame(frame, origin_), chin = -faceHeight_;
+    return {along(-far, chin), along(far, chin), along(far, chin - far), along(-far, chin - far)};
 }
 
 cv::Point2f FaceRegions::mirrored(cv::Point2f p) const {

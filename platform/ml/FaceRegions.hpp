@@ -45,8 +45,9 @@ public:
     std::array<Polygon, 2> longHairZones() const;
     // About 1.3 face widths by 1.6 face heights, centred above the face.
     cv::RotatedRect headEllipse() const;
-    // Everything of a frame of size `frame` above the top of the brows.
+    // Everything of a frame of size `frame` above the top of the brows, and below the chin.
     Polygon aboveBrows(cv::Size frame) const;
+    Polygon belowChin(cv::Size frame) const;
     // The point at the same place on the other side of the face: mirrored across the line down
     // the middle of the face, each side scaled to its own width (so a turned face works).
     cv::Point2f mirrored(cv::Point2f p) const;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 #include "platform/ml/NetworkWindow.hpp"
 #include "platform/ml/OwnHead.hpp"
@@ -22,7 +23,7 @@ constexpr float kWindowGrowth = 1.0f;
 constexpr int kMostGrowths = 3;
 // Hair reaches a side when this many pixels of the frame's band along it are at least this likely.
 constexpr int kEdgeBand = 2, kLeastAtEdge = 3;
-constexpr float kHairAtEdge = 0.5f;
+constexpr float kLikely = 0.5f;
 
 cv::Rect networkWindow(const FaceRegions& face, cv::Size picture) {
     const cv::Rect2f bounds = face.bounds();
@@ -34,11 +35,40 @@ cv::Rect networkWindow(const FaceRegions& face, cv::Size picture) {
     return cv::Rect(topLeft, bottomRight) & cv::Rect(cv::Point(), picture);
 }
 
-// The hair of the face's own head; a beard is the facial-hair detector's business, so nothing
-// inside the lower face is head hair.
+// Below the chin beside the jaw, where long hair falls (CV_8UC1 on a frame of `size`).
+cv::Mat fallsBelowChin(const FaceRegions& face, cv::Size size) {
+    cv::Mat falls = cv::Mat::zeros(size, CV_8U);
+    for (const Polygon& zone : face.longHairZones()) fillPolygon(falls, zone, cv::Scalar(255));
+    return falls & polygonMask(size, face.belowChin(size));
+}
+
+// The hair of the face's own head. A beard is the facial-hair detector's business, so nothing
+// inside the lower face is head hair; but where the network tells hair from beard, long hair that
+// falls over the cheeks and runs on past the jaw beside the neck stays hair.
 cv::Mat headHairOf(const cv::Mat& hair, const FaceScene& scene, const cv::Mat& skin) {
     cv::Mat own = ownHeadHair(hair, scene.frame, scene.face, skin);
-    fillPolygon(own, scene.face.lowerFace(), cv::Scalar(0));
+    const cv::Mat lower = polygonMask(own.size(), scene.face.lowerFace());
+    if (skin.empty()) {
+        own.setTo(0, lower);
+        return own;
+    }
+    const cv::Mat falls = fallsBelowChin(scene.face, own.size());
+    cv::Mat labels;
+    const int count = cv::connectedComponents((own >= kLikely) & (lower | falls), labels, 8, CV_32S);
+    std::vector<std::uint8_t> falling(count, 0);
+    for (int y = 0; y < labels.rows; ++y) {
+        const auto* label = labels.ptr<std::int32_t>(y);
+        const auto* below = falls.ptr<std::uint8_t>(y);
+        for (int x = 0; x < labels.cols; ++x)
+            if (below[x]) falling[label[x]] = 1;
+    }
+    for (int y = 0; y < labels.rows; ++y) {
+        const auto* label = labels.ptr<std::int32_t>(y);
+        const auto* inside = lower.ptr<std::uint8_t>(y);
+        auto* out = own.ptr<float>(y);
+        for (int x = 0; x < labels.cols; ++x)
+            if (inside[x] && !(label[x] && falling[label[x]])) out[x] = 0;
+    }
     return own;
 }
 
@@ -53,7 +83,7 @@ std::array<bool, 4> sidesReached(const cv::Mat& matte, const cv::Rect& window, c
         cv::Rect(cv::Point(), frame);
     std::array<bool, 4> reached{};
     if (placed.width < 2 * kEdgeBand || placed.height < 2 * kEdgeBand) return reached;
-    const cv::Mat hair = matte(placed) >= kHairAtEdge;
+    const cv::Mat hair = matte(placed) >= kLikely;
     const auto holds = [&](const cv::Rect& band) { return cv::countNonZero(hair(band)) >= kLeastAtEdge; };
     const int w = placed.width, h = placed.height;
     reached[0] = window.x > 0 && holds({0, 0, kEdgeBand, h});
@@ -84,6 +114,9 @@ core::Result<HairEvidence> learned(const ModelInput& input, const FaceScene& sce
         if (!planes) return core::Error{planes.error()};
         cv::Mat hair = planeOnFrame(planes->hair, window, inputSize, frame);
         cv::Mat skin = planeOnFrame(planes->skin, window, inputSize, frame);
+        // Patterned walls and dark clothes look like hair up close; where the network finds them
+        // likelier to be clothes, they are not hair.
+        hair.setTo(0, planeOnFrame(planes->clothes, window, inputSize, frame) > hair);
         hair.setTo(0, removed);
         HairEvidence evidence{headHairOf(hair, scene, skin), skin};
         const auto reached = sidesReached(evidence.headHair, window, inputSize);
@@ -106,6 +139,23 @@ core::Result<HairEvidence> hairEvidence(const ModelInput& input, const FaceScene
     auto matte = headHairMatte(scene, input.memo);
     if (!matte) return core::Error{matte.error()};
     return HairEvidence{headHairOf(*matte, scene, cv::Mat()), cv::Mat()};
+}
+
+core::Result<cv::Mat> hairOrSkinAroundFirstFace(const img::Bitmap& picture, const std::vector<FaceHint>& faces,
+                                                PictureMemo* memo) {
+    const auto network = SkinHairNetwork::bundled();
+    if (!network || faces.empty()) return cv::Mat();
+    auto input = ModelInput::from(picture, faces);
+    if (!input) return core::Error{input.error()};
+    input.value().memo = memo;
+    const cv::Size size = picture.mat().size();
+    const auto face = FaceRegions::of(faces.front(), size);
+    if (!face) return cv::Mat();
+    const cv::Rect window = networkWindow(*face, size);
+    if (window.empty()) return cv::Mat();
+    auto planes = networkPlanesOver(input.value(), window, *network);
+    if (!planes) return core::Error{planes.error()};
+    return cv::Mat(planeOnFrame(cv::max(planes->skin, planes->hair), window, size, size) >= kLikely);
 }
 
 }  // namespace pellix::ml

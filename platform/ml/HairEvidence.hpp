@@ -2,6 +2,7 @@
 #include <opencv2/core.hpp>
 
 #include "platform/core/Result.hpp"
+#include "platform/image/Bitmap.hpp"
 #include "platform/ml/FaceScene.hpp"
 #include "platform/ml/ModelInput.hpp"
 #include "platform/ml/SkinHairNetwork.hpp"
@@ -29,5 +30,11 @@ inline int hairFrameSide(const SkinHairNetwork* network) {
 // frame of `input` at the side above.
 core::Result<HairEvidence> hairEvidence(const ModelInput& input, const FaceScene& scene,
                                         const SkinHairNetwork* network);
+
+// Where the shipped network finds hair or skin likelier than not in the part of a picture it looks
+// at for the first face's hair (CV_8UC1 over the picture, 255 where it does): the same run as the
+// hair's, shared through the memo. Empty without the network or a face.
+core::Result<cv::Mat> hairOrSkinAroundFirstFace(const img::Bitmap& picture, const std::vector<FaceHint>& faces,
+                                                PictureMemo* memo);
 
 }  // namespace pellix::ml

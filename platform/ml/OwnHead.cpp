@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
+#include <optional>
+#include <queue>
 #include <vector>
 
 #include "platform/core/Parallel.hpp"
@@ -18,58 +20,174 @@ constexpr double kGap = 0.2;           // of the face width: gaps between locks 
 // greener than the head's hair by this much: leaves behind the head, not hair.
 constexpr double kGreenest = 0, kGreenerThanHair = 4;
 
+// A head of the frame: where it is and its size (the face width); its ellipse without the lower
+// face (`aboveBeard`): hair reaching into it grows on the head, not on the chin; its face and neck
+// (`face`), whose hair no other head may have; and what it surely claims as its own hair: its
+// ellipse up to a little above the brows (`seat`: higher up, another head's hair may lie over it)
+// and, beside its jaw, where its long hair falls (`falls`), but for where other heads' does.
 struct Head {
     cv::Point2f centre;
     float size;
+    cv::Mat aboveBeard, face, seat, falls;
+    cv::Mat under;  // its face and everything below it between its falls: no other head's hair falls there
 };
 
-Head headOf(const FaceRegions& face) { return {face.headEllipse().center, face.faceWidth()}; }
+// Of the face height: how far above the brows a head's seat reaches.
+constexpr float kSeatAboveBrows = 0.5f;
 
-// The pixels a head is nearer to (in their own sizes) than another head are one side of a circle
-// (for heads of one size, a straight line). True when that side can hold no pixel of the frame:
-// the other face is too far away to matter.
-bool outOfReach(const Head& own, const Head& other, cv::Size size) {
-    // Points p where |p − other| / other.size < |p − own| / own.size: with k = other.size / own.size,
-    // |p − other|² < k² |p − own|², the inside (k < 1) or the outside (k > 1) of a circle.
-    const double k2 = double(other.size) * other.size / (double(own.size) * own.size);
-    if (std::abs(1 - k2) < 1e-6) return false;
-    const cv::Point2d o(own.centre), g(other.centre);
-    const cv::Point2d centre = (g - k2 * o) * (1 / (1 - k2));
-    const double radius = std::sqrt(k2) * cv::norm(g - o) / std::abs(1 - k2);
-    // The frame's nearest and farthest points from the circle's centre.
-    const double nearX = std::clamp(centre.x, 0.0, double(size.width)), nearY = std::clamp(centre.y, 0.0, double(size.height));
-    const double nearest = std::hypot(centre.x - nearX, centre.y - nearY);
-    const double farX = std::max(std::abs(centre.x), std::abs(centre.x - size.width));
-    const double farY = std::max(std::abs(centre.y), std::abs(centre.y - size.height));
-    const double farthest = std::hypot(farX, farY);
-    return k2 < 1 ? nearest >= radius : farthest <= radius;
+// None for a head that claims nothing of the frame.
+std::optional<Head> headOf(const FaceRegions& face, cv::Size frame) {
+    const auto zones = face.longHairZones();
+    const cv::Rect whole(cv::Point(), frame);
+    const cv::Rect reach = face.headEllipse().boundingRect() | cv::boundingRect(zones[0]) | cv::boundingRect(zones[1]);
+    if ((reach & whole).empty()) return std::nullopt;
+    Polygon above = face.aboveBrows(frame);
+    for (cv::Point2f& p : above) p += face.up() * (kSeatAboveBrows * face.faceHeight());
+    const cv::Mat ellipse = ellipseMask(frame, face.headEllipse());
+    Polygon both = zones[0], hanging;
+    both.insert(both.end(), zones[1].begin(), zones[1].end());
+    cv::convexHull(both, hanging);
+    const cv::Mat faceAndNeck = polygonMask(frame, face.face()) | polygonMask(frame, face.neck());
+    return Head{face.headEllipse().center, face.faceWidth(), ellipse & ~polygonMask(frame, face.lowerFace()),
+                faceAndNeck, ellipse & ~polygonMask(frame, above), polygonMask(frame, zones[0]) | polygonMask(frame, zones[1]),
+                faceAndNeck | polygonMask(frame, hanging)};
 }
 
-// Where the first face's head is nearer (in its own size) than every other face's head.
-cv::Mat territory(cv::Size size, const Head& own, const std::vector<Head>& others) {
-    cv::Mat mine(size, CV_8U, cv::Scalar(255));
-    std::vector<Head> near;
-    for (const Head& other : others)
-        if (!outOfReach(own, other, size)) near.push_back(other);
-    if (near.empty()) return mine;
-    const float ownScale = 1 / (own.size * own.size);
-    core::parallelFor(0, size.height, 16, [&](int y0, int y1) {
+// The heads of a frame's faces, the frame's own first; none when its own head is not in the frame.
+std::vector<Head> headsOf(const WorkingFrame& frame, const FaceRegions& face, cv::Size size) {
+    auto ownHead = headOf(face, size);
+    if (!ownHead) return {};
+    std::vector<Head> heads{std::move(*ownHead)};
+    for (std::size_t i = 1; i < frame.faces.size(); ++i)
+        if (const auto other = FaceRegions::of(frame.faces[i], size))
+            if (auto head = headOf(*other, size)) heads.push_back(std::move(*head));
+    // A head's long hair falls beside its jaw, never over another face or below it.
+    for (std::size_t i = 0; i < heads.size(); ++i)
+        for (std::size_t j = 0; j < heads.size(); ++j)
+            if (i != j) heads[i].falls &= ~heads[j].under;
+    return heads;
+}
+
+// Which head each hair pixel surely belongs to (CV_8U: 0 none, else 1 + the head's index): the
+// head whose seat holds it, the nearest in its own size where several do; else, outside every
+// seat, the head whose long hair falls there.
+cv::Mat seedsOf(const cv::Mat& likely, const std::vector<Head>& heads) {
+    cv::Mat seeds = cv::Mat::zeros(likely.size(), CV_8U);
+    core::parallelFor(0, likely.rows, 16, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            auto* out = mine.ptr<std::uint8_t>(y);
-            for (int x = 0; x < size.width; ++x) {
-                const float dx = x - own.centre.x, dy = y - own.centre.y;
-                const float ownDistance = (dx * dx + dy * dy) * ownScale;
-                for (const Head& other : near) {
-                    const float ox = x - other.centre.x, oy = y - other.centre.y;
-                    if ((ox * ox + oy * oy) / (other.size * other.size) < ownDistance) {
-                        out[x] = 0;
-                        break;
+            const auto* hair = likely.ptr<std::uint8_t>(y);
+            auto* out = seeds.ptr<std::uint8_t>(y);
+            for (int x = 0; x < likely.cols; ++x) {
+                if (!hair[x]) continue;
+                const auto nearest = [&](bool fromFalls) {
+                    int best = 0;
+                    float bestDistance = INFINITY;
+                    for (std::size_t i = 0; i < heads.size(); ++i) {
+                        const cv::Mat& claim = fromFalls ? heads[i].falls : heads[i].seat;
+                        if (!claim.ptr<std::uint8_t>(y)[x]) continue;
+                        const float distance = float(cv::norm(cv::Point2f(float(x), float(y)) - heads[i].centre)) / heads[i].size;
+                        if (distance < bestDistance) bestDistance = distance, best = int(i) + 1;
                     }
-                }
+                    return best;
+                };
+                const int bySeat = nearest(false);
+                out[x] = std::uint8_t(bySeat ? bySeat : nearest(true));
             }
         }
     });
-    return mine;
+    return seeds;
+}
+
+// Each pixel of `likely` that joins some head's seeds, labelled with that head (as the seeds are):
+// hair that joins one head only is that head's; where the hair of several heads runs together,
+// each pixel goes to the head it is nearest to along the hair, in that head's size.
+cv::Mat ownersOf(const cv::Mat& likely, const cv::Mat& seeds, const std::vector<Head>& heads) {
+    cv::Mat components;
+    const int count = cv::connectedComponents(likely, components, 8, CV_32S);
+    // Hair that does not reach into the frame's own head is not its hair, whatever hangs beside it;
+    // hair on top of its head, above its seat, is.
+    std::vector<std::uint8_t> ownHead(count, 0), crown(count, 0);
+    const Head& own = heads.front();
+    for (int y = 0; y < likely.rows; ++y) {
+        const auto* label = components.ptr<std::int32_t>(y);
+        const auto* inside = own.aboveBeard.ptr<std::uint8_t>(y);
+        const auto* seat = own.seat.ptr<std::uint8_t>(y);
+        for (int x = 0; x < likely.cols; ++x) {
+            if (!inside[x] || !label[x]) continue;
+            ownHead[label[x]] = 1;
+            crown[label[x]] |= seat[x] ? 0 : 1;
+        }
+    }
+    const auto headOfSeed = [&](std::uint8_t seed, std::int32_t component) {
+        return seed == 1 && !ownHead[component] ? 0 : int(seed);
+    };
+    // Per component: the one head whose seeds it holds, or −1 for several.
+    std::vector<int> head(count, 0);
+    for (int y = 0; y < likely.rows; ++y) {
+        const auto* label = components.ptr<std::int32_t>(y);
+        const auto* seed = seeds.ptr<std::uint8_t>(y);
+        for (int x = 0; x < likely.cols; ++x) {
+            const int s = seed[x] ? headOfSeed(seed[x], label[x]) : 0;
+            if (!s) continue;
+            int& h = head[label[x]];
+            if (h == 0) h = s;
+            else if (h != s) h = -1;
+        }
+    }
+    for (int i = 1; i < count; ++i)
+        if (head[i] == 0 && crown[i]) head[i] = 1;
+    // Hair over a face is that face's head's: whose face each pixel lies in (0 none, else 1 + index).
+    cv::Mat faceOf = cv::Mat::zeros(likely.size(), CV_8U);
+    for (std::size_t i = heads.size(); i-- > 0;) faceOf.setTo(int(i) + 1, heads[i].face);
+    const auto mayOwn = [&](int h, int y, int x) {
+        const int under = faceOf.at<std::uint8_t>(y, x);
+        return under == 0 || under == h;
+    };
+    cv::Mat owners = cv::Mat::zeros(likely.size(), CV_8U);
+    cv::Mat distance(likely.size(), CV_32F, cv::Scalar(INFINITY));
+    using Step = std::pair<float, int>;
+    std::priority_queue<Step, std::vector<Step>, std::greater<>> queue;
+    for (int y = 0; y < likely.rows; ++y) {
+        const auto* label = components.ptr<std::int32_t>(y);
+        const auto* seed = seeds.ptr<std::uint8_t>(y);
+        auto* owner = owners.ptr<std::uint8_t>(y);
+        for (int x = 0; x < likely.cols; ++x) {
+            const int h = label[x] ? head[label[x]] : 0;
+            const int s = seed[x] ? headOfSeed(seed[x], label[x]) : 0;
+            if (h > 0) {
+                if (mayOwn(h, y, x)) owner[x] = std::uint8_t(h);
+            } else if (h < 0 && s) {
+                owner[x] = std::uint8_t(s);
+                distance.at<float>(y, x) = 0;
+                queue.emplace(0.0f, y * likely.cols + x);
+            }
+        }
+    }
+    // Nearest along the hair, in each head's own size, where heads share hair.
+    const int width = likely.cols, height = likely.rows;
+    while (!queue.empty()) {
+        const auto [d, at] = queue.top();
+        queue.pop();
+        const int x = at % width, y = at / width;
+        if (d > distance.at<float>(y, x)) continue;
+        const std::uint8_t owner = owners.at<std::uint8_t>(y, x);
+        const float unit = 1.0f / heads[owner - 1].size;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = x + dx, ny = y + dy;
+                if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+                if (!likely.at<std::uint8_t>(ny, nx) || !mayOwn(owner, ny, nx)) continue;
+                const float next = d + unit * (dx && dy ? float(M_SQRT2) : 1.0f);
+                float& known = distance.at<float>(ny, nx);
+                if (next < known) {
+                    known = next;
+                    owners.at<std::uint8_t>(ny, nx) = owner;
+                    queue.emplace(next, ny * width + nx);
+                }
+            }
+        }
+    }
+    return owners;
 }
 
 // The holes of a mask that do not reach the frame's border and are smaller than `largest` pixels.
@@ -145,31 +263,15 @@ void dropLeavesAboveHead(cv::Mat& kept, const WorkingFrame& frame, const FaceReg
 
 cv::Mat ownHeadHair(const cv::Mat& hair, const WorkingFrame& frame, const FaceRegions& face, const cv::Mat& skin) {
     const cv::Size size = hair.size();
-    std::vector<Head> others;
-    for (std::size_t i = 1; i < frame.faces.size(); ++i)
-        if (const auto other = FaceRegions::of(frame.faces[i], size)) others.push_back(headOf(*other));
-    const cv::Mat mine = territory(size, headOf(face), others);
+    const std::vector<Head> heads = headsOf(frame, face, size);
+    if (heads.empty()) return cv::Mat::zeros(size, CV_32F);
 
-    cv::Mat labels;
     // Where the network finds skin likelier than hair (a bald head in shadow), it is skin.
-    cv::Mat likely = (hair >= kHairLevel) & mine;
+    cv::Mat likely = hair >= kHairLevel;
     if (!skin.empty()) likely &= hair > skin;
-    const int count = cv::connectedComponents(likely, labels, 8, CV_32S);
-    // Components reaching into the head ellipse grow from this head.
-    std::vector<std::uint8_t> keep(count, 0);
-    const cv::Mat anchor = ellipseMask(size, face.headEllipse());
-    for (int y = 0; y < size.height; ++y) {
-        const auto* label = labels.ptr<std::int32_t>(y);
-        const auto* inside = anchor.ptr<std::uint8_t>(y);
-        for (int x = 0; x < size.width; ++x)
-            if (inside[x] && label[x]) keep[label[x]] = 255;
-    }
-    cv::Mat kept(size, CV_8U);
-    for (int y = 0; y < size.height; ++y) {
-        const auto* label = labels.ptr<std::int32_t>(y);
-        auto* out = kept.ptr<std::uint8_t>(y);
-        for (int x = 0; x < size.width; ++x) out[x] = keep[label[x]];
-    }
+    const cv::Mat owners = ownersOf(likely, seedsOf(likely, heads), heads);
+    cv::Mat kept = owners == 1;
+    const cv::Mat others = owners > 1;
     dropLeavesAboveHead(kept, frame, face);
     const double largestHole = kLargestHole * face.faceWidth();
     const int gap = std::max(3, int(kGap * face.faceWidth()) | 1);
@@ -182,14 +284,14 @@ cv::Mat ownHeadHair(const cv::Mat& hair, const WorkingFrame& frame, const FaceRe
                      cv::getStructuringElement(cv::MORPH_ELLIPSE, {halfGap, halfGap}), cv::Point(-1, -1), 1,
                      cv::BORDER_CONSTANT, cv::Scalar(0));
     cv::resize(half, closed, size, 0, 0, cv::INTER_NEAREST);
-    cv::Mat holes = (smallHoles(kept, int(largestHole * largestHole)) | (closed & ~kept)) & frame.alpha;
+    cv::Mat holes = (smallHoles(kept, int(largestHole * largestHole)) | (closed & ~kept)) & frame.alpha & ~others;
     if (!skin.empty()) holes &= skin < kHairLevel;
 
     const int rim = std::max(1, int(std::lround(kRimShare * face.faceWidth())));
     cv::dilate(kept, kept, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * rim + 1, 2 * rim + 1}));
     cv::Mat own = cv::Mat::zeros(size, CV_32F);
-    hair.copyTo(own, kept & mine);
-    own.setTo(1, holes & mine);
+    hair.copyTo(own, kept & ~others);
+    own.setTo(1, holes);
     return own;
 }
 

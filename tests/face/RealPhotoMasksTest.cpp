@@ -426,6 +426,70 @@ TEST_F(RealPhotoHairBuild, LongHairIsFollowedPastTheFacesCrops) {
     }
 }
 
+// The photo with the hair of the faces named tinted green and the boxes a test checks outlined in
+// yellow, under the tests' output folder for a person to look at.
+void writeChecked(const cv::Mat& photo, const std::vector<cv::Mat>& hair, const std::vector<cv::Rect>& boxes,
+                  const std::string& file) {
+    cv::Mat shown = photo.clone();
+    for (const cv::Mat& mask : hair) {
+        cv::Mat tinted(shown.size(), shown.type(), cv::Scalar(60, 220, 60)), blended;
+        cv::addWeighted(shown, 0.45, tinted, 0.55, 0, blended);
+        blended.copyTo(shown, mask >= 128);
+    }
+    for (const cv::Rect& box : boxes) cv::rectangle(shown, box, cv::Scalar(0, 255, 255), 1);
+    img::Image::make(img::Bitmap::fromStraight(shown))->writePNG(test::outputPath(file));
+}
+
+// Long hair is coloured down to where it ends on both sides of the face: the lower end of every
+// strand that falls past the women's chins, marked by looking at the photo, lies under their hair
+// masks. (The thin, lit tips of the right woman's hair and the left woman's strand behind her
+// cards are taken for skin by the network at every framing, and are not marked.)
+TEST_F(RealPhotoHairBuild, LongHairIsColouredDownToTheEndsOfItsStrandsOnBothSides) {
+    const Built& b = built("group-long-hair.jpg");
+    struct StrandEnd {
+        const char* which;
+        cv::Point2d near;  // the top of the woman's nose bridge
+        cv::Rect end;
+    };
+    const StrandEnd ends[] = {
+        {"the left woman's hair on the left", {112, 300}, {62, 560, 38, 36}},
+        {"the right woman's hair on the left", {1180, 315}, {1124, 372, 22, 26}},
+        {"the right woman's hair on the right", {1180, 315}, {1222, 395, 20, 23}},
+    };
+    std::vector<cv::Mat> shown;
+    std::vector<cv::Rect> boxes;
+    for (const StrandEnd& strand : ends) {
+        const int f = faceNear(b.faces, strand.near);
+        ASSERT_GE(f, 0);
+        cv::Mat box = cv::Mat::zeros(b.photo.size(), CV_8U);
+        box(strand.end).setTo(255);
+        EXPECT_GE(shareOn(b.hair[f], box), 0.8) << strand.which;
+        shown.push_back(b.hair[f]);
+        boxes.push_back(strand.end);
+    }
+    writeChecked(b.photo, shown, boxes, "real_hair_strand_ends_group-long-hair.png");
+}
+
+// A girl stands behind a woman, her chin above the woman's head: each keeps her own hair. The
+// girl's hair falls past her chin beside her neck onto the woman's head (a box on it, marked by
+// looking at the photo) and is hers, not the woman's; the patterned wall beside the woman's head,
+// between the clock and the girl's hair (another box), is no one's hair.
+TEST_F(RealPhotoHairBuild, EachOfTwoHeadsKeepsItsOwnHairAndTheWallBesideThemIsNoOnes) {
+    const Built& b = built("2008_001009.jpg");
+    const cv::Rect wall(60, 125, 50, 75), girlsStrand(134, 135, 12, 23);
+    const int woman = faceNear(b.faces, {164, 236}), girl = faceNear(b.faces, {181, 102});
+    ASSERT_GE(woman, 0);
+    ASSERT_GE(girl, 0);
+    ASSERT_NE(woman, girl);
+    for (std::size_t f = 0; f < b.faces.size(); ++f)
+        EXPECT_EQ(cv::countNonZero(b.hair[f](wall)), 0) << "face " << f << "'s hair mask on the wall";
+    cv::Mat strand = cv::Mat::zeros(b.photo.size(), CV_8U);
+    strand(girlsStrand).setTo(255);
+    EXPECT_GE(shareOn(b.hair[girl], strand), 0.8) << "the girl's hair past her chin";
+    EXPECT_LE(shareOn(b.hair[woman], strand), 0.1) << "the girl's hair in the woman's mask";
+    writeChecked(b.photo, {b.hair[woman], b.hair[girl]}, {wall, girlsStrand}, "real_hair_two_heads_2008_001009.png");
+}
+
 // The dark foliage behind the man on the left of 2008_001322.jpg (marked by looking at the photo,
 // a quarter of a face clear of the heads, where dark hair meets dark leaves with no clear edge) is
 // no one's hair: the hair colour touches none of it.

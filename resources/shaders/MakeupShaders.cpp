@@ -1,4 +1,5 @@
 // The lip colour, hair colour and eyelash passes.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -36,7 +37,24 @@ float4 premultiplied(float4 c) { return {c.x * c.w, c.y * c.w, c.z * c.w, c.w}; 
 // B at its top: for the lower lip its outer edge and the middle line, for the upper lip the middle
 // line and its outer edge. The spotlight is the pigment's cover; what it leaves shows the lip's
 // own sheen. The opacity weighs the whole through the mask; outside the mask the source stays.
+// The pigment takes the lip's light and shade: its lightness follows the lip's, relative to a lip
+// of middle lightness, so creases stay dark and highlights light under the colour.
 struct LipRecolorFragment {
+    static constexpr float kMiddleLip = 0.5f;
+
+    // The colour with the lightness `y`, its hue kept, brought back inside the colour cube
+    // towards its own grey.
+    static float4 withLightness(float4 colour, float y) {
+        const float d = y - luma(colour);
+        float4 c{colour.x + d, colour.y + d, colour.z + d, colour.w};
+        const float l = luma(c);
+        const float lo = std::min({c.x, c.y, c.z}), hi = std::max({c.x, c.y, c.z});
+        float k = 1;
+        if (lo < 0) k = std::min(k, l / (l - lo));
+        if (hi > 1) k = std::min(k, (1 - l) / (hi - l));
+        return {l + (c.x - l) * k, l + (c.y - l) * k, l + (c.z - l) * k, c.w};
+    }
+
     static float4 shade(const FragmentContext& c) {
         const float4 source = c.sample(0, c.uv());
         const float mask = c.sample(1, c.uv()).x;
@@ -53,8 +71,8 @@ struct LipRecolorFragment {
             pigment = overlay;
             cover *= overlay.w;
         }
-        const float shading = 0.7f + 0.6f * y;
-        float4 painted{pigment.x * shading, pigment.y * shading, pigment.z * shading, lip.w};
+        float4 painted = withLightness(pigment, clamp01(luma(pigment) * y / kMiddleLip));
+        painted.w = lip.w;
         painted = mix(lip, painted, cover);
         const float sheen = (1 - p.b) * 0.5f * smoothstep(0.55f, 0.85f, y);
         painted = painted + float4{sheen, sheen, sheen, 0};

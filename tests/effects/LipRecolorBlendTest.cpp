@@ -51,6 +51,36 @@ TEST_F(LipRecolorBlendTest, AColourLookPaintsEachLipWithItsOwnColoursAndNothingE
     EXPECT_GT(lowerAfter[1] - lowerAfter[2], lowerBefore[1] - lowerBefore[2] + 40) << "the lower lip is not greener";
 }
 
+// A matte red, the pigment's cover full: the lip's creases stay darker and its highlights lighter
+// than the rest of the lip, about as much as they were, so the colour is not a flat fill.
+TEST_F(LipRecolorBlendTest, TheColourKeepsTheLipsLightAndShade) {
+    givePhoto(*pass);
+    const auto matte = LipRecolorModel::create(
+        Json{{"id", 3}, {"imageCount", 0}, {"color_up", "B01030"}, {"color_up_mid", "B01030"}, {"color_low", "B01030"},
+             {"color_low_mid", "B01030"}},
+        "Matte", 1, 0, *locations);
+    pass->applyLipModel(matte);
+    const cv::Mat out = result(*pass);
+    write("lip_colour_matte.png", out);
+    // The lips' inside, where the mask is nearly full.
+    const auto full = [](const FaceMaskPtr& mask) { return mask->channel(2) >= 200; };
+    const cv::Mat lips = full(face->mask_lip_up) | full(face->mask_lip_lower);
+    ASSERT_GT(cv::countNonZero(lips), 200);
+    // Light and shade as the spread of the lightness relative to its mean.
+    const auto contrast = [&](const cv::Mat& picture) {
+        cv::Mat grey;
+        cv::cvtColor(picture, grey, cv::COLOR_BGRA2GRAY);
+        cv::Scalar mean, spread;
+        cv::meanStdDev(grey, mean, spread, lips);
+        return spread[0] / mean[0];
+    };
+    const double before = contrast(photo()), after = contrast(out);
+    EXPECT_GT(after, 0.75 * before) << "the lip's light and shade are flattened";
+    EXPECT_LT(after, 1.5 * before);
+    const cv::Scalar colour = meanColour(out, lips), was = meanColour(photo(), lips);
+    EXPECT_GT(colour[2] - colour[1], was[2] - was[1] + 30) << "the lips are not redder";
+}
+
 TEST_F(LipRecolorBlendTest, APictureLookLaysItsOverlaysAndKeepsThemUntilAskedToReload) {
     givePhoto(*pass);
     const auto magenta = pictureLook(2, solidPicture({200, 40, 220, 255}), solidPicture({40, 40, 230, 255}));

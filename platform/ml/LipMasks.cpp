@@ -91,7 +91,12 @@ LipMasks LipMasks::of(const cv::Mat& colour, const cv::Mat& alpha, const FaceReg
     cv::distanceTransform(~polygons.upper, toUpper, cv::DIST_L2, cv::DIST_MASK_PRECISE);
     cv::distanceTransform(~polygons.lower, toLower, cv::DIST_L2, cv::DIST_MASK_PRECISE);
     const cv::Mat upperSide = toUpper <= toLower;
-    return {*decided & upperSide, *decided & ~upperSide};
+    // A thin lip of the skin's colour can lose most of itself to the other lip's fit: each lip
+    // refined that far from its own polygon keeps its polygon.
+    const auto kept = [](const cv::Mat& refinedLip, const cv::Mat& polygon) {
+        return overlap(refinedLip, polygon) < kMinimumOverlap ? polygon : refinedLip;
+    };
+    return {kept(*decided & upperSide, polygons.upper), kept(*decided & ~upperSide, polygons.lower)};
 }
 
 cv::Rect LipMasks::reach(cv::Size size, const FaceRegions& face) {

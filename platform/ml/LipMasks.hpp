@@ -8,7 +8,8 @@ namespace pellix::ml {
 // The upper and lower lip of a face (CV_8UC1, 255 on the lip), from the landmark polygons refined
 // by colour: GrabCut in a band around the lips, the polygons' cores sure lip, the mouth interior
 // and everything beyond the band sure not. Pixels it adds go to the nearer lip. When the refined
-// lips stray far from the polygons (lips of skin colour, a poor fit) the polygons stand.
+// lips, or one of them, stray far from the polygons (lips of skin colour, a poor fit) the
+// polygons stand.
 struct LipMasks {
     cv::Mat upper, lower;
 

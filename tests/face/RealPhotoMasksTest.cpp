@@ -521,3 +521,30 @@ TEST_F(RealPhotoHairBuild, APhotoWithoutPeopleHasNoFaceAndNoError) {
 }
 
 }  // namespace
+
+// A thin upper lip of nearly the skin's colour above a wide smile: its mask runs along the whole
+// lip from corner to corner, as the lip's outline does, not only over its middle.
+TEST(RealPhotoLips, AThinUpperLipIsCoveredFromCornerToCorner) {
+    const auto photo = photoNamed("closeup-hair.jpg");
+    auto& manager = MaskManager::shared();
+    manager.image = photo;
+    manager.processImageWithCallback([] {});
+    ASSERT_EQ(manager.faceCount(), 1);
+    const auto face = manager.faceData(0);
+    bool built = false;
+    face->processLipMask(photo, [&] { built = true; });
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return built; }, 300));
+    const auto& p = face->landmark->landmarks68();
+    std::vector<cv::Point> outline;
+    for (int i : {48, 49, 50, 51, 52, 53, 54, 64, 63, 62, 61, 60}) outline.emplace_back(cvRound(p[i].x), cvRound(p[i].y));
+    const cv::Mat upper = face->mask_lip_up->channel(2);
+    const cv::Mat lip = MeasuredRegions::fill(upper.size(), outline);
+    EXPECT_GE(cv::countNonZero(lip & (upper >= 128)), 0.8 * cv::countNonZero(lip));
+    cv::Mat shown = photo->uprightBitmap().mat().clone();
+    shown.setTo(cv::Scalar(0, 0, 255, 255), upper >= 128);
+    cv::polylines(shown, std::vector<std::vector<cv::Point>>{outline}, true, cv::Scalar(255, 0, 0, 255));
+    const cv::Rect box = (cv::boundingRect(outline) - cv::Point(20, 20) + cv::Size(40, 40)) & cv::Rect(0, 0, shown.cols, shown.rows);
+    cv::Mat zoomed;
+    cv::resize(shown(box), zoomed, {}, 4, 4, cv::INTER_NEAREST);
+    img::Image::make(img::Bitmap(zoomed))->writePNG(test::outputPath("face_mask_upper_lip_closeup.png"));
+}

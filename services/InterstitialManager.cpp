@@ -12,10 +12,20 @@
 
 namespace pellix {
 
+namespace interstitial_manager {
+std::shared_ptr<InterstitialManager>& sharedSlot() {
+    static std::shared_ptr<InterstitialManager> instance;
+    return instance;
+}
+}  // namespace interstitial_manager
+
 InterstitialManager& InterstitialManager::sharedInstance() {
-    static const auto instance = create(ads::AdProvider::shared(), AdSettings::bundled().testDevices);
+    auto& instance = interstitial_manager::sharedSlot();
+    if (!instance) instance = create(ads::AdProvider::shared(), AdSettings::bundled().testDevices);
     return *instance;
 }
+
+void InterstitialManager::resetSharedInstanceForTesting() { interstitial_manager::sharedSlot() = nullptr; }
 
 std::shared_ptr<InterstitialManager> InterstitialManager::create(std::shared_ptr<ads::AdProvider> provider,
                                                                  std::vector<std::string> testDevices) {

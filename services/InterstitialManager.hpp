@@ -28,6 +28,9 @@ public:
 
     // Over the process's ad provider and the settings' test devices.
     static InterstitialManager& sharedInstance();
+    // The next sharedInstance() is a new manager, as the next process would have: nothing
+    // preloaded, nothing held.
+    static void resetSharedInstanceForTesting();
     static std::shared_ptr<InterstitialManager> create(std::shared_ptr<ads::AdProvider> provider,
                                                        std::vector<std::string> testDevices);
 

@@ -17,10 +17,9 @@ void HouseFullScreenAd::presentFromRootViewController(ui::ViewController& contro
         if (delegate) delegate->adDidFailToPresentFullScreenContent(*this, "The ad has already been shown.");
         return;
     }
-    auto screen = std::make_shared<HouseAdViewController>(
-        picture_, headline_, callToAction_, [weak = weak_from_this()] {
-            if (auto ad = weak.lock()) ad->close();
-        });
+    // The screen's Close holds the ad: it lives as long as the screen is up, and the action runs once.
+    auto screen = std::make_shared<HouseAdViewController>(picture_, headline_, callToAction_,
+                                                          [self = shared_from_this()] { self->close(); });
     controller.present(screen, false);
     if (!screen->presentingViewController()) {
         if (delegate) delegate->adDidFailToPresentFullScreenContent(*this, "The screen cannot present the ad.");
@@ -32,7 +31,7 @@ void HouseFullScreenAd::presentFromRootViewController(ui::ViewController& contro
 }
 
 void HouseFullScreenAd::close() {
-    const auto screen = std::exchange(screen_, nullptr);
+    const auto screen = std::exchange(screen_, {}).lock();
     if (!screen) return;
     // The ad keeps itself alive until its delegate has heard of the dismissal.
     screen->dismiss(false, [self = shared_from_this()] {

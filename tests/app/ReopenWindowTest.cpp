@@ -10,6 +10,7 @@
 #include "platform/ui/ImageView.hpp"
 #include "projects/MakeupProject.hpp"
 #include "projects/ProjectViewCell.hpp"
+#include "services/AppOpenAdManager.hpp"
 #include "tests/app/AppWindowFixture.hpp"
 #include "tests/app/EditorFixture.hpp"
 #include "tests/editor/EditorTestSupport.hpp"
@@ -24,18 +25,20 @@ public:
     explicit AppRun(core::ScopedManualClock& clock) : clock_(clock) {}
     ~AppRun() { quit(); }
 
-    core::Result<bool> start() {
-        delegate_ = std::make_shared<AppDelegate>();
+    // The launch, through the launch video; a later launch's interstitial is closed as the user
+    // does unless the test wants it left.
+    enum class LaunchAd { closed, leftOpen };
+    core::Result<bool> start(LaunchOptions options = {}, LaunchAd launchAd = LaunchAd::closed) {
+        delegate_ = std::make_shared<AppDelegate>(std::move(options));
         ui::Application::shared().setDelegate(delegate_);
         sdl_ = std::make_unique<host::SdlHost>(ui::DeviceProfile::phone());
         auto opened = sdl_->open("Pellix reopen test");
         if (!opened) return opened;
         sdl_->setCapturesFrames(true);
         delegate_->applicationDidFinishLaunching(ui::Application::shared());
-        // The launch video comes first, and a later launch may show an interstitial the user closes.
         if (!settleUntil([&] { return home() && !home()->videoLaunchScreenVC; }, 60))
             return core::Error{"the launch did not end"};
-        if (auto ad = test::AppShellFixture::interstitialOnScreen()) click(*ad->closeButton());
+        if (auto ad = test::AppShellFixture::interstitialOnScreen(); ad && launchAd == LaunchAd::closed) click(*ad->closeButton());
         settle();
         return true;
     }
@@ -70,6 +73,15 @@ public:
     void click(const ui::View& view) { clickAt(test::centreInWindow(view)); }
     void clickAt(core::Point2D point) {
         host::test::pushClick(*sdl_, point);
+        settle();
+    }
+    // What the window manager tells the window (minimised, restored…).
+    void windowEvent(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = sdl_->windowId();
+        e.window.event = what;
+        SDL_PushEvent(&e);
         settle();
     }
     void shot(const std::string& name) {
@@ -183,6 +195,46 @@ TEST_F(ReopenWindow, AnEditedPhotoComesBackPixelForPixelAfterTheAppIsStartedAgai
         EXPECT_TRUE(test::samePixels(*shown, *stored.value())) << "the editor shows the stored edit";
         EXPECT_TRUE(test::samePixels(*run.editor()->canvasView->currentImage(), *stored.value())) << "and so does its canvas";
     }
+}
+
+// From the second launch on, the launch interstitial covers the end of the launch video. In a new
+// process it is presented as its load ends and only its screen holds it; still a click on its
+// Close button ends it. An app-open ad that comes over it closes first, and a link the app was
+// started with has opened its screen beneath.
+TEST_F(ReopenWindow, TheSecondLaunchsAdClosesWithAClickOnItsButtonAndTheLinkWaitsBeneath) {
+    {
+        AppRun run(clock);
+        if (auto started = run.start(); !started) GTEST_SKIP() << "skipped: " << started.error();
+        EXPECT_FALSE(test::AppShellFixture::interstitialOnScreen()) << "the first launch shows no ad";
+    }
+    InterstitialManager::resetSharedInstanceForTesting();  // a new process: nothing preloaded or held
+    AppRun run(clock);
+    ASSERT_TRUE(run.start({{launchOptionsURLKey, "pellix://newcontent"}}, AppRun::LaunchAd::leftOpen));
+    const auto launchAd = test::AppShellFixture::interstitialOnScreen();
+    ASSERT_TRUE(launchAd) << "the second launch shows the launch interstitial";
+    run.shot("second-launch-1-ad.png");
+
+    // Minimised and restored: the app-open ad comes over the launch ad. Its load, which a new
+    // process starts as it first becomes active, has ended by then.
+    auto& appOpenAds = AppOpenAdManager::shared();
+    if (!appOpenAds.hasAd()) appOpenAds.loadAd();
+    ASSERT_TRUE(run.settleUntil([&] { return appOpenAds.hasAd(); }, 30)) << "no app-open ad loaded";
+    const auto appOpenAd = [&] {
+        return std::dynamic_pointer_cast<ads::HouseAdViewController>(run.navigation().presentedViewController());
+    };
+    run.windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    run.windowEvent(SDL_WINDOWEVENT_RESTORED);
+    ASSERT_TRUE(run.settleUntil([&] { return appOpenAd() != nullptr; }, 30)) << "no app-open ad came";
+    run.shot("second-launch-2-app-open-ad.png");
+    run.click(*appOpenAd()->closeButton());
+    EXPECT_FALSE(appOpenAd());
+    ASSERT_EQ(test::AppShellFixture::interstitialOnScreen(), launchAd) << "the launch ad is still there";
+
+    run.click(*launchAd->closeButton());
+    EXPECT_FALSE(test::AppShellFixture::interstitialOnScreen()) << "a click on Close ends the launch ad";
+    EXPECT_EQ(launchAd->view().window(), nullptr);
+    EXPECT_EQ(run.navigation().viewControllers().size(), 3u) << "the link's screen waited beneath";
+    run.shot("second-launch-3-link-screen.png");
 }
 
 }  // namespace

@@ -34,10 +34,15 @@ protected:
         const auto screen = ad.presentedScreen();
         return screen && screen->isViewLoaded() && screen->view().window() == window.get();
     }
-    // Closes the ad as the user does, with its close button.
-    static void close(const ads::HouseFullScreenAd& ad) {
+    // Closes the ad as the user does: a tap on its close button, where the window shows it.
+    void close(const ads::HouseFullScreenAd& ad) {
         ASSERT_TRUE(ad.presentedScreen()) << "the ad is not on screen";
-        ad.presentedScreen()->closeButton()->sendActions(ui::controlTouchUpInside);
+        tapCloseButton(*ad.presentedScreen());
+    }
+    void tapCloseButton(ads::HouseAdViewController& screen) {
+        window->layoutIfNeeded();
+        const ui::View& button = *screen.closeButton();
+        ui::test::Finger(*window).tap(button.convertPointTo({button.bounds().midX(), button.bounds().midY()}, nullptr));
     }
 
     core::ScopedManualClock clock;

@@ -58,7 +58,7 @@ TEST_F(AppOpenAds, AShownAdHeldByNothingElseStillCloses) {
     provider->served.clear();
     const auto screen = ad.lock() ? ad.lock()->presentedScreen() : nullptr;
     ASSERT_TRUE(screen) << "the ad is not on screen";
-    screen->closeButton()->sendActions(ui::controlTouchUpInside);
+    tapCloseButton(*screen);
     core::RunLoop::runUntilIdle();
     EXPECT_FALSE(screen->presentingViewController()) << "the ad stays on screen";
     EXPECT_TRUE(ad.expired()) << "the closed ad is let go";

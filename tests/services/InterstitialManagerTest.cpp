@@ -118,9 +118,16 @@ TEST_F(Interstitials, ClosingTheAdReloadsItsUnitAndAnnouncesTheDismissal) {
                                                [&](const core::Notification& n) { heard.push_back(n.name); });
     manager->showAfterLoadingInterstitialForAdUnitID(kThird, first.completion());
     provider->answer(kThird, true);
-    const auto ad = provider->served.back();
-    close(*ad);
-    EXPECT_FALSE(onScreen(*ad));
+    // An awaited ad is presented, not stored, and the provider keeps nothing of what it handed
+    // over: the screen the ad covers is all that holds it, and its Close must still work.
+    const std::weak_ptr<ads::HouseFullScreenAd> ad = provider->served.back();
+    const auto screen = ad.lock()->presentedScreen();
+    provider->served.clear();
+    ASSERT_FALSE(ad.expired()) << "the ad on screen lives while it is shown";
+    tapCloseButton(*screen);
+    EXPECT_EQ(screen->view().window(), nullptr) << "the ad is closed";
+    step(1);
+    EXPECT_TRUE(ad.expired()) << "and once closed, nothing keeps it";
     EXPECT_FALSE(manager->isInterstitialShowing());
     EXPECT_EQ(provider->pendingFor(kThird), 1) << "the unit loads again for the next time";
     EXPECT_EQ(heard, (std::vector<std::string>{InterstitialManager::willDismissNotification,

@@ -154,6 +154,12 @@ protected:
         void adDidFailToPresentFullScreenContent(FullScreenAd&, const std::string& e) override { lines.push_back(e); }
         void adDidDismissFullScreenContent(FullScreenAd&) override { lines.push_back("dismissed"); }
     };
+    // A tap on the screen's close button, where the window shows it.
+    void tapClose(HouseAdViewController& screen) {
+        window->layoutIfNeeded();
+        const ui::View& button = *screen.closeButton();
+        ui::test::Finger(*window).tap(button.convertPointTo({button.bounds().midX(), button.bounds().midY()}, nullptr));
+    }
     std::shared_ptr<ui::Window> window = ui::test::makeWindow();
     std::shared_ptr<ui::ViewController> root = std::make_shared<ui::ViewController>();
     std::shared_ptr<Journal> delegate = std::make_shared<Journal>();
@@ -161,13 +167,23 @@ protected:
         std::make_shared<HouseFullScreenAd>("i", img::Image::make(img::Bitmap(9, 16)), "Headline", "Open");
 };
 
-TEST_F(Presenting, TheCloseButtonEndsTheAdAndASecondPresentationFails) {
+TEST_F(Presenting, TheCloseButtonEndsAnAdThatOnlyItsScreenHolds) {
     ad->presentFromRootViewController(*root);
     const auto screen = ad->presentedScreen();
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->view().window(), window.get());
-    screen->closeButton()->sendActions(ui::controlTouchUpInside);
+    // Whoever loaded the ad may let it go once it is shown: the screen keeps it until it is closed.
+    const std::weak_ptr<HouseFullScreenAd> shown = std::exchange(ad, nullptr);
+    ASSERT_FALSE(shown.expired());
+    tapClose(*screen);
     EXPECT_EQ(screen->view().window(), nullptr);
+    EXPECT_TRUE(shown.expired()) << "a closed ad is let go";
+    EXPECT_EQ(delegate->lines, (std::vector<std::string>{"will present", "dismissed"}));
+}
+
+TEST_F(Presenting, ASecondPresentationFails) {
+    ad->presentFromRootViewController(*root);
+    tapClose(*ad->presentedScreen());
     ad->presentFromRootViewController(*root);
     EXPECT_EQ(delegate->lines, (std::vector<std::string>{"will present", "dismissed", "The ad has already been shown."}));
 }

@@ -99,6 +99,29 @@ void LandingCV::showMyProjectsPanel() {
     myProjectsRow().setAlpha(1);
     panelsToBeLoaded_.insert(panelsToBeLoaded_.begin() + myProjectsRowIndex, myProjectsPanel_);
     insertItems({{0, static_cast<int>(myProjectsRowIndex)}});
+    if (bounds().isEmpty()) bringsMyProjectsIntoSight_ = true;
+}
+
+void LandingCV::layoutSubviews() {
+    ui::CollectionView::layoutSubviews();
+    if (!bringsMyProjectsIntoSight_ || bounds().isEmpty()) return;
+    bringsMyProjectsIntoSight_ = false;
+    bringMyProjectsIntoSight();
+}
+
+void LandingCV::bringMyProjectsIntoSight() {
+    const auto row = std::find(panelsToBeLoaded_.begin(), panelsToBeLoaded_.end(), myProjectsPanel_);
+    if (!myProjectsPanel_ || row == panelsToBeLoaded_.end()) return;
+    const auto attributes = layoutAttributesForItem({0, static_cast<int>(row - panelsToBeLoaded_.begin())});
+    if (!attributes) return;
+    const core::Rect2D wanted = myProjectsPanel_->headingAndFirstLine();
+    // A row's gap below the line, so that it does not end at the list's edge.
+    const double top = attributes->frame().minY() + wanted.minY();
+    const double bottom = attributes->frame().minY() + wanted.maxY() + rowSpacing;
+    core::Point2D offset = contentOffset();
+    if (bottom > offset.y + bounds().height()) offset.y = bottom - bounds().height();
+    offset.y = std::min(offset.y, top);
+    if (offset.y != contentOffset().y) setContentOffset(offset);
 }
 
 void LandingCV::hideMyProjectsPanel() {

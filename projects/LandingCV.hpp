@@ -63,6 +63,9 @@ public:
 
     // The project grid of the My Projects row (made on first use).
     ProjectCollectionView& getProjectsCV();
+    // Inserts the row (or bounces the list when it is there). A list that opens with the row, not
+    // yet laid out, brings the row's heading and first line of projects into sight at its first
+    // layout: stored projects show at once, without the user scrolling to find them.
     void showMyProjectsPanel();
     // Fades the row out, scrolls to the top, then removes it.
     void hideMyProjectsPanel();
@@ -77,14 +80,18 @@ public:
     std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView&, const ui::IndexPath& indexPath) override;
     core::Size2D sizeForItem(ui::CollectionView&, const ui::CollectionViewLayout&, const ui::IndexPath& indexPath) override;
     void scrollViewDidScroll(ui::ScrollView&) override;
+    void layoutSubviews() override;
     void featureSelected(const FeatureModel& model) override;
 
 private:
     MyProjectsNib& myProjectsRow();
     LoopVideoCellNib* videoRow() const;
+    // Scrolls no further than needed for the row's heading and first line to be in sight.
+    void bringMyProjectsIntoSight();
 
     std::vector<std::shared_ptr<LandingPanels>> panelsToBeLoaded_;
     std::shared_ptr<MyProjectsNib> myProjectsPanel_;
+    bool bringsMyProjectsIntoSight_ = false;  // at the first layout with a size
 };
 
 }  // namespace pellix

@@ -40,7 +40,11 @@ void FeaturesNib::featureSelected(const FeatureModel& model) {
 std::shared_ptr<MyProjectsNib> MyProjectsNib::create(core::Rect2D frame) { return std::make_shared<MyProjectsNib>(frame); }
 
 MyProjectsNib::MyProjectsNib(core::Rect2D frame)
-    : LandingPanels(frame), projectCV_(ProjectCollectionView::create(frame)) {
+    : LandingPanels(frame), headingLabel_(std::make_shared<ui::Label>()), projectCV_(ProjectCollectionView::create(frame)) {
+    headingLabel_->setText(heading);
+    headingLabel_->setFont(ui::Font::systemFont(18, ui::FontWeight::bold));
+    headingLabel_->setTextColor(ui::Color{0x38 / 255.0, 0x38 / 255.0, 0x38 / 255.0, 1});
+    addSubview(headingLabel_);
     landing_panels::fill(*this, projectCV_);
     projectCV_->setAutoresizingMask(ui::autoresizingFlexibleWidth);
     projectCV_->panGestureRecognizer()->setEnabled(false);
@@ -48,19 +52,31 @@ MyProjectsNib::MyProjectsNib(core::Rect2D frame)
 
 void MyProjectsNib::layoutSubviews() {
     LandingPanels::layoutSubviews();
+    // The heading lines up with the grid's first column.
+    const double inset = ProjectCollectionView::sideInset(bounds().width());
+    headingLabel_->setFrame({{inset, 0}, {std::max(0.0, bounds().width() - 2 * inset), headingHeight()}});
     showPartInSight();
 }
 
 void MyProjectsNib::showPartInSight() {
+    // An empty grid has no line of its own: it lies under the heading, so that a tap on the row
+    // still reaches it and asks for a new project.
+    const double top = projectCV_->arrDataSource().empty() ? 0 : headingHeight();
+    const core::Rect2D area{{0, top}, {bounds().width(), std::max(0.0, bounds().height() - top)}};
     const ui::View* list = superview();
     while (list && !dynamic_cast<const ui::ScrollView*>(list)) list = list->superview();
-    core::Rect2D part = bounds();
+    core::Rect2D part = area;
     if (list) {
-        const core::Rect2D seen = list->convertRectTo(list->bounds(), this).intersection(bounds());
-        part = seen.isEmpty() ? core::Rect2D{} : seen;
+        const core::Rect2D seen = list->convertRectTo(list->bounds(), this).intersection(area);
+        part = seen.isEmpty() ? core::Rect2D{{0, area.origin.y}, {area.width(), 0}} : seen;
     }
     projectCV_->setFrame({{0, part.origin.y}, {bounds().width(), part.size.height}});
-    projectCV_->setContentOffset({0, part.origin.y});
+    projectCV_->setContentOffset({0, part.origin.y - area.origin.y});
+}
+
+core::Rect2D MyProjectsNib::headingAndFirstLine() const {
+    const double line = projectCV_->arrDataSource().empty() ? 0 : ProjectCollectionView::itemSize(bounds().width()).height;
+    return {{0, 0}, {bounds().width(), std::min(bounds().height(), headingHeight() + line)}};
 }
 
 double MyProjectsNib::aspectRatioOfThisView() const {

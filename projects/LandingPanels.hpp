@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "platform/ui/Label.hpp"
 #include "platform/ui/View.hpp"
 #include "projects/FeatureType.hpp"
 
@@ -42,22 +43,33 @@ private:
     std::shared_ptr<FeaturesCV> featuresCV_;
 };
 
-// The "My Projects" row holding the project grid; as high as the grid's rows of three need.
+// The "My Projects" row: its heading over the project grid; as high as the heading and the grid's
+// rows of three need.
 class MyProjectsNib : public LandingPanels {
 public:
+    static constexpr const char* heading = "My Projects";
+    // The heading's share of the row's width, as its height.
+    static constexpr double headingRatio = 0.056;
+
     static std::shared_ptr<MyProjectsNib> create(core::Rect2D frame = {});
     explicit MyProjectsNib(core::Rect2D frame);
 
     const std::shared_ptr<ProjectCollectionView>& projectCV() const { return projectCV_; }
+    ui::Label& headingLabel() const { return *headingLabel_; }
     // ⌈n ÷ 3⌉ × 0.32 + 0.056 for the n projects the grid shows.
     double aspectRatioOfThisView() const override;
-    // Only the part of the row that its list shows holds the grid's view, scrolled to that part, so
-    // the grid makes cells for what the user sees however many projects there are. The list
-    // scrolls; the grid does not scroll by itself. Outside a list the whole row shows.
+    // Only the part of the grid's area that its list shows holds the grid's view, scrolled to that
+    // part, so the grid makes cells for what the user sees however many projects there are. The
+    // list scrolls; the grid does not scroll by itself. Outside a list the whole grid shows.
     void showPartInSight();
     void layoutSubviews() override;
+    // The heading and the grid's first line of projects, in the row's coordinates.
+    core::Rect2D headingAndFirstLine() const;
 
 private:
+    double headingHeight() const { return bounds().width() * headingRatio; }
+
+    std::shared_ptr<ui::Label> headingLabel_;
     std::shared_ptr<ProjectCollectionView> projectCV_;
 };
 

@@ -215,14 +215,13 @@ void ProjectCollectionView::showInspirationPicture(ProjectViewCell& cell, Collec
 }
 
 core::Size2D ProjectCollectionView::sizeForItem(ui::CollectionView&, const ui::CollectionViewLayout&, const ui::IndexPath&) {
-    const double w = bounds().size.width;
-    return {w * 94 / 375, w * 104 / 375};
+    return itemSize(bounds().size.width);
 }
 
 void ProjectCollectionView::layoutSubviews() {
     const double w = bounds().size.width;
     auto& layout = flowLayout();
-    layout.setSectionInset({0, w * 20 / 375, 0, w * 20 / 375});
+    layout.setSectionInset({0, sideInset(w), 0, sideInset(w)});
     layout.setMinimumInteritemSpacing(w * 25 / 375);
     layout.setMinimumLineSpacing(w * 16 / 375);
     ui::CollectionView::layoutSubviews();

@@ -140,6 +140,9 @@ public:
     using ui::CollectionView::cellForItem;
     std::shared_ptr<ui::CollectionViewCell> cellForItem(ui::CollectionView&, const ui::IndexPath& indexPath) override;
     core::Size2D sizeForItem(ui::CollectionView&, const ui::CollectionViewLayout&, const ui::IndexPath&) override;
+    // A thumbnail's size and the grid's side margins for a grid of that width.
+    static core::Size2D itemSize(double width) { return {width * 94 / 375, width * 104 / 375}; }
+    static double sideInset(double width) { return width * 20 / 375; }
     void didSelectItem(ui::CollectionView&, const ui::IndexPath& indexPath) override;
     void deleteProject(ProjectViewCell& cell) override;
     void layoutSubviews() override;

@@ -147,6 +147,44 @@ TEST_F(HomeProjects, TheSecondOfThreeOpensAsItWasLeftWithTheZoomAndBackRefreshes
     ASSERT_TRUE(host->writePNG(test::outputPath("home-projects-back.png")));
 }
 
+// Started again over stored projects, the home screen shows them as it appears: the "My Projects"
+// heading and the first line of thumbnails are drawn in the list's visible part, with nothing
+// scrolled by the user.
+TEST_F(HomeProjects, StoredProjectsShowUnderTheirHeadingAsTheHomeScreenAppears) {
+    const cv::Scalar newest{40, 40, 200};
+    storeProject({128, 128, 128}, {200, 40, 40});
+    storeProject({128, 128, 128}, newest);
+    launchOverStore();
+    const img::Bitmap frame = host->renderFrame();
+    ASSERT_TRUE(host->writePNG(test::outputPath("home-projects-at-once.png")));
+    const double scale = host->profile().scale;
+    const auto& list = landing()->list();
+    const core::Rect2D shown = list.convertRectTo(list.bounds(), nullptr);
+    const auto inSight = [&](const ui::View& view) {
+        const core::Rect2D r = view.convertRectTo(view.bounds(), nullptr);
+        return !r.isEmpty() && r.minY() >= shown.minY() - 0.5 && r.maxY() <= shown.maxY() + 0.5;
+    };
+    const auto pixel = [&](core::Point2D p) {
+        return frame.mat().at<cv::Vec4b>(static_cast<int>(p.y * scale), static_cast<int>(p.x * scale));
+    };
+    ASSERT_TRUE(list.myProjectsPanel());
+    const ui::Label& heading = list.myProjectsPanel()->headingLabel();
+    EXPECT_EQ(heading.text(), "My Projects");
+    EXPECT_TRUE(inSight(heading)) << "the heading is in the list's visible part";
+    // Its text is drawn: dark pixels on the white row.
+    const core::Rect2D headingRect = heading.convertRectTo(heading.bounds(), nullptr);
+    int dark = 0;
+    for (double x = headingRect.minX(); x < headingRect.maxX(); x += 1)
+        for (double y = headingRect.minY(); y < headingRect.maxY(); y += 1)
+            if (pixel({x, y})[1] < 100) ++dark;
+    EXPECT_GT(dark, 50) << "no text drawn where the heading is";
+    const auto first = cellAt(0);
+    ASSERT_TRUE(first) << "the grid made no cell for its first project";
+    EXPECT_TRUE(inSight(*first)) << "the first line of projects is in sight";
+    EXPECT_TRUE(sameColour(pixel(test::centreInWindow(first->imgViewThumbneil())), newest))
+        << "the newest project's thumbnail is drawn";
+}
+
 TEST_F(HomeProjects, ADamagedProjectShowsAPlaceholderAndSaysSoWhenOpenedLeavingTheOthersAlone) {
     struct Case {
         const char* what;

@@ -205,11 +205,8 @@ void MakeupEditingViewController::setUpMenu() {
     menuBar->btnMaskEdit = btnMaskEdit;
     menuBar->menuBarDelegate = std::static_pointer_cast<MenuBarDelegate>(self());
     menuBar->viewMenuTopBar().scrollViewRef = canvasView->scrollViewRef();
-    if (editType == EditorRouteInfo::edit) {
-        core::Rect2D frame = viewTopBar->frame();
-        frame.origin.y = 0;
-        viewTopBar->setFrame(frame);
-    }
+    // The top bar keeps its place below the safe area on every route (a reopened project
+    // included), so Back, Share and Save are where the user last saw them.
     applyRoute();
     if (hasNotch()) {
         homeIndicatorFill_ = std::make_shared<ui::View>(core::Rect2D{{0, root.bounds().height() - B}, {root.bounds().width(), B}});
@@ -269,8 +266,8 @@ void MakeupEditingViewController::setUpBanner() {
     ui::View& root = view();
     const auto insets = root.safeAreaInsets();
     const double width = root.frame().width() - insets.left - insets.right;
-    adBannerView->setFrame({{(root.bounds().width() - width) / 2, viewTopBarContainer->frame().maxY()},
-                            {width, AdBannerView::height}});
+    // Below the top bar's place, whether or not a tool the route opened has slid the bar away.
+    adBannerView->setFrame({{(root.bounds().width() - width) / 2, topInset() + topBarHeight}, {width, AdBannerView::height}});
     root.addSubview(adBannerView);
     adBannerView->loadRequest(width);
 }

@@ -23,8 +23,9 @@ void FaceEditingToolView::setupViews() {
         layout->cellItemWidth = 96;
         layout->cellItemSpace = 24;
     } else {
-        layout->cellItemWidth = 61;
-        layout->cellItemSpace = 20;
+        // The accessories' six sub-tools fit a 375-point phone, evenly spread, none cut at the edge.
+        layout->cellItemWidth = 55;
+        layout->cellItemSpace = 5;
     }
     toolBar_ = ActionToolBarCollectionView::create(toolContainer().bounds(), layout);
     toolBar_->setAutoresizingMask(ui::autoresizingFlexibleWidth | ui::autoresizingFlexibleHeight);

@@ -1,6 +1,7 @@
 // The editing screen opening on a route: its parts, the first feature and tool of every route
 // mapping, and a rendered screen of each feature on real photos.
 #include "editor/AccessoriesPanel.hpp"
+#include "editor/FaceEditingToolView.hpp"
 #include "tests/app/EditorFixture.hpp"
 
 using namespace pellix;
@@ -98,11 +99,56 @@ TEST_F(EditingScreen, EveryRouteOpensItsFeatureAndTool) {
     }
 }
 
-TEST_F(EditingScreen, EditTypeMovesTheTopBarToTheTopEdge) {
-    EditorRouteInfo route;
-    route.type = EditorRouteInfo::edit;
-    open(test::portraitImage(), route);
-    EXPECT_EQ(screen->viewTopBar->frame().minY(), 0);
+// Back, Share and Save, and the banner beneath them, stand in one place whatever route opened the
+// editor: a new project, a reopened one, or the accessories with a picked artwork, whose tool is
+// open at first with all its sub-tools inside the window and gives the bar back once done.
+TEST_F(EditingScreen, TheTopBarAndBannerStandInOnePlaceWhateverTheRoute) {
+    struct Case {
+        const char* name;
+        const char* type;
+        bool artwork;
+    };
+    const Case cases[] = {{"new-project", EditorRouteInfo::startNewProject, false},
+                          {"reopened-project", EditorRouteInfo::edit, false},
+                          {"accessories", EditorRouteInfo::startNewProject, true}};
+    const auto inWindow = [](const ui::View& view) { return view.convertRectTo(view.bounds(), nullptr); };
+    const core::Rect2D window = host->window().bounds();
+    const auto whole = [&](const core::Rect2D& r) {
+        return r.minX() >= 0 && r.maxX() <= window.maxX() && r.minY() >= host->window().safeAreaInsets().top &&
+               r.maxY() <= window.maxY();
+    };
+    std::vector<core::Rect2D> first;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorRouteInfo route;
+        route.type = c.type;
+        if (c.artwork) route.artWorkPicked = test::solidPicture(120, 60, {30, 30, 200});
+        open(test::portraitImage(), route);
+        if (c.artwork) {
+            const auto tools = std::dynamic_pointer_cast<FaceEditingToolView>(menu().activeEditingToolView());
+            ASSERT_TRUE(tools) << "the accessories tool opens at first";
+            const int count = static_cast<int>(tools->arrFeatures.size());
+            ASSERT_EQ(count, 6);
+            for (int i = 0; i < count; ++i) {
+                const auto cell = tools->toolBar()->cellForItem({0, i});
+                ASSERT_TRUE(cell) << "sub-tool " << i << " has no cell in sight";
+                EXPECT_TRUE(whole(inWindow(*cell))) << "sub-tool " << i << " is cut at the window's edge";
+            }
+            EXPECT_EQ(inWindow(*shown().adBannerView), first.back()) << "the banner keeps its place while the tool is open";
+            writeScreen("editor-top-bar-accessories-tool.png");
+            tap(menu().btnDone());
+            settle();
+        }
+        const std::vector<core::Rect2D> frames{inWindow(*shown().btnBack), inWindow(*shown().btnShare),
+                                               inWindow(*shown().btnSave), inWindow(*shown().adBannerView)};
+        for (const auto& frame : frames) EXPECT_TRUE(whole(frame)) << "a part of the bar is outside the window";
+        if (first.empty()) first = frames;
+        EXPECT_EQ(frames, first) << "the bar or the banner moved with the route";
+        writeScreen(std::string("editor-top-bar-") + c.name + ".png");
+        navigation->popToRootViewController(false);
+        screen.reset();
+        settle();
+    }
 }
 
 TEST_F(EditingScreen, TeethRouteOpensWhiteningOnTheOnlyFaceAndWaitsForAPickWithTwo) {

@@ -110,7 +110,7 @@ TEST_F(ToolViews, PressesArePassedOnWithTheViewsTool) {
 
 TEST_F(ToolViews, StripGeometryFollowsTheDevice) {
     for (const auto& [device, width, space] :
-         {std::tuple{ui::DeviceProfile::phone(), 61.0, 20.0}, std::tuple{ui::DeviceProfile::pad(), 96.0, 24.0}}) {
+         {std::tuple{ui::DeviceProfile::phone(), 55.0, 5.0}, std::tuple{ui::DeviceProfile::pad(), 96.0, 24.0}}) {
         test::ScopedProfile scoped(device);
         auto view = FaceEditingToolView::create(Tool::LensBlur, {{0, 0}, {600, 120}});
         const auto& layout = static_cast<const ToolBarCollectionFlowLayout&>(*view->toolBar()->collectionViewLayout());

@@ -81,8 +81,12 @@ void AlertController::loadView() {
     const BlurStyle blur = dark ? BlurStyle::dark : BlurStyle::extraLight;
     const Color text = dark ? Color::white() : Color::black();
     const Color separator = dark ? Color::gray(0.33, 1) : Color::gray(0.78, 1);
+    // The cards are opaque under their blur: what the screen behind shows never shows through
+    // the text, whatever it is.
+    const Color cardColour = dark ? Color::gray(0.11, 1) : Color::gray(0.97, 1);
 
     card_ = std::make_shared<View>();
+    card_->setBackgroundColor(cardColour);
     card_->layer().setCornerRadius(14);
     card_->setClipsToBounds(true);
     backdrop_ = std::make_shared<VisualEffectView>(blur);
@@ -118,6 +122,7 @@ void AlertController::loadView() {
         buttons_.push_back(button);
         if (sheet && action.style == AlertActionStyle::cancel && !cancelCard_) {
             cancelCard_ = std::make_shared<View>();
+            cancelCard_->setBackgroundColor(cardColour);
             cancelCard_->layer().setCornerRadius(14);
             cancelCard_->setClipsToBounds(true);
             cancelBackdrop_ = std::make_shared<VisualEffectView>(dark ? BlurStyle::dark : BlurStyle::prominent);

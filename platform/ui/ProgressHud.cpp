@@ -64,10 +64,13 @@ void ActivityIndicatorView::draw(GraphicsContext& context, const core::Rect2D&) 
     }
 }
 
-ProgressHud::ProgressHud() : bezel_(std::make_shared<View>()), indicator_(std::make_shared<ActivityIndicatorView>()),
-                             label_(std::make_shared<Label>()) {
+ProgressHud::ProgressHud()
+    : shade_(std::make_shared<View>()), bezel_(std::make_shared<View>()),
+      indicator_(std::make_shared<ActivityIndicatorView>()), label_(std::make_shared<Label>()) {
     setHidden(true);
-    setAlpha(0);
+    shade_->setAlpha(0);
+    shade_->setUserInteractionEnabled(false);
+    addSubview(shade_);
     bezel_->layer().setCornerRadius(5);
     bezel_->setClipsToBounds(true);
     bezel_->setBackgroundColor(Color::gray(0.9, 0.8));
@@ -86,9 +89,9 @@ ProgressHud::~ProgressHud() {
 }
 
 void ProgressHud::setBackgroundColor(const Color& color) {
-    // The layer's own background: the frame fills it straight in, with no picture of the
-    // whole view to draw first and lay over.
-    View::setBackgroundColor(color);
+    // A layer's own background: the frame fills it straight in, with no picture of the whole
+    // view to draw first and lay over.
+    shade_->setBackgroundColor(color);
 }
 
 void ProgressHud::setBezelColor(const Color& color) { bezel_->setBackgroundColor(color); }
@@ -110,6 +113,7 @@ void ProgressHud::didMoveToSuperview() {
 void ProgressHud::layoutSubviews() {
     if (superview()) setFrame(superview()->bounds());
     const auto b = bounds();
+    shade_->setFrame(b);
     const double maxTextWidth = std::max(0.0, b.width() - 4 * bezelMargin);
     const core::Size2D spinner = indicator_->bounds().size;
     core::Size2D text = label_->text().empty() ? core::Size2D{} : label_->sizeThatFits({maxTextWidth, 10000});
@@ -138,12 +142,12 @@ void ProgressHud::showAnimated(bool animated) {
     setHidden(false);
     setNeedsLayout();
     indicator_->startAnimating();
-    layer().removeAnimation("opacity");
+    shade_->layer().removeAnimation("opacity");
     if (!animated) {
-        setAlpha(1);
+        shade_->setAlpha(1);
         return;
     }
-    View::animate(fadeDuration, 0, animationBeginFromCurrentState, [this] { setAlpha(1); });
+    View::animate(fadeDuration, 0, animationBeginFromCurrentState, [this] { shade_->setAlpha(1); });
 }
 
 void ProgressHud::hideAnimated(bool animated) {
@@ -155,12 +159,12 @@ void ProgressHud::hideAnimated(bool animated) {
     shown_ = false;
     const auto generation = ++generation_;
     if (!animated) {
-        setAlpha(0);
+        shade_->setAlpha(0);
         finishHiding();
         return;
     }
     // A show while fading out keeps the indicator: only the fade of this hide finishes it.
-    View::animate(fadeDuration, 0, animationBeginFromCurrentState, [this] { setAlpha(0); },
+    View::animate(fadeDuration, 0, animationBeginFromCurrentState, [this] { shade_->setAlpha(0); },
                   [alive = std::weak_ptr<int>(lifetime_), this, generation](bool) {
                       if (alive.lock() && generation == generation_) finishHiding();
                   });

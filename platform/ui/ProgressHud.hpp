@@ -38,8 +38,9 @@ enum class HudMode { indeterminate };
 
 // A progress indicator laid over a whole view: a shade over it, and in the middle a box (the bezel)
 // with a spinner and a short text. While shown it takes the touches meant for what lies beneath,
-// unless told to let them pass. Showing and hiding fade when animated; hiding removes it from its
-// superview unless told otherwise. Main thread only.
+// unless told to let them pass. Showing and hiding fade the shade when animated; the box and its
+// text stand whole from the first frame to the last, so the text is never a pale shade of the box.
+// Hiding removes it from its superview unless told otherwise. Main thread only.
 class ProgressHud : public View {
 public:
     ProgressHud();
@@ -48,7 +49,8 @@ public:
     HudMode mode = HudMode::indeterminate;
     // The shade over the whole view, the box, and the spinner's and text's colour.
     void setBackgroundColor(const Color& color);
-    Color backgroundShade() const { return backgroundColor().value_or(Color::clear()); }
+    Color backgroundShade() const { return shade_->backgroundColor().value_or(Color::clear()); }
+    View& shade() const { return *shade_; }
     void setBezelColor(const Color& color);
     Color bezelColor() const;
     void setContentColor(const Color& color);
@@ -74,6 +76,7 @@ private:
     void finishHiding();
 
     Color content_ = Color::white();
+    std::shared_ptr<View> shade_;
     std::shared_ptr<View> bezel_;
     std::shared_ptr<ActivityIndicatorView> indicator_;
     std::shared_ptr<Label> label_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "foundation/AlertController.hpp"
 #include "foundation/AlertManager.hpp"
 #include "foundation/AppInfo.hpp"
@@ -30,6 +32,43 @@ struct SettingsPage {
     }
     ~SettingsPage() { media::URLOpener::shared().setHandler("app-settings", nullptr); }
     std::vector<std::string> opened;
+};
+
+// The contrast of two colours as a screen shows them: 1 (none) to 21; text reads well from 4.5.
+double contrast(const cv::Vec4b& a, const cv::Vec4b& b) {
+    const auto luminance = [](const cv::Vec4b& p) {
+        const auto linear = [](int c) {
+            const double v = c / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(p[2]) + 0.7152 * linear(p[1]) + 0.0722 * linear(p[0]);
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The window's frame at one pixel a point, and its pixels in a rectangle of window points.
+struct ShownFrame {
+    explicit ShownFrame(ui::Window& window) {
+        window.layoutIfNeeded();
+        auto rendered = ui::Compositor::render(window, 1, true);
+        EXPECT_TRUE(rendered);
+        if (rendered) pixels = rendered->mat().clone();
+    }
+    cv::Mat in(const core::Rect2D& r) const {
+        const cv::Rect cut(static_cast<int>(std::ceil(r.minX())), static_cast<int>(std::ceil(r.minY())),
+                           static_cast<int>(std::floor(r.width())), static_cast<int>(std::floor(r.height())));
+        return pixels(cut & cv::Rect(0, 0, pixels.cols, pixels.rows));
+    }
+    // The pixel of least or most green (as good as brightness for greys and white text).
+    static cv::Vec4b extreme(const cv::Mat& area, bool brightest) {
+        cv::Vec4b found = area.at<cv::Vec4b>(0, 0);
+        area.forEach<cv::Vec4b>([&](const cv::Vec4b& p, const int*) {
+            if (brightest ? p[1] > found[1] : p[1] < found[1]) found = p;
+        });
+        return found;
+    }
+    cv::Mat pixels;
 };
 
 class Alerts : public ::testing::Test {
@@ -278,6 +317,55 @@ TEST_F(Alerts, TheLoadingIndicatorShowsOverTheTopScreenAndBlocksOrPassesTouches)
     scene.settle(1.0);
     EXPECT_FALSE(hud.isShown());
     EXPECT_EQ(hud.superview(), nullptr) << "removed once hidden";
+}
+
+// "Please wait..." reads on any screen from the first frame it is shown: the dark box stands whole
+// at once and only the dimming fades in.
+TEST_F(Alerts, TheLoadingIndicatorsTextReadsOnAnyScreenFromItsFirstFrame) {
+    auto& hud = *LoadingHud::sharedEXT();
+    for (const ui::Color screen : {ui::Color::white(), ui::Color::gray(0.6, 1), ui::Color::black()}) {
+        scene.screen->view().setBackgroundColor(screen);
+        ASSERT_TRUE(hud.showEXTWithText("Please wait...", true));
+        for (const double at : {0.0, 0.1, 0.2, 1.0}) {
+            SCOPED_TRACE(testing::Message() << "screen grey " << screen.red << " at " << at << " s");
+            scene.settle(at);
+            const ShownFrame frame(*scene.window);
+            const ui::Label& text = hud.label();
+            const ui::View& box = hud.bezel();
+            const core::Rect2D boxRect = box.convertRectTo(box.bounds(), nullptr);
+            const cv::Vec4b boxColour = frame.in(boxRect.insetBy(8, 8)).at<cv::Vec4b>(0, 0);
+            const cv::Vec4b textColour = ShownFrame::extreme(frame.in(text.convertRectTo(text.bounds(), nullptr)), true);
+            EXPECT_GE(contrast(textColour, boxColour), 4.5);
+            EXPECT_LT(boxColour[1], 40) << "the box is dark";
+        }
+        scene.writePNG("loading_hud_on_grey_" + std::to_string(static_cast<int>(screen.red * 10)) + ".png");
+        hud.hideEXTWithAnimated(false);
+    }
+}
+
+// An alert's card hides what lies behind it: the same pixels over a white and a black screen, its
+// text dark on light.
+TEST_F(Alerts, AnAlertIsOpaqueAndItsTextReadsOverAnyScreen) {
+    auto alert = std::make_shared<ui::AlertController>("Message saved", "The message is in the outbox folder.",
+                                                       ui::AlertControllerStyle::alert);
+    alert->addAction({"OK", ui::AlertActionStyle::defaultStyle, nullptr});
+    scene.screen->present(alert, true);
+    scene.settle();
+    ui::VisualEffectView* backdrop = searchVisualEffectsSubview(alert->view());
+    ASSERT_TRUE(backdrop);
+    const core::Rect2D card = backdrop->convertRectTo(backdrop->bounds(), nullptr).insetBy(14, 14);
+    std::vector<cv::Mat> seen;
+    for (const ui::Color screen : {ui::Color::white(), ui::Color::black()}) {
+        scene.screen->view().setBackgroundColor(screen);
+        const ShownFrame frame(*scene.window);
+        seen.push_back(frame.in(card).clone());
+        EXPECT_GE(contrast(ShownFrame::extreme(seen.back(), false), ShownFrame::extreme(seen.back(), true)), 4.5);
+    }
+    cv::Mat difference;
+    cv::absdiff(seen[0], seen[1], difference);
+    EXPECT_EQ(cv::norm(difference, cv::NORM_INF), 0) << "the screen behind shows through the alert";
+    scene.writePNG("alert_opaque.png");
+    alert->tapAction(0);
 }
 
 TEST_F(Alerts, TheLoadingIndicatorStillShowsWhenTheRootIsNoNavigationStack) {

@@ -104,7 +104,7 @@ TEST(ProgressHuds, ShadeTheWholeViewAroundTheirBox) {
     }
 }
 
-TEST(ProgressHuds, FadeInAndOutAndComeOffTheirView) {
+TEST(ProgressHuds, FadeTheirShadeInAndOutAndComeOffTheirView) {
     core::ScopedManualClock clock;
     auto window = ui::test::makeWindow();
     auto hud = std::make_shared<ProgressHud>();
@@ -113,8 +113,9 @@ TEST(ProgressHuds, FadeInAndOutAndComeOffTheirView) {
     hud->showAnimated(true);
     EXPECT_EQ(hud->frame(), window->bounds()) << "covers its view";
     core::RunLoop::runFor(0.15);
-    EXPECT_GT(hud->layer().presentation().opacity, 0.2);
-    EXPECT_LT(hud->layer().presentation().opacity, 0.8);
+    EXPECT_GT(hud->shade().layer().presentation().opacity, 0.2);
+    EXPECT_LT(hud->shade().layer().presentation().opacity, 0.8);
+    EXPECT_EQ(hud->layer().presentation().opacity, 1) << "the box and its text stand whole while the shade fades";
     const int step = hud->indicator().step();
     core::RunLoop::runFor(0.5);
     EXPECT_NE(hud->indicator().step(), step) << "the spinner turns";

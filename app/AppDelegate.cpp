@@ -13,6 +13,7 @@
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/UserDefaults.hpp"
 #include "platform/media/TrackingAuthorization.hpp"
+#include "platform/media/URLOpener.hpp"
 #include "platform/net/ImageDownloader.hpp"
 #include "platform/support/CDDebugLog.hpp"
 #include "platform/ui/Window.hpp"
@@ -52,6 +53,11 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching(ui::Application& application) {
     window_ = application.keyWindow();
+    // The app's own links, wherever they are opened from (an ad, a promotion), come to it.
+    media::URLOpener::shared().setHandler(ZVRDeeplink::scheme, [](const std::string& url) {
+        const auto delegate = std::dynamic_pointer_cast<AppDelegate>(ui::Application::shared().delegate());
+        return delegate && delegate->openURL(url);
+    });
     didFinishLaunchingWithOptions(options_);
     // The first screens load once the launch sequence has set up what they use.
     if (window_) window_->setRootViewController(AppStoryboard::load().initialViewController());

@@ -46,6 +46,7 @@ public:
     std::optional<int> centredRow() const;
 
     const std::optional<ui::IndexPath>& indexPathPrevious() const { return indexPathPrevious_; }
+    const SectionHeader& sectionHeader() const { return *sectionHeader_; }
     std::shared_ptr<ui::Label> lblTopBarHeader;
 
     using ui::CollectionView::cellForItem;

@@ -39,9 +39,9 @@ void VQTutorialViewController::viewDidLoad() {
 }
 
 void VQTutorialViewController::loadTutorialInfo() {
-    const double barHeight = topBarHeight();
-    const double top = DeviceWrapper::isIphoneX() ? barHeight - 30 : barHeight;
-    colViewTutorial->setTutorials(VQTutorialManager::sharedInstance().getTutorialInfo(), {top, 16, 16, 16});
+    // The list starts below the top bar, which is opaque: the large "Tutorials" title stands whole
+    // beneath it, on a phone with a notch as on any other.
+    colViewTutorial->setTutorials(VQTutorialManager::sharedInstance().getTutorialInfo(), {topBarHeight(), 16, 16, 16});
 }
 
 void VQTutorialViewController::btnCrossPressed() { dismiss(true); }

@@ -12,7 +12,7 @@ pellix_module(platform_net     platform/net     DEPS pellix_platform_image CURL:
 pellix_module(platform_cloud   platform/cloud   DEPS pellix_platform_net nlohmann_json::nlohmann_json)
 pellix_module(platform_support platform/support DEPS pellix_platform_core SQLite::SQLite3 nlohmann_json::nlohmann_json)
 pellix_module(platform_media   platform/media   DEPS pellix_platform_ui pellix_platform_image pellix_platform_core opencv PkgConfig::FFMPEG)
-pellix_module(platform_ads     platform/ads     DEPS pellix_platform_ui)
+pellix_module(platform_ads     platform/ads     DEPS pellix_platform_ui pellix_platform_media)
 pellix_module(shaders          resources/shaders DEPS pellix_platform_gpu)
 
 pellix_module(foundation       foundation       DEPS pellix_platform_media pellix_platform_ui pellix_platform_image pellix_platform_support)

@@ -16,6 +16,9 @@ enum class FeatureType : int {
     makeup = 6,
 };
 
+// The words under a home entry's picture.
+const char* featureTitle(FeatureType type);
+
 // A home entry and its picture, which is never absent.
 struct FeatureModel {
     FeatureType type;

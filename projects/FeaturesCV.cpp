@@ -5,15 +5,32 @@
 
 namespace pellix {
 
+namespace features_cv {
+constexpr double titleHeight = 16;
+}
+
 FeaturesCVCell::FeaturesCVCell(core::Rect2D frame)
-    : UIHighlightableCVCell(frame), thumbImageView_(std::make_shared<ui::ImageView>(nullptr)) {
-    thumbImageView_->setFrame(contentView().bounds());
-    thumbImageView_->setAutoresizingMask(ui::autoresizingFlexibleWidth | ui::autoresizingFlexibleHeight);
+    : UIHighlightableCVCell(frame),
+      thumbImageView_(std::make_shared<ui::ImageView>(nullptr)),
+      titleLabel_(std::make_shared<ui::Label>()) {
     thumbImageView_->setContentMode(ui::ContentMode::scaleAspectFit);
     thumbImageView_->setClipsToBounds(true);
+    thumbImageView_->setLayoutRule([](const ui::View& content) {
+        const core::Rect2D b = content.bounds();
+        return core::Rect2D{b.origin, {b.width(), std::max(0.0, b.height() - features_cv::titleHeight)}};
+    });
     contentView().addSubview(thumbImageView_);
+    titleLabel_->setLayoutRule([](const ui::View& content) {
+        const core::Rect2D b = content.bounds();
+        return core::Rect2D{{b.minX(), b.maxY() - features_cv::titleHeight}, {b.width(), features_cv::titleHeight}};
+    });
+    titleLabel_->setFont(ui::Font::systemFont(11, ui::FontWeight::medium));
+    titleLabel_->setTextColor(ui::Color{0x38 / 255.0, 0x38 / 255.0, 0x38 / 255.0, 1});
+    titleLabel_->setTextAlignment(ui::TextAlignment::center);
+    contentView().addSubview(titleLabel_);
     setExclusiveTouch(true);
 }
+
 
 std::shared_ptr<FeaturesCV> FeaturesCV::create(core::Rect2D frame) {
     auto view = std::make_shared<FeaturesCV>(frame);
@@ -53,7 +70,9 @@ std::shared_ptr<ui::CollectionViewCell> FeaturesCV::cellForItem(ui::CollectionVi
         return dequeueReusableCell(nativeAdCellID, indexPath);
     auto cell = std::dynamic_pointer_cast<FeaturesCVCell>(dequeueReusableCell("FeaturesCVCell", indexPath));
     if (!cell) core::fatal("FeaturesCVCell: Error: cell is not type of QuickToolsCVCell");
-    cell->thumbImageView().setImage(featureModels_.at(static_cast<std::size_t>(indexPath.item)).icon);
+    const FeatureModel& tile = featureModels_.at(static_cast<std::size_t>(indexPath.item));
+    cell->thumbImageView().setImage(tile.icon);
+    cell->titleLabel().setText(featureTitle(tile.type));
     return cell;
 }
 

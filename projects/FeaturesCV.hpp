@@ -7,18 +7,21 @@
 #include "platform/ui/CollectionView.hpp"
 #include "platform/ui/CollectionViewFlowLayout.hpp"
 #include "platform/ui/ImageView.hpp"
+#include "platform/ui/Label.hpp"
 #include "projects/FeatureType.hpp"
 
 namespace pellix {
 
-// One tool tile: its picture, with the pressed look.
+// One tool tile: its picture with the tool's name beneath, and the pressed look.
 class FeaturesCVCell : public UIHighlightableCVCell {
 public:
     explicit FeaturesCVCell(core::Rect2D frame = {});
     ui::ImageView& thumbImageView() const { return *thumbImageView_; }
+    ui::Label& titleLabel() const { return *titleLabel_; }
 
 private:
     std::shared_ptr<ui::ImageView> thumbImageView_;
+    std::shared_ptr<ui::Label> titleLabel_;
 };
 
 // The home screen's row of tool tiles followed by one native-ad cell. Tiles are sized from the

@@ -1,5 +1,7 @@
 #include "services/NativeAdLayouts.hpp"
 
+#include <cmath>
+
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Font.hpp"
 #include "platform/ui/ImageView.hpp"
@@ -41,49 +43,42 @@ std::shared_ptr<ui::Button> callToAction(double fontSize, double cornerRadius, u
     return button;
 }
 
-// Rows from the top: icon with headline and advertiser, stars; the media in the middle; the body
-// and the call to action at the bottom. Sizes follow the cell's, whatever it is.
+// The home screen's tool tile size (about 94 × 104 points): the media over the top half with an
+// "Ad" badge in its corner, the headline on up to two lines beneath, the call to action at the
+// bottom. The other assets are left out: a tile this small shows them only cut.
 std::shared_ptr<ads::UnifiedNativeAdView> featureListLayout() {
-    auto view = std::make_shared<ads::UnifiedNativeAdView>(core::Rect2D{{0, 0}, {160, 200}});
+    auto view = std::make_shared<ads::UnifiedNativeAdView>(core::Rect2D{{0, 0}, {94, 104}});
     view->setBackgroundColor(ui::Color::white());
-    const ui::Color ink{0.13, 0.13, 0.16, 1}, faint{0.45, 0.45, 0.5, 1};
+    constexpr double margin = 5, buttonHeight = 20;
+    const auto mediaHeight = [](const ui::View& p) { return std::round(p.bounds().height() * 0.48); };
 
-    view->iconView = std::make_shared<ui::ImageView>();
-    view->iconView->layer().setCornerRadius(6);
-    view->iconView->setClipsToBounds(true);
-    view->iconView->setLayoutRule([](const ui::View&) { return core::Rect2D{{6, 6}, {28, 28}}; });
-    view->headlineView = label(11, true, ink);
-    view->headlineView->setLayoutRule([](const ui::View& p) { return core::Rect2D{{40, 5}, {p.bounds().width() - 46, 15}}; });
-    view->advertiserView = label(9, false, faint);
-    view->advertiserView->setLayoutRule([](const ui::View& p) { return core::Rect2D{{40, 20}, {p.bounds().width() - 46, 13}}; });
-    view->starRatingView = std::make_shared<ui::ImageView>();
-    view->starRatingView->setContentMode(ui::ContentMode::scaleAspectFit);
-    view->starRatingView->setLayoutRule([](const ui::View&) { return core::Rect2D{{6, 38}, {60, 12}}; });
-    view->priceView = label(9, false, faint);
-    view->priceView->setLayoutRule([](const ui::View& p) { return core::Rect2D{{70, 37}, {p.bounds().width() - 76, 13}}; });
-
-    auto media = mediaContainer(*view, [](const ui::View& p) {
-        return core::Rect2D{{0, 54}, {p.bounds().width(), std::max(0.0, p.bounds().height() - 54 - 52)}};
+    auto media = mediaContainer(*view, [mediaHeight](const ui::View& p) {
+        return core::Rect2D{{0, 0}, {p.bounds().width(), mediaHeight(p)}};
     });
 
-    view->bodyView = label(9, false, faint);
-    view->bodyView->setNumberOfLines(2);
-    view->bodyView->setLayoutRule([](const ui::View& p) {
-        return core::Rect2D{{6, p.bounds().height() - 50}, {p.bounds().width() - 12, 22}};
+    auto badge = label(9, true, ui::Color{0.13, 0.13, 0.16, 1});
+    badge->setText(adBadgeText);
+    badge->setTextAlignment(ui::TextAlignment::center);
+    badge->setBackgroundColor(ui::Color{0.98, 0.74, 0.18, 1});
+    badge->layer().setCornerRadius(3);
+    badge->setClipsToBounds(true);
+    badge->setLayoutRule([](const ui::View&) { return core::Rect2D{{4, 4}, {20, 13}}; });
+
+    view->headlineView = label(10, true, ui::Color{0.13, 0.13, 0.16, 1});
+    view->headlineView->setNumberOfLines(2);
+    view->headlineView->setLineBreakMode(ui::LineBreakMode::wordWrap);
+    view->headlineView->setLayoutRule([mediaHeight](const ui::View& p) {
+        const double top = mediaHeight(p) + 3;
+        return core::Rect2D{{margin, top}, {p.bounds().width() - 2 * margin, std::max(0.0, p.bounds().height() - buttonHeight - 2 * margin + 2 - top)}};
     });
-    view->storeView = label(8, false, faint);
-    view->storeView->setLayoutRule([](const ui::View& p) {
-        return core::Rect2D{{6, p.bounds().height() - 24}, {p.bounds().width() / 2 - 6, 18}};
-    });
+
     view->callToActionView = callToAction(10, 4, [](const ui::View& p) {
-        return core::Rect2D{{p.bounds().width() / 2, p.bounds().height() - 26}, {p.bounds().width() / 2 - 6, 22}};
+        return core::Rect2D{{margin, p.bounds().height() - buttonHeight - margin}, {p.bounds().width() - 2 * margin, buttonHeight}};
     });
 
-    for (const std::shared_ptr<ui::View>& asset :
-         std::initializer_list<std::shared_ptr<ui::View>>{view->iconView, view->headlineView, view->advertiserView,
-                                                          view->starRatingView, view->priceView, media,
-                                                          view->bodyView, view->storeView, view->callToActionView})
-        view->addSubview(asset);
+    for (const std::shared_ptr<ui::View>& part :
+         std::initializer_list<std::shared_ptr<ui::View>>{media, badge, view->headlineView, view->callToActionView})
+        view->addSubview(part);
     return view;
 }
 

@@ -28,6 +28,7 @@ struct NativeAd {
     img::ImagePtr mediaImage;
     double mediaAspectRatio = 1;            // width ÷ height of the media
     bool hasVideoContent = false;           // house ads carry still pictures only
+    std::optional<std::string> destination; // the address a click on the ad opens; none: a click does nothing
 };
 
 // What a banner shows.

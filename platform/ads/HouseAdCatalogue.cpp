@@ -113,7 +113,7 @@ core::Result<HouseAd> ad(const Json& entry, const std::filesystem::path& folder,
         *field = text->value_or("");
     }
     for (auto [key, field] : {std::pair{"store", &result.store}, std::pair{"price", &result.price},
-                              std::pair{"advertiser", &result.advertiser}}) {
+                              std::pair{"advertiser", &result.advertiser}, std::pair{"link", &result.link}}) {
         auto text = optionalText(entry, key, where);
         if (!text) return core::Error{text.error()};
         *field = *text;

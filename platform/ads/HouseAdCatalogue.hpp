@@ -36,6 +36,7 @@ struct HouseAd {
     std::optional<std::string> store;
     std::optional<std::string> price;
     std::optional<std::string> advertiser;
+    std::optional<std::string> link;  // a native ad's destination
 };
 
 // The house ads of the bundle, read from their JSON description: the units and the kind each

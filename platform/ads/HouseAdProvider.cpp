@@ -90,7 +90,7 @@ void HouseAdProvider::loadNative(const std::string& adUnitID, Completion<NativeA
         if (!media) return core::Error{media.error()};
         NativeAd native{adUnitID, house.headline, house.body, house.callToAction, nullptr, house.starRating,
                         house.store, house.price, house.advertiser, *media,
-                        static_cast<double>(house.picture.width) / house.picture.height};
+                        static_cast<double>(house.picture.width) / house.picture.height, false, house.link};
         if (house.icon) {
             const auto icon = house_provider::picture(*house.icon);
             if (!icon) return core::Error{icon.error()};

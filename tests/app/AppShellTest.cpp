@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/AppStoreReview.hpp"
+#include "app/SettingsTableView.hpp"
 #include "app/SettingsViewController.hpp"
 #include "app/VQTutorialViewController.hpp"
 #include "app/ZVRUserDefaults.hpp"
@@ -18,6 +19,7 @@
 #include "platform/ui/Label.hpp"
 #include "platform/ui/NavigationController.hpp"
 #include "projects/Project.hpp"
+#include "tests/editor/EditorTestSupport.hpp"
 
 namespace pellix {
 namespace {
@@ -334,6 +336,38 @@ TEST_F(AppShell, TextTheUserReadsNamesThePellixProduct) {
     texts.push_back(AppInfo::stringValueForKey(2));  // the display name, in the support mail's subject
     EXPECT_EQ(texts.back(), "Pellix");
     for (const auto& text : texts) EXPECT_EQ(text.find("Sorvane"), std::string::npos) << text;
+}
+
+// Opened from the menu as a user does, the tutorial list shows its large "Tutorials" title whole,
+// below its opaque top bar, on this phone with a notch.
+TEST_F(AppShell, TheTutorialsTitleStandsWholeBelowTheTopBar) {
+    launch();
+    host->tap(test::centreInWindow(home()->btnSettings()));
+    settle();
+    const auto menu = std::dynamic_pointer_cast<ui::NavigationController>(home()->presentedViewController());
+    ASSERT_TRUE(menu);
+    auto* settings = dynamic_cast<SettingsViewController*>(menu->topViewController());
+    ASSERT_TRUE(settings);
+    auto& rows = *settings->settingsTableView;
+    const core::Rect2D row = rows.rectForRow({0, 0});  // "Tutorial"
+    host->tap(rows.convertPointTo({row.midX(), row.midY()}, nullptr));
+    settle();
+    const auto tutorials = std::dynamic_pointer_cast<VQTutorialViewController>(settings->presentedViewController());
+    ASSERT_TRUE(tutorials);
+    const ui::Label& title = *tutorials->colViewTutorial->sectionHeader().labelHeader;
+    EXPECT_EQ(title.text(), "Tutorials");
+    const core::Rect2D titleRect = title.convertRectTo(title.bounds(), nullptr);
+    const core::Rect2D barRect = tutorials->topBar->convertRectTo(tutorials->topBar->bounds(), nullptr);
+    EXPECT_GT(barRect.maxY(), host->window().safeAreaInsets().top) << "the bar stands below the notch";
+    EXPECT_GE(titleRect.minY(), barRect.maxY()) << "the top bar covers the title";
+    const double scale = host->profile().scale;
+    const img::Bitmap frame = host->renderFrame();
+    int dark = 0;
+    for (double y = titleRect.minY(); y < titleRect.maxY(); y += 1)
+        for (double x = titleRect.minX(); x < titleRect.maxX(); x += 1)
+            if (frame.mat().at<cv::Vec4b>(static_cast<int>(y * scale), static_cast<int>(x * scale))[1] < 100) ++dark;
+    EXPECT_GT(dark, 100) << "the title is not drawn";
+    ASSERT_TRUE(host->writePNG(test::outputPath("tutorials-title.png")));
 }
 
 }  // namespace

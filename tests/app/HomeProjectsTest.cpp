@@ -7,7 +7,10 @@
 
 #include "app/HomeLanding.hpp"
 #include "platform/ui/ImageView.hpp"
+#include "panels/ZVRArtWorkViewController.hpp"
+#include "platform/ads/UnifiedNativeAdView.hpp"
 #include "projects/FeaturesCV.hpp"
+#include "services/NativeAdCVCell.hpp"
 #include "projects/MakeupProject.hpp"
 #include "projects/ProjectType.hpp"
 #include "projects/ProjectViewCell.hpp"
@@ -376,6 +379,73 @@ TEST_F(HomeProjects, TheFirstTileOpensTheMakeupToolsOnThePickedPhoto) {
     settle();
     EXPECT_EQ(grid().arrDataSource().size(), 1u) << "the new project's cell";
     EXPECT_EQ(landing()->list().panelsToBeLoaded().size(), 6u);
+}
+
+// The tool tiles carry their names, and the house ad tile beside them shows its "Ad" badge, its
+// headline and its call to action whole; a click on the call to action does what the ad says: the
+// accessories it offers open.
+TEST_F(HomeProjects, TheTilesAreNamedAndTheAdTileReadsWholeAndItsActionOpensWhatItOffers) {
+    launch();
+    auto& tiles = dynamic_cast<FeaturesNib&>(*landing()->list().panelsToBeLoaded()[2]).featuresCV();
+    const auto fitsWhole = [](const ui::Label& label) {
+        const core::Size2D needed = label.sizeThatFits({label.bounds().width(), 1e6});
+        const int lines = label.numberOfLines() == 0 ? 1000 : label.numberOfLines();
+        const double lineHeight = label.sizeThatFits({1e6, 1e6}).height;
+        return needed.width <= label.bounds().width() + 0.5 && needed.height <= label.bounds().height() + 0.5 &&
+               needed.height <= lines * lineHeight + 0.5;
+    };
+    const char* const names[] = {"Makeup", "Smoothen Skin", "Whiten Teeth", "Accessories", "Filters"};
+    for (int item = 0; item < 5; ++item) {
+        SCOPED_TRACE(names[item]);
+        const auto tile = std::dynamic_pointer_cast<FeaturesCVCell>(tiles.cellForItem(ui::IndexPath{0, item}));
+        ASSERT_TRUE(tile);
+        EXPECT_EQ(tile->titleLabel().text(), names[item]);
+        EXPECT_TRUE(fitsWhole(tile->titleLabel())) << "the name is cut";
+    }
+    const auto adCell = std::dynamic_pointer_cast<NativeAdCVCell>(tiles.cellForItem(ui::IndexPath{0, 5}));
+    ASSERT_TRUE(adCell);
+    std::shared_ptr<ads::UnifiedNativeAdView> ad;
+    ASSERT_TRUE(settleUntil([&] {
+        for (const auto& view : adCell->nativeAdViewContainer->subviews())
+            if ((ad = std::dynamic_pointer_cast<ads::UnifiedNativeAdView>(view)) && ad->nativeAd()) return true;
+        return false;
+    })) << "no ad came";
+    ASSERT_TRUE(host->writePNG(test::outputPath("home-ad-tile.png")));
+    const auto shownLabels = [&] {
+        std::vector<const ui::Label*> labels;
+        std::function<void(const ui::View&)> walk = [&](const ui::View& view) {
+            if (auto* label = dynamic_cast<const ui::Label*>(&view); label && !label->isHidden() && !label->text().empty())
+                labels.push_back(label);
+            for (const auto& sub : view.subviews()) walk(*sub);
+        };
+        walk(*ad);
+        return labels;
+    }();
+    bool badge = false;
+    for (const ui::Label* label : shownLabels) {
+        SCOPED_TRACE(label->text());
+        EXPECT_TRUE(fitsWhole(*label)) << "a line of the ad is cut";
+        const core::Rect2D inAd = label->convertRectTo(label->bounds(), ad.get());
+        EXPECT_TRUE(ad->bounds().contains(inAd.origin) && inAd.maxX() <= ad->bounds().maxX() + 0.5 &&
+                    inAd.maxY() <= ad->bounds().maxY() + 0.5)
+            << "the line stands outside the tile";
+        badge = badge || label->text() == "Ad";
+    }
+    EXPECT_TRUE(badge) << "the ad tile says it is an ad";
+    ASSERT_TRUE(ad->headlineView && ad->callToActionView);
+    EXPECT_EQ(ad->headlineView->text(), ad->nativeAd()->headline);
+    EXPECT_EQ(ad->callToActionView->titleLabel().text(), ad->nativeAd()->callToAction);
+    ASSERT_TRUE(ad->nativeAd()->destination);
+    const std::string destination = *ad->nativeAd()->destination;
+
+    host->tap(test::centreInWindow(*ad->callToActionView));
+    ASSERT_TRUE(settleUntil([&] { return stackKinds().back() == "other"; }, 30)) << "the ad's action opened nothing";
+    const auto browser = std::dynamic_pointer_cast<accessories::ZVRArtWorkViewController>(navigation()->topViewController()->shared_from_this());
+    ASSERT_TRUE(browser) << "the accessories it offers";
+    ASSERT_TRUE(browser->categoryPromo);
+    EXPECT_EQ(destination, "pellix://newcontent?category=" + *browser->categoryPromo) << "on the pack the ad names";
+    settle();
+    ASSERT_TRUE(host->writePNG(test::outputPath("home-ad-tile-clicked.png")));
 }
 
 }  // namespace

@@ -56,20 +56,20 @@ TEST_F(HouseAdScreens, TheLaunchInterstitialCoversTheScreenWithItsPictureAndAClo
     EXPECT_LT(middle[1], 200) << "the white screen still shows through";
 }
 
-TEST_F(HouseAdScreens, TheFeatureListCellShowsANativeAdWithItsStars) {
+TEST_F(HouseAdScreens, TheFeatureListCellShowsANativeAdWithItsBadge) {
     AdvertiseIDs::setAdNativeId(AdSettings::bundled().nativeUnit);
     const auto wrapper = NativeAdWrapper::create(provider);
-    auto cell = std::make_shared<NativeAdCVCell>(core::Rect2D{{0, 0}, {160, 200}}, wrapper.get(), [] { return true; });
+    auto cell = std::make_shared<NativeAdCVCell>(core::Rect2D{{0, 0}, {94, 104}}, wrapper.get(), [] { return true; });
     cell->layoutIfNeeded();
     core::RunLoop::runFor(1);
     AdvertiseIDs::setAdNativeId(ads::testNativeUnitID);
     ASSERT_EQ(cell->nativeAdViewContainer->subviews().size(), 1u);
     auto& ad = static_cast<ads::UnifiedNativeAdView&>(*cell->nativeAdViewContainer->subviews().front());
-    EXPECT_EQ(ad.frame().size, (core::Size2D{160, 200})) << "the ad fills the cell";
+    EXPECT_EQ(ad.frame().size, (core::Size2D{94, 104})) << "the ad fills the cell";
     cell->layoutIfNeeded();
     EXPECT_FALSE(ad.headlineView->text().empty());
-    EXPECT_TRUE(ad.starRatingView->image()) << "the first house native ad is rated 4.5";
     EXPECT_TRUE(ad.mediaView->image());
+    EXPECT_TRUE(ad.nativeAd() && ad.nativeAd()->destination) << "a house ad says where its click goes";
     const auto frame = ui::Compositor::render(*cell, 2, true);
     ASSERT_TRUE(frame);
     write(*frame, "house-native-ad.png");

@@ -51,11 +51,31 @@ TEST(NativeAdMedia, TheMediaFillsTheWidthOrTheHeightAndIsCentred) {
     }
 }
 
+// An ad view with every asset view a layout may have, the media in a container filling the view.
+std::shared_ptr<ads::UnifiedNativeAdView> everyAssetView() {
+    auto view = std::make_shared<ads::UnifiedNativeAdView>();
+    view->headlineView = std::make_shared<ui::Label>();
+    view->bodyView = std::make_shared<ui::Label>();
+    view->callToActionView = std::make_shared<ui::Button>(ui::ButtonType::custom);
+    view->iconView = std::make_shared<ui::ImageView>();
+    view->starRatingView = std::make_shared<ui::ImageView>();
+    view->storeView = std::make_shared<ui::Label>();
+    view->priceView = std::make_shared<ui::Label>();
+    view->advertiserView = std::make_shared<ui::Label>();
+    view->mediaView = std::make_shared<ui::ImageView>();
+    auto mediaContainer = std::make_shared<ui::View>();
+    mediaContainer->setLayoutRule([](const ui::View& p) { return p.bounds(); });
+    mediaContainer->addSubview(view->mediaView);
+    view->addSubview(mediaContainer);
+    return view;
+}
+
 class NativeAds : public test::AdScreenFixture {
 protected:
     std::shared_ptr<ZVRNativeAdManager> manager = std::make_shared<ZVRNativeAdManager>(provider);
     std::shared_ptr<ZVRNativeAdvanceAd> holder = [] {
-        auto h = std::make_shared<ZVRNativeAdvanceAd>(std::weak_ptr<ui::ViewController>{}, "GNAdMusicCell");
+        auto h = std::make_shared<ZVRNativeAdvanceAd>(std::weak_ptr<ui::ViewController>{}, "");
+        h->nativeAdView = everyAssetView();
         h->setStrNAdID("unit-native");
         return h;
     }();
@@ -87,7 +107,7 @@ TEST_F(NativeAds, AVideoAdsMediaIsFittedToItsContainer) {
     manager->loadNativeForSettingInfo(holder, answers.completion());
     provider->answer("unit-native", true);
     auto& view = *holder->nativeAdView;
-    view.setFrame({{0, 0}, {300, 206}});  // the layout leaves 300 × 100 for the media
+    view.setFrame({{0, 0}, {300, 100}});  // the media's container fills the view
     view.layoutIfNeeded();
     const auto media = view.mediaView->frame();
     EXPECT_DOUBLE_EQ(media.size.width, 200);

@@ -59,7 +59,7 @@ public:
     std::vector<std::shared_ptr<ads::HouseFullScreenAd>> served;
     ads::NativeAd nativeAd{.adUnitID = "", .headline = "Headline", .body = "Body", .callToAction = "Install", .icon = picture(),
                            .starRating = 4.5, .store = "Store", .price = "Free", .advertiser = "Maker",
-                           .mediaImage = picture(), .mediaAspectRatio = 2, .hasVideoContent = false};
+                           .mediaImage = picture(), .mediaAspectRatio = 2, .hasVideoContent = false, .destination = std::nullopt};
 
 private:
     void fullScreen(const std::string& adUnit, ads::AdKind kind, Completion<std::shared_ptr<ads::FullScreenAd>> completion) {

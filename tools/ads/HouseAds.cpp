@@ -74,6 +74,7 @@ struct NativeLook {
     double rating;
     const char* price;  // none for a free product
     Color from, to;
+    std::string link;   // what a click opens: the app's own screen that the call to action names
 };
 
 // One star of five points, filled up to `fill` (0…1) from the left.
@@ -130,10 +131,10 @@ bool writeAds(const fs::path& resources) {
         ads.push_back({{"kind", kind}, {"picture", picture}, {"headline", look.headline}, {"callToAction", look.callToAction}});
     }
     const std::vector<NativeLook> natives{
-        {"native-makeup", "Makeup that stays put", "Lip and hair colours that follow every strand.", "Try it",
-         "Pellix Studio", 4.5, nullptr, {0.95, 0.45, 0.6, 1}, {0.98, 0.75, 0.55, 1}},
-        {"native-presets", "Portrait presets pack", "Twelve looks made by retouchers.", "Get the pack",
-         "Pellix Looks", 3.9, "€1.99", {0.25, 0.45, 0.85, 1}, {0.55, 0.35, 0.85, 1}},
+        {"native-sunglasses", "Sunglasses to try on", "Six pairs that sit where they should.", "Try it", "Pellix Studio",
+         4.5, nullptr, {0.95, 0.45, 0.6, 1}, {0.98, 0.75, 0.55, 1}, "pellix://newcontent?category=Sunglasses"},
+        {"native-party", "The party pack", "Hats and masks for every party picture.", "Get the pack", "Pellix Looks", 3.9,
+         "Free", {0.25, 0.45, 0.85, 1}, {0.55, 0.35, 0.85, 1}, "pellix://newcontent?category=Party"},
     };
     for (const auto& look : natives) {
         Json media, icon;
@@ -148,7 +149,7 @@ bool writeAds(const fs::path& resources) {
             return false;
         Json ad{{"kind", "native"}, {"picture", media}, {"icon", icon}, {"headline", look.headline},
                 {"body", look.body}, {"callToAction", look.callToAction}, {"starRating", look.rating},
-                {"store", "Pellix Store"}, {"advertiser", look.advertiser}};
+                {"store", "Pellix Store"}, {"advertiser", look.advertiser}, {"link", look.link}};
         if (look.price) ad["price"] = look.price;
         ads.push_back(ad);
     }

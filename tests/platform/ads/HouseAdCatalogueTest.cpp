@@ -58,6 +58,7 @@ TEST_F(Catalogue, BadDescriptionsAreRefusedWithTheReason) {
         {"a failure rate above one", [](Json& d) { d["failureRate"] = 1.5; }, "failureRate"},
         {"a delay that is text", [](Json& d) { d["loadDelay"] = "soon"; }, "loadDelay"},
         {"a price that is a number", [](Json& d) { d["ads"][3]["price"] = 2; }, "price"},
+        {"a link that is a list", [](Json& d) { d["ads"][3]["link"] = Json::array({"pellix://rate"}); }, "link"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

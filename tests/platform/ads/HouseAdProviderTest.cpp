@@ -7,6 +7,8 @@
 
 #include "platform/ads/HouseAdViewController.hpp"
 #include "platform/ads/HouseFullScreenAd.hpp"
+#include "platform/ads/UnifiedNativeAdView.hpp"
+#include "platform/media/URLOpener.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/ui/Button.hpp"
@@ -71,6 +73,45 @@ TEST_F(HouseAds, ANativeAdCarriesItsAssets) {
     EXPECT_EQ((*native.got)->starRating, 4.5);
     EXPECT_EQ((*native.got)->advertiser, "Maker");
     EXPECT_FALSE((*native.got)->price);
+    EXPECT_EQ((*native.got)->destination, "pellix://newcontent?category=Party");
+}
+
+// A tap anywhere on a native ad's view, its call to action included, opens the ad's destination;
+// an ad without one, or a view without an ad, opens nothing.
+TEST_F(HouseAds, ATapOnANativeAdOpensItsDestination) {
+    std::vector<std::string> opened;
+    media::URLOpener::shared().setHandler("pellix", [&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    auto window = ui::test::makeWindow();
+    auto view = std::make_shared<UnifiedNativeAdView>(core::Rect2D{{10, 10}, {94, 104}});
+    view->callToActionView = std::make_shared<ui::Button>(ui::ButtonType::custom, core::Rect2D{{5, 79}, {84, 20}});
+    view->callToActionView->setUserInteractionEnabled(false);
+    view->addSubview(view->callToActionView);
+    window->addSubview(view);
+    struct Case {
+        const char* what;
+        std::optional<NativeAd> ad;
+        std::vector<std::string> opens;
+    };
+    NativeAd withoutLink;
+    withoutLink.adUnitID = "n";
+    withoutLink.headline = "Native";
+    NativeAd withLink = withoutLink;
+    withLink.destination = "pellix://newcontent?category=Party";
+    const Case cases[] = {{"no ad yet", std::nullopt, {}},
+                          {"an ad without a destination", withoutLink, {}},
+                          {"an ad with one", withLink, {"pellix://newcontent?category=Party"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        opened.clear();
+        if (c.ad) view->setNativeAd(*c.ad);
+        ui::test::Finger(*window).tap({10 + 47, 10 + 89});  // on the call to action
+        core::RunLoop::runUntilIdle();
+        EXPECT_EQ(opened, c.opens);
+    }
+    media::URLOpener::shared().setHandler("pellix", nullptr);
 }
 
 TEST_F(HouseAds, RequestsTheCatalogueCannotServeFailWithTheReason) {

@@ -41,7 +41,8 @@ struct HouseAdFolder {
                    {"icon", pictureRef("icon.png", 4, 4)},
                    {"headline", "Native"},
                    {"starRating", 4.5},
-                   {"advertiser", "Maker"}},
+                   {"advertiser", "Maker"},
+                   {"link", "pellix://newcontent?category=Party"}},
                   {{"kind", "banner"}, {"picture", pictureRef("banner.png", 32, 5)}, {"headline", "Banner"}}}}};
     }
     TempRoot root;

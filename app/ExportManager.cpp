@@ -53,7 +53,7 @@ void ExportManager::saveCompleted(const std::filesystem::path* written, const me
         };
         const auto parent = parentVC.lock();
         if (!parent) return finish();
-        AlertManager::showSaveSuccess(parent->viewPtr(), finish, false);
+        AlertManager::showSaveSuccess(parent->viewPtr(), finish, false, lastSavedFile);
     });
 }
 

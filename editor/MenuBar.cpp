@@ -74,9 +74,12 @@ void MenuBar::buildInterface() {
     btnUndo_ = pictureButton(MenuBarPicture::undo, {{m.margin, discY}, {m.disc, m.disc}}, ui::autoresizingNone);
     btnRedo_ = pictureButton(MenuBarPicture::redo, {{m.margin + m.disc + 8, discY}, {m.disc, m.disc}},
                              ui::autoresizingNone);
-    for (const auto& button : {btnUndo_, btnRedo_})
+    for (const auto& button : {btnUndo_, btnRedo_}) {
         button->setImage(menuBarPicture(button == btnUndo_ ? MenuBarPicture::undo : MenuBarPicture::redo, true),
                          ui::controlStateDisabled);
+        // Nothing to undo or redo until an undo manager says there is.
+        button->setEnabled(false);
+    }
     btnCompare_ = pictureButton(MenuBarPicture::compare, {{W - m.margin - m.disc, discY}, {m.disc, m.disc}}, keepsRight);
     const core::Rect2D besideCompare{{W - m.margin - 2 * m.disc - 8, discY}, {m.disc, m.disc}};
     btnFit_ = pictureButton(MenuBarPicture::fit, besideCompare, keepsRight);

@@ -2,6 +2,7 @@
 
 #include "foundation/ImageHelpers.hpp"
 #include "platform/core/Console.hpp"
+#include "platform/core/Paths.hpp"
 #include "platform/media/URLOpener.hpp"
 #include "platform/ui/Screen.hpp"
 
@@ -42,10 +43,24 @@ std::vector<img::ImagePtr> AlertManager::saveSuccessAnimationImages() {
     return frames;
 }
 
+std::string AlertManager::placeText(const std::filesystem::path& file) {
+    const auto home = core::Paths::home().lexically_normal();
+    const auto relative = file.lexically_normal().lexically_relative(home);
+    if (!home.empty() && !relative.empty() && *relative.begin() != "..") return (std::filesystem::path("~") / relative).string();
+    return file.string();
+}
+
 std::shared_ptr<SaveSuccessView> AlertManager::showSaveSuccess(const std::shared_ptr<ui::View>& on,
-                                                               std::function<void()> completion, bool showsModifyText) {
+                                                               std::function<void()> completion, bool showsModifyText,
+                                                               const std::optional<std::filesystem::path>& savedFile) {
     if (!on) return nullptr;
-    auto overlay = std::make_shared<SaveSuccessView>(core::Rect2D{{0, 0}, {162, 94}});
+    // Where the file went takes a wider card, two lines more, and time to read them.
+    const core::Size2D size = savedFile ? core::Size2D{260, SaveSuccessView::standardHeight + 34} : core::Size2D{162, SaveSuccessView::standardHeight};
+    const double hold = savedFile ? 2.5 : 1.0;
+    auto overlay = std::make_shared<SaveSuccessView>(core::Rect2D{{0, 0}, size});
+    if (savedFile) {
+        if (auto* place = overlay->placeLabel()) place->setText(placeText(*savedFile));
+    }
     const auto screen = ui::Screen::main().bounds();
     overlay->setCenter({screen.width() / 2, screen.height() / 2});
     on->addSubview(overlay);
@@ -61,7 +76,7 @@ std::shared_ptr<SaveSuccessView> AlertManager::showSaveSuccess(const std::shared
     auto giveTouchesBack = [container] {
         if (auto view = container.lock()) view->setUserInteractionEnabled(true);
     };
-    auto fadeOut = [shown, giveTouchesBack, completion = std::move(completion)](bool finished) {
+    auto fadeOut = [shown, giveTouchesBack, hold, completion = std::move(completion)](bool finished) {
         if (!finished) giveTouchesBack();
         auto view = shown.lock();
         if (!view) {
@@ -69,7 +84,7 @@ std::shared_ptr<SaveSuccessView> AlertManager::showSaveSuccess(const std::shared
             if (completion) completion();
             return;
         }
-        ui::View::animate(0.2, 1.0, ui::animationTransitionCrossDissolve, [view] { view->setAlpha(0); },
+        ui::View::animate(0.2, hold, ui::animationTransitionCrossDissolve, [view] { view->setAlpha(0); },
                           [shown, giveTouchesBack, completion](bool finished) {
                               if (!finished) giveTouchesBack();
                               if (auto gone = shown.lock()) {

@@ -107,6 +107,53 @@ TEST_F(EditorDispatch, UndoGoesToTheProjectWithoutAToolAndToTheStrokesWithOne) {
     (void)reshaped;
 }
 
+// A fresh project has nothing to undo or redo, and its buttons look it (their dimmed pictures) and
+// do nothing; a step makes undo look and work enabled, and undoing it hands that to redo.
+TEST_F(EditorDispatch, UndoAndRedoLookDisabledUntilThereIsSomethingToUndoOrRedo) {
+    openWithMasks(test::portraitImage());
+    const auto look = [&](const ui::View& button) {
+        const img::Bitmap frame = host->renderFrame(1);
+        const core::Rect2D r = button.convertRectTo(button.bounds(), nullptr);
+        return frame.mat()(cv::Rect(static_cast<int>(r.minX()), static_cast<int>(r.minY()), static_cast<int>(r.width()),
+                                    static_cast<int>(r.height())))
+            .clone();
+    };
+    const auto same = [](const cv::Mat& a, const cv::Mat& b) { return cv::norm(a, b, cv::NORM_INF) == 0; };
+    ui::Button& undo = menu().btnUndo();
+    ui::Button& redo = menu().btnRedo();
+    ASSERT_FALSE(undo.isHidden() || redo.isHidden());
+    EXPECT_FALSE(undo.isEnabled());
+    EXPECT_FALSE(redo.isEnabled());
+    const cv::Mat undoDisabled = look(undo), redoDisabled = look(redo);
+    const auto original = test::pixelBytes(canvas().currentImage());
+    tap(undo);
+    settle();
+    EXPECT_EQ(test::pixelBytes(canvas().currentImage()), original);
+
+    openTool(FeatureIndex::Face, Tool::Reshape);
+    stroke({0.45, 0.35}, {0.55, 0.35});
+    tap(menu().btnDone());
+    settle();
+    ASSERT_TRUE(screen->projectUndoManager().canUndo()) << "the reshape is a project step";
+    EXPECT_TRUE(undo.isEnabled());
+    EXPECT_FALSE(redo.isEnabled());
+    EXPECT_FALSE(same(look(undo), undoDisabled)) << "undo still looks disabled";
+    EXPECT_TRUE(same(look(redo), redoDisabled));
+
+    tap(undo);
+    settle();
+    EXPECT_EQ(test::pixelBytes(canvas().currentImage()), original) << "the click undid the step";
+    EXPECT_FALSE(undo.isEnabled());
+    EXPECT_TRUE(redo.isEnabled());
+    EXPECT_TRUE(same(look(undo), undoDisabled));
+    EXPECT_FALSE(same(look(redo), redoDisabled)) << "redo still looks disabled";
+    tap(redo);
+    settle();
+    EXPECT_NE(test::pixelBytes(canvas().currentImage()), original) << "the click redid the step";
+    EXPECT_TRUE(undo.isEnabled());
+    EXPECT_FALSE(redo.isEnabled());
+}
+
 TEST_F(EditorDispatch, RetouchTwiceAppliesThenRemovesWithTwoStepsAndTheProjectFlagFollowsUndo) {
     openWithMasks(test::portraitImage());
     const auto project = activeMakeupProject();

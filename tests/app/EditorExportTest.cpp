@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/AppStoreReview.hpp"
+#include "foundation/AlertManager.hpp"
 #include "foundation/SpaceChecker.hpp"
 #include "platform/core/ApplicationNotifications.hpp"
 #include "platform/core/NotificationCenter.hpp"
@@ -72,6 +73,33 @@ TEST_F(EditorExport, SaveWritesTheAppliedPictureToThePhotoLibraryAndAsksForARevi
     auto written = img::Image::load(*screen->exportManager->lastSavedFile);
     ASSERT_TRUE(written);
     EXPECT_EQ(test::pixelBytes(*written), test::pixelBytes(container().compareImageRef));
+}
+
+// After a save, the card says where the picture went, whole, and stays long enough to read it.
+TEST_F(EditorExport, TheSavedCardSaysWhereThePictureWent) {
+    open(test::portraitImage());
+    tap(*screen->btnSave);
+    std::shared_ptr<SaveSuccessView> card;
+    ASSERT_TRUE(waitFor([&] {
+        settle(0.05);
+        for (const auto& view : screen->view().subviews())
+            if (auto found = std::dynamic_pointer_cast<SaveSuccessView>(view)) card = found;
+        return card != nullptr;
+    }, 60)) << "no card after the save";
+    settle(2);  // faded in, still held
+    ASSERT_TRUE(screen->exportManager->lastSavedFile);
+    const fs::path saved = *screen->exportManager->lastSavedFile;
+    ASSERT_TRUE(card->placeLabel());
+    const ui::Label& place = *card->placeLabel();
+    EXPECT_EQ(place.text(), AlertManager::placeText(saved));
+    EXPECT_NE(place.text().find(saved.filename().string()), std::string::npos) << "the file's own name is said";
+    EXPECT_FALSE(place.isHidden());
+    EXPECT_GT(card->layer().presentation().opacity, 0.9) << "still shown while the user reads it";
+    const core::Size2D needed = place.sizeThatFits({place.bounds().width(), 1e6});
+    EXPECT_LE(needed.height, place.bounds().height() + 0.5) << "the place is cut";
+    writeScreen("editor-saved-card.png");
+    settle(3);
+    EXPECT_FALSE(card->superview()) << "the card goes";
 }
 
 TEST_F(EditorExport, EverySaveOutcomeGivesTheScreenItsTouchesBack) {

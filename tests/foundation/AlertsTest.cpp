@@ -279,6 +279,21 @@ TEST_F(Alerts, TheSaveOverlayRunsItsTimingAndGivesTouchesBack) {
     EXPECT_TRUE(container->isUserInteractionEnabled());
 }
 
+TEST(SavedPlace, AFileUnderTheHomeFolderIsWrittenFromTilde) {
+    struct Home {
+        Home() : before(std::getenv("HOME") ? std::getenv("HOME") : "") { setenv("HOME", "/home/ann", 1); }
+        ~Home() { setenv("HOME", before.c_str(), 1); }
+        std::string before;
+    } home;
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/ann/Pictures/Pellix/IMG_0001.png", "~/Pictures/Pellix/IMG_0001.png"},
+        {"/home/ann/../ann/Pictures/a.png", "~/Pictures/a.png"},
+        {"/home/annex/a.png", "/home/annex/a.png"},
+        {"/media/disk/a.png", "/media/disk/a.png"},
+    };
+    for (const auto& [file, shown] : cases) EXPECT_EQ(AlertManager::placeText(file), shown) << file;
+}
+
 TEST(SaveSuccessViewDeathTest, CannotBeMadeFromAnArchive) {
     EXPECT_DEATH(SaveSuccessView::initWithCoder(), "init\\(coder:\\) has not been implemented");
 }

@@ -39,6 +39,11 @@ core::Result<bool> ZVRPlayerLooper::createPlayerforViewForURL(const std::filesys
     avPlayerItem_->addOutput(avPlayerItemOutput_);
     qPlayer_ = std::make_shared<media::Player>(avPlayerItem_);
     setPlayer(qPlayer_);
+    // The view drops the token before it goes, so the observer may reach it plainly.
+    timeLine_ = core::NotificationCenter::defaultCenter().addObserver(
+        media::Player::timeLineChangedNotification, [this](const core::Notification& note) {
+            if (note.sender == qPlayer_.get() && playerIsPlaying() && !timerProgress_) updateTimer();
+        });
     // The movie's duration less the trim, counted in the movie's own time units.
     const double scale = asset.value()->timescale();
     const double end = std::round((asset.value()->duration() - loopTrim) * scale) / scale;
@@ -89,12 +94,15 @@ void ZVRPlayerLooper::updateProgress() {
         if (owner) owner->updateWithPlayerProgress(progress, current, duration);
         return;
     }
+    // Stopped: said once, and nothing more to report until the player plays again.
+    if (timerProgress_) std::exchange(timerProgress_, nullptr)->invalidate();
     if (stopReported_) return;
     stopReported_ = true;
     if (owner) owner->playerDidStopPlaying();
 }
 
 void ZVRPlayerLooper::clearMemory() {
+    timeLine_.reset();
     if (looper_) looper_->disableLooping();
     looper_ = nullptr;
     avPlayerItemOutput_ = nullptr;

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/core/NotificationCenter.hpp"
 #include "platform/media/Player.hpp"
 #include "platform/media/PlayerLayer.hpp"
 #include "platform/ui/View.hpp"
@@ -24,7 +25,8 @@ public:
 
 // A view that plays one movie file in an endless loop filling its bounds (aspect fill), and
 // reports the playing position to its delegate. Its own layer is a player layer; a second one,
-// `pLayer`, shows the movie. The progress timer holds the view only weakly and ends with it.
+// `pLayer`, shows the movie. The progress timer runs while the player plays: it ends once it has
+// reported a stop and starts again when the player is played. It ends with the view.
 // Main thread only.
 class ZVRPlayerLooper : public ui::View {
 public:
@@ -66,6 +68,7 @@ private:
     std::shared_ptr<media::Player> qPlayer_;
     std::shared_ptr<media::PlayerItemVideoOutput> avPlayerItemOutput_;
     std::shared_ptr<ui::Timer> timerProgress_;
+    std::shared_ptr<core::ObserverToken> timeLine_;
     bool stopReported_ = false;
 };
 

@@ -32,13 +32,26 @@ void LoopVideoPlayer::setupPlayer() {
         ui::applicationDidBecomeActiveNotification, [weak](const core::Notification&) {
             if (auto self = std::static_pointer_cast<LoopVideoPlayer>(weak.lock())) self->activePlayer();
         });
+    backgroundObserver_ = core::NotificationCenter::defaultCenter().addObserver(
+        ui::applicationDidEnterBackgroundNotification, [weak](const core::Notification&) {
+            auto self = std::static_pointer_cast<LoopVideoPlayer>(weak.lock());
+            if (!self || !self->playerView_ || !self->playerView_->playerIsPlaying()) return;
+            self->playerView_->pause();
+            self->resumesWhenActive_ = true;
+        });
 }
 
 void LoopVideoPlayer::play() {
     if (playerView_) playerView_->play();
 }
 
+void LoopVideoPlayer::activePlayer() {
+    // Only the video the background paused plays again: one stopped under another screen stays so.
+    if (std::exchange(resumesWhenActive_, false)) play();
+}
+
 void LoopVideoPlayer::setPlaying(bool playing) {
+    resumesWhenActive_ = false;
     if (!playerView_) return;
     if (playing)
         playerView_->play();
@@ -53,6 +66,7 @@ void LoopVideoPlayer::removePlayer() {
         playerView_.reset();
     }
     activeObserver_.reset();
+    backgroundObserver_.reset();
 }
 
 core::Rect2D LoopVideoPlayer::fittedFrame(core::Size2D size, const core::Rect2D& rect) {

@@ -11,8 +11,9 @@
 namespace pellix {
 
 // A still picture under a looping video that fills the view. Until the video draws (or when it
-// cannot be decoded) the still shows. Playback restarts when the app becomes active again.
-// Main thread only.
+// cannot be decoded) the still shows. Playback pauses while the app is in the background (nothing
+// is decoded or drawn for a minimised window) and goes on when the app becomes active again; a
+// video stopped before (its screen covered by another) stays stopped. Main thread only.
 class LoopVideoPlayer : public ui::View {
 public:
     explicit LoopVideoPlayer(core::Rect2D frame = {}) : ui::View(frame) {}
@@ -27,7 +28,7 @@ public:
     // Builds the still and the player anew; a video that cannot be played leaves the still.
     void setupPlayer();
     void play();
-    void activePlayer() { play(); }
+    void activePlayer();
     // Plays, or stops and goes back to the start; nothing without a player.
     void setPlaying(bool playing);
     void removePlayer();
@@ -40,7 +41,8 @@ public:
 private:
     std::shared_ptr<ui::ImageView> imgViewThumb_;
     std::shared_ptr<ZVRPlayerLooper> playerView_;
-    std::shared_ptr<core::ObserverToken> activeObserver_;
+    std::shared_ptr<core::ObserverToken> activeObserver_, backgroundObserver_;
+    bool resumesWhenActive_ = false;  // the background paused it
 };
 
 }  // namespace pellix

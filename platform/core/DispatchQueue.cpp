@@ -55,6 +55,24 @@ DispatchQueue::~DispatchQueue() {
     if (worker_.joinable()) worker_.join();
 }
 
+namespace main_waker {
+std::mutex mutex;
+std::function<void()>& slot() {
+    static auto* waker = new std::function<void()>;
+    return *waker;
+}
+}  // namespace main_waker
+
+void DispatchQueue::setMainWaker(std::function<void()> waker) {
+    std::lock_guard lock(main_waker::mutex);
+    main_waker::slot() = std::move(waker);
+}
+
+void DispatchQueue::wakeMain() {
+    std::lock_guard lock(main_waker::mutex);
+    if (const auto& waker = main_waker::slot()) waker();
+}
+
 void DispatchQueue::async(Task task) {
     {
         std::lock_guard lock(mutex_);
@@ -62,6 +80,7 @@ void DispatchQueue::async(Task task) {
         submitted_.fetch_add(1, std::memory_order_relaxed);
     }
     wake_.notify_all();
+    if (isMain_ && !isMainThread()) wakeMain();
 }
 
 void DispatchQueue::asyncAfter(double seconds, Task task) {
@@ -72,6 +91,7 @@ void DispatchQueue::asyncAfter(double seconds, Task task) {
         submitted_.fetch_add(1, std::memory_order_relaxed);
     }
     wake_.notify_all();
+    if (isMain_ && !isMainThread()) wakeMain();
 }
 
 bool DispatchQueue::isCurrent() const {

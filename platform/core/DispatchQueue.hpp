@@ -38,6 +38,12 @@ public:
     void sync(const Task& task);
     bool isCurrent() const;
 
+    // What wakes the main thread from a host's wait for events when work for it comes from
+    // another thread (a task for the main queue, something to draw); none: the host wakes by
+    // itself now and then. Callable from any thread.
+    static void setMainWaker(std::function<void()> waker);
+    static void wakeMain();
+
     // Main queue only (the run loop's side).
     bool runReadyTasks();               // runs what is due now; true when anything ran
     double nextDueTime() const;         // earliest pending time, or infinity

@@ -21,6 +21,9 @@ namespace pellix::host {
 namespace {
 
 constexpr double frameInterval = 1.0 / 60;
+// The longest the host sleeps with nothing to do: work from other threads wakes it at once (an
+// event of its own), so this only bounds what nothing announces.
+constexpr double idleWait = 1.0;
 constexpr double twoFingerIdle = 0.25;  // seconds without wheel input that end a pinch or turn
 // The smallest window, as a share of the screen's first size: its text still legible.
 constexpr double smallestWindow = 0.5;
@@ -65,6 +68,13 @@ core::Result<bool> SdlHost::open(const std::string& title) {
                              static_cast<int>(std::lround(windowHeight * smallestWindow)));
     fitToWindow();
     closed_ = false;
+    // Work for the main thread from other threads ends the wait for events.
+    static const Uint32 wakeEvent = SDL_RegisterEvents(1);
+    core::DispatchQueue::setMainWaker([] {
+        SDL_Event wake{};
+        wake.type = wakeEvent;
+        SDL_PushEvent(&wake);
+    });
     ui::Redraw::setNeeded();
     // A new window has the user's attention until the window system says otherwise.
     ui::Application::shared().finishLaunching();
@@ -73,6 +83,7 @@ core::Result<bool> SdlHost::open(const std::string& title) {
 }
 
 void SdlHost::close() {
+    if (sdlWindow_) core::DispatchQueue::setMainWaker(nullptr);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);
@@ -91,15 +102,17 @@ void SdlHost::bringToFront() {
 }
 
 void SdlHost::run() {
-    while (runOnce(0.1)) {
+    while (runOnce(idleWait)) {
     }
 }
 
 bool SdlHost::runOnce(double timeout) {
     if (!sdlWindow_ || closed_) return false;
+    // A minimised window shows nothing: it is not drawn until it comes back.
+    const auto shown = [] { return ui::Application::shared().state() != ui::ApplicationState::background; };
     // Sleep until input, a due task or the next frame, whichever comes first.
     double wait = timeout;
-    if (frameNeeded()) wait = std::min(wait, std::max(0.0, lastFrameTime_ + frameInterval - hostNow()));
+    if (shown() && frameNeeded()) wait = std::min(wait, std::max(0.0, lastFrameTime_ + frameInterval - hostNow()));
     wait = std::min(wait, std::max(0.0, core::DispatchQueue::main().nextDueTime() - hostNow()));
     SDL_Event event;
     if (wait > 0 ? SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(wait * 1000))) : SDL_PollEvent(&event)) {
@@ -111,7 +124,7 @@ bool SdlHost::runOnce(double timeout) {
     if (pointer_.twoFingersDown() && !twoFingerDrag_ && hostNow() - pointer_.lastTwoFingerTime() > twoFingerIdle &&
         !(SDL_GetModState() & KMOD_CTRL))
         pointer_.endTwoFingers(hostNow());
-    if (frameNeeded() && hostNow() - lastFrameTime_ >= frameInterval * 0.9) drawFrame();
+    if (shown() && frameNeeded() && hostNow() - lastFrameTime_ >= frameInterval * 0.9) drawFrame();
     return !closed_;
 }
 
@@ -142,6 +155,7 @@ void SdlHost::handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_RESTORED:
                     app.becomeActive();
                     fitToWindow();
+                    mustPresent_ = true;  // what changed while minimised shows at once
                     ui::Redraw::setNeeded();
                     break;
                 case SDL_WINDOWEVENT_CLOSE: closeWindow(true); break;
@@ -154,6 +168,7 @@ void SdlHost::handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_MAXIMIZED:
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                     fitToWindow();
+                    mustPresent_ = true;
                     ui::Redraw::setNeeded();
                     break;
                 default: break;
@@ -260,6 +275,10 @@ void SdlHost::drawFrame() {
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     const img::Bitmap& frame = renderFrame(*window_, letterbox_.pixelsPerPoint);
     if (frame.empty()) return;
+    // A frame like the one shown (a change out of sight) is not sent to the window again, unless
+    // the window lost what it showed.
+    if (!window_->frames().changed() && !mustPresent_ && texture_) return;
+    mustPresent_ = false;
     if (!texture_ || textureWidth_ != frame.width() || textureHeight_ != frame.height()) {
         if (texture_) SDL_DestroyTexture(texture_);
         // ARGB8888 is B, G, R, A in memory on little-endian machines: our pixels as they are.

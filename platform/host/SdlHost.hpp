@@ -50,8 +50,9 @@ public:
 
     // Runs until the window is closed.
     void run();
-    // One turn: waits at most `timeout` seconds for input, handles it, runs due main-queue tasks
-    // and draws a frame when one is needed. False once the window is closed.
+    // One turn: waits at most `timeout` seconds for input (or work from another thread), handles
+    // it, runs due main-queue tasks and draws a frame when one is needed, unless the window is
+    // minimised. False once the window is closed.
     bool runOnce(double timeout);
 
     // Pixels per point of the drawn frames.
@@ -92,6 +93,7 @@ private:
     bool twoFingerDrag_ = false;  // the right button holds two fingers down
     img::Bitmap captured_;
     double lastFrameTime_ = -1;
+    bool mustPresent_ = true;  // the window lost what it showed: the next frame is sent whatever it holds
     int framesDrawn_ = 0;
 };
 

@@ -103,24 +103,30 @@ bool MovieDecoder::decodeNext() {
     }
 }
 
-bool MovieDecoder::convert(img::Bitmap& into) {
-    const int width = frame_->width, height = frame_->height;
+bool MovieDecoder::convert(img::Bitmap& into, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        width = frame_->width;
+        height = frame_->height;
+    }
     if (into.width() != width || into.height() != height) {
         // The converter writes whole blocks of pixels, up to a few dozen bytes past the last one:
         // the picture's rows are followed by spare ones that take them.
         const int spareRows = 1 + 64 / (width * 4);
         into = img::Bitmap(cv::Mat(height + spareRows, width, CV_8UC4).rowRange(0, height));
     }
-    converter_ = sws_getCachedContext(converter_, width, height, static_cast<AVPixelFormat>(frame_->format), width,
-                                      height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    // Shrinking averages; the frame's own size only converts.
+    const bool shrinking = width < frame_->width && height < frame_->height;
+    converter_ = sws_getCachedContext(converter_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format),
+                                      width, height, AV_PIX_FMT_BGRA, shrinking ? SWS_AREA : SWS_BICUBIC, nullptr,
+                                      nullptr, nullptr);
     std::uint8_t* planes[4] = {into.row(0), nullptr, nullptr, nullptr};
     const int strides[4] = {static_cast<int>(into.bytesPerRow()), 0, 0, 0};
-    return converter_ && sws_scale(converter_, frame_->data, frame_->linesize, 0, height, planes, strides) == height;
+    return converter_ && sws_scale(converter_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides) == height;
 }
 
-bool MovieDecoder::next(img::Bitmap* into) {
+bool MovieDecoder::next(img::Bitmap* into, int width, int height) {
     if (!decodeNext()) return false;
-    const bool converted = !into || convert(*into);
+    const bool converted = !into || convert(*into, width, height);
     av_frame_unref(frame_);
     return converted;
 }

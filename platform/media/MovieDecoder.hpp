@@ -29,17 +29,18 @@ public:
     // Whether frames decode on worker threads of the decoder's own (large pictures).
     bool decodesOnWorkers() const { return onWorkers_; }
 
-    // Decodes the next frame into `into` (made anew when it has not the frame's size), or passes
-    // over it when `into` is null. False at the end of what decodes, or when the frame cannot be
-    // converted.
-    bool next(img::Bitmap* into);
+    // Decodes the next frame into `into` (made anew when it has not the size wanted), or passes
+    // over it when `into` is null. The picture has the frame's own size, or the size given, to
+    // which the frame is scaled as its colours are converted, in the same pass. False at the end
+    // of what decodes, or when the frame cannot be converted.
+    bool next(img::Bitmap* into, int width = 0, int height = 0);
     // Back to the first frame; false when the file cannot seek.
     bool rewind();
 
 private:
     MovieDecoder() = default;
     bool decodeNext();
-    bool convert(img::Bitmap& into);
+    bool convert(img::Bitmap& into, int width, int height);
 
     AVFormatContext* format_ = nullptr;
     AVCodecContext* codec_ = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Clock.hpp"
+#include "platform/core/NotificationCenter.hpp"
 
 namespace pellix::media {
 
@@ -75,12 +76,14 @@ void Player::setRate(double rate) {
     settle();
     // An item that cannot play, or no item, never plays.
     rate_ = error_ ? 0 : std::max(0.0, rate);
+    core::NotificationCenter::defaultCenter().post(timeLineChangedNotification, this);
 }
 
 void Player::seekToTime(double seconds, double, double) {
     settle();
     const double end = item_ ? item_->duration() : 0;
     anchorTime_ = std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, end);
+    core::NotificationCenter::defaultCenter().post(timeLineChangedNotification, this);
 }
 
 void Player::setLoopRange(std::optional<TimeRange> range) {

@@ -117,6 +117,10 @@ public:
     const std::optional<TimeRange>& loopRange() const { return loop_; }
     void setLoopRange(std::optional<TimeRange> range);
 
+    // Posted, with the player as sender, when the rate is set or the player seeks: what shows its
+    // frames looks again then, and need not look while the player is paused.
+    static constexpr const char* timeLineChangedNotification = "PlayerTimeLineChangedNotification";
+
 private:
     // Where the time line stands now, stopping it at the item's end when it does not loop.
     void settle() const;

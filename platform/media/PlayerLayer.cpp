@@ -24,6 +24,15 @@ PlayerLayer::~PlayerLayer() {
 void PlayerLayer::setPlayer(std::shared_ptr<Player> player) {
     player_ = std::move(player);
     displayed_ = -1;
+    timeLine_.reset();
+    if (player_)
+        // The layer drops the token before it goes, so the observer may reach it plainly.
+        timeLine_ = core::NotificationCenter::defaultCenter().addObserver(
+            Player::timeLineChangedNotification, [this](const core::Notification& note) {
+                if (note.sender != player_.get()) return;
+                lookAtFrame();
+                watch();
+            });
     watch();
     setNeedsDisplay();
 }
@@ -34,16 +43,24 @@ void PlayerLayer::setVideoGravity(ui::ContentsGravity gravity) {
 }
 
 void PlayerLayer::watch() {
-    if (timer_) timer_->invalidate();
-    timer_ = nullptr;
-    if (!player_ || !player_->currentItem()) return;
+    const bool playing = player_ && player_->currentItem() && player_->rate() != 0;
+    if (playing == (timer_ != nullptr)) return;
+    if (!playing) {
+        std::exchange(timer_, nullptr)->invalidate();
+        return;
+    }
     const double frameTime = 1.0 / player_->currentItem()->asset()->frameRate();
     // The layer ends the timer before it goes, so the timer may hold it plainly.
     timer_ = ui::Timer::scheduled(frameTime, true, [this](ui::Timer&) {
-        if (!player_ || !player_->currentItem()) return;
-        const long long index = player_->currentItem()->frames().indexAt(player_->currentTime());
-        if (index != displayed_) setNeedsDisplay();
+        lookAtFrame();
+        watch();  // a player that stopped by itself (the end of an item) is no longer looked at
     });
+}
+
+void PlayerLayer::lookAtFrame() {
+    if (!player_ || !player_->currentItem()) return;
+    const long long index = player_->currentItem()->frames().indexAt(player_->currentTime());
+    if (index != displayed_) setNeedsDisplay();
 }
 
 bool PlayerLayer::isCoveredBySublayer() const {
@@ -68,8 +85,13 @@ std::optional<ui::Layer::ShownPicture> PlayerLayer::shownPicture(const ui::Layer
     auto frame = frames.frameAt(time);
     if (!frame) return ShownPicture{};
     displayed_ = frames.indexAt(time);
-    const core::Rect2D rect = placedRect({double(frame->width()), double(frame->height())}, shown.bounds, gravity_);
+    // Placed by the movie's own shape, whatever size its frames are decoded at.
+    const core::Rect2D rect = placedRect(player_->currentItem()->asset()->naturalSize(), shown.bounds, gravity_);
     return ShownPicture{std::move(frame), rect, true};  // movie frames are opaque
+}
+
+void PlayerLayer::pictureShownAt(int width, int height) const {
+    if (player_ && player_->currentItem()) player_->currentItem()->frames().setShownSize(std::pair{width, height});
 }
 
 void PlayerLayer::drawInContext(ui::GraphicsContext& context, const ui::LayerState& shown) const {

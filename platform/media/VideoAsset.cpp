@@ -79,7 +79,8 @@ std::shared_ptr<const img::Bitmap> VideoFrameReader::frame(long long index) {
     const bool rewritesCurrent = current_ && current_.use_count() == 1;
     if (rewritesCurrent) std::swap(current_, spare_);
     if (!spare_ || spare_.use_count() > 1) spare_ = std::make_shared<img::Bitmap>();
-    if (!decoder_->next(spare_.get())) {
+    const auto [width, height] = shownSize_.value_or(std::pair{0, 0});
+    if (!decoder_->next(spare_.get(), width, height)) {
         // Nothing was converted: the current picture is as it was.
         if (rewritesCurrent) std::swap(current_, spare_);
         end_ = nextIndex_;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "platform/core/Geometry.hpp"
 #include "platform/core/Result.hpp"
@@ -50,10 +51,16 @@ private:
 // order; going back starts again from the first. A frame the file cannot give (a cut-off file)
 // answers the last frame that decoded, and `end` then says where the readable part stops.
 // A frame handed out is never changed afterwards: the same frame comes back as the same picture,
-// and the next one goes into a picture nobody holds any more.
+// and the next one goes into a picture nobody holds any more. Told the size its frames are shown
+// at, the reader decodes the next ones at that size: a shown frame is scaled once, as it is
+// decoded, and not again where it is drawn.
 class VideoFrameReader {
 public:
     explicit VideoFrameReader(std::shared_ptr<const VideoAsset> asset);
+
+    // The pixel size of the frames from the next one decoded; none: the movie's own.
+    void setShownSize(std::optional<std::pair<int, int>> size) { shownSize_ = size; }
+    const std::optional<std::pair<int, int>>& shownSize() const { return shownSize_; }
 
     // The frame shown at the time (seconds from the start), clamped to the frames there are.
     std::shared_ptr<const img::Bitmap> frameAt(double seconds);
@@ -72,6 +79,7 @@ private:
     long long currentIndex_ = -1;  // the frame in current_
     long long nextIndex_ = 0;      // the frame the decoder reads next
     std::optional<long long> end_;
+    std::optional<std::pair<int, int>> shownSize_;
 };
 
 }  // namespace pellix::media

@@ -176,6 +176,7 @@ private:
         const IRect dr = raster::roundedRect(deviceRect(picture.rect, m));
         const IRect cut = clip.intersect(raster::roundedRect(deviceRect(shown.bounds, m)));
         if (dr.intersect(cut).empty()) return;
+        layer.pictureShownAt(dr.width(), dr.height());
         if (dr.width() == picture.pixels->width() && dr.height() == picture.pixels->height()) {
             list_.blit(picture.pixels, dr.x0, dr.y0, opacity, picture.opaque, cut);
             return;

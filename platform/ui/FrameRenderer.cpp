@@ -11,6 +11,7 @@ const img::Bitmap* FrameRenderer::render(const View& view, double scale) {
         shown_.reset();
         frame_ = img::Bitmap();
         drawn_.clear();
+        moved_ = false;
         return nullptr;
     }
     const raster::Premul black{0, 0, 0, 255};
@@ -18,10 +19,12 @@ const img::Bitmap* FrameRenderer::render(const View& view, double scale) {
     if (!shown_ || scale != scale_ || frame_.width() != recording->width || frame_.height() != recording->height) {
         frame_ = recording->list.render(recording->width, recording->height, black);
         drawn_ = {whole};
+        moved_ = false;
     } else {
         auto update = recording->list.updateFrom(*shown_, whole);
         if (update.shift) DisplayList::shiftPixels(frame_, *update.shift);
         drawn_ = std::move(update.regions);
+        moved_ = update.shift.has_value();
         recording->list.redraw(frame_, drawn_, black);
     }
     shown_ = std::move(recording->list);

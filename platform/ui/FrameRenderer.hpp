@@ -20,12 +20,15 @@ public:
     const img::Bitmap* render(const View& view, double scale);
     // The device pixels the last frame drew afresh (not those it moved).
     const std::vector<raster::IRect>& drawn() const { return drawn_; }
+    // Whether the last frame differs from the one before: pixels drawn afresh or moved.
+    bool changed() const { return moved_ || !drawn_.empty(); }
 
 private:
     std::optional<DisplayList> shown_;
     img::Bitmap frame_;
     double scale_ = 0;
     std::vector<raster::IRect> drawn_;
+    bool moved_ = false;
 };
 
 }  // namespace pellix::ui

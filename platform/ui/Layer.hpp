@@ -134,6 +134,9 @@ public:
         bool opaque = false;
     };
     virtual std::optional<ShownPicture> shownPicture(const LayerState& shown) const { return std::nullopt; }
+    // The compositor placed the shown picture over so many device pixels: a layer may hand its
+    // next pictures at that size, which are then placed with no scaling of the compositor's.
+    virtual void pictureShownAt(int width, int height) const {}
     // The view this layer backs, if any.
     View* delegate() const { return delegate_; }
 

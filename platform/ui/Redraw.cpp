@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/core/Clock.hpp"
+#include "platform/core/DispatchQueue.hpp"
 
 namespace pellix::ui {
 namespace {
@@ -14,7 +15,10 @@ double animatingUntil = 0;
 unsigned animationClock = 0;
 }  // namespace
 
-void Redraw::setNeeded() { needed.store(true, std::memory_order_release); }
+void Redraw::setNeeded() {
+    // A picture presented from another thread wakes the host that waits for events to draw it.
+    if (!needed.exchange(true, std::memory_order_acq_rel) && !core::isMainThread()) core::DispatchQueue::wakeMain();
+}
 bool Redraw::isNeeded() { return needed.load(std::memory_order_acquire); }
 bool Redraw::take() { return needed.exchange(false, std::memory_order_acq_rel); }
 

@@ -11,6 +11,7 @@
 #include "projects/MakeupProject.hpp"
 #include "projects/ProjectViewCell.hpp"
 #include "services/AppOpenAdManager.hpp"
+#include "tests/app/AppRun.hpp"
 #include "tests/app/AppWindowFixture.hpp"
 #include "tests/app/EditorFixture.hpp"
 #include "tests/editor/EditorTestSupport.hpp"
@@ -19,108 +20,12 @@
 namespace pellix {
 namespace {
 
-// One run of the app in its window, from its launch until the window is closed.
-class AppRun {
-public:
-    explicit AppRun(core::ScopedManualClock& clock) : clock_(clock) {}
-    ~AppRun() { quit(); }
-
-    // The launch, through the launch video; a later launch's interstitial is closed as the user
-    // does unless the test wants it left.
-    enum class LaunchAd { closed, leftOpen };
-    core::Result<bool> start(LaunchOptions options = {}, LaunchAd launchAd = LaunchAd::closed) {
-        delegate_ = std::make_shared<AppDelegate>(std::move(options));
-        ui::Application::shared().setDelegate(delegate_);
-        sdl_ = std::make_unique<host::SdlHost>(ui::DeviceProfile::phone());
-        auto opened = sdl_->open("Pellix reopen test");
-        if (!opened) return opened;
-        sdl_->setCapturesFrames(true);
-        delegate_->applicationDidFinishLaunching(ui::Application::shared());
-        if (!settleUntil([&] { return home() && !home()->videoLaunchScreenVC; }, 60))
-            return core::Error{"the launch did not end"};
-        if (auto ad = test::AppShellFixture::interstitialOnScreen(); ad && launchAd == LaunchAd::closed) click(*ad->closeButton());
-        settle();
-        return true;
-    }
-    // Closing the window is quitting: the app is told, as by the window manager.
-    void quit() {
-        if (!sdl_) return;
-        sdl_->close();
-        sdl_.reset();
-        ui::Application::shared().setDelegate(nullptr);
-        delegate_.reset();
-        test::settlePictureWrites();
-    }
-
-    // Until nothing more is to be drawn.
-    void settle() {
-        for (int i = 0; i < 600; ++i) {
-            clock_.clock().advance(1.0 / 60);
-            sdl_->runOnce(0);
-            if (i > 0 && !host::frameNeeded()) return;
-        }
-    }
-    // Until the condition holds; work of other threads (decoding, faces, masks) takes real time.
-    bool settleUntil(const std::function<bool()>& done, double seconds = 300) {
-        return core::RunLoop::runUntil(
-            [&] {
-                clock_.clock().advance(0.05);
-                sdl_->runOnce(0.01);
-                return done();
-            },
-            seconds);
-    }
-    void click(const ui::View& view) { clickAt(test::centreInWindow(view)); }
-    void clickAt(core::Point2D point) {
-        host::test::pushClick(*sdl_, point);
-        settle();
-    }
-    // What the window manager tells the window (minimised, restored…).
-    void windowEvent(Uint8 what) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.windowID = sdl_->windowId();
-        e.window.event = what;
-        SDL_PushEvent(&e);
-        settle();
-    }
-    void shot(const std::string& name) {
-        settle();
-        ASSERT_TRUE(img::Image::make(img::Bitmap(sdl_->capturedFrame().mat().clone()))->writePNG(test::outputPath(name)));
-    }
-
-    ui::NavigationController& navigation() const {
-        return dynamic_cast<ui::NavigationController&>(*sdl_->window().rootViewController());
-    }
-    std::shared_ptr<AllProjectViewController> home() const {
-        return std::dynamic_pointer_cast<AllProjectViewController>(navigation().viewControllers().at(1));
-    }
-    std::shared_ptr<MakeupEditingViewController> editor() const {
-        return std::dynamic_pointer_cast<MakeupEditingViewController>(navigation().viewControllers().back());
-    }
-    bool editorShown() const {
-        if (!editor() || home()->presentedViewController()) return false;
-        for (const auto& view : navigation().view().subviews())
-            if (std::dynamic_pointer_cast<ui::ImageView>(view)) return false;  // the zoom still runs
-        return true;
-    }
-    void waitForHud() {
-        EXPECT_TRUE(settleUntil([] { return !LoadingHud::sharedEXT()->isShown(); }));
-        settle();
-    }
-
-private:
-    core::ScopedManualClock& clock_;
-    std::shared_ptr<AppDelegate> delegate_;
-    std::unique_ptr<host::SdlHost> sdl_;
-};
-
 class ReopenWindow : public test::AppWindowFixture {};
 
 TEST_F(ReopenWindow, AnEditedPhotoComesBackPixelForPixelAfterTheAppIsStartedAgain) {
     std::filesystem::path editedFile;
     {
-        AppRun run(clock);
+        test::AppRun run(clock);
         if (auto started = run.start(); !started) GTEST_SKIP() << "skipped: " << started.error();
         run.click(run.home()->btnStartNew());
         auto sheet = std::dynamic_pointer_cast<ui::AlertController>(run.home()->presentedViewController());
@@ -177,7 +82,7 @@ TEST_F(ReopenWindow, AnEditedPhotoComesBackPixelForPixelAfterTheAppIsStartedAgai
     ProjectManager::shared().setProjects({});
     MaskManager::shared().image = nullptr;
     {
-        AppRun run(clock);
+        test::AppRun run(clock);
         ASSERT_TRUE(run.start());
         auto landing = std::dynamic_pointer_cast<HomeLandingList>(run.home()->landingCV);
         ASSERT_TRUE(landing);
@@ -203,13 +108,13 @@ TEST_F(ReopenWindow, AnEditedPhotoComesBackPixelForPixelAfterTheAppIsStartedAgai
 // started with has opened its screen beneath.
 TEST_F(ReopenWindow, TheSecondLaunchsAdClosesWithAClickOnItsButtonAndTheLinkWaitsBeneath) {
     {
-        AppRun run(clock);
+        test::AppRun run(clock);
         if (auto started = run.start(); !started) GTEST_SKIP() << "skipped: " << started.error();
         EXPECT_FALSE(test::AppShellFixture::interstitialOnScreen()) << "the first launch shows no ad";
     }
     InterstitialManager::resetSharedInstanceForTesting();  // a new process: nothing preloaded or held
-    AppRun run(clock);
-    ASSERT_TRUE(run.start({{launchOptionsURLKey, "pellix://newcontent"}}, AppRun::LaunchAd::leftOpen));
+    test::AppRun run(clock);
+    ASSERT_TRUE(run.start({{launchOptionsURLKey, "pellix://newcontent"}}, test::AppRun::LaunchAd::leftOpen));
     const auto launchAd = test::AppShellFixture::interstitialOnScreen();
     ASSERT_TRUE(launchAd) << "the second launch shows the launch interstitial";
     run.shot("second-launch-1-ad.png");

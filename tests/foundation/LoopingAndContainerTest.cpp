@@ -68,7 +68,7 @@ TEST(ZVRPlayerLooperTest, AClipLoopsWithProgressBetweenZeroAndOne) {
     ASSERT_TRUE(img::Image::make(std::move(*frame))->writePNG(test::outputPath("looping_video.png")));
     const auto copied = looper->avPlayerItemOutput()->copyPixelBufferForItemTime(0.5);
     ASSERT_TRUE(copied);
-    EXPECT_EQ(copied->width(), 1280);
+    EXPECT_EQ(copied->height(), 300) << "once shown, the frames are decoded at the size shown: 200 × 300 filled";
 
     looper->stop();
     EXPECT_FALSE(looper->playerIsPlaying());

@@ -78,16 +78,26 @@ TEST_F(LoopVideoTest, TheLandingVideoIsSetUpOnceLoopsAndRewindsWhenStopped) {
     core::RunLoop::runUntilIdle();
     EXPECT_EQ(row->loopVideoPlayer().playerView(), player) << "a later layout keeps the player";
 
-    row->stopLoopVideo();
+    row->stopLoopVideo();  // its screen went under another
     EXPECT_FALSE(player->playerIsPlaying());
     EXPECT_EQ(player->qPlayer()->currentTime(), 0);
     core::RunLoop::runFor(1);
     EXPECT_EQ(player->qPlayer()->currentTime(), 0);
+    auto& centre = core::NotificationCenter::defaultCenter();
+    centre.post(ui::applicationDidEnterBackgroundNotification);
+    centre.post(ui::applicationDidBecomeActiveNotification);
+    EXPECT_FALSE(player->playerIsPlaying()) << "a video stopped under another screen stays stopped";
 
-    core::NotificationCenter::defaultCenter().post(ui::applicationDidBecomeActiveNotification);
+    row->playLoopVideo();  // its screen is back
+    core::RunLoop::runFor(0.5);
+    centre.post(ui::applicationDidEnterBackgroundNotification);
+    EXPECT_FALSE(player->playerIsPlaying()) << "minimised, the video pauses";
+    core::RunLoop::runFor(2);
+    EXPECT_NEAR(player->qPlayer()->currentTime(), 0.5, 0.05);
+    centre.post(ui::applicationDidBecomeActiveNotification);
     EXPECT_TRUE(player->playerIsPlaying()) << "coming back to the app plays again";
     core::RunLoop::runFor(0.5);
-    EXPECT_NEAR(player->qPlayer()->currentTime(), 0.5, 0.05);
+    EXPECT_NEAR(player->qPlayer()->currentTime(), 1.0, 0.05) << "from where it paused";
 }
 
 TEST_F(LoopVideoTest, AClipThatCannotBeDecodedLeavesTheStill) {

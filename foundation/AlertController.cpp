@@ -7,6 +7,11 @@ void AlertController::setButtonBackgroundColor(const ui::Color& color) {
     if (isViewLoaded()) view().setNeedsLayout();
 }
 
+void AlertController::loadView() {
+    overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
+    ui::AlertController::loadView();
+}
+
 void AlertController::viewDidLayoutSubviews() {
     ui::AlertController::viewDidLayoutSubviews();
     restyle(view());

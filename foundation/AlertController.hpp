@@ -9,6 +9,9 @@ class AlertController : public ui::AlertController {
 public:
     using ui::AlertController::AlertController;
 
+    // Its parts are dark, so it takes the dark style's light text.
+    void loadView() override;
+
     const ui::Color& buttonBackgroundColor() const { return buttonBackgroundColor_; }
     // Marks the view for layout, where the new colour is applied.
     void setButtonBackgroundColor(const ui::Color& color);

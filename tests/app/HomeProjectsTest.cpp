@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/HomeLanding.hpp"
+#include "foundation/AlertController.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "panels/ZVRArtWorkViewController.hpp"
 #include "platform/ads/UnifiedNativeAdView.hpp"
@@ -233,6 +234,36 @@ TEST_F(HomeProjects, ADamagedProjectShowsAPlaceholderAndSaysSoWhenOpenedLeavingT
         editor()->onBackButtonPressed();
         ASSERT_TRUE(settleUntil([&] { return stackKinds().back() == "home" && !movingPicture(); }));
     }
+}
+
+// An alert the user meets by a click hides what lies behind its card: the card looks the same over
+// the home screen's list as over the bare screen.
+TEST_F(HomeProjects, AnAlertMetByAClickHidesWhatLiesBehindItsCard) {
+    const auto damaged = storeProject({90, 90, 90}, {40, 200, 40});
+    for (const auto& file : {damaged->originalImagePath(), damaged->thumbImagePath()}) fs::remove(file);
+    launchOverStore();
+    tapProject(0);
+    ASSERT_TRUE(settleUntil([&] { return presentedOnHome<ui::AlertController>() != nullptr; }, 30));
+    settle();
+    ui::VisualEffectView* card = searchVisualEffectsSubview(presentedOnHome<ui::AlertController>()->view());
+    ASSERT_TRUE(card);
+    const core::Rect2D inside = card->convertRectTo(card->bounds(), nullptr).insetBy(14, 14);
+    const double scale = host->profile().scale;
+    const cv::Rect cut(static_cast<int>(inside.minX() * scale), static_cast<int>(inside.minY() * scale),
+                       static_cast<int>(inside.width() * scale), static_cast<int>(inside.height() * scale));
+    const cv::Mat overTheList = host->renderFrame().mat()(cut).clone();
+    ASSERT_TRUE(host->writePNG(test::outputPath("home-alert-over-the-list.png")));
+    landing()->list().setHidden(true);
+    const cv::Mat overNothing = host->renderFrame().mat()(cut).clone();
+    landing()->list().setHidden(false);
+    cv::Mat difference;
+    cv::absdiff(overTheList, overNothing, difference);
+    EXPECT_EQ(cv::norm(difference, cv::NORM_INF), 0) << "the list shows through the alert";
+    // Its text stands out from the card: light on dark or dark on light, by half the range or more.
+    const int cardGreen = overTheList.at<cv::Vec4b>(0, 0)[1];
+    int farthest = 0;
+    overTheList.forEach<cv::Vec4b>([&](const cv::Vec4b& p, const int*) { farthest = std::max(farthest, std::abs(p[1] - cardGreen)); });
+    EXPECT_GT(farthest, 128) << "the text does not stand out from its card";
 }
 
 TEST_F(HomeProjects, DeletingFromTheGridRemovesThatProjectAndTheRowGoesWithTheLast) {

@@ -66,3 +66,25 @@ target_sources(test_app PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/host/Virtua
 # The pickers' tests type into them through the headless host, and in a window under X.
 target_link_libraries(test_platform_media PRIVATE pellix_platform_host)
 target_sources(test_platform_media PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/host/VirtualDisplay.cpp)
+
+# The wide kernels' own tests run again under each cap of PELLIX_CPU (platform/core/CpuFeatures.hpp),
+# so that every path a processor may take is checked on one machine: only those tests, given by a
+# filter, as "<suite>_<cap>" (a cap above what the processor has gives what it has).
+function(pellix_kernel_tests suite filter)
+  if(NOT TEST ${suite})
+    return()
+  endif()
+  get_test_property(${suite} ENVIRONMENT environment)
+  foreach(cap avx512 avx2 scalar)
+    add_test(NAME ${suite}_${cap} COMMAND test_${suite} --gtest_filter=${filter})
+    set_tests_properties(${suite}_${cap} PROPERTIES ENVIRONMENT "${environment};PELLIX_CPU=${cap}" TIMEOUT 900)
+  endforeach()
+endfunction()
+pellix_kernel_tests(platform_core "CpuFeatures.*")
+pellix_kernel_tests(platform_filters
+  "LookupFilter.*:ColourLookup.*:ByteMix.*:ColourFilters.*:PendingSteps.PerChannelSteps*")
+pellix_kernel_tests(content "FilterCatalogue.*Thumbnail*")
+pellix_kernel_tests(render "LineBrush.StrokesOfTheBundledStampKeepTheirBytes")
+pellix_kernel_tests(panels "AccessoriesLayer.Flattening*")
+pellix_kernel_tests(effects
+  "HairLookupTable.*:VignetteRows.*:*VignetteFormula.*:*LensBlurPassFocus.*:*AccessoryShape.*:AccessoryPass.*:AdjustPass.*:LookupBlend.*")

@@ -2,6 +2,7 @@
 // and a chain of them runs in its order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -239,6 +240,40 @@ TEST(ColourFilters, SharpeningKeepsTranslucentColoursWithinTheirAlpha) {
         const cv::Vec4b p = pixel(out, x, 1);
         EXPECT_EQ(p[3], x % 2 ? 100 : 255) << x;
         for (int ch = 0; ch < 3; ++ch) EXPECT_LE(p[ch], p[3]) << x << " " << ch;
+    }
+}
+
+TEST(ColourFilters, SharpeningGivesEveryPixelItsFormula) {
+    // Rows are sharpened several pixels at a time where the processor allows: every pixel of a
+    // part of the portrait, an odd width with a band of translucent rows and a translucent column,
+    // must be what the formula gives it, edges repeating their pixels outwards.
+    cv::Mat part = pellix::test::portraitBitmap().mat()(cv::Rect(101, 180, 141, 24)).clone();
+    for (int y = 0; y < part.rows; ++y)
+        for (int x = 0; x < part.cols; ++x) {
+            const int alpha = (y >= 9 && y < 13) || x == 70 ? 90 + x % 100 : 255;
+            auto& p = part.at<cv::Vec4b>(y, x);
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(p[c] * alpha / 255);
+            p[3] = static_cast<std::uint8_t>(alpha);
+        }
+    for (const float sharpness : {-2.5f, 0.3f, 1.0f, 4.0f}) {
+        SCOPED_TRACE(sharpness);
+        auto sharpen = std::make_shared<SharpenFilter>();
+        sharpen->setSharpness(sharpness);
+        const img::Bitmap& out = *test::through(sharpen, img::Image::make(img::Bitmap(part)))->pixels();
+        const int k = static_cast<int>(std::lround(sharpness * 256));
+        const auto at = [&](int x, int y) {
+            return part.at<cv::Vec4b>(std::clamp(y, 0, part.rows - 1), std::clamp(x, 0, part.cols - 1));
+        };
+        for (int y = 0; y < part.rows; ++y)
+            for (int x = 0; x < part.cols; ++x) {
+                const cv::Vec4b c = at(x, y), got = pixel(out, x, y);
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int edges = at(x - 1, y)[ch] + at(x + 1, y)[ch] + at(x, y - 1)[ch] + at(x, y + 1)[ch];
+                    const int v = (c[ch] * 256 + k * (4 * c[ch] - edges) + 128) >> 8;
+                    ASSERT_EQ(got[ch], std::clamp(v, 0, int(c[3]))) << "at " << x << ", " << y << ", channel " << ch;
+                }
+                ASSERT_EQ(got[3], c[3]) << "at " << x << ", " << y;
+            }
     }
 }
 

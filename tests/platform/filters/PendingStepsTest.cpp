@@ -5,6 +5,10 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 #include "platform/filters/Adjustments.hpp"
 #include "platform/filters/DissolveBlendFilter.hpp"
 #include "platform/filters/FrameMemory.hpp"
@@ -44,6 +48,47 @@ TEST(PendingSteps, AProgramReadingItsOwnRowsSeesTheStepsAsAFullFrameWould) {
         }
         ASSERT_TRUE(results[0] && results[1]);
         EXPECT_LE(test::maxDifference(*results[0]->pixels(), *results[1]->pixels()), 1);
+    }
+}
+
+// A step on each channel alone: a different curve for each.
+class ChannelCurves : public ColourStage {
+public:
+    void apply(const ColourRow& row) const override {
+        for (int i = 0; i < row.count; ++i) {
+            row.red[i] = std::sqrt(row.red[i]);
+            row.green[i] = row.green[i] * row.green[i];
+            row.blue[i] = 1 - row.blue[i];
+        }
+    }
+    bool isPerChannel() const override { return true; }
+};
+
+TEST(PendingSteps, PerChannelStepsOverAWholeFrameGiveTheBytesOfTheRowReader) {
+    // A whole frame reads its opaque rows through byte tables many pixels at a time where the
+    // processor allows, a row reader pixel by pixel: at every width, with or without a translucent
+    // pixel in the row, the bytes are the same.
+    const ColourStages stages{std::make_shared<ChannelCurves>()};
+    const auto rows = ChannelSteps::of(stages);
+    ASSERT_TRUE(rows);
+    cv::RNG random(5);
+    for (const int width : {1, 15, 16, 17, 63, 64, 65, 301}) {
+        SCOPED_TRACE(width);
+        cv::Mat picture(3, width, CV_8UC4);
+        random.fill(picture, cv::RNG::UNIFORM, 0, 256);
+        for (int y = 0; y < picture.rows; ++y)
+            for (int x = 0; x < width; ++x) {
+                auto& p = picture.at<cv::Vec4b>(y, x);
+                p[3] = y == 1 && x == width / 2 ? 140 : 255;
+                for (int c = 0; c < 3; ++c) p[c] = std::min(p[c], p[3]);
+            }
+        img::Bitmap whole(width, picture.rows);
+        applyColourStages(img::Bitmap(picture), whole, stages);
+        std::vector<std::uint8_t> row(std::size_t(width) * 4);
+        for (int y = 0; y < picture.rows; ++y) {
+            rows->applyRow(picture.ptr(y), row.data(), width);
+            EXPECT_EQ(std::memcmp(row.data(), whole.row(y), row.size()), 0) << "row " << y;
+        }
     }
 }
 

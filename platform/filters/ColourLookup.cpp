@@ -72,27 +72,18 @@ void blueLevel(const std::vector<std::uint32_t>& grid, int blue, std::uint8_t* o
 
 }  // namespace
 
-// The table with blue already interpolated for every byte value, laid out for the kernel that reads
-// it; only one of the two is made.
+// The table with blue already interpolated for every byte value, laid out for the kernels that read
+// it: entry [blue byte][green][red] holds the colours at (red, green) and (red, green + 1), channel
+// by channel (blue, blue, green, green, red, red, 255, 255), so that the entries at red and red + 1
+// are one 16-byte read holding the four corners of an opaque colour, each channel's pairs ready for
+// a byte multiply-add.
 struct ColourLookup::BlueTable {
-    // Entry [blue byte][green][red]: a colour. Reading one takes two pairs of neighbours along red.
-    std::vector<std::uint32_t> colours;
-    // Entry [blue byte][green][red]: the colours at (red, green) and (red, green + 1), channel by
-    // channel (blue, blue, green, green, red, red, 255, 255), so that the entries at red and red + 1
-    // hold the four corners of an opaque colour, each channel's pairs ready for a byte multiply-add.
     std::vector<std::uint64_t> greenPairs;
 
-    static std::shared_ptr<const BlueTable> make(const std::vector<std::uint32_t>& grid, bool forWideKernel) {
+    static std::shared_ptr<const BlueTable> make(const std::vector<std::uint32_t>& grid) {
         auto table = std::make_shared<BlueTable>();
-        if (!forWideKernel) {
-            table->colours.resize(256 * 4096);
-            core::parallelFor(0, 256, 16, [&](int b0, int b1) {
-                for (int blue = b0; blue < b1; ++blue)
-                    blueLevel(grid, blue, reinterpret_cast<std::uint8_t*>(&table->colours[blue * 4096]));
-            });
-            return table;
-        }
-        table->greenPairs.resize(256 * 4096);
+        // One entry more: a red at the last level reads its neighbour along red, with no weight.
+        table->greenPairs.resize(256 * 4096 + 1);
         core::parallelFor(0, 256, 16, [&](int b0, int b1) {
             std::vector<std::uint32_t> level(4096 + 64);
             for (int blue = b0; blue < b1; ++blue) {
@@ -115,52 +106,133 @@ struct ColourLookup::BlueTable {
 
 namespace {
 
-// Eight opaque pixels at a time: per pixel, two gathered pairs of neighbours (rows green and
-// green + 1 of the blue-interpolated table), their channels lined up as the four corners' bytes
-// and summed with the corners' weights; the same arithmetic as `lookUp`, so both give the same colours.
-__attribute__((target("avx2"))) int mapOpaqueRun(const std::uint32_t* table, const std::uint8_t* in,
-                                                 std::uint8_t* out, int count) {
-    const __m256i byte = _mm256_set1_epi32(255), low16 = _mm256_set1_epi32(0xffff);
-    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    const __m256i round = _mm256_set1_epi32(32), ones = _mm256_set1_epi16(1);
-    const __m256i corners = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
-    const int* axisTable = filters::packedLookupAxis().data();
-    const auto* pairs = reinterpret_cast<const long long*>(table);
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * i));
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(px, opaque), opaque)) != -1) break;
-        const __m256i blue = _mm256_and_si256(px, byte);
-        const __m256i green = _mm256_i32gather_epi32(axisTable, _mm256_and_si256(_mm256_srli_epi32(px, 8), byte), 4);
-        const __m256i red = _mm256_i32gather_epi32(axisTable, _mm256_and_si256(_mm256_srli_epi32(px, 16), byte), 4);
-        const __m256i index = _mm256_add_epi32(
-            _mm256_slli_epi32(_mm256_add_epi32(_mm256_slli_epi32(blue, 6), _mm256_srli_epi32(green, 16)), 6),
-            _mm256_srli_epi32(red, 16));
-        const __m256i below = _mm256_add_epi32(index, _mm256_set1_epi32(64));
-        const __m256i weights = filters::cornerWeightsAVX2(_mm256_and_si256(red, low16), _mm256_and_si256(green, low16));
-        __m256i halves[2];
-        for (int half4 = 0; half4 < 2; ++half4) {
-            const __m128i top = half4 ? _mm256_extracti128_si256(index, 1) : _mm256_castsi256_si128(index);
-            const __m128i bottom = half4 ? _mm256_extracti128_si256(below, 1) : _mm256_castsi256_si128(below);
-            const __m256i row = _mm256_i32gather_epi64(pairs, top, 4);         // pixels k..k+3: (red, red + 1) at green
-            const __m256i nextRow = _mm256_i32gather_epi64(pairs, bottom, 4);  // the same at green + 1
-            const int k = 4 * half4;
-            // Per 128-bit lane one pixel's four corners: k and k + 2 low, k + 1 and k + 3 high.
-            const auto mix = [&](__m256i four, int first) __attribute__((target("avx2"))) {
-                const __m256i w = _mm256_permutevar8x32_epi32(
-                    weights, _mm256_setr_epi32(first, first, first, first, first + 2, first + 2, first + 2, first + 2));
-                const __m256i sums = _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(four, corners), w), ones);
-                return _mm256_srli_epi32(_mm256_add_epi32(sums, round), 6);
-            };
-            // Words per lane: pixel k, k + 1 (low lane), k + 2, k + 3 (high lane).
-            halves[half4] = _mm256_packus_epi32(mix(_mm256_unpacklo_epi64(row, nextRow), k),
-                                                mix(_mm256_unpackhi_epi64(row, nextRow), k + 1));
-        }
-        // Pixels 0, 1, 4, 5 | 2, 3, 6, 7 → in order.
-        const __m256i colours = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(halves[0], halves[1]),
-                                                            _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), _mm256_or_si256(colours, opaque));
+// How far ahead of the pixels at hand the kernels fetch their rows, in bytes.
+constexpr int kReadAhead = 4096;
+
+// How many pixels the kernels work out table indices and weights for before they read the table:
+// their indices then come back from memory instead of one by one out of vector registers, which
+// costs more than the rest of a pixel's arithmetic.
+constexpr int kWideChunk = 256;
+
+// The constants of `mapOpaqueRunAVX2`'s first step, read from memory: it needs more than there are
+// registers, and the compiler would rebuild them in the loop instead (and turn its multiplications
+// by known numbers into longer runs of shifts and adds).
+struct AxisConstants {
+    __m256i by51, two, byDivisor, low6, greenRedSpread, highWord, bothSpread, full;
+};
+
+__attribute__((target("avx2"))) const AxisConstants& axisConstants() {
+    static const AxisConstants c{_mm256_set1_epi16(51),
+                                 _mm256_set1_epi16(2),
+                                 _mm256_set1_epi16(static_cast<short>(40637)),
+                                 _mm256_set1_epi16(63),
+                                 _mm256_set1_epi32(static_cast<int>(0xffff00ffu)),
+                                 _mm256_set1_epi32(static_cast<int>(0xffff0000u)),
+                                 _mm256_set1_epi32(0x00feff01),
+                                 _mm256_set1_epi32(64)};
+    return c;
+}
+
+// Eight opaque pixels at a time, with the arithmetic of `lookUp`, in two steps over up to
+// `kWideChunk` pixels. First each pixel's table index and its corners' weights, in 16-bit lanes
+// with a pixel's green and red side by side. A byte's level × 64 + its weight out of 64 is
+// ((51v + 2) × 40637) >> 17, exactly (`cornerWeights`' (weight + 2) >> 2 of the place × 256);
+// where that weight would be 64 it gives the next level with weight 0, and a byte of 255 the last
+// level with weight 0 instead of the one below with 64: the same corners with the same weights.
+// The corners' weights as one word are then 64 + 255 g + 65535 r + 16711425 both, with g and r
+// the two weights and both = (g × r + 32) >> 6. Then the table: a pixel's two neighbouring
+// entries are one 16-byte read, and each channel's pairs of corners are summed with their weights
+// by a byte multiply-add. The q-th of four registers holds pixels q and 4 + q, one a 128-bit lane,
+// so that every step stays within lanes and the colours come out in order.
+//
+// With `under`, the colours are blended over those pixels by `weight` (0 … 256) with the
+// arithmetic of `mixBytes` instead of stored as they are. `streamed` (for an `out` that starts a
+// cache line) stores past the caches.
+__attribute__((target("avx2"))) int mapOpaqueRunAVX2(const std::uint64_t* greenPairs, const std::uint8_t* in,
+                                                     std::uint8_t* out, int count, const std::uint8_t* under,
+                                                     int weight, bool streamed) {
+    const AxisConstants& k = axisConstants();
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u)), blueByte = _mm256_set1_epi32(0xff);
+    // Per pixel green in the low word, red in the high one.
+    const __m256i greenRed =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(1, -1, 2, -1, 5, -1, 6, -1, 9, -1, 10, -1, 13, -1, 14, -1));
+    // Levels (green, red) · (64, 1): the green and red part of the index.
+    const __m256i toIndex = _mm256_set1_epi32(0x00010040);
+    // (sum × 512 + 2^14) >> 15 = (sum + 32) >> 6: the weights' scale rounded away in one step.
+    const __m256i rescale = _mm256_set1_epi16(512);
+    const __m256i mixWeight = _mm256_set1_epi16(static_cast<short>(weight)), zero = _mm256_setzero_si256();
+    // Bytes (0, 1) of the lane's q-th weight word over the entry at red (the lane's low eight bytes),
+    // (2, 3) over the one at red + 1, against every channel's pair along green.
+    __m256i spread[4];
+    for (int q = 0; q < 4; ++q) {
+        const char a = static_cast<char>(4 * q), b = static_cast<char>(a + 1), c = static_cast<char>(a + 2),
+                   d = static_cast<char>(a + 3);
+        spread[q] = _mm256_broadcastsi128_si256(_mm_setr_epi8(a, b, a, b, a, b, a, b, c, d, c, d, c, d, c, d));
     }
+    alignas(32) std::uint32_t at[kWideChunk];
+    alignas(32) std::uint32_t cornerWeights[kWideChunk];
+    int i = 0;
+    while (i + 8 <= count) {
+        const int chunk = std::min(kWideChunk, (count - i) & ~7);
+        int n = 0;
+        for (; n < chunk; n += 8) {
+            const std::uint8_t* p = in + 4 * (i + n);
+            const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            _mm_prefetch(reinterpret_cast<const char*>(p) + kReadAhead, _MM_HINT_NTA);
+            if (!_mm256_testc_si256(px, opaque)) break;
+            const __m256i place = _mm256_mulhi_epu16(
+                _mm256_add_epi16(_mm256_mullo_epi16(_mm256_shuffle_epi8(px, greenRed), k.by51), k.two), k.byDivisor);
+            const __m256i level = _mm256_srli_epi16(place, 7);
+            const __m256i w = _mm256_and_si256(_mm256_srli_epi16(place, 1), k.low6);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at + n),
+                               _mm256_add_epi32(_mm256_slli_epi32(_mm256_and_si256(px, blueByte), 12),
+                                                _mm256_madd_epi16(level, toIndex)));
+            // `cornerWeights` with green and red swapped, the corners' order in the table: (red, green),
+            // (red, green + 1), (red + 1, green), (red + 1, green + 1).
+            const __m256i both = _mm256_mulhrs_epi16(_mm256_mullo_epi16(w, _mm256_srli_epi32(w, 16)), rescale);
+            _mm256_store_si256(
+                reinterpret_cast<__m256i*>(cornerWeights + n),
+                _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(w, k.greenRedSpread), _mm256_and_si256(w, k.highWord)),
+                                 _mm256_add_epi32(_mm256_mullo_epi32(both, k.bothSpread), k.full)));
+        }
+        for (int k = 0; k < n; k += 8) {
+            const std::uint32_t* index = at + k;
+            const __m256i pixelWeights = _mm256_load_si256(reinterpret_cast<const __m256i*>(cornerWeights + k));
+            const std::size_t offset = 4 * static_cast<std::size_t>(i + k);
+            if (under) _mm_prefetch(reinterpret_cast<const char*>(under + offset) + kReadAhead, _MM_HINT_NTA);
+            // Per lane j of the q-th: pixel 4j + q's entries at red and at red + 1, each channel's two
+            // corners summed with their weights (16-bit sums, alpha last).
+            __m256i sums[4];
+            for (int q = 0; q < 4; ++q) {
+                const auto entries = [&](int j) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(greenPairs + index[4 * j + q]));
+                };
+                const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(entries(0)), entries(1), 1);
+                sums[q] = _mm256_maddubs_epi16(both, _mm256_shuffle_epi8(pixelWeights, spread[q]));
+            }
+            // The two entries' sums added: lane j holds pixels 4j and 4j + 1 (then 4j + 2 and 4j + 3).
+            const auto entriesAdded = [&](__m256i a, __m256i b) __attribute__((target("avx2"))) {
+                return _mm256_mulhrs_epi16(_mm256_add_epi16(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b)), rescale);
+            };
+            __m256i first = entriesAdded(sums[0], sums[1]), second = entriesAdded(sums[2], sums[3]);
+            if (under) {
+                // (u × (256 − w) + c × w + 128) >> 8 = u + (((c − u) × w + 128) >> 8), the second
+                // term a rounding high multiply of (c − u) × 128 by w.
+                const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + offset));
+                const auto mixed = [&](__m256i u, __m256i c) __attribute__((target("avx2"))) {
+                    return _mm256_add_epi16(u, _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(c, u), 7), mixWeight));
+                };
+                first = mixed(_mm256_unpacklo_epi8(below, zero), first);
+                second = mixed(_mm256_unpackhi_epi8(below, zero), second);
+            }
+            auto* target = reinterpret_cast<__m256i*>(out + offset);
+            if (streamed) _mm256_stream_si256(target, _mm256_packus_epi16(first, second));
+            else _mm256_storeu_si256(target, _mm256_packus_epi16(first, second));
+        }
+        i += n;
+        if (n < chunk) break;
+    }
+    if (streamed) _mm_sfence();
     return i;
 }
 
@@ -182,9 +254,6 @@ const ByteAxis& byteAxis() {
     return a;
 }
 
-// How far ahead of the pixels at hand the wide kernel fetches its rows, in bytes.
-constexpr int kReadAhead = 4096;
-
 #define PELLIX_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni")))
 
 // Every byte through a 256-byte table held in four registers.
@@ -194,17 +263,12 @@ PELLIX_WIDE inline __m512i lookUpBytes(const __m512i table[4], __m512i v) {
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
 }
 
-// How many pixels the wide kernel works out table indices and weights for before it reads the
-// table: their indices then come back from memory instead of one by one out of vector registers,
-// which costs more than the rest of a pixel's arithmetic.
-constexpr int kWideChunk = 256;
-
 // GCC 12 takes the deliberately undefined operands inside its own AVX-512 intrinsics for
 // uninitialised values (GCC bug 105593).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-// Sixteen opaque pixels at a time, with the same arithmetic as `mapOpaqueRun`, in two steps over up
+// Sixteen opaque pixels at a time, with the same arithmetic as `mapOpaqueRunAVX2`, in two steps over up
 // to `kWideChunk` pixels. First each pixel's table index and its corners' weights: the axis of
 // every channel read from byte tables in registers, index and weights each made by a dot product.
 // Then the table: a pixel's two neighbouring entries (at red and red + 1) are one 16-byte read
@@ -323,6 +387,13 @@ PELLIX_WIDE int mapOpaqueRunWide(const std::uint64_t* greenPairs, const std::uin
 
 #undef PELLIX_WIDE
 
+// A kernel colouring a run of opaque pixels through the table, as `mapOpaqueRunAVX2` does.
+using OpaqueRun = int (*)(const std::uint64_t* greenPairs, const std::uint8_t* in, std::uint8_t* out, int count,
+                          const std::uint8_t* under, int weight, bool streamed);
+
+// The widest one the processor allows.
+OpaqueRun opaqueRun() { return core::hasAVX512ByteDotProducts() ? mapOpaqueRunWide : mapOpaqueRunAVX2; }
+
 }  // namespace
 
 core::Result<ColourLookup> ColourLookup::fromPicture(const img::Bitmap& picture) {
@@ -376,7 +447,7 @@ bool ColourLookup::isLarge(const img::Bitmap& picture) {
 }
 
 void ColourLookup::prepareForLargePictures() {
-    if (!blueTable_) blueTable_ = BlueTable::make(grid_, core::hasAVX512ByteDotProducts());
+    if (!blueTable_) blueTable_ = BlueTable::make(grid_);
 }
 
 void ColourLookup::mapPixels(const BlueTable* table, const std::uint8_t* in, std::uint8_t* out, int count) const {
@@ -385,10 +456,9 @@ void ColourLookup::mapPixels(const BlueTable* table, const std::uint8_t* in, std
         mapRow(grid, in, out, count);
         return;
     }
-    const bool wide = !table->greenPairs.empty();
+    const OpaqueRun run = opaqueRun();
     for (int x = 0; x < count;) {
-        x += wide ? mapOpaqueRunWide(table->greenPairs.data(), in + 4 * x, out + 4 * x, count - x, nullptr, 0, false)
-                  : mapOpaqueRun(table->colours.data(), in + 4 * x, out + 4 * x, count - x);
+        x += run(table->greenPairs.data(), in + 4 * x, out + 4 * x, count - x, nullptr, 0, false);
         // A run stops at a pixel that is not opaque (or the last few): one group the plain way.
         const int n = std::min(8, count - x);
         mapRow(grid, in + 4 * x, out + 4 * x, n);
@@ -406,27 +476,28 @@ void ColourLookup::applyRowOver(const std::uint8_t* in, const std::uint8_t* unde
         mapPixels(table, in + 4 * x, coloured, n);
         mixBytes(out + 4 * x, under + 4 * x, coloured, static_cast<std::size_t>(n) * 4, weight);
     };
-    if (!table || table->greenPairs.empty()) {
+    if (!table) {
         for (int x = 0; x < count; x += kPiece) apart(x, std::min(kPiece, count - x));
         return;
     }
     const std::uint64_t* greenPairs = table->greenPairs.data();
-    // Pixels `first` to `first + n` of the sixteen from `group` through the wide kernel and the
-    // buffer; false when one of the sixteen is not opaque.
+    const OpaqueRun run = opaqueRun();
+    // Pixels `first` to `first + n` of the sixteen from `group` through the kernel and the buffer;
+    // false when one of the sixteen is not opaque.
     const auto fromGroup = [&](int group, int first, int n) {
-        if (count < 16 || mapOpaqueRunWide(greenPairs, in + 4 * group, coloured, 16, under + 4 * group, weight, false) != 16)
+        if (count < 16 || run(greenPairs, in + 4 * group, coloured, 16, under + 4 * group, weight, false) != 16)
             return false;
         std::memcpy(out + 4 * first, coloured + 4 * (first - group), static_cast<std::size_t>(n) * 4);
         return true;
     };
-    // The pixels before the first whole cache line of `out` go apart: the wide kernel then writes
-    // whole lines, past the caches.
+    // The pixels before the first whole cache line of `out` go apart: the kernel then writes whole
+    // lines, past the caches.
     const int head = std::min(count, static_cast<int>((64 - (reinterpret_cast<std::uintptr_t>(out) & 63)) & 63) / 4);
     if (head && !fromGroup(0, 0, head)) apart(0, head);
     const bool streamed = (reinterpret_cast<std::uintptr_t>(out + 4 * head) & 63) == 0;
     for (int x = head; x < count;) {
-        x += mapOpaqueRunWide(greenPairs, in + 4 * x, out + 4 * x, count - x, under + 4 * x, weight, streamed);
-        // The kernel stops at a group with a pixel that is not opaque (that group apart, so that the
+        x += run(greenPairs, in + 4 * x, out + 4 * x, count - x, under + 4 * x, weight, streamed);
+        // The kernel stops at a group with a pixel that is not opaque (sixteen apart, so that the
         // next starts a cache line again) or before the last few (the last sixteen's through the buffer).
         const int n = std::min(16, count - x);
         if (n == 0) break;
@@ -437,9 +508,8 @@ void ColourLookup::applyRowOver(const std::uint8_t* in, const std::uint8_t* unde
 
 void ColourLookup::apply(const img::Bitmap& source, img::Bitmap& destination) const {
     const int width = source.width();
-    const bool gathers = isLarge(source);
     const std::shared_ptr<const BlueTable> table =
-        !gathers ? nullptr : blueTable_ ? blueTable_ : BlueTable::make(grid_, core::hasAVX512ByteDotProducts());
+        !isLarge(source) ? nullptr : blueTable_ ? blueTable_ : BlueTable::make(grid_);
     core::parallelFor(0, source.height(), std::max(1, 8192 / std::max(1, width)), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) mapPixels(table.get(), source.row(y), destination.row(y), width);
     });

@@ -35,7 +35,7 @@ public:
     void applyRowOver(const std::uint8_t* in, const std::uint8_t* under, std::uint8_t* out, int count, int weight) const;
 
     // Whether `apply` reads a picture through a table with blue worked out for every byte value:
-    // large pictures, which pay for that table many times over, where the processor can gather.
+    // large pictures, which pay for that table many times over, where the processor has AVX2.
     static bool isLarge(const img::Bitmap& picture);
     // Works out that table once, now, instead of on every large picture: for a lookup that is applied
     // again and again.

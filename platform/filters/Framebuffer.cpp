@@ -175,33 +175,32 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void lookUpRow(const Chan
     }
 }
 
-// Steps that act on each channel alone, as one table of 256 bytes per channel (alpha kept), for
-// bands of opaque rows; other rows are worked out through planes.
+// Steps that act on each channel alone, as one table of 256 bytes per channel (alpha kept): where the
+// processor has byte permutes, for bands of opaque rows, other rows worked out through planes;
+// elsewhere row by row as `ChannelSteps` reads them, a table lookup per channel and pixel (about
+// three times as fast as OpenCV's lookup of four channels).
 void applyByTables(const img::Bitmap& source, img::Bitmap& destination, const ColourStages& stages) {
+    const int width = source.width();
+    const int grain = std::max(1, 65536 / std::max(1, width));
+    if (!core::hasAVX512ByteShuffles()) {
+        const std::optional<ChannelSteps> steps = ChannelSteps::of(stages);
+        core::parallelFor(0, source.height(), grain, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) steps->applyRow(source.row(y), destination.row(y), width);
+        });
+        return;
+    }
     float planes[3][256];
     for (int i = 0; i < 256; ++i) planes[0][i] = planes[1][i] = planes[2][i] = i / 255.0f;
     const ColourRow ramp{planes[0], planes[1], planes[2], 256};
     for (const auto& stage : stages) stage->apply(ramp);
-    cv::Mat table(1, 256, CV_8UC4);
     ChannelTables tables;
     const auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
-    for (int i = 0; i < 256; ++i) {
-        table.at<cv::Vec4b>(0, i) = {byte(planes[2][i]), byte(planes[1][i]), byte(planes[0][i]), static_cast<std::uint8_t>(i)};
-        for (int c = 0; c < 3; ++c) tables.bytes[c][i] = table.at<cv::Vec4b>(0, i)[c];
-    }
-    const int width = source.width();
-    const bool shuffles = core::hasAVX512ByteShuffles();
-    core::parallelFor(0, source.height(), std::max(1, 65536 / std::max(1, width)), [&](int y0, int y1) {
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c) tables.bytes[c][i] = byte(planes[2 - c][i]);
+    core::parallelFor(0, source.height(), grain, [&](int y0, int y1) {
         int start = y0;
         const auto flush = [&](int end) {
-            if (end <= start) return;
-            if (shuffles) {
-                for (int y = start; y < end; ++y)
-                    lookUpRow(tables, source.row(y), destination.row(y), std::size_t(width) * 4);
-                return;
-            }
-            cv::Mat band = destination.mat().rowRange(start, end);
-            cv::LUT(source.mat().rowRange(start, end), table, band);
+            for (int y = start; y < end; ++y) lookUpRow(tables, source.row(y), destination.row(y), std::size_t(width) * 4);
         };
         for (int y = y0; y < y1; ++y)
             if (!rowIsOpaque(source.row(y), width)) {

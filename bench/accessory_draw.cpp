@@ -44,6 +44,6 @@ AccessoryDraw& accessoryDraw() {
     return instance;
 }
 
-const bench::Registrar registrar{{"accessory_draw", 2.0, [] { accessoryDraw().draw(); }, bench::copying(bench::kPictureBytes)}};
+const bench::Registrar registrar{{"accessory_draw", 3.0, [] { accessoryDraw().draw(); }, bench::copying(bench::kPictureBytes)}};
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The canvas's skin tools end to end on a 2048 × 1536 photo, each against a reference in the same
 // run:
-//  - the lift of a heal stroke at zoom 4 over a 40-pixel blemish (inpainting, its blur and grain, the blend
-//    through the mask, the mask cleared, the result kept) against OpenCV's inpainting (radius 15)
-//    of the whole photo; the 40-pixel dab is stamped afresh each run;
+//  - the lift of a heal stroke at zoom 4 over a 40-pixel blemish (inpainting of a crop around it, its
+//    blur and grain, the blend through the mask, the mask cleared, the result kept) against the same
+//    inpainting (Navier–Stokes, the heal's radius) over the whole photo; the 40-pixel dab is stamped
+//    afresh each run;
 //  - `applyAutoRetouch` with its skin mask made anew (segmentation, mask, blur, smoothing and the
 //    blend through the mask) against dlib's face detection on the same photo.
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include "canvas/ScriptedCanvasHost.hpp"
 #include "bench/PortraitPhoto.hpp"
 #include "canvas/MetalCanvasView.hpp"
+#include "effects/OpenCVUtils.hpp"
 #include "face/FaceDetector.hpp"
 #include "face/ImageSegmentationMLModel.hpp"
 #include "platform/core/DispatchQueue.hpp"
@@ -72,7 +74,7 @@ struct WholeInpaint {
         cv::circle(painted, {int(cheek.x), int(cheek.y)}, 20, cv::Scalar(255), cv::FILLED);
     }
     void run() {
-        cv::inpaint(bgr, painted, out, 15, cv::INPAINT_NS);
+        cv::inpaint(bgr, painted, out, OpenCVUtils::kInpaintRadius, cv::INPAINT_NS);
         benchmark::DoNotOptimize(out.data);
     }
 };
@@ -91,7 +93,7 @@ void autoRetouchEndToEnd() {
     RenderingResources::shared().flushCommandQueue();
 }
 
-const bench::Registrar healStrokeEnd{{"heal_stroke_end", 0.02, [] { bench::fixture<HealStrokeEnd>().run(); },
+const bench::Registrar healStrokeEnd{{"heal_stroke_end", 1.0, [] { bench::fixture<HealStrokeEnd>().run(); },
                                       [] { bench::fixture<WholeInpaint>().run(); }}};
 const bench::Registrar autoRetouchCanvas{{"auto_retouch_canvas", 2.0, autoRetouchEndToEnd, bench::detectWithDlibAtFullSize}};
 

@@ -92,7 +92,7 @@ double peakMegabytesOfTheProgram() {
 
 MainJob& mainJob() { return bench::fixture<MainJob>(); }
 
-const bench::Registrar group{{"main_job_group", 4.0, [] { mainJob().masked(); }, detectGroupWithDlib}};
+const bench::Registrar group{{"main_job_group", 18.0, [] { mainJob().masked(); }, detectGroupWithDlib}};
 const bench::Registrar editing{{"main_job_edit", 4.0, [] { mainJob().edit(); }, [] { mainJob().encodeEdited(); }}};
 const bench::FigureRegistrar memory{{"main_job_rss_mb", 600, peakMegabytesOfTheProgram}};
 

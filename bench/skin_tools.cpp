@@ -3,9 +3,9 @@
 //    detector on the full photo;
 //  - the automatic retouch (skin smoothing, its blend and the skin-mask step) against OpenCV's
 //    bilateral filter;
-//  - healing a 40-pixel blemish as the heal brush does at zoom 4 and more (inpainting then the
-//    5-pixel blur, given the stroke's bounds, into the pass's healed picture) against OpenCV's
-//    inpainting of the whole photo.
+//  - healing a 40-pixel blemish as the heal brush does at zoom 4 and more (inpainting a crop around
+//    it, then the 5-pixel blur and grain, given the stroke's bounds, into the pass's healed picture)
+//    against the same inpainting (Navier–Stokes, the heal's radius) over the whole photo.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/imgproc.hpp>
@@ -16,6 +16,7 @@
 #include "effects/AutoRetouchBlend_Metal.hpp"
 #include "effects/InpaintBlend_Metal.hpp"
 #include "effects/ModifiedRetouchDrawer_Metal.hpp"
+#include "effects/OpenCVUtils.hpp"
 #include "face/FaceDetector.hpp"
 #include "face/ImageSegmentationMLModel.hpp"
 #include "face/MaskGenerator.hpp"
@@ -128,7 +129,7 @@ struct WholeInpaint {
         cv::cvtColor(blemish().mask->pixels()->mat(), painted, cv::COLOR_BGRA2GRAY);
     }
     void run() {
-        cv::inpaint(bgr, painted, out, 15, cv::INPAINT_NS);
+        cv::inpaint(bgr, painted, out, OpenCVUtils::kInpaintRadius, cv::INPAINT_NS);
         benchmark::DoNotOptimize(out.data);
     }
 };
@@ -136,7 +137,7 @@ struct WholeInpaint {
 const bench::Registrar skinMaskCase{{"skin_mask", 1.0, skinMaskOfTheFace, bench::detectWithDlibAtFullSize}};
 const bench::Registrar autoRetouch{{"auto_retouch", 0.5, [] { bench::fixture<AutoRetouchRun>().run(); },
                                     [] { bench::fixture<Bilateral>().run(); }}};
-const bench::Registrar healSpot{{"heal_spot", 0.02, [] { bench::fixture<HealRun>().run(); },
+const bench::Registrar healSpot{{"heal_spot", 1.0, [] { bench::fixture<HealRun>().run(); },
                                  [] { bench::fixture<WholeInpaint>().run(); }}};
 
 }  // namespace

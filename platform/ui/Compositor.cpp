@@ -120,7 +120,7 @@ public:
             scrolled = list_.beginScroll(&layer, inner, m.tx, m.ty);
         const double time = now_;
         now_ = layer.sublayerTime(time);  // the sublayers' time line, and theirs below
-        for (std::size_t i = 0; i < layer.sublayers().size() && !inner.empty(); ++i) {
+        for (std::size_t i = firstShown(layer, m, inner); i < layer.sublayers().size() && !inner.empty(); ++i) {
             const Layer& sub = *layer.sublayers()[i];
             if (sub.isHidden()) continue;
             const LayerState subShown = sub.presentation(now_);
@@ -215,9 +215,9 @@ private:
         list_.drawTransformed(bitmap, placing(rect, bitmap->width(), bitmap->height()).concat(m), opacity, clip);
     }
 
-    void picture(const Layer& layer, const LayerState& shown, const core::Affine& m, const IRect& clip, int opacity) {
+    // The layer's contents picture upright, and whether it is opaque, kept between frames.
+    static RenderCache& pictureCache(const Layer& layer) {
         const img::ImagePtr& image = layer.contents();
-        if (image->pixels()->empty()) return;
         RenderCache& cache = layer.renderCache();
         if (cache.image != image) {
             cache.image = image;
@@ -228,6 +228,39 @@ private:
             cache.prepared.reset();
             cache.preparedWidth = cache.preparedHeight = 0;
         }
+        return cache;
+    }
+
+    // Whether a layer about to be drawn hides everything drawn before it within `clip`: an opaque
+    // picture, upright and whole, at full opacity, whose placed pixels fill the clip.
+    static bool coversOpaquely(const Layer& layer, const LayerState& shown, const core::Affine& m, const IRect& clip) {
+        if (shown.opacity < 1 || !axisAligned(m) || !layer.contents() ||
+            layer.contents()->pixels()->empty() || (layer.masksToBounds() && shown.cornerRadius > 0))
+            return false;
+        if (!pictureCache(layer).opaque) return false;
+        IRect placed = raster::roundedRect(
+            deviceRect(gravityRect(layer.contentsGravity(), layer.contents()->size(), shown.bounds), m));
+        if (layer.masksToBounds()) placed = placed.intersect(raster::roundedRect(deviceRect(shown.bounds, m)));
+        return placed.intersect(clip) == clip;
+    }
+
+    // The first sublayer worth drawing: none beneath the last one that hides all the others within
+    // the clip (a still picture over a playing movie), whose pictures would otherwise be scaled and
+    // drawn for nothing.
+    std::size_t firstShown(const Layer& layer, const core::Affine& m, const IRect& clip) const {
+        const auto& subs = layer.sublayers();
+        for (std::size_t i = subs.size(); i-- > 1;) {
+            if (subs[i]->isHidden() || !subs[i]->contents()) continue;
+            const LayerState shown = subs[i]->presentation(now_);
+            if (coversOpaquely(*subs[i], shown, shown.toSuperlayer().concat(m), clip)) return i;
+        }
+        return 0;
+    }
+
+    void picture(const Layer& layer, const LayerState& shown, const core::Affine& m, const IRect& clip, int opacity) {
+        const img::ImagePtr& image = layer.contents();
+        if (image->pixels()->empty()) return;
+        RenderCache& cache = pictureCache(layer);
         const core::Rect2D rect = gravityRect(layer.contentsGravity(), image->size(), shown.bounds);
         if (axisAligned(m)) {
             const IRect dr = raster::roundedRect(deviceRect(rect, m));

@@ -265,6 +265,39 @@ TEST(Compositor, PicturesShrunkALotAreAveraged) {
     }
 }
 
+// What lies beneath an opaque picture is left undrawn only where the picture hides all of it: a
+// margin, a translucent view or a transparent pixel still shows the box below.
+TEST(Compositor, WhatAPictureHidesIsShownWhereverItIsNotHidden) {
+    struct Case {
+        const char* name;
+        Rect2D frame;
+        double alpha;
+        bool holed;
+        Pixel corner;  // at (0, 0)
+    };
+    const Pixel pictured{0, 255, 0, 255};
+    const Case cases[] = {
+        {"covering all", {{0, 0}, {10, 10}}, 1, false, pictured},
+        {"a column short", {{1, 0}, {9, 10}}, 1, false, red},
+        {"translucent", {{0, 0}, {10, 10}}, 0.5, false, {0, 128, 128, 255}},
+        {"with a transparent pixel", {{0, 0}, {10, 10}}, 1, true, red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        img::Bitmap pixels(static_cast<int>(c.frame.width()), 10);
+        pixels.mat().setTo(cv::Scalar(0, 255, 0, 255));
+        if (c.holed) pixels.mat().at<cv::Vec4b>(0, 0) = cv::Vec4b(0, 0, 0, 0);
+        auto root = box({{0, 0}, {10, 10}}, Color::white());
+        root->addSubview(box({{0, 0}, {10, 10}}, {1, 0, 0, 1}));
+        auto picture = std::make_shared<ImageView>(c.frame, img::Image::make(pixels));
+        picture->setAlpha(c.alpha);
+        root->addSubview(picture);
+        const img::Bitmap b = render(*root);
+        EXPECT_TRUE(near(at(b, 0, 0), c.corner));
+        EXPECT_TRUE(near(at(b, 5, 5), c.alpha < 1 ? c.corner : pictured));
+    }
+}
+
 TEST(Compositor, ShowsWhatAGpuDrawableLastPresented) {
     View v({{0, 0}, {4, 4}});
     auto drawable = std::make_shared<gpu::DrawableLayer>();

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "app/EditorRouteInfo.hpp"
 #include "foundation/LoadingHud.hpp"
 #include "foundation/Router.hpp"
 #include "foundation/ZVRColor.hpp"

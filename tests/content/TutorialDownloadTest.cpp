@@ -224,7 +224,9 @@ TEST_F(TutorialDownloadTest, TheBackgroundStopsTheTransferAndTheForegroundResume
         ASSERT_EQ(ranges.size(), 2u) << "stopped, then resumed";
         EXPECT_EQ(ranges[0], "");
         ASSERT_EQ(ranges[1].rfind("bytes=", 0), 0u);
-        EXPECT_GE(std::stoull(ranges[1].substr(6)), 100u * 1024) << "from the bytes that came";
+        // From what the transfer kept: the stop may come before the last bytes the server sent
+        // were read, so not necessarily all of them.
+        EXPECT_GT(std::stoull(ranges[1].substr(6)), 0u) << "from the bytes that came";
         EXPECT_TRUE(fileBytes(folder() / "TutorialVideo01.mov") == movie);
     }
 }

@@ -123,6 +123,21 @@ public:
             if (std::dynamic_pointer_cast<ui::ImageView>(view)) return false;  // the zoom still runs
         return true;
     }
+    // Start New, "Edit" and the named photo in the picker, by clicks, until the editor shows it.
+    void openEditorOn(const std::string& photoName) {
+        click(home()->btnStartNew());
+        auto sheet = std::dynamic_pointer_cast<ui::AlertController>(home()->presentedViewController());
+        ASSERT_TRUE(sheet);
+        click(*sheet->buttonForAction(0));  // "Edit"
+        auto picker = std::dynamic_pointer_cast<media::ImagePickerController>(home()->presentedViewController());
+        ASSERT_TRUE(picker);
+        std::size_t photo = picker->assets().size();
+        for (std::size_t i = 0; i < picker->assets().size(); ++i)
+            if (picker->assets()[i].localIdentifier == photoName) photo = i;
+        ASSERT_LT(photo, picker->assets().size()) << photoName << " is not in the picker";
+        click(*picker->grid()->cellForItem({0, static_cast<int>(photo)}));
+        ASSERT_TRUE(settleUntil([&] { return editorShown(); })) << "the editor did not open";
+    }
     void waitForHud() {
         EXPECT_TRUE(settleUntil([] { return !LoadingHud::sharedEXT()->isShown(); }));
         settle();

@@ -77,18 +77,7 @@ TEST_F(IdleWindow, TheHomeVideoIsDrawnOnceAFrameAtItsSizeAndMinimisedNothingPlay
 TEST_F(IdleWindow, AnEditorNobodyTouchesDrawsNothingBeforeOrAfterAMinimise) {
     test::AppRun run(clock);
     if (auto started = run.start(); !started) GTEST_SKIP() << "skipped: " << started.error();
-    run.click(run.home()->btnStartNew());
-    auto sheet = std::dynamic_pointer_cast<ui::AlertController>(run.home()->presentedViewController());
-    ASSERT_TRUE(sheet);
-    run.click(*sheet->buttonForAction(0));  // "Edit"
-    auto picker = std::dynamic_pointer_cast<media::ImagePickerController>(run.home()->presentedViewController());
-    ASSERT_TRUE(picker);
-    std::size_t photo = picker->assets().size();
-    for (std::size_t i = 0; i < picker->assets().size(); ++i)
-        if (picker->assets()[i].localIdentifier == "closeup-hair.jpg") photo = i;
-    ASSERT_LT(photo, picker->assets().size());
-    run.click(*picker->grid()->cellForItem({0, static_cast<int>(photo)}));
-    ASSERT_TRUE(run.settleUntil([&] { return run.editorShown(); })) << "the editor did not open";
+    ASSERT_NO_FATAL_FAILURE(run.openEditorOn("closeup-hair.jpg"));
     closeAds(run);
     framesOver(run, 2);  // what the editor still loads (its banner) comes in
     run.settle();

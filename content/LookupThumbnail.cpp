@@ -175,7 +175,7 @@ __attribute__((target("avx2"))) inline bool mixEight(const std::uint8_t* lookup,
 
 // The pair at `p` in the low half, the pair a row further on in the high half: one plain load and
 // one load into the upper half, which this processor serves faster than gathers of the pairs.
-PELLIX_THUMBNAIL_WIDE inline __m128i pairAndNext(const std::uint8_t* p, std::ptrdiff_t stride) {
+__attribute__((target("avx2"))) inline __m128i pairAndNext(const std::uint8_t* p, std::ptrdiff_t stride) {
     const __m128d pair = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
     return _mm_castpd_si128(_mm_loadh_pd(pair, reinterpret_cast<const double*>(p + stride)));
 }
@@ -357,6 +357,45 @@ __attribute__((target("avx2"))) inline __m256i loadEight(const Value* values) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
 }
 
+// Colours i … i + 7 of the plan's lists, as `mixFourLoaded` mixes them but two colours a register,
+// one per 128-bit lane; packed in order (bytes blue, green, red, 255), or false when a lookup pixel
+// read is not opaque.
+__attribute__((target("avx2"))) inline bool mixEightLoadedNarrow(const std::uint8_t* lookup, std::ptrdiff_t stride,
+                                                                 const std::int32_t* low, const std::int32_t* high,
+                                                                 const std::uint32_t* blue, const std::uint32_t* top,
+                                                                 const std::uint32_t* bottom, __m256i& colours) {
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    // Blue's weight × 128 for the rounding high multiplication; the corners' pairs spread as red's
+    // four channels then red + 1's.
+    const __m256i blues = _mm256_slli_epi16(loadEight(blue), 7), tops = loadEight(top), bottoms = loadEight(bottom);
+    const __m256i spreadPairs = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3,  //
+                                                 0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3);
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i read = opaque;
+    __m256i mixed[4];
+    for (int k = 0; k < 4; ++k) {
+        const int c = 2 * k;
+        const __m256i lower = _mm256_setr_m128i(pairAndNext(lookup + low[c], stride), pairAndNext(lookup + low[c + 1], stride));
+        const __m256i upper = _mm256_setr_m128i(pairAndNext(lookup + high[c], stride), pairAndNext(lookup + high[c + 1], stride));
+        read = _mm256_and_si256(read, _mm256_and_si256(lower, upper));
+        const __m256i which = _mm256_setr_epi32(c, c, c, c, c + 1, c + 1, c + 1, c + 1);
+        const __m256i wb = _mm256_permutevar8x32_epi32(blues, which);
+        const __m256i wt = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(tops, which), spreadPairs);
+        const __m256i wo = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bottoms, which), spreadPairs);
+        const __m256i lowRow = _mm256_unpacklo_epi8(lower, zero), highRow = _mm256_unpacklo_epi8(upper, zero);
+        const __m256i lowNext = _mm256_unpackhi_epi8(lower, zero), highNext = _mm256_unpackhi_epi8(upper, zero);
+        const __m256i row = _mm256_add_epi16(lowRow, _mm256_mulhrs_epi16(_mm256_sub_epi16(highRow, lowRow), wb));
+        const __m256i nextRow = _mm256_add_epi16(lowNext, _mm256_mulhrs_epi16(_mm256_sub_epi16(highNext, lowNext), wb));
+        const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(row, wt), _mm256_mullo_epi16(nextRow, wo));
+        mixed[k] = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(sum, _mm256_srli_si256(sum, 8)), _mm256_set1_epi16(32)), 6);
+    }
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(read, opaque), opaque)) != -1) return false;
+    // Lanes after packing: colours 0, 2, 4, 6 and 1, 3, 5, 7.
+    const __m256i packed = _mm256_packus_epi16(_mm256_unpacklo_epi64(mixed[0], mixed[1]), _mm256_unpacklo_epi64(mixed[2], mixed[3]));
+    colours = _mm256_or_si256(_mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)), opaque);
+    return true;
+}
+
 // The plan's colours mixed into `mixed`: `mix(i)` takes colours i … i + 7 and answers false, with
 // nothing written, where it cannot; those are done the plain way. The lines `upcoming` (a packed
 // lookup, or none) will be read for are fetched along the way, spread evenly over the colours:
@@ -393,9 +432,8 @@ __attribute__((target("avx2"))) void mixPlannedNarrow(const PreparedThumbnail::P
                                                       const std::uint8_t* upcoming, std::uint32_t* mixed) {
     mixPlanned(plan, table, upcoming, mixed, [&](std::size_t i) __attribute__((target("avx2"))) {
         __m256i colours;
-        if (!mixEight(table.base, packedStride, loadEight(plan.low.data() + i), loadEight(plan.high.data() + i),
-                      loadEight(plan.blue.data() + i), loadEight(plan.top.data() + i), loadEight(plan.bottom.data() + i),
-                      colours))
+        if (!mixEightLoadedNarrow(table.base, packedStride, plan.low.data() + i, plan.high.data() + i, plan.blue.data() + i,
+                                  plan.top.data() + i, plan.bottom.data() + i, colours))
             return false;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(mixed + i), colours);
         return true;

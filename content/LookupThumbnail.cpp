@@ -357,8 +357,9 @@ __attribute__((target("avx2"))) inline __m256i loadEight(const Value* values) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
 }
 
-// Colours i … i + 7 of the plan's lists, as `mixFourLoaded` mixes them but two colours a register,
-// one per 128-bit lane; packed in order (bytes blue, green, red, 255), or false when a lookup pixel
+// Colours i … i + 7 of the plan's lists, as `mixFourLoaded` mixes them but two colours a register:
+// colour k in the low 128-bit lane and k + 4 in the high one, which find their weights at the same
+// place in their lanes, so that spreading them does not cross lanes; packed in order (bytes blue, green, red, 255), or false when a lookup pixel
 // read is not opaque.
 __attribute__((target("avx2"))) inline bool mixEightLoadedNarrow(const std::uint8_t* lookup, std::ptrdiff_t stride,
                                                                  const std::int32_t* low, const std::int32_t* high,
@@ -368,20 +369,23 @@ __attribute__((target("avx2"))) inline bool mixEightLoadedNarrow(const std::uint
     // Blue's weight × 128 for the rounding high multiplication; the corners' pairs spread as red's
     // four channels then red + 1's.
     const __m256i blues = _mm256_slli_epi16(loadEight(blue), 7), tops = loadEight(top), bottoms = loadEight(bottom);
-    const __m256i spreadPairs = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3,  //
-                                                 0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3);
     const __m256i zero = _mm256_setzero_si256();
     __m256i read = opaque;
     __m256i mixed[4];
     for (int k = 0; k < 4; ++k) {
-        const int c = 2 * k;
-        const __m256i lower = _mm256_setr_m128i(pairAndNext(lookup + low[c], stride), pairAndNext(lookup + low[c + 1], stride));
-        const __m256i upper = _mm256_setr_m128i(pairAndNext(lookup + high[c], stride), pairAndNext(lookup + high[c + 1], stride));
+        const __m256i lower = _mm256_setr_m128i(pairAndNext(lookup + low[k], stride), pairAndNext(lookup + low[k + 4], stride));
+        const __m256i upper = _mm256_setr_m128i(pairAndNext(lookup + high[k], stride), pairAndNext(lookup + high[k + 4], stride));
         read = _mm256_and_si256(read, _mm256_and_si256(lower, upper));
-        const __m256i which = _mm256_setr_epi32(c, c, c, c, c + 1, c + 1, c + 1, c + 1);
-        const __m256i wb = _mm256_permutevar8x32_epi32(blues, which);
-        const __m256i wt = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(tops, which), spreadPairs);
-        const __m256i wo = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bottoms, which), spreadPairs);
+        // Bytes 4k … 4k + 3 of each lane: blue's weight in all eight words, the pair's first
+        // weight in the low four and its second in the high four.
+        const char b = static_cast<char>(4 * k);
+        const __m256i each = _mm256_setr_epi8(b, b + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1,  //
+                                              b, b + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1);
+        const __m256i pairs = _mm256_setr_epi8(b, b + 1, b, b + 1, b, b + 1, b, b + 1, b + 2, b + 3, b + 2, b + 3, b + 2, b + 3,
+                                               b + 2, b + 3, b, b + 1, b, b + 1, b, b + 1, b, b + 1, b + 2, b + 3, b + 2,
+                                               b + 3, b + 2, b + 3, b + 2, b + 3);
+        const __m256i wb = _mm256_shuffle_epi8(blues, each);
+        const __m256i wt = _mm256_shuffle_epi8(tops, pairs), wo = _mm256_shuffle_epi8(bottoms, pairs);
         const __m256i lowRow = _mm256_unpacklo_epi8(lower, zero), highRow = _mm256_unpacklo_epi8(upper, zero);
         const __m256i lowNext = _mm256_unpackhi_epi8(lower, zero), highNext = _mm256_unpackhi_epi8(upper, zero);
         const __m256i row = _mm256_add_epi16(lowRow, _mm256_mulhrs_epi16(_mm256_sub_epi16(highRow, lowRow), wb));
@@ -390,9 +394,9 @@ __attribute__((target("avx2"))) inline bool mixEightLoadedNarrow(const std::uint
         mixed[k] = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(sum, _mm256_srli_si256(sum, 8)), _mm256_set1_epi16(32)), 6);
     }
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(read, opaque), opaque)) != -1) return false;
-    // Lanes after packing: colours 0, 2, 4, 6 and 1, 3, 5, 7.
+    // Lanes after packing: colours 0 … 3 and 4 … 7.
     const __m256i packed = _mm256_packus_epi16(_mm256_unpacklo_epi64(mixed[0], mixed[1]), _mm256_unpacklo_epi64(mixed[2], mixed[3]));
-    colours = _mm256_or_si256(_mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)), opaque);
+    colours = _mm256_or_si256(packed, opaque);
     return true;
 }
 

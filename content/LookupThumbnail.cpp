@@ -359,8 +359,8 @@ __attribute__((target("avx2"))) inline __m256i loadEight(const Value* values) {
 
 // Colours i … i + 7 of the plan's lists, as `mixFourLoaded` mixes them but two colours a register:
 // colour k in the low 128-bit lane and k + 4 in the high one, which find their weights at the same
-// place in their lanes, so that spreading them does not cross lanes; packed in order (bytes blue, green, red, 255), or false when a lookup pixel
-// read is not opaque.
+// place in their lanes, so that spreading them does not cross lanes. Packed in order (bytes blue,
+// green, red, 255), or false when a lookup pixel read is not opaque.
 __attribute__((target("avx2"))) inline bool mixEightLoadedNarrow(const std::uint8_t* lookup, std::ptrdiff_t stride,
                                                                  const std::int32_t* low, const std::int32_t* high,
                                                                  const std::uint32_t* blue, const std::uint32_t* top,
@@ -381,9 +381,8 @@ __attribute__((target("avx2"))) inline bool mixEightLoadedNarrow(const std::uint
         const char b = static_cast<char>(4 * k);
         const __m256i each = _mm256_setr_epi8(b, b + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1,  //
                                               b, b + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1, b, b + 1);
-        const __m256i pairs = _mm256_setr_epi8(b, b + 1, b, b + 1, b, b + 1, b, b + 1, b + 2, b + 3, b + 2, b + 3, b + 2, b + 3,
-                                               b + 2, b + 3, b, b + 1, b, b + 1, b, b + 1, b, b + 1, b + 2, b + 3, b + 2,
-                                               b + 3, b + 2, b + 3, b + 2, b + 3);
+        const __m256i pairs = _mm256_setr_epi8(b, b + 1, b, b + 1, b, b + 1, b, b + 1, b + 2, b + 3, b + 2, b + 3, b + 2, b + 3, b + 2, b + 3,  //
+                                               b, b + 1, b, b + 1, b, b + 1, b, b + 1, b + 2, b + 3, b + 2, b + 3, b + 2, b + 3, b + 2, b + 3);
         const __m256i wb = _mm256_shuffle_epi8(blues, each);
         const __m256i wt = _mm256_shuffle_epi8(tops, pairs), wo = _mm256_shuffle_epi8(bottoms, pairs);
         const __m256i lowRow = _mm256_unpacklo_epi8(lower, zero), highRow = _mm256_unpacklo_epi8(upper, zero);

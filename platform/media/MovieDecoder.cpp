@@ -104,7 +104,9 @@ bool MovieDecoder::decodeNext() {
 }
 
 bool MovieDecoder::convert(img::Bitmap& into, int width, int height) {
-    if (width <= 0 || height <= 0) {
+    // Only a smaller picture is made here: enlarging is left to the compositor, whose scaling is
+    // far quicker than the converter's, and the frame's own size only converts.
+    if (width <= 0 || height <= 0 || width >= frame_->width || height >= frame_->height) {
         width = frame_->width;
         height = frame_->height;
     }
@@ -114,8 +116,7 @@ bool MovieDecoder::convert(img::Bitmap& into, int width, int height) {
         const int spareRows = 1 + 64 / (width * 4);
         into = img::Bitmap(cv::Mat(height + spareRows, width, CV_8UC4).rowRange(0, height));
     }
-    // Shrinking averages; the frame's own size only converts.
-    const bool shrinking = width < frame_->width && height < frame_->height;
+    const bool shrinking = width < frame_->width;
     converter_ = sws_getCachedContext(converter_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format),
                                       width, height, AV_PIX_FMT_BGRA, shrinking ? SWS_AREA : SWS_BICUBIC, nullptr,
                                       nullptr, nullptr);

@@ -30,9 +30,9 @@ public:
     bool decodesOnWorkers() const { return onWorkers_; }
 
     // Decodes the next frame into `into` (made anew when it has not the size wanted), or passes
-    // over it when `into` is null. The picture has the frame's own size, or the size given, to
-    // which the frame is scaled as its colours are converted, in the same pass. False at the end
-    // of what decodes, or when the frame cannot be converted.
+    // over it when `into` is null. The picture has the frame's own size, or the size given when it
+    // is smaller both ways, to which the frame is shrunk as its colours are converted, in the same
+    // pass. False at the end of what decodes, or when the frame cannot be converted.
     bool next(img::Bitmap* into, int width = 0, int height = 0);
     // Back to the first frame; false when the file cannot seek.
     bool rewind();

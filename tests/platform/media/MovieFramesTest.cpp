@@ -71,6 +71,34 @@ cv::Mat expectedPicture(const img::Bitmap& frame, double width, double height, d
     return out;
 }
 
+// Frames are decoded at the size they are shown when that is smaller than the movie; a larger
+// one is the compositor's to make, so they come at the movie's own size.
+TEST(MovieFrames, FramesShownSmallerAreDecodedAtThatSizeAndLargerAtTheMoviesOwn) {
+    const auto asset = openClip("landingLoopVideo.mp4");
+    ASSERT_TRUE(asset);
+    const auto natural = asset->naturalSize();
+    const int width = static_cast<int>(natural.width), height = static_cast<int>(natural.height);
+    struct Case {
+        const char* what;
+        std::optional<std::pair<int, int>> shown;
+        cv::Size decoded;
+    };
+    const Case cases[] = {
+        {"not shown yet", std::nullopt, {width, height}},
+        {"smaller", std::pair{width / 2, height / 2}, {width / 2, height / 2}},
+        {"larger", std::pair{width * 2, height * 2}, {width, height}},
+        {"wider only", std::pair{width * 2, height / 2}, {width, height}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VideoFrameReader frames(asset);
+        frames.setShownSize(c.shown);
+        const auto frame = frames.frame(0);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->mat().size(), c.decoded);
+    }
+}
+
 TEST(MovieFrames, APlayerLayerShowsItsFramePlacedByItsGravityAndCutToItsBounds) {
     core::ScopedManualClock clock;
     auto asset = openClip("splash_video_main.mp4");  // 360 × 780

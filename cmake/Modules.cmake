@@ -25,7 +25,7 @@ pellix_module(canvas           canvas           DEPS pellix_effects pellix_proje
 pellix_module(projects         projects         DEPS pellix_foundation pellix_content pellix_platform_support pellix_platform_media pellix_platform_net pellix_services)
 pellix_module(editor           editor           DEPS pellix_canvas pellix_projects pellix_services)
 pellix_module(panels           panels           DEPS pellix_editor)
-pellix_module(app              app              DEPS pellix_panels pellix_platform_host)
+pellix_module(app              app              SHARDS 2 DEPS pellix_panels pellix_platform_host)
 
 # Test support: temporary folders, fixture paths, output folder for rendered results.
 add_library(pellix_testsupport STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp)

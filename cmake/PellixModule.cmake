@@ -1,9 +1,11 @@
-# pellix_module(<name> <folder> [DEPS <targets...>])
+# pellix_module(<name> <folder> [SHARDS <n>] [DEPS <targets...>])
 # One static library per folder, its sources found by glob so new classes need no CMake edit.
 # A folder with no sources yet becomes an interface target so others can already depend on it.
-# Tests in tests/<folder>/*.cpp become the executable test_<name>, one CTest entry.
+# Tests in tests/<folder>/*.cpp become the executable test_<name>, one CTest entry; with SHARDS,
+# a long suite is that many entries (<name>_1, <name>_2, ...), each running its share of the tests,
+# so that several CPUs share it.
 function(pellix_module name dir)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "SHARDS" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
   if(srcs)
     add_library(pellix_${name} STATIC ${srcs})
@@ -36,9 +38,17 @@ function(pellix_module name dir)
     if(PELLIX_SANITIZE)
       target_compile_options(test_${name} PRIVATE -fno-sanitize=undefined)
     endif()
-    add_test(NAME ${name} COMMAND test_${name})
-    set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "PELLIX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;PELLIX_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output"
-      TIMEOUT 900)
+    set(environment "PELLIX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;PELLIX_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
+    if(M_SHARDS)
+      foreach(shard RANGE 1 ${M_SHARDS})
+        math(EXPR index "${shard} - 1")
+        add_test(NAME ${name}_${shard} COMMAND test_${name})
+        set_tests_properties(${name}_${shard} PROPERTIES
+          ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${M_SHARDS};GTEST_SHARD_INDEX=${index}" TIMEOUT 900)
+      endforeach()
+    else()
+      add_test(NAME ${name} COMMAND test_${name})
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900)
+    endif()
   endif()
 endfunction()

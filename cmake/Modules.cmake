@@ -21,7 +21,7 @@ pellix_module(face             face             DEPS pellix_render pellix_conten
 pellix_module(services         services         DEPS pellix_platform_cloud pellix_platform_ads)
 pellix_module(content          content          DEPS pellix_foundation pellix_platform_cloud pellix_platform_net pellix_platform_filters PkgConfig::MINIZIP)
 pellix_module(effects          effects          DEPS pellix_face pellix_content pellix_platform_filters pellix_services)
-pellix_module(canvas           canvas           DEPS pellix_effects pellix_projects)
+pellix_module(canvas           canvas           SHARDS 2 DEPS pellix_effects pellix_projects)
 pellix_module(projects         projects         DEPS pellix_foundation pellix_content pellix_platform_support pellix_platform_media pellix_platform_net pellix_services)
 pellix_module(editor           editor           DEPS pellix_canvas pellix_projects pellix_services)
 pellix_module(panels           panels           DEPS pellix_editor)

@@ -2,12 +2,17 @@
 
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <limits>
+#include <opencv2/imgproc.hpp>
+#include <vector>
 
+#include "platform/core/Bundle.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/ml/Model.hpp"
 #include "platform/ml/ModelFolder.hpp"
 #include "platform/ml/OnnxBackend.hpp"
+#include "platform/ml/OnnxNetwork.hpp"
 #include "platform/ml/OnnxSidecar.hpp"
 #include "platform/ml/OnnxTensors.hpp"
 #include "tests/support/TestSupport.hpp"
@@ -143,6 +148,39 @@ TEST_F(OnnxFilesTest, AModelFallsBackToTheBuiltInBackendAndSaysWhy) {
     const auto hair = Model::named("hair_segmentation_mobilenet_512x512");
     ASSERT_TRUE(hair) << hair.error();
     EXPECT_FALSE((*hair)->networkProblem()) << "no files, nothing to report";
+}
+
+// Runs at once share the network's copies: each must answer for its own input, as it would alone.
+TEST(OnnxNetworkTest, RunsAtOnceEachAnswerForTheirOwnInput) {
+    const auto file = core::Bundle::path("models/skin-clothes-hair-pan.onnx");
+    ASSERT_TRUE(file) << "the bundled network is missing";
+    const auto network = OnnxNetwork::load(*file);
+    ASSERT_TRUE(network) << network.error();
+    std::vector<cv::Mat> inputs;
+    for (int k = 0; k < 3; ++k) {
+        cv::Mat picture(512, 512, CV_8UC4, cv::Scalar(40 + 60 * k, 200 - 50 * k, 90, 255));
+        cv::circle(picture, {128 + 128 * k, 256}, 90, cv::Scalar(20, 30 + 40 * k, 200, 255), cv::FILLED);
+        OnnxSidecar sidecar;
+        sidecar.width = sidecar.height = 512;
+        inputs.push_back(onnxInput(picture, sidecar));
+    }
+    std::vector<cv::Mat> alone;
+    for (const cv::Mat& input : inputs) {
+        auto out = (*network)->run(input);
+        ASSERT_TRUE(out) << out.error();
+        alone.push_back(*out);
+    }
+    std::vector<std::future<core::Result<cv::Mat>>> together;
+    for (const cv::Mat& input : inputs)
+        together.push_back(std::async(std::launch::async, [&] { return (*network)->run(input); }));
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+        const auto out = together[k].get();
+        ASSERT_TRUE(out) << out.error();
+        EXPECT_EQ(cv::norm(*out, alone[k], cv::NORM_INF), 0.0) << "input " << k;
+        if (k > 0) {
+            EXPECT_GT(cv::norm(alone[k], alone[0], cv::NORM_INF), 0.0) << "the inputs should tell apart";
+        }
+    }
 }
 
 OnnxSidecar reading(OnnxOutputKind kind, int plane = 0, std::map<std::int32_t, std::int32_t> remap = {}) {

@@ -1,6 +1,7 @@
 #include "canvas/WarpedPoints.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <opencv2/imgproc.hpp>
@@ -15,13 +16,38 @@ namespace {
 // A coordinate's coarse reading: its place over the whole length `n`, in 255 steps.
 std::uint8_t coarse(int value, int n) { return std::uint8_t(std::lround(value * 255.0 / std::max(1, n - 1))); }
 
+// What a coarse reading of a coordinate over the length `n` tells: the coordinate roughly, and
+// whether its fine reading modulo 256 is away from its wrap there (else the shifted one is).
+struct CoarseReading {
+    double approximate;
+    bool fineAwayFromWrap;
+};
+
+// The 256 coarse readings of an axis, worked out once: the decoding of every pixel only looks them up.
+std::array<CoarseReading, 256> coarseReadings(int n) {
+    std::array<CoarseReading, 256> readings;
+    for (int rough = 0; rough < 256; ++rough) {
+        const double approximate = rough * double(std::max(1, n - 1)) / 255;
+        const double phase = std::fmod(approximate, 256.0);
+        readings[rough] = {approximate, phase >= 64 && phase < 192};
+    }
+    return readings;
+}
+
 // The coordinate that three readings of it give: modulo 256 (`fine`), half a period on (`shifted`)
-// and coarse. The fine reading farther from its wrap counts, on the period the coarse one falls in.
-double decoded(std::uint8_t fine, std::uint8_t shifted, std::uint8_t rough, int n) {
-    const double approximate = rough * double(std::max(1, n - 1)) / 255;
-    const double phase = std::fmod(approximate, 256.0);
-    const double exact = phase >= 64 && phase < 192 ? double(fine) : double(shifted) - 128;
-    return exact + 256 * std::round((approximate - exact) / 256);
+// and coarse. The fine reading farther from its wrap counts, on the period the coarse one falls in
+// (rounded half away from zero, as std::round, without its call in a loop over every pixel).
+inline double decoded(std::uint8_t fine, std::uint8_t shifted, const CoarseReading& rough) {
+    const int exact = rough.fineAwayFromWrap ? fine : shifted - 128;
+    const double turns = (rough.approximate - exact) / 256;
+    const double period = turns >= 0 ? double(int(turns + 0.5)) : -double(int(0.5 - turns));
+    return exact + 256 * period;
+}
+
+// The whole pixel a place lies in, for places within a few pictures' lengths of it.
+inline int wholePixel(float v) {
+    const int truncated = int(v);
+    return truncated - (v < float(truncated) ? 1 : 0);
 }
 
 }  // namespace
@@ -51,29 +77,31 @@ WarpedPoints::WarpedPoints(const RenderingResources& resources, int width, int h
 void WarpedPoints::readWarped() {
     const int width = coordinates_[0]->width(), height = coordinates_[0]->height();
     shows_.create(height, width, CV_32FC2);
+    const auto alongX = coarseReadings(width), alongY = coarseReadings(height);
     core::parallelFor(0, height, core::rowGrainFor(width), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const std::uint8_t* a = coordinates_[0]->row(y);
             const std::uint8_t* b = coordinates_[1]->row(y);
             auto* shows = shows_.ptr<cv::Vec2f>(y);
             for (int x = 0; x < width; ++x, a += 4, b += 4)
-                shows[x] = {float(decoded(a[0], a[1], a[2], width)), float(decoded(b[0], b[1], b[2], height))};
+                shows[x] = {float(decoded(a[0], a[1], alongX[a[2]])), float(decoded(b[0], b[1], alongY[b[2]]))};
         }
     });
-    // Each place keeps the pixel that shows the point nearest its middle.
+    // Each place keeps the pixel that shows the point nearest its middle: one pass in order, as
+    // pixels far apart may show one place.
     shownBy_.create(height, width, CV_32SC1);
     shownBy_.setTo(-1);
-    const auto offMiddle = [&](cv::Vec2f s) {
-        const double dx = s[0] - std::floor(s[0]) - 0.5, dy = s[1] - std::floor(s[1]) - 0.5;
-        return dx * dx + dy * dy;
-    };
+    cv::Mat nearest(height, width, CV_64FC1);
     for (int y = 0; y < height; ++y) {
         const auto* shows = shows_.ptr<cv::Vec2f>(y);
         for (int x = 0; x < width; ++x) {
-            const int px = int(std::floor(shows[x][0])), py = int(std::floor(shows[x][1]));
+            const int px = wholePixel(shows[x][0]), py = wholePixel(shows[x][1]);
             if (px < 0 || py < 0 || px >= width || py >= height) continue;
+            const double dx = double(shows[x][0]) - px - 0.5, dy = double(shows[x][1]) - py - 0.5;
+            const double offMiddle = dx * dx + dy * dy;
             int& by = shownBy_.at<int>(py, px);
-            if (by < 0 || offMiddle(shows[x]) < offMiddle(shows_.at<cv::Vec2f>(by / width, by % width))) by = y * width + x;
+            double& best = nearest.at<double>(py, px);
+            if (by < 0 || offMiddle < best) by = y * width + x, best = offMiddle;
         }
     }
 }

@@ -22,6 +22,7 @@
 #include "app/LinkHandover.hpp"
 #include "app/PortraitJob.hpp"
 #include "platform/core/Console.hpp"
+#include "platform/core/FreedMemory.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/host/SdlHost.hpp"
 #include "platform/media/PhotoLibrary.hpp"
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
     // A write past the file-size limit (`ulimit -f`) fails with its reason, and the writer removes
     // what it left half written, instead of the process ending with it there.
     std::signal(SIGXFSZ, SIG_IGN);
+    core::oneArenaPerCore();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     // What earlier runs that did not end normally left in the temporary folder.
     core::Paths::removeStaleTemporaries();

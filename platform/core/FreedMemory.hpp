@@ -11,4 +11,9 @@ namespace pellix::core {
 // Memory is not given back after a peak: call it once the peak is past.
 void keepFreedMemory();
 
+// One heap arena per core the process may run on, from now on: more threads than cores never
+// allocate all at once, and every arena of its own keeps what its threads freed, which raised the
+// peak memory of a group photo's masks by a sixth on two cores. Called before threads start.
+void oneArenaPerCore();
+
 }  // namespace pellix::core

@@ -117,6 +117,11 @@ benchmark::internal::Benchmark* plainBenchmark(const std::string& name, void (*f
 int main(int argc, char** argv) {
     using namespace pellix::bench;
     const std::regex filter = caseFilter(argc, argv);
+    // Figures first, while this process is small: a program it starts carries this process's peak
+    // memory into its own at exec, which for a figure of that program's peak would count ours.
+    std::vector<std::pair<const FigureCase*, double>> measuredFigures;
+    for (const auto& f : figures())
+        if (std::regex_search(f.name, filter)) measuredFigures.emplace_back(&f, f.measure());
     std::vector<std::pair<const RatioCase*, Measured>> results;
     for (const auto& c : cases()) {
         if (!std::regex_search(c.name, filter)) continue;
@@ -126,9 +131,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         results.emplace_back(&c, m);
     }
-    std::vector<std::pair<const FigureCase*, double>> measuredFigures;
-    for (const auto& f : figures())
-        if (std::regex_search(f.name, filter)) measuredFigures.emplace_back(&f, f.measure());
     if (anyPlainBenchmark()) {
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();

@@ -21,7 +21,7 @@ struct Registrar {
     explicit Registrar(RatioCase c);
 };
 
-// A figure that is no ratio of times (a peak memory in MB, say): measured once, after the ratio
+// A figure that is no ratio of times (a peak memory in MB, say): measured once, before the ratio
 // cases, and printed with them as "RATIO <name> <value> target <target>".
 struct FigureCase {
     std::string name;

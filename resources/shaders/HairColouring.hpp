@@ -212,8 +212,8 @@ struct HairLookupTable {
 
     // `blend` over a run of opaque pixels, each by the weight the hair pass gives it: `scale` times
     // its coverage (byte 2 of its pixel in `mask`, out of 255), in 1/256 rounded to nearest.
-    // Sixteen pixels at a time where the processor has AVX-512; answers the pixels done, stopping
-    // before a group with a pixel that is not opaque (none done without AVX-512).
+    // Sixteen pixels at a time where the processor has AVX-512, eight with AVX2; answers the pixels
+    // done, stopping before a group with a pixel that is not opaque (none done without either).
     static int blendOpaqueRun(const std::uint32_t* table, const std::uint8_t* in, const std::uint8_t* mask,
                               std::uint8_t* out, int count, float scale);
 };

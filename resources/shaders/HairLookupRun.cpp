@@ -116,11 +116,109 @@ PELLIX_HAIR_WIDE int blendOpaqueRunWide(const std::uint32_t* table, const std::u
 
 #undef PELLIX_HAIR_WIDE
 
+// The same arithmetic eight pixels at a time with AVX2, for processors without AVX-512.
+#define PELLIX_HAIR_NARROW __attribute__((target("avx2")))
+
+PELLIX_HAIR_NARROW inline __m256i lerp8(__m256i a, __m256i z, __m256i t) {
+    const __m256i product = _mm256_mullo_epi32(_mm256_sub_epi32(z, a), t);
+    return _mm256_add_epi32(a, _mm256_srai_epi32(_mm256_add_epi32(product, _mm256_set1_epi32(128)), 8));
+}
+
+PELLIX_HAIR_NARROW inline void place8(__m256i v, __m256i& level, __m256i& fraction) {
+    const __m256i scaled = _mm256_add_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32(63 * 256)), _mm256_set1_epi32(127));
+    const __m256i position = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(scaled), _mm256_set1_ps(255.0f)));
+    level = _mm256_min_epi32(_mm256_srli_epi32(position, 8), _mm256_set1_epi32(HairLookupTable::levels - 2));
+    fraction = _mm256_sub_epi32(position, _mm256_slli_epi32(level, 8));
+}
+
+template <int channel>
+PELLIX_HAIR_NARROW inline __m256i channelAbove8(__m256i words) {
+    const __m256i second = _mm256_set1_epi32(0xff00);
+    if constexpr (channel == 0) return _mm256_and_si256(_mm256_slli_epi32(words, 8), second);
+    if constexpr (channel == 1) return _mm256_and_si256(words, second);
+    return _mm256_and_si256(_mm256_srli_epi32(words, 8), second);
+}
+
+struct Corners8 {
+    __m256i atRed[4], pastRed[4];
+};
+
+PELLIX_HAIR_NARROW inline Corners8 cornersAt8(const std::uint32_t* table, __m256i index) {
+    constexpr int levels = HairLookupTable::levels;
+    const auto* pairs = reinterpret_cast<const long long*>(table);
+    const int offsets[4] = {0, levels, levels * levels, levels * levels + levels};
+    Corners8 c;
+    for (int k = 0; k < 4; ++k) {
+        const __m256i at = _mm256_add_epi32(index, _mm256_set1_epi32(offsets[k]));
+        // Pixels 0 … 3 and 4 … 7, each an (at red, past red) pair.
+        const __m256 first = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(at), 4));
+        const __m256 second = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(at, 1), 4));
+        // Within lanes the evens (odds) of both, pixels 0 1 4 5 | 2 3 6 7: put in order.
+        c.atRed[k] = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0))),
+                                              _MM_SHUFFLE(3, 1, 2, 0));
+        c.pastRed[k] = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))),
+                                                _MM_SHUFFLE(3, 1, 2, 0));
+    }
+    return c;
+}
+
+template <int channel>
+PELLIX_HAIR_NARROW inline __m256i blendChannel8(const Corners8& c, __m256i pixels, __m256i red, __m256i green, __m256i blue,
+                                                __m256i weight) {
+    __m256i alongRed[4];
+    for (int k = 0; k < 4; ++k)
+        alongRed[k] = lerp8(channelAbove8<channel>(c.atRed[k]), channelAbove8<channel>(c.pastRed[k]), red);
+    const __m256i target = lerp8(lerp8(alongRed[0], alongRed[1], green), lerp8(alongRed[2], alongRed[3], green), blue);
+    const __m256i source = channelAbove8<channel>(pixels);
+    const __m256i moved = _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(target, source), weight), 8);
+    const __m256i result = _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(source, moved), _mm256_set1_epi32(128)), 8);
+    return _mm256_slli_epi32(_mm256_and_si256(result, _mm256_set1_epi32(255)), 8 * channel);
+}
+
+PELLIX_HAIR_NARROW int blendOpaqueRunNarrow(const std::uint32_t* table, const std::uint8_t* in, const std::uint8_t* mask,
+                                            std::uint8_t* out, int count, float scale) {
+    const __m256i byte = _mm256_set1_epi32(255), opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * i));
+        if (!_mm256_testc_si256(pixels, opaque)) break;
+        const __m256i coverage =
+            _mm256_and_si256(_mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + 4 * i)), 16), byte);
+        if (_mm256_testz_si256(coverage, coverage)) {
+            // Outside the hair: the picture as it is.
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), pixels);
+            continue;
+        }
+        const __m256 cover = _mm256_mul_ps(_mm256_cvtepi32_ps(coverage), _mm256_set1_ps(1.0f / 255));
+        const __m256 weight = _mm256_mul_ps(_mm256_set1_ps(scale), cover);
+        const __m256i weight256 =
+            _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(weight, _mm256_set1_ps(256)), _mm256_set1_ps(0.5f)));
+        __m256i red, redFraction, green, greenFraction, blue, blueFraction;
+        place8(_mm256_and_si256(_mm256_srli_epi32(pixels, 16), byte), red, redFraction);
+        place8(_mm256_and_si256(_mm256_srli_epi32(pixels, 8), byte), green, greenFraction);
+        place8(_mm256_and_si256(pixels, byte), blue, blueFraction);
+        constexpr int levels = HairLookupTable::levels;
+        const __m256i index = _mm256_add_epi32(
+            _mm256_mullo_epi32(_mm256_add_epi32(_mm256_mullo_epi32(blue, _mm256_set1_epi32(levels)), green), _mm256_set1_epi32(levels)),
+            red);
+        const Corners8 corners = cornersAt8(table, index);
+        __m256i blended = _mm256_and_si256(pixels, opaque);
+        blended = _mm256_or_si256(blended, blendChannel8<0>(corners, pixels, redFraction, greenFraction, blueFraction, weight256));
+        blended = _mm256_or_si256(blended, blendChannel8<1>(corners, pixels, redFraction, greenFraction, blueFraction, weight256));
+        blended = _mm256_or_si256(blended, blendChannel8<2>(corners, pixels, redFraction, greenFraction, blueFraction, weight256));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), blended);
+    }
+    return i;
+}
+
+#undef PELLIX_HAIR_NARROW
+
 }  // namespace hair_lookup_run
 
 int HairLookupTable::blendOpaqueRun(const std::uint32_t* table, const std::uint8_t* in, const std::uint8_t* mask,
                                     std::uint8_t* out, int count, float scale) {
-    return core::hasAVX512() ? hair_lookup_run::blendOpaqueRunWide(table, in, mask, out, count, scale) : 0;
+    if (core::hasAVX512()) return hair_lookup_run::blendOpaqueRunWide(table, in, mask, out, count, scale);
+    return core::hasAVX2() ? hair_lookup_run::blendOpaqueRunNarrow(table, in, mask, out, count, scale) : 0;
 }
 
 }  // namespace pellix::shaders

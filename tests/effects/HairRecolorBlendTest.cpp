@@ -283,7 +283,7 @@ TEST(HairLookupTable, ARunOfOpaquePixelsGetsTheBytesOfThePixelByPixelBlend) {
         SCOPED_TRACE(scale);
         cv::Mat run(1, count, CV_8UC4, cv::Scalar::all(0)), expected(1, count, CV_8UC4);
         const int done = shaders::HairLookupTable::blendOpaqueRun(table.data(), pixels.ptr(), mask.ptr(), run.ptr(), count, scale);
-        EXPECT_TRUE(done == count / 16 * 16 || done == 0) << done;
+        EXPECT_TRUE(done == count / 8 * 8 || done == 0) << done;  // groups of eight or sixteen
         for (int x = 0; x < done; ++x) {
             const float cover = mask.at<cv::Vec4b>(0, x)[2] * (1.0f / 255);
             const int weight = static_cast<int>(scale * cover * 256 + 0.5f);
@@ -296,7 +296,7 @@ TEST(HairLookupTable, ARunOfOpaquePixelsGetsTheBytesOfThePixelByPixelBlend) {
     cv::Mat seeThrough = pixels.clone(), out(1, count, CV_8UC4);
     seeThrough.at<cv::Vec4b>(0, 40)[3] = 254;
     const int done = shaders::HairLookupTable::blendOpaqueRun(table.data(), seeThrough.ptr(), mask.ptr(), out.ptr(), count, 1.0f);
-    EXPECT_TRUE(done == 32 || done == 0) << done;
+    EXPECT_TRUE(done == 40 || done == 32 || done == 0) << done;
 }
 
 TEST_F(HairRecolorBlendTest, ThumbnailsShowEachMethodOnTheBuiltInHair) {

@@ -1,7 +1,5 @@
 #include "platform/ml/OnnxNetwork.hpp"
 
-#include <optional>
-
 namespace pellix::ml {
 
 namespace {
@@ -48,7 +46,7 @@ OnnxNetwork::Copy& OnnxNetwork::take() const {
                 copies_.push_back(std::make_unique<Copy>(Copy{std::move(net).value(), true}));
                 return *copies_.back();
             }
-            // The file that loaded once no longer does: the copies there are serve.
+            // The file that loaded once no longer does: the copies made so far serve.
             mostCopies_ = copies_.size();
             freed_.notify_all();
             continue;

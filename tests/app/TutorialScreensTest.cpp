@@ -294,11 +294,14 @@ TEST_F(TutorialScreensTest, CentringACardThatCanPlayTogglesTheOtherDownloads) {
     const auto nose = list.getTutorialInfoForIndex(7)->videoDownloader;
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return content.server->isHolding(); }));
     ASSERT_TRUE(nose->isDownloadGoingOn());
+    // The server holding has sent its bytes; the download keeps what came once the answer reaches it.
+    const auto resumeKey = *nose->urlDownloading() + "_data";
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return core::UserDefaults::suite("DownloaderNewQuillon").hasKey(resumeKey); }));
 
     list.scrollToItem("Lips");
     host->advance(0.2);
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return !nose->isDownloadGoingOn(); })) << "stopped for the card that plays";
-    EXPECT_TRUE(core::UserDefaults::suite("DownloaderNewQuillon").hasKey(*nose->urlDownloading() + "_data"));
+    EXPECT_TRUE(core::UserDefaults::suite("DownloaderNewQuillon").hasKey(resumeKey));
 
     content.server->release();
     list.activeNearestCellToCenter();

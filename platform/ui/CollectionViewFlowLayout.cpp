@@ -1,6 +1,7 @@
 #include "platform/ui/CollectionViewFlowLayout.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/CollectionView.hpp"
 
@@ -93,10 +94,17 @@ void CollectionViewFlowLayout::computeIfStale() const {
                 thickness = std::max(thickness, mainOf(sizes[i]));
                 crossSum += crossOf(sizes[i]);
             }
+            // A full line of items as wide as this line's first holds `fit`: a last line with
+            // fewer keeps the columns of the full lines, from the leading edge on.
+            const double itemAcross = crossOf(sizes[first]);
+            const double pitch = itemAcross + interitemSpacing_;
+            const int fit = pitch > 0 ? std::max(1, static_cast<int>(std::floor((room + interitemSpacing_) / pitch + 1e-9))) : count;
             double cross = crossLead, gap = interitemSpacing_;
-            if (count == 1)
+            if (end == n && count < fit)
+                gap = (room - fit * itemAcross) / (fit - 1);
+            else if (count == 1)
                 cross = crossLead + (room - crossSum) / 2;
-            else if (end < n)
+            else
                 gap = (room - crossSum) / (count - 1);
             for (int i = first; i < end; ++i) {
                 const core::Size2D size = sizes[i];

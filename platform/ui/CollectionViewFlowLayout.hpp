@@ -27,8 +27,8 @@ public:
 // Items in lines: across the scrolling direction items fill a line as far as the room allows (at
 // least one per line), lines follow one another along it. Lines are `minimumLineSpacing` apart and
 // as thick as their thickest item, each item centred in its line. Across, a full line spreads its
-// items from edge to edge, the last line packs them at `minimumInteritemSpacing`, and a line of one
-// item centres it. Sections follow one another, each inside its `sectionInset`. The room across is
+// items from edge to edge, a last line with room for more puts them in the columns of a full line
+// from the leading edge on, and any other line of one item centres it. Sections follow one another, each inside its `sectionInset`. The room across is
 // the collection's bounds less its content insets.
 class CollectionViewFlowLayout : public CollectionViewLayout {
 public:

@@ -189,6 +189,33 @@ TEST_F(HomeProjects, StoredProjectsShowUnderTheirHeadingAsTheHomeScreenAppears) 
         << "the newest project's thumbnail is drawn";
 }
 
+// Four projects in three columns: the fourth, alone on its row, is drawn in the first column under
+// the first project, as rows fill from the left.
+TEST_F(HomeProjects, ALoneProjectOnTheLastRowStandsInTheFirstColumn) {
+    const cv::Scalar oldest{30, 160, 220};
+    storeProject({128, 128, 128}, oldest);
+    for (int i = 0; i < 3; ++i) storeProject({128, 128, 128}, {200, 40, 40});
+    launchOverStore();
+    ASSERT_EQ(grid().arrDataSource().size(), 4u);
+    showGrid();
+    const img::Bitmap frame = host->renderFrame();
+    ASSERT_TRUE(host->writePNG(test::outputPath("home-projects-four.png")));
+    ASSERT_TRUE(cellAt(0) && cellAt(2) && cellAt(3));
+    const core::Rect2D first = cellAt(0)->convertRectTo(cellAt(0)->bounds(), nullptr);
+    const core::Rect2D third = cellAt(2)->convertRectTo(cellAt(2)->bounds(), nullptr);
+    const core::Rect2D fourth = cellAt(3)->convertRectTo(cellAt(3)->bounds(), nullptr);
+    EXPECT_NEAR(fourth.minX(), first.minX(), 0.5) << "the fourth project is not in the first column";
+    EXPECT_GT(fourth.minY(), third.maxY()) << "on a row of its own";
+    // Drawn there: the oldest project's colour under the first project, the second column empty.
+    const double scale = host->profile().scale;
+    const auto pixel = [&](double x, double y) {
+        return frame.mat().at<cv::Vec4b>(static_cast<int>(y * scale), static_cast<int>(x * scale));
+    };
+    EXPECT_TRUE(sameColour(pixel(first.midX(), fourth.midY()), oldest)) << "the first column of the last row is not drawn";
+    const core::Rect2D second = cellAt(1)->convertRectTo(cellAt(1)->bounds(), nullptr);
+    EXPECT_FALSE(sameColour(pixel(second.midX(), fourth.midY()), oldest)) << "the fourth project is drawn in the middle";
+}
+
 TEST_F(HomeProjects, ADamagedProjectShowsAPlaceholderAndSaysSoWhenOpenedLeavingTheOthersAlone) {
     struct Case {
         const char* what;

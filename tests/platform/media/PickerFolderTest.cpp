@@ -206,6 +206,42 @@ TEST_F(PickerFolder, OpenShowsTheNewFoldersOwnThumbnails) {
     ASSERT_TRUE(host.writePNG(test::outputPath("picker-folder-opened.png")));
 }
 
+// Five photos in four columns: the fifth, alone on its row, is drawn in the first column, as
+// rows fill from the left.
+TEST_F(PickerFolder, ALonePhotoOnTheLastRowStandsInTheFirstColumn) {
+    const fs::path five = root.path() / "Five";
+    for (const char* name : {"1.png", "2.png", "3.png", "4.png", "5.png"}) writePicture(five / name, green);
+    show(std::make_shared<ImagePickerController>());
+    typeFolder(five.string());
+    ASSERT_EQ(picker->assets().size(), 5u);
+    const auto thumbnailShown = [&](int item) {
+        auto cell = picker->grid()->cellForItem({0, item});
+        if (!cell || cell->contentView().subviews().empty()) return false;
+        auto* thumbnail = dynamic_cast<ui::ImageView*>(cell->contentView().subviews().front().get());
+        return thumbnail && thumbnail->image() != nullptr;
+    };
+    ASSERT_TRUE(core::RunLoop::runUntil([&] {
+        host.renderFrame();
+        return thumbnailShown(0) && thumbnailShown(4);
+    }));
+    const img::Bitmap frame = host.renderFrame();
+    ASSERT_TRUE(host.writePNG(test::outputPath("picker-five-photos.png")));
+    const auto inWindow = [&](int item) {
+        const auto cell = picker->grid()->cellForItem({0, item});
+        return cell->convertRectTo(cell->bounds(), nullptr);
+    };
+    const core::Rect2D first = inWindow(0), fifth = inWindow(4);
+    EXPECT_NEAR(fifth.minX(), first.minX(), 0.5) << "the fifth photo is not in the first column";
+    EXPECT_GT(fifth.minY(), first.maxY());
+    const double scale = host.profile().scale;
+    const auto isGreen = [&](double x, double y) {
+        const cv::Vec4b p = frame.mat().at<cv::Vec4b>(static_cast<int>(y * scale), static_cast<int>(x * scale));
+        return p[1] > 150 && p[2] < 50;
+    };
+    EXPECT_TRUE(isGreen(first.midX(), fifth.midY())) << "nothing drawn in the first column of the last row";
+    EXPECT_FALSE(isGreen(picker->view().bounds().midX(), fifth.midY())) << "the fifth photo is drawn in the middle";
+}
+
 TEST_F(PickerFolder, ChoicesOfTheMultiplePickerDoNotCarryOverToAnotherFolder) {
     auto multiple = std::make_shared<PhotoPickerViewController>(PhotoPickerConfiguration{MediaFilter::images, 0});
     show(multiple);

@@ -60,17 +60,41 @@ struct Collections : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Collections, FlowLayoutFillsLinesSpreadsFullOnesAndCentresALoneItem) {
+TEST_F(Collections, FlowLayoutFillsLinesSpreadsFullOnesAndKeepsTheirColumnsOnTheLast) {
     layout->setItemSize({50, 50});
+    // Three items fit a 200-point line (50 + 10 + 50 + 10 + 50); full lines spread them, and a
+    // last line that is not full fills the same columns from the left: one item in the first,
+    // two in the first two.
+    const struct {
+        int count;
+        std::vector<Rect2D> lastLine;
+    } cases[] = {{7, {{{0, 120}, {50, 50}}}},
+                 {8, {{{0, 120}, {50, 50}}, {{75, 120}, {50, 50}}}},
+                 {9, {{{0, 120}, {50, 50}}, {{75, 120}, {50, 50}}, {{150, 120}, {50, 50}}}},
+                 {1, {{{0, 0}, {50, 50}}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        source->counts = {c.count};
+        if (!collection) make({{0, 0}, {200, 300}});
+        collection->reloadData();
+        window->layoutIfNeeded();
+        const int full = c.count - static_cast<int>(c.lastLine.size());
+        for (int i = 0; i < full; ++i)
+            EXPECT_EQ(frameOf(i), (Rect2D{{75.0 * (i % 3), 60.0 * (i / 3)}, {50, 50}})) << "item " << i;
+        for (std::size_t i = 0; i < c.lastLine.size(); ++i) EXPECT_EQ(frameOf(full + static_cast<int>(i)), c.lastLine[i]);
+        EXPECT_EQ(collection->contentSize(), (Size2D{200, c.lastLine.front().maxY()}));
+        EXPECT_EQ(collection->visibleCells().size(), static_cast<std::size_t>(c.count));
+        EXPECT_EQ(collection->cellForItem({0, c.count - 1})->frame(), c.lastLine.back());
+    }
+}
+
+// A line that holds one item only, with no room for a second, centres it.
+TEST_F(Collections, FlowLayoutCentresAnItemThatFillsItsLineAlone) {
+    layout->setItemSize({120, 50});
+    source->counts = {2};
     make({{0, 0}, {200, 300}});
-    // Three items fit a 200-point line (50 + 10 + 50 + 10 + 50); full lines spread them, the
-    // last line of one item centres it.
-    const Rect2D expected[] = {{{0, 0}, {50, 50}},    {{75, 0}, {50, 50}},   {{150, 0}, {50, 50}}, {{0, 60}, {50, 50}},
-                               {{75, 60}, {50, 50}},  {{150, 60}, {50, 50}}, {{75, 120}, {50, 50}}};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(frameOf(i), expected[i]) << "item " << i;
-    EXPECT_EQ(collection->contentSize(), (Size2D{200, 170}));
-    EXPECT_EQ(collection->visibleCells().size(), 7u);
-    EXPECT_EQ(collection->cellForItem({0, 4})->frame(), expected[4]);
+    EXPECT_EQ(frameOf(0), (Rect2D{{40, 0}, {120, 50}}));
+    EXPECT_EQ(frameOf(1), (Rect2D{{40, 60}, {120, 50}}));
 }
 
 TEST_F(Collections, HorizontalLinesUseTheHeightLessTheInsetsAndSizesFromTheDelegate) {

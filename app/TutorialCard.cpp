@@ -29,8 +29,12 @@ void TutorialCard::buildCard(ui::View& card, ui::View& content) {
     imgViewBackground->setContentMode(ui::ContentMode::scaleAspectFill);
     imgViewBackground->layer().setMasksToBounds(true);  // filled, it would spill over the texts
     blurBackground = std::make_shared<ui::VisualEffectView>(ui::BlurStyle::light);
+    // The poster fills the picture's place as the clip does once it plays, so that the clip's first
+    // frame takes over without a jump; fitted, it left the enlarged copy behind it (title and all)
+    // showing at its sides.
     imgThumbnail = std::make_shared<ui::ImageView>();
-    imgThumbnail->setContentMode(ui::ContentMode::scaleAspectFit);
+    imgThumbnail->setContentMode(ui::ContentMode::scaleAspectFill);
+    imgThumbnail->layer().setMasksToBounds(true);
     playerView = std::make_shared<PlayerView>();
     playerView->setHidden(true);
     const TutorialCardFonts fonts = TutorialCardFonts::forDevice();

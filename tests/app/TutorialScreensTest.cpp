@@ -281,6 +281,42 @@ TEST_F(TutorialScreensTest, PressingACardSinksItAndPlaysIt) {
     EXPECT_NEAR(pressed->layer().presentation().transform.a, 1, 1e-6);
 }
 
+// A card that does not play shows its poster as the clip would show its first frame: the picture
+// filling the card's picture area, with nothing of an enlarged copy beside or around it.
+TEST_F(TutorialScreensTest, ACardAtRestShowsItsPictureFillingItsPlace) {
+    content.server->answerWith(500);  // nothing downloads, so no card plays
+    auto screen = openList(std::string("Lips"));
+    auto& list = *screen->colViewTutorial;
+    host->advance(1);  // presented, and the centred card's download has failed
+    auto card = std::static_pointer_cast<VQTutorialColViewCell>(list.cellForItem({0, 9}));
+    ASSERT_TRUE(card) << "the next card shows below the centred one";
+    ASSERT_TRUE(card->playerView->isHidden());
+    const img::ImagePtr poster = list.getTutorialInfoForIndex(9)->imgThumbnail;
+    ASSERT_TRUE(poster);
+    const img::Bitmap frame = host->renderFrame();
+    ASSERT_TRUE(img::Image::make(img::Bitmap(frame))->writePNG(test::outputPath("tutorial_list_card_at_rest.png")));
+    // Where each point of the card's picture area lies on the poster when it fills the area.
+    const core::Rect2D area = card->imgThumbnail->convertRectTo(card->imgThumbnail->bounds(), nullptr);
+    const core::Size2D picture = poster->size();
+    const double fill = std::max(area.width() / picture.width, area.height() / picture.height);
+    const img::Bitmap posterPixels = poster->uprightBitmap();
+    const double scale = host->profile().scale;
+    const double bottom = std::min(area.maxY(), host->window().bounds().maxY());
+    ASSERT_GT(bottom - area.minY(), 40) << "too little of the card in sight";
+    double difference = 0;
+    int points = 0;
+    for (double y = area.minY() + 2; y < bottom - 2; y += 7)
+        for (double x = area.minX() + 2; x < area.maxX() - 2; x += 7) {
+            const double px = ((x - area.midX()) / fill + picture.width / 2) * poster->scale();
+            const double py = ((y - area.midY()) / fill + picture.height / 2) * poster->scale();
+            const cv::Vec4b want = posterPixels.mat().at<cv::Vec4b>(static_cast<int>(py), static_cast<int>(px));
+            const cv::Vec4b shown = frame.mat().at<cv::Vec4b>(static_cast<int>(y * scale), static_cast<int>(x * scale));
+            for (int c = 0; c < 3; ++c) difference += std::abs(int(want[c]) - int(shown[c]));
+            points += 3;
+        }
+    EXPECT_LT(difference / points, 6) << "the card's picture area does not show its poster filling it";
+}
+
 // With the centred card's movie on disk, the other cards' downloads are toggled each time a card
 // is centred: a running one stops keeping what came, and the next time it goes on.
 TEST_F(TutorialScreensTest, CentringACardThatCanPlayTogglesTheOtherDownloads) {

@@ -15,6 +15,10 @@ namespace pellix {
 
 namespace single_tutorial {
 constexpr double widest = 480;  // on a tablet the card stays a card, not a wall
+// The close button: a dark disc with a white cross in the card's corner, over its picture, which
+// reads on any picture and takes a finger (or the pointer) whole.
+constexpr double closeSide = 44;
+constexpr double closeInset = 8;
 }
 
 void SingleTutorialViewController::presentOnce(ui::ViewController& from, const std::string& toolName) {
@@ -41,9 +45,13 @@ void SingleTutorialViewController::viewDidLoad() {
     container = std::make_shared<ui::View>();
     buildCard(*container, *container);
     root.addSubview(container);
-    btnClose = std::make_shared<ui::Button>(ui::ButtonType::system, core::Rect2D{{0, 0}, {44, 44}});
-    btnClose->setTitle("✕", ui::controlStateNormal);
+    btnClose = std::make_shared<ui::Button>(ui::ButtonType::custom,
+                                            core::Rect2D{{0, 0}, {single_tutorial::closeSide, single_tutorial::closeSide}});
+    btnClose->setTitle("\u00d7", ui::controlStateNormal);
+    btnClose->titleLabel().setFont(ui::Font::systemFont(30));
     btnClose->setTitleColor(ui::Color::white(), ui::controlStateNormal);
+    btnClose->setBackgroundColor(ui::Color::black().withAlpha(0.55));
+    btnClose->layer().setCornerRadius(single_tutorial::closeSide / 2);
     btnClose->addTarget(this, ui::controlTouchUpInside, [this](ui::Control&, const ui::TouchEvent*) { btnClosePressed(); });
     root.addSubview(btnClose);
 
@@ -72,7 +80,10 @@ void SingleTutorialViewController::viewDidLayoutSubviews() {
     const core::Size2D card{width, width * 375 / 320};
     container->setFrame({{b.midX() - card.width / 2, b.midY() - card.height / 2}, card});
     layoutCard(*container, card);
-    btnClose->setFrame({{container->frame().maxX() - 44, container->frame().minY() - 48}, {44, 44}});
+    const core::Rect2D placed = container->frame();
+    btnClose->setFrame({{placed.maxX() - single_tutorial::closeInset - single_tutorial::closeSide,
+                         placed.minY() + single_tutorial::closeInset},
+                        {single_tutorial::closeSide, single_tutorial::closeSide}});
 }
 
 void SingleTutorialViewController::viewDidAppear(bool) { playTutorial(); }

@@ -431,6 +431,39 @@ TEST_F(SingleTutorialTest, AToolsNameShowsItsTutorialInOneCard) {
     }
 }
 
+// The card's close button lies on the card, a dark disc with a white cross that a finger takes
+// whole, and a click on it closes the card.
+TEST_F(SingleTutorialTest, TheCloseButtonStandsOnTheCardReadsOnItAndClosesIt) {
+    content.server->answerWith(500);  // the poster is what the button stands on
+    auto screen = showSingle("Accessories");
+    ASSERT_TRUE(screen && screen->tutorialInfo);
+    host->advance(0.5);
+    const img::Bitmap frame = host->renderFrame();
+    ASSERT_TRUE(img::Image::make(img::Bitmap(frame))->writePNG(test::outputPath("single_tutorial_close.png")));
+    const core::Rect2D card = screen->container->convertRectTo(screen->container->bounds(), nullptr);
+    const core::Rect2D button = screen->btnClose->convertRectTo(screen->btnClose->bounds(), nullptr);
+    EXPECT_TRUE(card.contains(button.origin) && card.contains({button.maxX(), button.maxY()}))
+        << "the close button is not on the card";
+    EXPECT_GE(std::min(button.width(), button.height()), 40) << "too small a target";
+    // The cross: light pixels, as tall as a third of the button or more, on a dark disc.
+    const double scale = host->profile().scale;
+    const cv::Mat drawn = frame.mat()(cv::Rect(int(button.minX() * scale), int(button.minY() * scale),
+                                               int(button.width() * scale), int(button.height() * scale)));
+    int top = drawn.rows, bottom = -1;
+    for (int y = 0; y < drawn.rows; ++y)
+        for (int x = 0; x < drawn.cols; ++x) {
+            const cv::Vec4b p = drawn.at<cv::Vec4b>(y, x);
+            if (p[0] > 220 && p[1] > 220 && p[2] > 220) top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    EXPECT_GE(bottom - top, drawn.rows / 3) << "the cross is too small to see";
+    const cv::Vec4b disc = drawn.at<cv::Vec4b>(drawn.rows / 2, drawn.cols / 6);  // beside the cross, inside the disc
+    EXPECT_LT(disc[0] + disc[1] + disc[2], 3 * 110) << "the cross does not stand on a dark disc";
+
+    host->tap({button.midX(), button.midY()});
+    host->advance(1);
+    EXPECT_FALSE(home->presentedViewController()) << "a click on the button closes the card";
+}
+
 // The movie is not on disk: the spinner turns while it downloads, then it plays in the card with
 // frames from the decoder; a failed download stops the spinner and leaves the thumbnail.
 TEST_F(SingleTutorialTest, AMissingMovieIsDownloadedThenPlays) {

@@ -39,29 +39,42 @@ void FaceSwapView::touchesBegan(const ui::TouchSet& touches, const ui::TouchEven
     core::NotificationCenter::defaultCenter().post(faceSelectedNotification, nullptr, {{faceIndexKey, *face}});
 }
 
+namespace {
+constexpr double instructionMargin = 16;  // from the screen's sides
+constexpr double instructionGap = 8;      // from the bar it stands by
+}  // namespace
+
 std::shared_ptr<FaceSwapContainerView> FaceSwapContainerView::loadFromNib(core::Rect2D frame) {
     auto container = std::make_shared<FaceSwapContainerView>(frame);
     auto face = std::make_shared<FaceSwapView>(core::Rect2D{{0, 0}, frame.size});
     face->setAutoresizingMask(ui::autoresizingFlexibleWidth | ui::autoresizingFlexibleHeight);
     container->addSubview(face);
     container->faceSwapView = face;
-    auto instruction = std::make_shared<ui::Label>(core::Rect2D{{16, 0}, {frame.width() - 32, 44}}, instructionText);
+    auto instruction = std::make_shared<ui::Label>(core::Rect2D{{instructionMargin, 0}, {frame.width() - 2 * instructionMargin, 44}},
+                                                   instructionText);
     instruction->setTextColor(ui::Color::white());
     instruction->setFont(ui::Font::systemFont(14));
     instruction->setTextAlignment(ui::TextAlignment::center);
-    instruction->setNumberOfLines(2);
-    instruction->setAutoresizingMask(ui::autoresizingFlexibleWidth);
+    instruction->setNumberOfLines(0);
     container->addSubview(instruction);
     container->instructionLabel = instruction;
     return container;
 }
 
-void FaceSwapContainerView::placeInstruction(double top) {
+void FaceSwapContainerView::placeInstruction(const core::Rect2D& space) {
     const auto label = instructionLabel.lock();
     if (!label) return;
-    core::Rect2D frame = label->frame();
-    frame.origin.y = top;
-    label->setFrame(frame);
+    const double width = std::max(0.0, space.width() - 2 * instructionMargin);
+    const core::Size2D size{width, label->sizeThatFits({width, 0}).height};
+    const double left = space.minX() + instructionMargin;
+    const core::Rect2D atTop{{left, space.minY() + instructionGap}, size};
+    const core::Rect2D atBottom{{left, space.maxY() - instructionGap - size.height}, size};
+    const auto coversAFace = [this](const core::Rect2D& place) {
+        const auto face = faceSwapView.lock();
+        return face && std::any_of(face->faceRectList.begin(), face->faceRectList.end(),
+                                   [&](const core::Rect2D& r) { return !r.intersection(place).isEmpty(); });
+    };
+    label->setFrame(coversAFace(atTop) && !coversAFace(atBottom) ? atBottom : atTop);
 }
 
 void FaceSwapContainerView::setFaceRects(const std::vector<core::Rect2D>& rects) {

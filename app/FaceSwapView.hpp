@@ -43,8 +43,9 @@ public:
 
     std::weak_ptr<FaceSwapView> faceSwapView;
     std::weak_ptr<ui::Label> instructionLabel;
-    // Puts the instruction at a height of the container (below the screen's top bar).
-    void placeInstruction(double top);
+    // Puts the instruction whole inside `space` (the part of the screen between its bars): at its
+    // top, or at its bottom where the top would cover a face and the bottom would not.
+    void placeInstruction(const core::Rect2D& space);
 
     void setFaceRects(const std::vector<core::Rect2D>& rects);
     void redraw();

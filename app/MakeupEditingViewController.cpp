@@ -302,27 +302,40 @@ void MakeupEditingViewController::btnSwapFacesPressed() {
     });
 }
 
-// From the face check: fit, take the face rectangles as fitted, then show.
+// From the face check: fit, take the face rectangles as fitted, then show. It starts once what
+// asked for it has ended: a route's face check comes while the screen is still being built, and
+// the picker goes over the whole screen, banner and all.
 void MakeupEditingViewController::showFacePicker() {
     facePickerAsksForTab_ = true;
     const std::weak_ptr<MakeupEditingViewController> weak = self();
-    canvasView->fitToScreen(true, [weak] {
+    core::DispatchQueue::main().async([weak] {
         const auto screen = weak.lock();
         if (!screen) return;
-        screen->faceSwapView().setFaceRects(screen->canvasView->faceRectsInSuperview());
-        screen->faceSwapView().redraw();
-        ui::Application::shared().beginIgnoringInteractionEvents();
         screen->canvasView->fitToScreen(true, [weak] {
-            if (const auto again = weak.lock()) again->presentFacePicker();
+            const auto fitted = weak.lock();
+            if (!fitted) return;
+            fitted->faceSwapView().setFaceRects(fitted->canvasView->faceRectsInSuperview());
+            fitted->faceSwapView().redraw();
+            ui::Application::shared().beginIgnoringInteractionEvents();
+            fitted->canvasView->fitToScreen(true, [weak] {
+                if (const auto again = weak.lock()) again->presentFacePicker();
+            });
         });
     });
+}
+
+core::Rect2D MakeupEditingViewController::spaceBetweenBars() {
+    double top = viewTopBarContainer->frame().maxY();
+    if (adBannerView && adBannerView->superview()) top = std::max(top, adBannerView->frame().maxY());
+    const double bottom = menuBar->frame().minY();
+    return {{0, top}, {view().bounds().width(), std::max(0.0, bottom - top)}};
 }
 
 // Called with the application's touches held; lets them go once the fade is set up.
 void MakeupEditingViewController::presentFacePicker() {
     auto& picker = faceSwapView();
     picker.setFrame(view().bounds());
-    picker.placeInstruction(topInset() + 8);
+    picker.placeInstruction(spaceBetweenBars());
     picker.redraw();
     picker.setAlpha(0);
     if (!picker.superview()) view().addSubview(faceSwapView_);

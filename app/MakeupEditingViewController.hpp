@@ -178,6 +178,9 @@ private:
     void selectSingleFace();
     void showFacePicker();
     void presentFacePicker();
+    // The part of the screen between its top bar with the banner's place (the banner may come in
+    // later) and its menu.
+    core::Rect2D spaceBetweenBars();
     void closeFacePicker(std::optional<int> face);
     void openPendingTeethWhitening();
     // Another face chosen while a makeup tool is open: what the tool did to the face left stays,

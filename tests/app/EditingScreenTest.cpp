@@ -171,6 +171,57 @@ TEST_F(EditingScreen, TeethRouteOpensWhiteningOnTheOnlyFaceAndWaitsForAPickWithT
     writeScreen("editor-face-picker-two-faces.png");
 }
 
+// The face picker dims the whole screen, whatever route opened it (Start New's teeth whitening,
+// the home screen's tile, a reopened project's tab): the top bar and the banner lie under the
+// dimming, and its line of instruction stands whole between the bars.
+TEST_F(EditingScreen, TheFacePickerDimsTheWholeScreenAndItsLineStandsWholeBetweenTheBars) {
+    struct Case {
+        const char* name;
+        const char* type;
+        std::optional<std::string> primary, secondary;
+    };
+    const Case cases[] = {{"start-new-whiten", EditorRouteInfo::startNewProject, "Face", "WhitenTeeth"},
+                          {"tile-whiten", EditorRouteInfo::startNewProject, "Glimora", "WhitenTeeth"},
+                          {"reopened-tab", EditorRouteInfo::edit, std::nullopt, std::nullopt}};
+    const auto inWindow = [](const ui::View& view) { return view.convertRectTo(view.bounds(), nullptr); };
+    const auto overlaps = [](const core::Rect2D& a, const core::Rect2D& b) { return !a.intersection(b).isEmpty(); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorRouteInfo route;
+        route.type = c.type;
+        route.primaryTool = c.primary;
+        route.secondaryTool = c.secondary;
+        open(test::facePhoto(test::kTwoFacePhoto), route);
+        if (!c.primary) tapTab(FeatureIndex::Glimora);
+        ASSERT_TRUE(shown().isFacePickerShown());
+        const img::Bitmap frame = host->renderFrame(1);
+        ASSERT_TRUE(img::Image::make(img::Bitmap(frame))->writePNG(test::outputPath(std::string("editor-face-picker-") + c.name + ".png")));
+
+        const auto line = screen->faceSwapView().instructionLabel.lock();
+        ASSERT_TRUE(line);
+        const core::Rect2D placed = inWindow(*line);
+        const core::Rect2D topBar = inWindow(*screen->viewTopBarContainer), banner = inWindow(*screen->adBannerView),
+                           menuBar = inWindow(menu());
+        EXPECT_FALSE(overlaps(placed, topBar)) << "the line lies over the top bar";
+        EXPECT_FALSE(overlaps(placed, banner)) << "the line lies over the banner";
+        EXPECT_FALSE(overlaps(placed, menuBar)) << "the line lies over the menu";
+        EXPECT_GE(placed.height(), line->sizeThatFits({placed.width(), 0}).height) << "the line is cut";
+        for (const auto& face : container().faceRectsInSuperview())
+            EXPECT_FALSE(overlaps(placed, face)) << "the line lies over a face";
+
+        // Under the dimming, the white top bar and the bright banner are dark.
+        const auto brightness = [&](const core::Rect2D& r) {
+            const cv::Scalar mean = cv::mean(frame.mat()(cv::Rect(int(r.minX()), int(r.minY()), int(r.width()), int(r.height()))));
+            return (mean[0] + mean[1] + mean[2]) / 3;
+        };
+        EXPECT_LT(brightness(banner), 60) << "the banner stands bright over the dimming";
+        EXPECT_LT(brightness(topBar), 60) << "the top bar stands bright over the dimming";
+        navigation->popToRootViewController(false);
+        screen.reset();
+        settle();
+    }
+}
+
 // The face picker always has a way out: a tap outside the faces (also on the back button or a tab
 // under the dimming) or Escape closes it with no face chosen and the face tools shown again.
 TEST_F(EditingScreen, TheFacePickerLeavesWithoutAFaceByATapOutsideOrEscape) {

@@ -75,15 +75,34 @@ TEST(FaceSwapView, ATapPicksTheFirstFaceHoldingItAndAMissAsksToLeaveWithoutAFace
     EXPECT_EQ(p.face().currentFaceIndex, 1);
 }
 
-TEST(FaceSwapView, ThePickerSaysHowToPickAFaceAndHowToLeave) {
+// The instruction stands whole in the space it is given, at its top unless a face is there and
+// not at its bottom.
+TEST(FaceSwapView, ThePickerSaysHowToPickAFaceAndHowToLeaveClearOfTheFaces) {
     Picker p;
     const auto label = p.container->instructionLabel.lock();
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), FaceSwapContainerView::instructionText);
-    p.container->placeInstruction(30);
-    EXPECT_EQ(label->frame().minY(), 30);
+    const Rect2D space{{0, 30}, {200, 160}};
+    const struct {
+        const char* name;
+        std::vector<Rect2D> faces;
+        bool atTop;
+    } cases[] = {{"no face", {}, true},
+                 {"a face at the top", {Rect2D{{60, 40}, {60, 30}}}, false},
+                 {"a face at the bottom", {Rect2D{{60, 160}, {60, 20}}}, true},
+                 {"faces at both", {Rect2D{{60, 40}, {60, 30}}, Rect2D{{60, 160}, {60, 20}}}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        p.container->setFaceRects(c.faces);
+        p.container->placeInstruction(space);
+        const Rect2D f = label->frame();
+        EXPECT_GE(f.height(), label->sizeThatFits({f.width(), 0}).height) << "the text is cut";
+        EXPECT_TRUE(f.minY() >= space.minY() && f.maxY() <= space.maxY() && f.minX() >= 0 && f.maxX() <= 200)
+            << "outside its space";
+        EXPECT_EQ(f.minY() - space.minY() < space.maxY() - f.maxY(), c.atTop);
+    }
     const auto drawn = ui::Compositor::render(*p.container, 1);
-    const core::Rect2D f = label->frame();
+    const Rect2D f = label->frame();
     cv::Mat red;
     cv::extractChannel(drawn->mat()(cv::Rect(int(f.minX()), int(f.minY()), int(f.width()), int(f.height()))), red, 2);
     EXPECT_GT(cv::countNonZero(red > 128), 20) << "white text over the dimming";

@@ -35,7 +35,7 @@ public:
 // The face picker as the editing screen lays it over its view, with its line of instruction.
 class FaceSwapContainerView : public ui::View {
 public:
-    static constexpr const char* instructionText = "Tap a face to edit it. Tap outside the faces or press Esc to go back.";
+    static constexpr const char* instructionText = "Tap a face to edit it. Tap outside the faces or press Esc to keep the current one.";
 
     // The interface file "FaceSwapContainerView": the container filling the frame, the face view in it.
     static std::shared_ptr<FaceSwapContainerView> loadFromNib(core::Rect2D frame);

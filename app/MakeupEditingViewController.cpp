@@ -293,7 +293,6 @@ FaceSwapContainerView& MakeupEditingViewController::faceSwapView() {
 bool MakeupEditingViewController::isFacePickerShown() const { return faceSwapView_ && faceSwapView_->superview(); }
 
 void MakeupEditingViewController::btnSwapFacesPressed() {
-    facePickerAsksForTab_ = false;
     auto& application = ui::Application::shared();
     application.beginIgnoringInteractionEvents();
     const std::weak_ptr<MakeupEditingViewController> weak = self();
@@ -306,7 +305,6 @@ void MakeupEditingViewController::btnSwapFacesPressed() {
 // asked for it has ended: a route's face check comes while the screen is still being built, and
 // the picker goes over the whole screen, banner and all.
 void MakeupEditingViewController::showFacePicker() {
-    facePickerAsksForTab_ = true;
     const std::weak_ptr<MakeupEditingViewController> weak = self();
     core::DispatchQueue::main().async([weak] {
         const auto screen = weak.lock();
@@ -375,8 +373,8 @@ void MakeupEditingViewController::facePickerCancelled() {
     if (isFacePickerShown()) closeFacePicker(std::nullopt);
 }
 
-// Fades the picker out. With a face, that face becomes current; without one nothing is chosen:
-// a tab that asked for a face gives way to the face tools, and a pending teeth whitening is dropped.
+// Fades the picker out. With a face, that face becomes current; without one the current face
+// stays. Either way the tab and the tool the user chose stay: a pending teeth whitening opens.
 void MakeupEditingViewController::closeFacePicker(std::optional<int> face) {
     faceSwapView_->setAlpha(1);
     ui::Application::shared().beginIgnoringInteractionEvents();
@@ -389,17 +387,13 @@ void MakeupEditingViewController::closeFacePicker(std::optional<int> face) {
             if (!screen) return;
             screen->faceSwapView_->removeFromSuperview();
             for (const auto& over : std::exchange(screen->hiddenForPicker_, {})) over->setHidden(false);
-            if (!face) {
-                screen->pendingTeethWhiteAction = false;
-                if (screen->facePickerAsksForTab_) screen->menuBar->selectFeature(FeatureIndex::Face);
-                else screen->btnSwapFaces->setHidden(false);
-                return;
+            if (face) {
+                screen->keepMakeupOfFaceLeft();
+                screen->canvasView->selectFace(*face, false);
+                screen->currentFaceIndex = *face;
+                screen->loadMasksOfNewFace();
             }
-            screen->keepMakeupOfFaceLeft();
-            screen->canvasView->selectFace(*face, false);
             screen->btnSwapFaces->setHidden(false);
-            screen->currentFaceIndex = *face;
-            screen->loadMasksOfNewFace();
             screen->openPendingTeethWhitening();
         });
 }

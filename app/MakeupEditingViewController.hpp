@@ -227,8 +227,6 @@ private:
     // Each mask build has a number; an answer for an older number (given up, or overtaken) is dropped.
     std::uint64_t maskBuild_ = 0;
     bool maskBuildRunning_ = false;
-    // The picker was opened by a tab's face check, not by the faces button.
-    bool facePickerAsksForTab_ = false;
 };
 
 std::shared_ptr<MakeupProject> activeMakeupProject();

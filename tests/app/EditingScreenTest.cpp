@@ -223,37 +223,51 @@ TEST_F(EditingScreen, TheFacePickerDimsTheWholeScreenAndItsLineStandsWholeBetwee
 }
 
 // The face picker always has a way out: a tap outside the faces (also on the back button or a tab
-// under the dimming) or Escape closes it with no face chosen and the face tools shown again.
-TEST_F(EditingScreen, TheFacePickerLeavesWithoutAFaceByATapOutsideOrEscape) {
+// under the dimming) or Escape closes it with no face chosen. The user keeps the tab and the tool
+// they chose: Start New's teeth whitening opens on the face that is current.
+TEST_F(EditingScreen, LeavingTheFacePickerWithoutAFaceKeepsTheChosenTabAndTool) {
+    EditorRouteInfo route;
+    route.primaryTool = "Face";
+    route.secondaryTool = "WhitenTeeth";  // Start New, "Whiten Teeth"
+    open(test::facePhoto(test::kTwoFacePhoto), route);
+    ASSERT_EQ(MaskManager::shared().faceCount(), 2);
+    ASSERT_TRUE(shown().isFacePickerShown());
+    const int face = container().canvas().currentFaceIndex;
+    host->tap({4, shown().view().bounds().height() / 2});  // outside the faces
+    settle();
+    EXPECT_FALSE(shown().isFacePickerShown());
+    EXPECT_EQ(menu().selectedFeature(), std::optional<FeatureIndex>(FeatureIndex::Glimora)) << "the tab the route chose";
+    EXPECT_EQ(menu().activeEditingToolView(), menu().toolView(Tool::Whiten)) << "the tool the user chose";
+    EXPECT_FALSE(screen->pendingTeethWhiteAction);
+    EXPECT_EQ(container().canvas().currentFaceIndex, face) << "no face chosen";
+    EXPECT_FALSE(screen->btnSwapFaces->isHidden()) << "another face can still be picked";
+    waitForMasks();
+    writeScreen("editor-face-picker-left-whitening.png");
+    tap(menu().btnCancel());
+    settle();
+
     struct Case {
         const char* name;
         std::function<void(EditingScreen&)> leave;
     };
     const Case cases[] = {
-        {"tap outside the faces", [](EditingScreen& t) { t.host->tap({4, t.shown().view().bounds().height() / 2}); }},
         {"back button", [](EditingScreen& t) { t.tap(*t.shown().btnBack); }},
         {"another tab", [](EditingScreen& t) { t.tapTab(FeatureIndex::Adjust); }},
         {"Escape", [](EditingScreen& t) { EXPECT_TRUE(t.host->press(ui::KeyCommand::escape)); }},
     };
-    EditorRouteInfo route;
-    route.primaryTool = "Glimora";
-    route.secondaryTool = "WhitenTeeth";
-    open(test::facePhoto(test::kTwoFacePhoto), route);
-    ASSERT_EQ(MaskManager::shared().faceCount(), 2);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (!shown().isFacePickerShown()) tapTab(FeatureIndex::Makeup);
         ASSERT_TRUE(shown().isFacePickerShown());
-        const int face = container().canvas().currentFaceIndex;
         c.leave(*this);
         settle();
         EXPECT_FALSE(shown().isFacePickerShown());
         EXPECT_FALSE(ui::Application::shared().isIgnoringInteractionEvents());
         EXPECT_EQ(navigation->topViewController(), screen.get());
-        EXPECT_EQ(menu().selectedFeature(), std::optional<FeatureIndex>(FeatureIndex::Face));
-        EXPECT_FALSE(screen->pendingTeethWhiteAction);
+        EXPECT_EQ(menu().selectedFeature(), std::optional<FeatureIndex>(FeatureIndex::Makeup)) << "the tab chosen";
         EXPECT_EQ(menu().activeTool(), Tool::None);
         EXPECT_EQ(container().canvas().currentFaceIndex, face) << "no face chosen";
+        tapTab(FeatureIndex::Face);
     }
     tapTab(FeatureIndex::Makeup);
     pickFace(1);

@@ -198,8 +198,8 @@ TEST_F(HomeProjects, ALoneProjectOnTheLastRowStandsInTheFirstColumn) {
     launchOverStore();
     ASSERT_EQ(grid().arrDataSource().size(), 4u);
     showGrid();
-    const img::Bitmap frame = host->renderFrame();
-    ASSERT_TRUE(host->writePNG(test::outputPath("home-projects-four.png")));
+    const img::Bitmap frame = host->renderFrame(1);
+    ASSERT_TRUE(img::Image::make(img::Bitmap(frame))->writePNG(test::outputPath("home-projects-four.png")));
     ASSERT_TRUE(cellAt(0) && cellAt(2) && cellAt(3));
     const core::Rect2D first = cellAt(0)->convertRectTo(cellAt(0)->bounds(), nullptr);
     const core::Rect2D third = cellAt(2)->convertRectTo(cellAt(2)->bounds(), nullptr);
@@ -207,10 +207,7 @@ TEST_F(HomeProjects, ALoneProjectOnTheLastRowStandsInTheFirstColumn) {
     EXPECT_NEAR(fourth.minX(), first.minX(), 0.5) << "the fourth project is not in the first column";
     EXPECT_GT(fourth.minY(), third.maxY()) << "on a row of its own";
     // Drawn there: the oldest project's colour under the first project, the second column empty.
-    const double scale = host->profile().scale;
-    const auto pixel = [&](double x, double y) {
-        return frame.mat().at<cv::Vec4b>(static_cast<int>(y * scale), static_cast<int>(x * scale));
-    };
+    const auto pixel = [&](double x, double y) { return frame.mat().at<cv::Vec4b>(static_cast<int>(y), static_cast<int>(x)); };
     EXPECT_TRUE(sameColour(pixel(first.midX(), fourth.midY()), oldest)) << "the first column of the last row is not drawn";
     const core::Rect2D second = cellAt(1)->convertRectTo(cellAt(1)->bounds(), nullptr);
     EXPECT_FALSE(sameColour(pixel(second.midX(), fourth.midY()), oldest)) << "the fourth project is drawn in the middle";

@@ -293,14 +293,13 @@ TEST_F(TutorialScreensTest, ACardAtRestShowsItsPictureFillingItsPlace) {
     ASSERT_TRUE(card->playerView->isHidden());
     const img::ImagePtr poster = list.getTutorialInfoForIndex(9)->imgThumbnail;
     ASSERT_TRUE(poster);
-    const img::Bitmap frame = host->renderFrame();
+    const img::Bitmap frame = host->renderFrame(1);
     ASSERT_TRUE(img::Image::make(img::Bitmap(frame))->writePNG(test::outputPath("tutorial_list_card_at_rest.png")));
     // Where each point of the card's picture area lies on the poster when it fills the area.
     const core::Rect2D area = card->imgThumbnail->convertRectTo(card->imgThumbnail->bounds(), nullptr);
     const core::Size2D picture = poster->size();
     const double fill = std::max(area.width() / picture.width, area.height() / picture.height);
     const img::Bitmap posterPixels = poster->uprightBitmap();
-    const double scale = host->profile().scale;
     const double bottom = std::min(area.maxY(), host->window().bounds().maxY());
     ASSERT_GT(bottom - area.minY(), 40) << "too little of the card in sight";
     double difference = 0;
@@ -310,7 +309,7 @@ TEST_F(TutorialScreensTest, ACardAtRestShowsItsPictureFillingItsPlace) {
             const double px = ((x - area.midX()) / fill + picture.width / 2) * poster->scale();
             const double py = ((y - area.midY()) / fill + picture.height / 2) * poster->scale();
             const cv::Vec4b want = posterPixels.mat().at<cv::Vec4b>(static_cast<int>(py), static_cast<int>(px));
-            const cv::Vec4b shown = frame.mat().at<cv::Vec4b>(static_cast<int>(y * scale), static_cast<int>(x * scale));
+            const cv::Vec4b shown = frame.mat().at<cv::Vec4b>(static_cast<int>(y), static_cast<int>(x));
             for (int c = 0; c < 3; ++c) difference += std::abs(int(want[c]) - int(shown[c]));
             points += 3;
         }
@@ -438,7 +437,7 @@ TEST_F(SingleTutorialTest, TheCloseButtonStandsOnTheCardReadsOnItAndClosesIt) {
     auto screen = showSingle("Accessories");
     ASSERT_TRUE(screen && screen->tutorialInfo);
     host->advance(0.5);
-    const img::Bitmap frame = host->renderFrame();
+    const img::Bitmap frame = host->renderFrame(1);
     ASSERT_TRUE(img::Image::make(img::Bitmap(frame))->writePNG(test::outputPath("single_tutorial_close.png")));
     const core::Rect2D card = screen->container->convertRectTo(screen->container->bounds(), nullptr);
     const core::Rect2D button = screen->btnClose->convertRectTo(screen->btnClose->bounds(), nullptr);
@@ -446,9 +445,7 @@ TEST_F(SingleTutorialTest, TheCloseButtonStandsOnTheCardReadsOnItAndClosesIt) {
         << "the close button is not on the card";
     EXPECT_GE(std::min(button.width(), button.height()), 40) << "too small a target";
     // The cross: light pixels, as tall as a third of the button or more, on a dark disc.
-    const double scale = host->profile().scale;
-    const cv::Mat drawn = frame.mat()(cv::Rect(int(button.minX() * scale), int(button.minY() * scale),
-                                               int(button.width() * scale), int(button.height() * scale)));
+    const cv::Mat drawn = frame.mat()(cv::Rect(int(button.minX()), int(button.minY()), int(button.width()), int(button.height())));
     int top = drawn.rows, bottom = -1;
     for (int y = 0; y < drawn.rows; ++y)
         for (int x = 0; x < drawn.cols; ++x) {

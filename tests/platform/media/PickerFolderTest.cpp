@@ -224,8 +224,8 @@ TEST_F(PickerFolder, ALonePhotoOnTheLastRowStandsInTheFirstColumn) {
         host.renderFrame();
         return thumbnailShown(0) && thumbnailShown(4);
     }));
-    const img::Bitmap frame = host.renderFrame();
-    ASSERT_TRUE(host.writePNG(test::outputPath("picker-five-photos.png")));
+    const img::Bitmap frame = host.renderFrame(1);
+    ASSERT_TRUE(img::Image::make(img::Bitmap(frame))->writePNG(test::outputPath("picker-five-photos.png")));
     const auto inWindow = [&](int item) {
         const auto cell = picker->grid()->cellForItem({0, item});
         return cell->convertRectTo(cell->bounds(), nullptr);
@@ -233,9 +233,8 @@ TEST_F(PickerFolder, ALonePhotoOnTheLastRowStandsInTheFirstColumn) {
     const core::Rect2D first = inWindow(0), fifth = inWindow(4);
     EXPECT_NEAR(fifth.minX(), first.minX(), 0.5) << "the fifth photo is not in the first column";
     EXPECT_GT(fifth.minY(), first.maxY());
-    const double scale = host.profile().scale;
     const auto isGreen = [&](double x, double y) {
-        const cv::Vec4b p = frame.mat().at<cv::Vec4b>(static_cast<int>(y * scale), static_cast<int>(x * scale));
+        const cv::Vec4b p = frame.mat().at<cv::Vec4b>(static_cast<int>(y), static_cast<int>(x));
         return p[1] > 150 && p[2] < 50;
     };
     EXPECT_TRUE(isGreen(first.midX(), fifth.midY())) << "nothing drawn in the first column of the last row";

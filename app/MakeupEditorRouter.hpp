@@ -32,7 +32,7 @@ public:
     std::shared_ptr<AllProjectsTransitioningAnimator> allPrjctsNavAnimator;
 
 private:
-    MakeupEditorRouter() = default;
+    MakeupEditorRouter() : Router("MakeupEditorRouter", nullptr) {}
     void openEditor(const std::shared_ptr<ui::ViewController>& from, const support::ZVObjectPtr& record);
 };
 

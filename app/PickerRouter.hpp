@@ -30,7 +30,7 @@ public:
     std::weak_ptr<ui::ViewController> presentingViewController;
 
 private:
-    PickerRouter() = default;
+    PickerRouter() : Router("PickerRouter", nullptr) {}
 
     support::ZVObjectPtr record_;
     std::shared_ptr<MediaPickerPresenter> presenter_;

@@ -7,6 +7,8 @@ namespace pellix {
 // "tutorial" (a tool's base name); with no record, or none under that key, at its start.
 class VQTutorialRouter : public Router {
 public:
+    VQTutorialRouter() : Router("VQTutorialRouter", nullptr) {}
+
     void routingViewController(ui::ViewController& from, const support::ZVObjectPtr& info) override;
 };
 

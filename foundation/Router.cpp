@@ -1,7 +1,5 @@
 #include "foundation/Router.hpp"
 
-#include <typeinfo>
-
 #include "foundation/AppStoryboard.hpp"
 #include "foundation/SpaceChecker.hpp"
 #include "platform/core/Console.hpp"
@@ -46,7 +44,7 @@ support::ZVObjectPtr RouterProtocol::updateRoutingCount(support::ZVObjectPtr inf
     return info;
 }
 
-Router::~Router() { core::log(std::string("dealloc ") + typeid(*this).name()); }
+Router::~Router() { core::log("dealloc " + className_); }
 
 void Router::routingViewController(ui::ViewController& from, const support::ZVObjectPtr& info) {
     const auto* screen = dynamic_cast<const RouterInfo*>(info.get());

@@ -60,15 +60,24 @@ public:
 };
 
 // The base of every router: it may hand on to a next one. Its own route shows the storyboard
-// screen that a `RouterInfo` names; other records do nothing.
+// screen that a `RouterInfo` names; other records do nothing. Its end is logged with its kind.
 class Router : public RouterProtocol {
 public:
-    explicit Router(std::shared_ptr<RouterProtocol> next = nullptr) : nextRouter(std::move(next)) {}
+    explicit Router(std::shared_ptr<RouterProtocol> next = nullptr) : Router("Router", std::move(next)) {}
     ~Router() override;
 
     std::shared_ptr<RouterProtocol> nextRouter;
 
     void routingViewController(ui::ViewController& from, const support::ZVObjectPtr& info) override;
+
+protected:
+    // A kind of router names itself here: by the time the base's destructor runs, the object is
+    // only a `Router`.
+    Router(std::string className, std::shared_ptr<RouterProtocol> next)
+        : nextRouter(std::move(next)), className_(std::move(className)) {}
+
+private:
+    std::string className_;
 };
 
 }  // namespace pellix

@@ -1,9 +1,16 @@
-// The picker route as a navigation controller's delegate: pushes and pops go through its animator.
+// Routers: the picker route as a navigation controller's delegate (pushes and pops go through its
+// animator), and the line each router leaves at its end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
+#include "app/MakeupEditorRouter.hpp"
 #include "app/PickerRouter.hpp"
+#include "app/VQTutorialRouter.hpp"
 #include "app/PushPopAnimator.hpp"
 #include "platform/core/Clock.hpp"
+#include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/ui/Layer.hpp"
 #include "platform/ui/Window.hpp"
@@ -46,6 +53,21 @@ TEST(PickerRoute, PushesAndPopsThroughItsAnimatorFadeAndSlideTheScreens) {
     EXPECT_EQ(home->view().alpha(), 1.0);
     EXPECT_EQ(home->view().transform(), core::Affine{});
     EXPECT_EQ(next->view().alpha(), 1.0) << "a screen leaves as it was, should it come back";
+}
+
+TEST(Routers, EachLogsItsOwnKindAtItsEnd) {
+    const std::pair<std::function<std::shared_ptr<Router>()>, std::string> kinds[] = {
+        {[] { return std::make_shared<Router>(); }, "dealloc Router"},
+        {[] { return std::make_shared<VQTutorialRouter>(); }, "dealloc VQTutorialRouter"},
+        {[] { return PickerRouter::create(); }, "dealloc PickerRouter"},
+        {[] { return MakeupEditorRouter::create(); }, "dealloc MakeupEditorRouter"},
+    };
+    for (const auto& [make, line] : kinds) {
+        core::ConsoleCapture console;
+        make().reset();
+        const auto lines = console.lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+    }
 }
 
 }  // namespace

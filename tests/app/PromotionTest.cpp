@@ -197,7 +197,7 @@ TEST(PromotionStrip, AFlingMovesOneCardAndStopsAtTheEnds) {
     auto cards = std::make_shared<Cards>();  // five cards and the ad card
     auto strip = std::make_shared<ui::CollectionView>(core::Rect2D{{0, 0}, {320, 180}}, flow);
     strip->registerCell("Cell", [] { return std::make_shared<ui::CollectionViewCell>(); });
-    strip->setContentInset({0, 10, 0, 10});
+    strip->setContentInset({0, 16, 0, 10});  // the left inset apart from twice the spacing
     strip->setDataSource(cards);
     window->addSubview(strip);
     window->layoutIfNeeded();
@@ -214,7 +214,7 @@ TEST(PromotionStrip, AFlingMovesOneCardAndStopsAtTheEnds) {
         const core::Point2D target = flow->targetContentOffsetForProposedContentOffset({123, 7}, {c.velocity, 0});
         EXPECT_EQ(flow->currentIndex, c.to);
         const double itemX = flow->layoutAttributesForItem({0, c.to})->frame().minX();
-        EXPECT_EQ(target.x, itemX - (c.to == 0 ? 10 : 10));
+        EXPECT_EQ(target.x, itemX - (c.to == 0 ? 16 : 10)) << "the first card rests at the inset, the others two spacings in";
         EXPECT_EQ(target.y, 7);
     }
 }

@@ -68,11 +68,34 @@ protected:
 };
 
 TEST_F(TutorialScreensTest, TheCatalogueHoldsTheElevenBuiltInsInTheirOrder) {
-    const std::pair<const char*, const char*> rows[] = {
-        {"Smooth", "TutorialVideo01"},  {"Whiten", "TutorialVideo02"}, {"Heal", "TutorialVideo03"},
-        {"Reshape", "TutorialVideo04"}, {"Accessories", "TutorialVideo11"}, {"Face", "TutorialVideo07"},
-        {"Eyes", "TutorialVideo08"},    {"Nose", "TutorialVideo09"},   {"Lips", "TutorialVideo10"},
-        {"Lens Blur", "TutorialVideo05"}, {"Adjust", "TutorialVideo06"}};
+    struct Row {
+        const char* header;
+        const char* id;
+        const char* description;
+        const char* thumbnail;
+    };
+    const Row rows[] = {
+        {"Smooth", "TutorialVideo01", "Brush on edgy skins to make it smooth. Use Smoother for even better photos.",
+         "smooth_thumb.jpg"},
+        {"Whiten", "TutorialVideo02", "Drag finger on your teeth for a brighter smile.", "whiten_thumb.jpg"},
+        {"Heal", "TutorialVideo03", "Swipe on your skin to remove acne or spots. Use Eraser to control it precisely.",
+         "heal_thumb.jpg"},
+        {"Reshape", "TutorialVideo04", "Tap and drag to reshape your facial structure. Use Refine for smaller changes.",
+         "reshape_thumb.jpg"},
+        {"Accessories", "TutorialVideo11",
+         "Use your fingers to resize and rotate an accessory to put it where it fits the best.", "accessories_thumb.jpg"},
+        {"Face", "TutorialVideo07", "Adjust the slider to put a smile, widen face & reshape the jaw of your face.",
+         "face_thumb.jpg"},
+        {"Eyes", "TutorialVideo08", "Change the slider to adjust the size, width, height & distance of your eyes.",
+         "eyes_thumb.jpg"},
+        {"Nose", "TutorialVideo09",
+         "Change the slider value to adjust the size, width, lift & sharpen the tip of your nose.", "nose_thumb.jpg"},
+        {"Lips", "TutorialVideo10", "Adjust the slider value to set the size, height & width of your lips.",
+         "lips_thumb.jpg"},
+        {"Lens Blur", "TutorialVideo05", "Use slider to blur out the edges of your photo. Use Vignette for finer results.",
+         "lens_blur_thumb.jpg"},
+        {"Adjust", "TutorialVideo06", "Change slider value to apply adjusting features to make your photo perfect.",
+         "adjust_thumb.jpg"}};
     auto& manager = VQTutorialManager::sharedInstance();
     const auto first = manager.getTutorialInfo();
     manager.loadDemoData();
@@ -81,12 +104,16 @@ TEST_F(TutorialScreensTest, TheCatalogueHoldsTheElevenBuiltInsInTheirOrder) {
     EXPECT_EQ(first->size(), std::size(rows)) << "a list handed out earlier stays as it was";
     for (std::size_t i = 0; i < list->size(); ++i) {
         const auto& info = *(*list)[i];
-        SCOPED_TRACE(rows[i].first);
-        EXPECT_EQ(info.strHeader, rows[i].first);
-        EXPECT_EQ(info.uuidString, rows[i].second);
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.header);
+        EXPECT_EQ(info.strHeader, row.header);
+        EXPECT_EQ(info.uuidString, row.id);
         EXPECT_TRUE(info.boolVideoContent);
-        EXPECT_FALSE(info.strDesc.empty());
+        EXPECT_EQ(info.strDesc, row.description);
         ASSERT_TRUE(info.videoDownloader && info.imgThumbnail);
+        const auto thumbnail = img::Image::load(*core::Bundle::path(row.thumbnail));
+        ASSERT_TRUE(thumbnail);
+        EXPECT_TRUE(test::samePixels(*info.imgThumbnail, *thumbnail.value())) << "the row's own thumbnail";
         EXPECT_EQ(info.imgBackgroundThumbnail, info.imgThumbnail);
         EXPECT_EQ(info.urlVideoPath, (core::Paths::documents() / "TutorialVideos" / (info.uuidString + ".mov")).string());
     }

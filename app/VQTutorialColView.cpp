@@ -55,6 +55,10 @@ void VQTutorialColView::initialization() {
     setDataSource(self);
     setDelegate(self);
     setBackgroundColor(ZVRColor::colorWithHexaValue("F4F4F6", 1.0));
+    showsHorizontalScrollIndicator = false;
+    showsVerticalScrollIndicator = false;
+    setScrollEnabled(true);
+    alwaysBounceVertical = true;
     registerCell(VQTutorialColViewCell::reuseIdentifier, [] { return std::make_shared<VQTutorialColViewCell>(); });
     addSectionHeader();
     auto& center = core::NotificationCenter::defaultCenter();

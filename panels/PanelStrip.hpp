@@ -9,13 +9,16 @@ namespace pellix {
 
 // What both strips of a panel share.
 struct PanelStrip {
-    // A strip that is its own data source and delegate, shows one kind of cell and bounces sideways only.
+    // A strip that is its own data source and delegate, shows one kind of cell, bounces sideways
+    // only and shows no scroll bar.
     template <class Strip>
     static void serveItself(const std::shared_ptr<Strip>& strip, const std::string& identifier,
                             ui::CollectionView::CellFactory makeCell) {
         strip->registerCell(identifier, std::move(makeCell));
         strip->alwaysBounceHorizontal = true;
         strip->alwaysBounceVertical = false;
+        strip->showsHorizontalScrollIndicator = false;
+        strip->showsVerticalScrollIndicator = false;
         strip->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(strip));
         strip->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(strip));
     }

@@ -207,6 +207,22 @@ TEST_F(TutorialScreensTest, AToolsNameOpensTheListOnItsCard) {
     }
 }
 
+// The list moves under the finger with no scroll bar, and springs back past its ends.
+TEST_F(TutorialScreensTest, TheListShowsNoScrollBarAsTheFingerMovesIt) {
+    auto screen = openList(std::string("Nose"));
+    auto& list = *screen->colViewTutorial;
+    EXPECT_TRUE(list.alwaysBounceVertical);
+    const double before = list.contentOffset().y;
+    const core::Point2D centre = test::centreInWindow(list);
+    double time = 0;
+    host->pointer().press(centre, time);
+    for (int step = 1; step <= 4; ++step) host->pointer().drag({centre.x, centre.y - 30.0 * step}, time += 0.02);
+    EXPECT_GT(list.contentOffset().y, before) << "the finger moved it";
+    EXPECT_EQ(list.scrollIndicator(0), nullptr);
+    EXPECT_EQ(list.scrollIndicator(1), nullptr);
+    host->pointer().release({centre.x, centre.y - 120}, time += 0.02);
+}
+
 // The centred card's movie is missing: its spinner turns while the archive downloads, then the
 // movie plays in the card; one card plays at a time.
 TEST_F(TutorialScreensTest, TheCentredCardDownloadsThenPlaysOneCardAtATime) {

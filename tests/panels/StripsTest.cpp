@@ -179,5 +179,24 @@ TEST_F(Strips, AFirstListIsShownAtOnceALaterOneGrowsItsCellsIn) {
     EXPECT_EQ(cells(*panel)[0]->layer().presentation().opacity, 1.0);
 }
 
+// Both strips slide sideways under the finger, springing back past their ends, and show no bar
+// while they move.
+TEST_F(Strips, NeitherStripShowsAScrollBarWhileTheFingerMovesIt) {
+    const auto panel = readyPanel(Tool::Filters);
+    for (ui::CollectionView* strip : std::initializer_list<ui::CollectionView*>{&tabs(*panel), &items(*panel)}) {
+        EXPECT_TRUE(strip->alwaysBounceHorizontal);
+        EXPECT_FALSE(strip->alwaysBounceVertical);
+        const core::Point2D centre = test::centreInWindow(*strip);
+        ui::test::Finger finger(*window);
+        finger.down(centre);
+        for (int step = 1; step <= 4; ++step) finger.move({centre.x - 20.0 * step, centre.y});
+        EXPECT_GT(strip->contentOffset().x, 0) << "the finger moved it";
+        EXPECT_EQ(strip->scrollIndicator(0), nullptr);
+        EXPECT_EQ(strip->scrollIndicator(1), nullptr);
+        finger.up({centre.x - 80, centre.y});
+        settle();
+    }
+}
+
 }  // namespace
 }  // namespace pellix

@@ -33,6 +33,8 @@ ProjectViewCell::ProjectViewCell(core::Rect2D frame)
     });
     effectView_->addSubview(deleteButton_);
     indicator_ = CellActivityIndicator::install(contentView(), ui::Color::black().withAlpha(0.2));
+    // The thumbnail's placeholder is opaque: beneath it the spinner would turn unseen.
+    contentView().insertSubviewAbove(indicator_, imgViewThumbneil_.get());
     setExclusiveTouch(true);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/net/ImageDownloader.hpp"
 #include "platform/net/ZVRInternetConnection.hpp"
 #include "platform/ui/Application.hpp"
+#include "platform/ui/Compositor.hpp"
 #include "platform/ui/Window.hpp"
 #include "projects/ProjectViewCell.hpp"
 #include "tests/platform/ui/UiTestSupport.hpp"
@@ -234,7 +235,16 @@ TEST_F(ProjectGridTest, AnInspirationCellWaitsForItsOwnPictureWithItsSpinnerTurn
     EXPECT_TRUE(cell->isActivityIndicatorShown()) << "the picture is on its way";
     EXPECT_EQ(cell->lblTitle().text(), "Ada");
     ASSERT_TRUE(cell->viewWithTag(10001));
-    EXPECT_EQ(cell->contentView().subviews().front().get(), cell->viewWithTag(10001)) << "beneath everything";
+    {
+        // Seen over the thumbnail's opaque placeholder: the cell drawn with its spinner differs from
+        // the cell drawn without.
+        const auto turning = ui::Compositor::render(*cell, 1);
+        cell->hideActivityIndicator();
+        const auto still = ui::Compositor::render(*cell, 1);
+        cell->showActivityIndicator();
+        ASSERT_TRUE(turning && still);
+        EXPECT_GT(cv::norm(turning->mat(), still->mat(), cv::NORM_INF), 20) << "the spinner shows over the placeholder";
+    }
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return server.requests("first.png") > 0; }, 30));
 
     // The grid shows another picture in the same cell while the first is still coming.

@@ -74,7 +74,7 @@ void ZVRArtWorkCollectionView::willDisplayCell(ui::CollectionView&, ui::Collecti
     if (const auto running = dicOperations.find(*location); running != dicOperations.end()) running->second->cancel();
     const std::weak_ptr<ui::View> weakCell = cell.weak_from_this(), weakGrid = weak_from_this();
     dicOperations[*location] = sharedManager.loadImage(
-        *location, {.retryFailed = true, .continueInBackground = true}, nullptr,
+        *location, {.retryFailed = true, .continueInBackground = true, .highPriority = true}, nullptr,
         [weakCell, weakGrid, location = *location](const net::ImageDownloadResult& result) {
             auto grid = std::static_pointer_cast<ZVRArtWorkCollectionView>(weakGrid.lock());
             if (grid) grid->dicOperations.erase(location);

@@ -38,11 +38,18 @@ struct Request : ImageDownloadOperation {
     bool isCancelled() const override { return cancelled; }
 };
 
+// How soon a queued transfer starts: the lower, the sooner.
+enum class Urgency { high, normal, low };
+
+Urgency urgencyOf(const ImageDownloadOptions& options) {
+    return options.highPriority ? Urgency::high : options.lowPriority ? Urgency::low : Urgency::normal;
+}
+
 struct Transfer {
     std::string url;
     std::vector<std::shared_ptr<Request>> requests;
     std::atomic<bool> cancelled{false};
-    bool lowPriority = false;  // under the state's mutex
+    Urgency urgency = Urgency::normal;  // under the state's mutex
 };
 
 void deliver(const std::shared_ptr<Request>& request, ImageDownloadResult result) {
@@ -84,11 +91,10 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
         for (int i = 0; i < std::max(1, settings.workers); ++i) workers.emplace_back([this] { work(); });
     }
 
-    // Queues a transfer after those of its priority, and a normal one ahead of every low one.
+    // Queues a transfer after those of its urgency and ahead of every less urgent one.
     void enqueue(const std::shared_ptr<Transfer>& transfer) {
-        auto at = queue.end();
-        if (!transfer->lowPriority)
-            at = std::find_if(queue.begin(), queue.end(), [](const auto& queued) { return queued->lowPriority; });
+        const auto at = std::find_if(queue.begin(), queue.end(),
+                                     [&](const auto& queued) { return queued->urgency > transfer->urgency; });
         queue.insert(at, transfer);
     }
 
@@ -249,11 +255,11 @@ std::shared_ptr<ImageDownloadOperation> ImageDownloader::loadImage(const std::op
         if (!transfer) {
             transfer = std::make_shared<Transfer>();
             transfer->url = *url;
-            transfer->lowPriority = options.lowPriority;
+            transfer->urgency = urgencyOf(options);
             state_->enqueue(transfer);
-        } else if (transfer->lowPriority && !options.lowPriority) {
-            // Someone waits for it now: it goes ahead of the prefetches, when it has not started.
-            transfer->lowPriority = false;
+        } else if (urgencyOf(options) < transfer->urgency) {
+            // Someone needs it sooner now: it moves up, when it has not started.
+            transfer->urgency = urgencyOf(options);
             if (const auto queued = std::find(state_->queue.begin(), state_->queue.end(), transfer); queued != state_->queue.end()) {
                 state_->queue.erase(queued);
                 state_->enqueue(transfer);

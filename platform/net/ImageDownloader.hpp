@@ -22,6 +22,8 @@ struct ImageDownloadOptions {
     bool continueInBackground = false;
     // Waits behind every transfer asked for without it (a prefetch).
     bool lowPriority = false;
+    // Goes ahead of every transfer asked for without it (what a screen shows now); over lowPriority.
+    bool highPriority = false;
 };
 
 struct ImageDownloadResult {

@@ -167,27 +167,34 @@ TEST_F(ImageDownloaderTest, RequestsForOneLocationShareOneTransfer) {
     EXPECT_EQ(server.requests("shared.png"), 1);
 }
 
-// A prefetch waits behind whatever is asked for after it, unless someone comes to wait for it.
-TEST_F(ImageDownloaderTest, LowPriorityLoadsWaitBehindTheOthers) {
+// A prefetch waits behind whatever is asked for after it, unless someone comes to wait for it; a
+// high-priority load goes ahead of both.
+TEST_F(ImageDownloaderTest, LowPriorityLoadsWaitBehindTheOthersAndHighPriorityOnesGoFirst) {
     ImageDownloaderSettings one = settings();
     one.workers = 1;
     downloader = std::make_unique<ImageDownloader>(one);
-    for (const char* name : {"busy.png", "prefetched.png", "promoted.png", "wanted.png"}) server.setBody(name, pngBytes(8, 8));
+    for (const char* name : {"busy.png", "prefetched.png", "promoted.png", "wanted.png", "urgent.png", "hurried.png"})
+        server.setBody(name, pngBytes(8, 8));
     server.setFault("busy.png", PictureServer::Fault::stall);
     std::vector<std::string> finished;
-    const auto load = [&](const std::string& name, bool lowPriority) {
-        downloader->loadImage(server.baseURL() + name, {.lowPriority = lowPriority}, nullptr,
-                              [&finished, name](const ImageDownloadResult&) { finished.push_back(name); });
+    enum Priority { low, normal, high };
+    const auto load = [&](const std::string& name, Priority priority) {
+        downloader->loadImage(server.baseURL() + name, {.lowPriority = priority == low, .highPriority = priority == high},
+                              nullptr, [&finished, name](const ImageDownloadResult&) { finished.push_back(name); });
     };
-    load("busy.png", false);  // holds the only worker
+    load("busy.png", normal);  // holds the only worker
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return server.requests("busy.png") == 1; }));
-    load("prefetched.png", true);
-    load("promoted.png", true);
-    load("wanted.png", false);
-    load("promoted.png", false);
+    load("prefetched.png", low);
+    load("promoted.png", low);
+    load("wanted.png", normal);
+    load("hurried.png", normal);
+    load("urgent.png", high);
+    load("promoted.png", normal);
+    load("hurried.png", high);
     server.releaseStalled();
-    ASSERT_TRUE(core::RunLoop::runUntil([&] { return finished.size() == 5; }));
-    EXPECT_EQ(finished, (std::vector<std::string>{"busy.png", "wanted.png", "promoted.png", "promoted.png", "prefetched.png"}));
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return finished.size() == 8; }));
+    EXPECT_EQ(finished, (std::vector<std::string>{"busy.png", "urgent.png", "hurried.png", "hurried.png", "wanted.png",
+                                                  "promoted.png", "promoted.png", "prefetched.png"}));
 }
 
 TEST_F(ImageDownloaderTest, ACancelledLoadNeverCompletesAndStopsItsTransferWhenAlone) {

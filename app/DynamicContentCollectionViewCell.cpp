@@ -1,5 +1,7 @@
 #include "app/DynamicContentCollectionViewCell.hpp"
 
+#include "foundation/ViewFrame.hpp"
+
 namespace pellix {
 
 DynamicContentCollectionViewCell::DynamicContentCollectionViewCell()
@@ -74,6 +76,11 @@ void DynamicContentCollectionViewCell::btnGetNowPressed() {
 void DynamicContentCollectionViewCell::showActivityIndicator() { activityIndicator_->setHidden(false); }
 
 void DynamicContentCollectionViewCell::hideActivityIndicator() { activityIndicator_->setHidden(true); }
+
+void DynamicContentCollectionViewCell::addShadowToLabel(ui::Label& label, double opacity) {
+    Frame::zvr_AddShadowWithOpacity(label, opacity, 4);
+    label.layer().setShadowOffset({0.5, 1});
+}
 
 void DynamicContentCollectionViewCell::layoutSubviews() {
     // The content view fills the card.

@@ -26,6 +26,9 @@ public:
     void btnGetNowPressed();
     void showActivityIndicator();
     void hideActivityIndicator();
+    // A soft black shadow a little below the label's text, at the opacity; drawn once at the
+    // screen's scale.
+    static void addShadowToLabel(ui::Label& label, double opacity);
 
     void layoutSubviews() override;
     void prepareForReuse() override;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "foundation/ImageHelpers.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/UserDefaults.hpp"
 #include "platform/media/URLOpener.hpp"
 #include "platform/net/ImageDownloader.hpp"
+#include "projects/AsynchImage.hpp"
 
 namespace pellix {
 
@@ -114,10 +116,26 @@ void Promotion::asynchFetch(std::function<void(img::ImagePtr)> completion) const
         core::DispatchQueue::main().async([completion = std::move(completion)] { completion(nullptr); });
         return;
     }
-    net::ImageDownloader::shared().loadImage(url, {.retryFailed = true}, nullptr,
+    net::ImageDownloader::shared().loadImage(url, {.retryFailed = true, .highPriority = true}, nullptr,
                                              [completion = std::move(completion)](const net::ImageDownloadResult& result) {
                                                  completion(result.image);
                                              });
+}
+
+void Promotion::asynchFetchImageWithSize(core::Size2D size, std::function<void(img::ImagePtr)> completion) const {
+    asynchFetch([size, completion = std::move(completion)](img::ImagePtr picture) mutable {
+        if (!picture) return completion(nullptr);
+        core::DispatchQueue::global().async([size, picture = std::move(picture), completion = std::move(completion)]() mutable {
+            auto resized = zvr_resizeImageWithSize(*picture, size);
+            core::DispatchQueue::main().async([resized = std::move(resized), completion = std::move(completion)] { completion(resized); });
+        });
+    });
+}
+
+const std::shared_ptr<AsynchImage>& Promotion::imgLoader() {
+    // Only a web address: a record naming a file must not make the loader read it.
+    if (!imgLoader_) imgLoader_ = AsynchImage::initWithLink(pictureURL().value_or(""));
+    return imgLoader_;
 }
 
 }  // namespace pellix

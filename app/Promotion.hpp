@@ -5,10 +5,13 @@
 #include <string>
 
 #include "platform/cloud/RealtimeDatabaseSnapshot.hpp"
+#include "platform/core/Geometry.hpp"
 #include "platform/image/Image.hpp"
 #include "platform/ui/Color.hpp"
 
 namespace pellix {
+
+class AsynchImage;
 
 // One remotely described promotion card: its texts, colours, picture, and the link its action
 // opens. Links come from outside, so only web ("http", "https") and the app's own ("pellix")
@@ -35,8 +38,15 @@ public:
     ui::Color getActionTitleColor() const { return colorFromHexString(actionTitleColor.value_or(""), 1); }
     static ui::Color colorFromHexString(const std::string& text, double alpha);
 
-    // The card's picture from its web address; none on failure or without one.
+    // The card's picture from its web address, ahead of other pictures waiting; none on failure
+    // or without one. Answered on the main queue.
     void asynchFetch(std::function<void(img::ImagePtr)> completion) const;
+    // The same picture redrawn at the size (points, at the screen's scale) away from the main
+    // thread, answered on the main queue.
+    void asynchFetchImageWithSize(core::Size2D size, std::function<void(img::ImagePtr)> completion) const;
+    // A loader of its own for the card's picture, made on first use; without a web address it
+    // loads nothing.
+    const std::shared_ptr<AsynchImage>& imgLoader();
     // The picture's address when it is a web address.
     std::optional<std::string> pictureURL() const;
 
@@ -49,6 +59,8 @@ private:
     // Whether the system can open the link (never asked for links that are not allowed).
     static bool canOpen(const std::optional<std::string>& link);
     static void open(const std::optional<std::string>& link);
+
+    std::shared_ptr<AsynchImage> imgLoader_;
 };
 
 }  // namespace pellix

@@ -12,6 +12,7 @@
 #include "platform/host/HeadlessHost.hpp"
 #include "platform/ui/Label.hpp"
 #include "platform/net/ImageDownloader.hpp"
+#include "projects/AsynchImage.hpp"
 #include "platform/net/ZVRInternetConnection.hpp"
 #include "services/AdvertiseIDs.hpp"
 #include "tests/content/ArchiveServer.hpp"
@@ -25,6 +26,7 @@
 #include "platform/media/URLOpener.hpp"
 #include "platform/ui/CollectionView.hpp"
 #include "tests/platform/ui/UiTestSupport.hpp"
+#include "tests/support/ScopedScreenScale.hpp"
 #include "tests/support/TestSupport.hpp"
 
 using namespace pellix;
@@ -298,6 +300,62 @@ TEST_F(Promotions, AReadAwaitsThreePicturesAndFetchesTheRest) {
     held.release();
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return net::ImageDownloader::shared().imageFromMemoryCache(urls[3]) != nullptr; }))
         << "and fetched all the same";
+}
+
+// The card's picture redrawn at a size comes on the main queue at the screen's scale; only a web
+// address gives a picture, and the card's own loader takes nothing else either.
+TEST_F(Promotions, ASizedPictureComesOnTheMainQueueAndOnlyFromAWebAddress) {
+    const test::ScopedScreenScale scale(2);
+    const auto tree = cloud::parseLocation(contentServerBaseURL());
+    ASSERT_TRUE(tree);
+    test::ArchiveServer pictures(tree->path);
+    const std::string web = pictures.baseURL() + "Promotions/crowns.png";
+    const auto file = root.path() / "crowns.png";
+    ASSERT_TRUE(img::Image::make(img::Bitmap(cv::Mat(8, 8, CV_8UC4, cv::Scalar(0, 0, 255, 255))))->writePNG(file));
+    struct Case {
+        std::string link;
+        bool pictured;
+    };
+    for (const Case& c : {Case{web, true}, Case{"file://" + file.string(), false}}) {
+        SCOPED_TRACE(c.link);
+        const auto promotion = Promotion::initWithInfo({{"bgContentLink", c.link}});
+        std::optional<img::ImagePtr> got;
+        bool onMain = false;
+        promotion->asynchFetchImageWithSize({40, 30}, [&](img::ImagePtr picture) {
+            onMain = core::isMainThread();
+            got = std::move(picture);
+        });
+        ASSERT_TRUE(core::RunLoop::runUntil([&] { return got.has_value(); }));
+        EXPECT_TRUE(onMain);
+        ASSERT_EQ(*got != nullptr, c.pictured);
+        if (c.pictured) {
+            EXPECT_EQ((*got)->pixelWidth(), 80);
+            EXPECT_EQ((*got)->pixelHeight(), 60);
+        }
+        const auto& loader = promotion->imgLoader();
+        ASSERT_TRUE(loader);
+        EXPECT_EQ(promotion->imgLoader(), loader) << "made once";
+        EXPECT_EQ(loader->imageLink(), c.pictured ? c.link : "") << "a file is never the loader's to read";
+    }
+}
+
+// A label's shadow shows its white text on white.
+TEST(PromotionCard, ALabelsShadowShowsItsTextOnALightGround) {
+    auto label = std::make_shared<ui::Label>(core::Rect2D{{10, 10}, {100, 30}}, "Hats");
+    label->setTextColor(ui::Color::white());
+    auto ground = std::make_shared<ui::View>(core::Rect2D{{0, 0}, {120, 50}});
+    ground->setBackgroundColor(ui::Color::white());
+    ground->addSubview(label);
+    const auto darkest = [&] {
+        const auto drawn = ui::Compositor::render(*ground, 1);
+        double least = 255;
+        if (drawn) cv::minMaxLoc(drawn->mat().reshape(1), &least);
+        return least;
+    };
+    EXPECT_EQ(darkest(), 255) << "white on white: nothing shows";
+    DynamicContentCollectionViewCell::addShadowToLabel(*label, 0.8);
+    EXPECT_FALSE(label->layer().masksToBounds());
+    EXPECT_LT(darkest(), 200) << "the shadow shows around the white text";
 }
 
 // A scroll view whose content the strip slides in above, in a window the host drives.

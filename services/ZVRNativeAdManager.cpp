@@ -22,6 +22,13 @@ void setText(const std::shared_ptr<ui::Label>& label, const std::optional<std::s
 
 ZVRNativeAdManager::ZVRNativeAdManager(std::shared_ptr<ads::AdProvider> provider) : provider_(std::move(provider)) {}
 
+ZVRNativeAdManager& ZVRNativeAdManager::sharedInstance() {
+    // Held by a shared pointer, as a request's answer finds its manager through a weak one.
+    static const auto* manager =
+        new std::shared_ptr<ZVRNativeAdManager>(std::make_shared<ZVRNativeAdManager>(ads::AdProvider::shared()));
+    return **manager;
+}
+
 void ZVRNativeAdManager::loadNativeForSettingInfo(std::shared_ptr<ZVRNativeAdvanceAd> holder, Completion completion) {
     nAdvanceAd_ = std::move(holder);
     loadingCompletion_ = std::move(completion);
@@ -30,6 +37,7 @@ void ZVRNativeAdManager::loadNativeForSettingInfo(std::shared_ptr<ZVRNativeAdvan
 
 void ZVRNativeAdManager::refreshNativeAd() {
     if (!nAdvanceAd_) return;
+    videoOptions_ = {.startMuted = true};
     const std::string adUnit = nAdvanceAd_->strNAdID;
     core::log("ZVRNAd: loading native ad for unit " + adUnit);
     boolNAdLoaded_ = false;
@@ -82,6 +90,8 @@ void ZVRNativeAdManager::fill(ads::UnifiedNativeAdView& view, const ads::NativeA
     if (view.callToActionView) view.callToActionView->setUserInteractionEnabled(false);
     if (view.mediaView) view.mediaView->setUserInteractionEnabled(true);
 }
+
+void ZVRNativeAdManager::videoControllerDidEndVideoPlayback() { core::log("ZVRNAd: Video playback has ended."); }
 
 std::optional<std::string> ZVRNativeAdManager::starPictureName(std::optional<double> rating) {
     if (!rating) return std::nullopt;

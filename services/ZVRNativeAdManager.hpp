@@ -15,13 +15,23 @@ namespace pellix {
 class ZVRNativeAdManager : public std::enable_shared_from_this<ZVRNativeAdManager> {
 public:
     using Completion = std::function<void(bool success)>;
+    // How a request asks the ad's videos to play.
+    struct VideoOptions {
+        bool startMuted = false;
+    };
 
     explicit ZVRNativeAdManager(std::shared_ptr<ads::AdProvider> provider);
+    // One over the process's ad layer; every placement makes a manager of its own instead.
+    static ZVRNativeAdManager& sharedInstance();
 
     void loadNativeForSettingInfo(std::shared_ptr<ZVRNativeAdvanceAd> holder, Completion completion);
     void refreshNativeAd();
 
     bool boolNAdLoaded() const { return boolNAdLoaded_; }
+    // The current request's video options: its videos start muted.
+    const VideoOptions& videoOptions() const { return videoOptions_; }
+    // The ad's video reached its end.
+    void videoControllerDidEndVideoPlayback();
     // The view of the holder whose ad was received last.
     const std::shared_ptr<ads::UnifiedNativeAdView>& nativeAdView() const { return nativeAdView_; }
 
@@ -43,6 +53,7 @@ private:
 
     std::shared_ptr<ads::AdProvider> provider_;
     bool boolNAdLoaded_ = false;
+    VideoOptions videoOptions_;
     std::shared_ptr<ads::UnifiedNativeAdView> nativeAdView_;
     std::shared_ptr<ZVRNativeAdvanceAd> nAdvanceAd_;
     Completion loadingCompletion_;

@@ -43,6 +43,18 @@ std::shared_ptr<ui::Button> callToAction(double fontSize, double cornerRadius, u
     return button;
 }
 
+// What marks the view as an ad, in its top-left corner.
+std::shared_ptr<ui::Label> adBadge() {
+    auto badge = label(9, true, ui::Color{0.13, 0.13, 0.16, 1});
+    badge->setText(adBadgeText);
+    badge->setTextAlignment(ui::TextAlignment::center);
+    badge->setBackgroundColor(ui::Color{0.98, 0.74, 0.18, 1});
+    badge->layer().setCornerRadius(3);
+    badge->setClipsToBounds(true);
+    badge->setLayoutRule([](const ui::View&) { return core::Rect2D{{4, 4}, {20, 13}}; });
+    return badge;
+}
+
 // The home screen's tool tile size (about 94 × 104 points): the media over the top half with an
 // "Ad" badge in its corner, the headline on up to two lines beneath, the call to action at the
 // bottom. The other assets are left out: a tile this small shows them only cut.
@@ -56,13 +68,7 @@ std::shared_ptr<ads::UnifiedNativeAdView> featureListLayout() {
         return core::Rect2D{{0, 0}, {p.bounds().width(), mediaHeight(p)}};
     });
 
-    auto badge = label(9, true, ui::Color{0.13, 0.13, 0.16, 1});
-    badge->setText(adBadgeText);
-    badge->setTextAlignment(ui::TextAlignment::center);
-    badge->setBackgroundColor(ui::Color{0.98, 0.74, 0.18, 1});
-    badge->layer().setCornerRadius(3);
-    badge->setClipsToBounds(true);
-    badge->setLayoutRule([](const ui::View&) { return core::Rect2D{{4, 4}, {20, 13}}; });
+    auto badge = adBadge();
 
     view->headlineView = label(10, true, ui::Color{0.13, 0.13, 0.16, 1});
     view->headlineView->setNumberOfLines(2);
@@ -121,11 +127,44 @@ std::shared_ptr<ads::UnifiedNativeAdView> promotionLayout() {
     return view;
 }
 
+// A band as wide as the project grid beneath its projects: the media as a square on the left with
+// the "Ad" badge, the headline and the body beside it, the call to action on the right.
+std::shared_ptr<ads::UnifiedNativeAdView> footerLayout() {
+    auto view = std::make_shared<ads::UnifiedNativeAdView>(core::Rect2D{{0, 0}, {335, 80}});
+    view->setBackgroundColor(ui::Color::white());
+    const ui::Color ink{0.13, 0.13, 0.16, 1}, faint{0.45, 0.45, 0.5, 1};
+    constexpr double gap = 8, buttonWidth = 78;
+    const auto side = [](const ui::View& p) { return p.bounds().height(); };
+    const auto textWidth = [side](const ui::View& p) { return std::max(0.0, p.bounds().width() - side(p) - buttonWidth - 3 * gap); };
+
+    auto media = mediaContainer(*view, [side](const ui::View& p) { return core::Rect2D{{0, 0}, {side(p), side(p)}}; });
+    view->headlineView = label(12, true, ink);
+    view->headlineView->setLayoutRule([side, textWidth](const ui::View& p) {
+        return core::Rect2D{{side(p) + gap, gap}, {textWidth(p), 17}};
+    });
+    view->bodyView = label(10, false, faint);
+    view->bodyView->setNumberOfLines(2);
+    view->bodyView->setLineBreakMode(ui::LineBreakMode::wordWrap);
+    view->bodyView->setLayoutRule([side, textWidth](const ui::View& p) {
+        return core::Rect2D{{side(p) + gap, gap + 19}, {textWidth(p), std::max(0.0, p.bounds().height() - 2 * gap - 19)}};
+    });
+    view->callToActionView = callToAction(11, 13, [](const ui::View& p) {
+        return core::Rect2D{{p.bounds().width() - buttonWidth - gap, (p.bounds().height() - 26) / 2}, {buttonWidth, 26}};
+    });
+
+    for (const std::shared_ptr<ui::View>& part : std::initializer_list<std::shared_ptr<ui::View>>{
+             media, adBadge(), view->headlineView, view->bodyView, view->callToActionView})
+        view->addSubview(part);
+    return view;
+}
+
 }  // namespace native_ad_layouts
 
 std::shared_ptr<ads::UnifiedNativeAdView> makeNativeAdLayout(const std::string& name) {
-    if (name == "GNAdMusicCell") return native_ad_layouts::featureListLayout();
+    // The project grid's ad cell is a tile of the home screen's tool tiles' size.
+    if (name == "GNAdMusicCell" || name == "GNAdViewPrjectCell") return native_ad_layouts::featureListLayout();
     if (name == "GNAdViewPromotion") return native_ad_layouts::promotionLayout();
+    if (name == "GNAdViewProjectFooter") return native_ad_layouts::footerLayout();
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "app/DynamicContentCollectionView.hpp"
 
 #include "app/DynamicContentCollectionViewCell.hpp"
+#include "app/PromotionAdCell.hpp"
 #include "foundation/AppStoryboard.hpp"
 #include "platform/net/ZVRInternetConnection.hpp"
 #include "services/AdvertiseIDs.hpp"
@@ -33,7 +34,7 @@ DynamicContentCollectionView::DynamicContentCollectionView(core::Rect2D frame, s
     : ui::CollectionView(frame, layout), sources_(std::move(sources)) {
     registerCell(DynamicContentCollectionViewCell::reuseIdentifier,
                  [] { return std::make_shared<DynamicContentCollectionViewCell>(); });
-    registerCell(adCellIdentifier, [] { return std::make_shared<ui::CollectionViewCell>(); });
+    registerCell(adCellIdentifier, [] { return std::make_shared<PromotionAdCell>(); });
     setBackgroundColor(ui::Color::clear());
     showsHorizontalScrollIndicator = false;
     showsVerticalScrollIndicator = false;
@@ -89,10 +90,6 @@ std::shared_ptr<ui::CollectionViewCell> DynamicContentCollectionView::cellForIte
     if (!index) {
         auto cell = dequeueReusableCell(adCellIdentifier, indexPath);
         ui::View& content = cell->contentView();
-        content.layer().setBorderWidth(1);
-        content.layer().setBorderColor(ui::Color::black().withAlpha(0.1));
-        content.layer().setCornerRadius(6);
-        content.setClipsToBounds(true);
         const auto& adView = adHolder_->nativeAdView;
         adView->setFrame(content.bounds());
         adView->setAutoresizingMask(ui::autoresizingFlexibleWidth | ui::autoresizingFlexibleHeight);

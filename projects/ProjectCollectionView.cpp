@@ -6,6 +6,7 @@
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "projects/Project.hpp"
+#include "projects/ProjectAdCell.hpp"
 #include "projects/ProjectManager.hpp"
 #include "projects/ProjectViewCell.hpp"
 
@@ -76,6 +77,7 @@ std::shared_ptr<ProjectCollectionView> ProjectCollectionView::create(core::Rect2
 ProjectCollectionView::ProjectCollectionView(core::Rect2D frame)
     : ui::CollectionView(frame, std::make_shared<ui::CollectionViewFlowLayout>()) {
     registerCell(cellIdentifier, [] { return std::make_shared<ProjectViewCell>(); });
+    registerCell(ProjectAdCell::reuseIdentifier, [] { return std::make_shared<ProjectAdCell>(); });
 }
 
 ui::CollectionViewFlowLayout& ProjectCollectionView::flowLayout() const {
@@ -251,6 +253,10 @@ ProjectGridAds& ProjectCollectionView::nativeAdPlacements() {
 void ProjectCollectionView::registerRechabilityNotification() { nativeAdPlacements().registerRechabilityNotification(); }
 
 void ProjectCollectionView::loadNativeAd() { nativeAdPlacements().loadNativeAd(vcParent); }
+
+void ProjectCollectionView::loadPartnerNativeAd(const std::string& placementID) {
+    nativeAdPlacements().loadPartnerNativeAd(placementID);
+}
 
 void ProjectCollectionView::deleteProject(ProjectViewCell& cell) {
     const auto found = std::find(arrDataSource_.begin(), arrDataSource_.end(), cell.cellModel);

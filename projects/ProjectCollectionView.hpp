@@ -120,6 +120,8 @@ public:
     void registerRechabilityNotification();
     // Loads the native-ad placements that the remote configuration switches on.
     void loadNativeAd();
+    // Loads the second ad network's native ad for the placement (see ProjectGridAds).
+    void loadPartnerNativeAd(const std::string& placementID);
     // None before the first of the two calls above.
     const ProjectGridAds* nativeAds() const { return nativeAds_.get(); }
 

@@ -1,5 +1,6 @@
 #include "projects/ProjectGridAds.hpp"
 
+#include "platform/core/Console.hpp"
 #include "platform/net/ZVRInternetConnection.hpp"
 #include "services/AdvertiseIDs.hpp"
 
@@ -32,6 +33,16 @@ void ProjectGridAds::load(Placement& placement, NativeAdType type) {
     holder->setStrNAdID(AdvertiseIDs::adNativeId());
     // The manager is the placement's alone: its answer cannot outlive the placement.
     placement.manager->loadNativeForSettingInfo(holder, [&placement](bool success) { placement.loaded = success; });
+}
+
+void ProjectGridAds::loadPartnerNativeAd(const std::string& placementID) {
+    struct Report : ads::PartnerNativeAd::Delegate {
+        void nativeAdDidFail(ads::PartnerNativeAd&, const std::string& errorDescription) override { core::log(errorDescription); }
+    };
+    if (!partnerReport_) partnerReport_ = std::make_shared<Report>();
+    partnerAd_ = ads::PartnerNativeAd::initWithPlacementID(placementID, sources_.provider);
+    partnerAd_->delegate = partnerReport_;
+    partnerAd_->loadAdWithMediaCachePolicy(ads::PartnerNativeAd::MediaCachePolicy::all);
 }
 
 }  // namespace pellix

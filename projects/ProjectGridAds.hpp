@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/ads/AdProvider.hpp"
+#include "platform/ads/PartnerNativeAd.hpp"
 #include "platform/core/NotificationCenter.hpp"
 #include "platform/ui/ViewController.hpp"
 #include "services/RemoteConfigManager.hpp"
@@ -38,6 +39,11 @@ public:
     // `vcParent` is the screen the ads are asked for.
     void loadNativeAd(std::weak_ptr<ui::ViewController> vcParent);
 
+    // Loads the second network's native ad for the placement, its media with it: a failure is
+    // logged with its description, a success changes nothing on screen. Nothing asks for it yet.
+    void loadPartnerNativeAd(const std::string& placementID);
+    const std::shared_ptr<ads::PartnerNativeAd>& partnerNativeAd() const { return partnerAd_; }
+
     NativeAdType nativeAdTypeForCell() const { return cell_.type; }
     NativeAdType nativeAdTypeForFooter() const { return footer_.type; }
     bool adCellLoaded() const { return cell_.loaded; }
@@ -58,6 +64,8 @@ private:
     Placement footer_{footerAdViewNibName};  // the grid's `nAdmanagerFooter`
     std::weak_ptr<ui::ViewController> vcParent_;
     std::shared_ptr<core::ObserverToken> reachability_;
+    std::shared_ptr<ads::PartnerNativeAd> partnerAd_;
+    std::shared_ptr<ads::PartnerNativeAd::Delegate> partnerReport_;
 };
 
 }  // namespace pellix

@@ -14,13 +14,15 @@ UnifiedNativeAdView::UnifiedNativeAdView(core::Rect2D frame) : ui::View(frame) {
     addGestureRecognizer(tap);
 }
 
-bool UnifiedNativeAdView::recordClick() {
-    if (!nativeAd_ || !nativeAd_->destination) return false;
-    core::log("AD: native ad of " + nativeAd_->adUnitID + " clicked: " + *nativeAd_->destination);
-    media::URLOpener::shared().open(*nativeAd_->destination, [destination = *nativeAd_->destination](bool opened) {
+bool openDestination(const NativeAd& ad) {
+    if (!ad.destination) return false;
+    core::log("AD: native ad of " + ad.adUnitID + " clicked: " + *ad.destination);
+    media::URLOpener::shared().open(*ad.destination, [destination = *ad.destination](bool opened) {
         if (!opened) core::log(core::LogLevel::warning, "AD: nothing opens " + destination);
     });
     return true;
 }
+
+bool UnifiedNativeAdView::recordClick() { return nativeAd_ && openDestination(*nativeAd_); }
 
 }  // namespace pellix::ads

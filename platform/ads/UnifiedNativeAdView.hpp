@@ -13,6 +13,9 @@ class Label;
 
 namespace pellix::ads {
 
+// A click on a native ad: its destination goes to the system's opener; false without one.
+bool openDestination(const NativeAd& ad);
+
 // The view a native ad is drawn in: a layout of the placement's own with named asset views, any of
 // which it may leave out. Whoever receives the ad fills the asset views; the view keeps the ad.
 // A tap anywhere on the view is a click on the ad, which opens the ad's destination (the call to

@@ -9,6 +9,7 @@
 #include "app/DynamicContentCollectionView.hpp"
 #include "app/DynamicContentCollectionViewCell.hpp"
 #include "app/DynamicContentViewer.hpp"
+#include "app/PromotionAdCell.hpp"
 #include "platform/host/HeadlessHost.hpp"
 #include "platform/ui/Label.hpp"
 #include "platform/net/ImageDownloader.hpp"
@@ -465,11 +466,18 @@ TEST_F(PromotionViewer, TheStripTakesAnAdCardInFrontOfTheCards) {
     core::NotificationCenter::defaultCenter().post(net::kReachabilityChangedNotification);
     EXPECT_EQ(provider->loads.size(), 2u) << "once in, never loaded again";
 
-    const auto ad = strip->cellForItem({0, 0});
-    ASSERT_TRUE(ad);
-    EXPECT_FALSE(std::dynamic_pointer_cast<DynamicContentCollectionViewCell>(ad)) << "the ad card";
-    ASSERT_EQ(ad->contentView().subviews().size(), 1u);
-    const auto adView = std::dynamic_pointer_cast<ads::UnifiedNativeAdView>(ad->contentView().subviews()[0]);
+    const auto ad = std::dynamic_pointer_cast<PromotionAdCell>(strip->cellForItem({0, 0}));
+    ASSERT_TRUE(ad) << "the ad card";
+    const ui::Layer& frame = ad->contentView().layer();
+    EXPECT_EQ(frame.borderWidth(), 1);
+    EXPECT_EQ(frame.borderColor(), ui::Color::black().withAlpha(0.1));
+    EXPECT_EQ(frame.cornerRadius(), 6);
+    EXPECT_TRUE(ad->contentView().clipsToBounds());
+    const auto secondNetwork = ad->adView.lock();
+    ASSERT_TRUE(secondNetwork);
+    EXPECT_TRUE(secondNetwork->isHidden()) << "nothing fills the second network's view";
+    ASSERT_EQ(ad->contentView().subviews().size(), 2u);
+    const auto adView = std::dynamic_pointer_cast<ads::UnifiedNativeAdView>(ad->contentView().subviews()[1]);
     ASSERT_TRUE(adView && adView->headlineView);
     EXPECT_EQ(adView->headlineView->text(), "Headline");
     EXPECT_EQ(adView->frame(), ad->contentView().bounds());

@@ -6,9 +6,11 @@
 
 #include "platform/net/ImageDownloader.hpp"
 #include "platform/net/ZVRInternetConnection.hpp"
+#include "platform/core/Console.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Compositor.hpp"
 #include "platform/ui/Window.hpp"
+#include "projects/ProjectAdCell.hpp"
 #include "projects/ProjectViewCell.hpp"
 #include "tests/platform/ui/UiTestSupport.hpp"
 #include "services/AdvertiseIDs.hpp"
@@ -357,6 +359,57 @@ TEST_F(ProjectGridTest, ASwitchedOnPlacementLoadsItsAdAndTriesAgainWhenTheConnec
     EXPECT_FALSE(grid->nativeAds()->adFooterLoaded());
     reachabilityChanged(true);
     EXPECT_EQ(provider->pendingFor(unit), 0) << "a loaded ad is not asked for again";
+}
+
+// The grid's ad cell and ad footer frame an ad view that stays hidden: their placements are off.
+TEST_F(ProjectGridTest, TheAdCellAndFooterFrameAHiddenAdView) {
+    auto grid = showGrid({});
+    const auto cell = std::dynamic_pointer_cast<ProjectAdCell>(grid->dequeueReusableCell(ProjectAdCell::reuseIdentifier, {0, 0}));
+    ASSERT_TRUE(cell) << "registered by the grid";
+    cell->setFrame({{0, 0}, {94, 104}});
+    ProjectFooterView footer({{0, 0}, {335, 80}});
+    struct Case {
+        const char* name;
+        std::weak_ptr<ui::View> container;
+        std::weak_ptr<NativeAdView> adView;
+        double cornerRadius;
+    };
+    for (const Case& c : {Case{"cell", cell->viewAdContainer, cell->adView, 4}, Case{"footer", footer.viewAdContainer, footer.adView, 6}}) {
+        SCOPED_TRACE(c.name);
+        const auto container = c.container.lock();
+        const auto adView = c.adView.lock();
+        ASSERT_TRUE(container && adView);
+        EXPECT_EQ(container->layer().borderWidth(), 1);
+        EXPECT_EQ(container->layer().borderColor(), ui::Color::black().withAlpha(0.1));
+        EXPECT_EQ(container->layer().cornerRadius(), c.cornerRadius);
+        EXPECT_TRUE(container->clipsToBounds());
+        EXPECT_EQ(adView->superview(), container.get());
+        EXPECT_TRUE(adView->isHidden());
+    }
+}
+
+// The second network's loader says why a load failed, in the error's own words, and a success
+// changes nothing on screen.
+TEST_F(ProjectGridTest, TheSecondNetworksLoaderLogsAFailureAndIgnoresASuccess) {
+    auto provider = std::make_shared<test::ScriptedAdProvider>();
+    auto grid = showGrid({});
+    grid->nativeAdSources = ProjectGridAdSources{[] { return NativeAdType::none; }, [] { return NativeAdType::none; },
+                                                 [] { return true; }, provider};
+    const auto before = ui::Compositor::render(*grid, 1);
+    core::ConsoleCapture console;
+    grid->loadPartnerNativeAd("partner-grid");
+    ASSERT_TRUE(provider->answer("partner-grid", false));
+    EXPECT_EQ(console.lines(), std::vector<std::string>{"no fill"});
+    grid->loadPartnerNativeAd("partner-grid");
+    ASSERT_TRUE(provider->answer("partner-grid", true));
+    EXPECT_EQ(console.lines().size(), 1u);
+    ASSERT_TRUE(grid->nativeAds()->partnerNativeAd());
+    EXPECT_EQ(grid->nativeAds()->partnerNativeAd()->mediaCachePolicy(), ads::PartnerNativeAd::MediaCachePolicy::all);
+    EXPECT_TRUE(grid->nativeAds()->partnerNativeAd()->isAdValid());
+    window_->layoutIfNeeded();
+    const auto after = ui::Compositor::render(*grid, 1);
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(cv::norm(before->mat(), after->mat(), cv::NORM_INF), 0);
 }
 
 }  // namespace

@@ -2,9 +2,14 @@
 
 #include "platform/net/ZVRInternetConnection.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/Compositor.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Label.hpp"
+#include "platform/core/Console.hpp"
+#include "platform/media/URLOpener.hpp"
 #include "services/AdvertiseIDs.hpp"
+#include "services/NativeAdLayouts.hpp"
+#include "services/NativeAdView.hpp"
 #include "services/NativeAdCVCell.hpp"
 #include "services/NativeAdWrapper.hpp"
 #include "services/ZVRNativeAdManager.hpp"
@@ -196,6 +201,121 @@ TEST_F(FeatureListAds, AFailedFirstLoadPlacesNothingAndTheCellAsksAgainWhenTheCo
     ASSERT_EQ(provider->pendingFor("unit-native"), 1);
     provider->answer("unit-native", true);
     EXPECT_EQ(cell->nativeAdViewContainer->subviews().size(), 1u);
+}
+
+// Requests ask for videos that start muted, and a video's end is logged; the class keeps one
+// manager of its own that the placements leave alone.
+TEST_F(NativeAds, RequestsStartVideosMutedAndAVideosEndIsLogged) {
+    EXPECT_EQ(&ZVRNativeAdManager::sharedInstance(), &ZVRNativeAdManager::sharedInstance());
+    EXPECT_NE(&ZVRNativeAdManager::sharedInstance(), manager.get());
+    EXPECT_FALSE(manager->videoOptions().startMuted) << "nothing asked yet";
+    manager->loadNativeForSettingInfo(holder, answers.completion());
+    EXPECT_TRUE(manager->videoOptions().startMuted);
+    core::ConsoleCapture console;
+    manager->videoControllerDidEndVideoPlayback();
+    EXPECT_EQ(console.lines(), std::vector<std::string>{"ZVRNAd: Video playback has ended."});
+}
+
+// Every placement's interface file names a layout holding the assets the manager fills.
+TEST(NativeAdLayouts, EachPlacementHasALayoutWithTheAssetsTheManagerFills) {
+    for (const char* name : {"GNAdMusicCell", "GNAdViewPromotion", "GNAdViewPrjectCell", "GNAdViewProjectFooter"}) {
+        SCOPED_TRACE(name);
+        const auto view = makeNativeAdLayout(name);
+        ASSERT_TRUE(view);
+        EXPECT_TRUE(view->headlineView && view->callToActionView && view->mediaView);
+        view->layoutIfNeeded();
+        EXPECT_GT(view->headlineView->frame().width(), 0);
+        EXPECT_EQ(view->bounds().intersection(view->callToActionView->frame()), view->callToActionView->frame()) << "inside the view";
+    }
+    EXPECT_FALSE(makeNativeAdLayout("GNAdViewElsewhere"));
+}
+
+// The second network's ad in its layout: hidden until filled, then the advertiser in both titles,
+// the texts, "Sponsored" and the ad-choices mark in the top-right corner; its call to action and
+// media open the ad, and a new ad takes over from the one before.
+class PartnerNativeAds : public test::AdScreenFixture {
+protected:
+    struct Heard : ads::PartnerNativeAd::Delegate {
+        int loaded = 0;
+        std::vector<std::string> failures;
+        void nativeAdDidLoad(ads::PartnerNativeAd&) override { ++loaded; }
+        void nativeAdDidFail(ads::PartnerNativeAd&, const std::string& error) override { failures.push_back(error); }
+    };
+    std::shared_ptr<ads::PartnerNativeAd> loaded(const std::string& placement) {
+        auto ad = ads::PartnerNativeAd::initWithPlacementID(placement, provider);
+        ad->delegate = heard;
+        ad->loadAdWithMediaCachePolicy(ads::PartnerNativeAd::MediaCachePolicy::all);
+        EXPECT_TRUE(provider->answer(placement, true));
+        return ad;
+    }
+    void tap(const ui::View& view) {
+        window->layoutIfNeeded();
+        ui::test::Finger(*window).tap(view.convertPointTo({view.bounds().midX(), view.bounds().midY()}, nullptr));
+        core::RunLoop::runUntilIdle();
+    }
+    std::shared_ptr<Heard> heard = std::make_shared<Heard>();
+};
+
+TEST_F(PartnerNativeAds, TheViewShowsTheAdOpensItFromItsCallToActionAndMediaAndLetsThePreviousGo) {
+    std::vector<std::string> opened;
+    media::URLOpener::shared().setHandler("https", [&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    provider->nativeAd.destination = "https://maker.example/";
+    const auto first = loaded("partner-unit");
+    EXPECT_EQ(heard->loaded, 1);
+    EXPECT_TRUE(first->isAdValid());
+    EXPECT_EQ(first->mediaCachePolicy(), ads::PartnerNativeAd::MediaCachePolicy::all);
+
+    auto view = std::make_shared<NativeAdView>(core::Rect2D{{0, 0}, {320, 250}});
+    window->addSubview(view);
+    EXPECT_TRUE(view->isHidden()) << "nothing shows before an ad";
+    view->fillWithNativeAd(first);
+    view->layoutIfNeeded();
+    EXPECT_FALSE(view->isHidden());
+    EXPECT_EQ(view->headerTitleLabel->text(), "Maker");
+    EXPECT_EQ(view->footerTitleLabel->text(), "Maker");
+    EXPECT_EQ(view->socialContextLabel->text(), "Store");
+    EXPECT_EQ(view->bodyLabel->text(), "Body");
+    EXPECT_EQ(view->sponsoredLabel->text(), "Sponsored");
+    EXPECT_EQ(view->callToActionButton->title(ui::controlStateNormal), "Install");
+    EXPECT_FALSE(view->adChoicesView->isHidden());
+    EXPECT_DOUBLE_EQ(view->adChoicesView->frame().maxX(), 320);
+    EXPECT_DOUBLE_EQ(view->adChoicesView->frame().minY(), 0);
+    EXPECT_EQ(view->iconView->layer().cornerRadius(), 8);
+    EXPECT_TRUE(view->iconView->clipsToBounds());
+    EXPECT_EQ(view->callToActionButton->layer().cornerRadius(), 6);
+    EXPECT_TRUE(view->callToActionButton->clipsToBounds());
+    EXPECT_EQ(first->registeredView(), view.get());
+    const auto drawn = ui::Compositor::render(*view, 2);
+    ASSERT_TRUE(drawn && img::Image::make(*drawn)->writePNG(test::outputPath("ads/partner-native-ad.png")));
+
+    tap(*view->callToActionButton);
+    tap(*view->mediaView);
+    tap(*view->bodyLabel);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://maker.example/", "https://maker.example/"}))
+        << "the call to action and the media open the ad, the rest does not";
+
+    provider->nativeAd.destination = "https://other.example/";
+    const auto second = loaded("partner-unit");
+    view->fillWithNativeAd(second);
+    EXPECT_EQ(first->registeredView(), nullptr);
+    EXPECT_EQ(second->registeredView(), view.get());
+    opened.clear();
+    tap(*view->callToActionButton);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://other.example/"}) << "only the ad shown now";
+    media::URLOpener::shared().restoreDesktopHandler("https");
+}
+
+TEST_F(PartnerNativeAds, AFailedLoadIsToldWithItsReasonAndLeavesNoAd) {
+    auto ad = ads::PartnerNativeAd::initWithPlacementID("partner-unit", provider);
+    ad->delegate = heard;
+    ad->loadAdWithMediaCachePolicy(ads::PartnerNativeAd::MediaCachePolicy::none);
+    ASSERT_TRUE(provider->answer("partner-unit", false));
+    EXPECT_EQ(heard->failures, std::vector<std::string>{"no fill"});
+    EXPECT_EQ(heard->loaded, 0);
+    EXPECT_FALSE(ad->isAdValid());
 }
 
 }  // namespace

@@ -307,21 +307,12 @@ void MakeupEditingViewController::menuBarDidCancel(Tool activeTool) { finishTool
 void MakeupEditingViewController::finishTool(bool apply, Tool tool) {
     GLCanvasContainerView& canvas = *canvasView;
     canvas.setShouldControlTouch(false);
-    std::string action;
-    img::ImagePtr before;
-    bool registered = false;
-    if (apply) {
-        action = ProjectUndoManager::actionName(toolName(menuBar->activeTool()));
-        // The picture as of the last applied step: what undoing this tool must bring back.
-        before = canvas.compareImageRef ? canvas.compareImageRef : canvas.currentImage();
-        if (canvas.hasChanges()) {
-            projectUndoManager().registerUndoAction(action, before);
-            registered = true;
-        }
-    }
+    // The picture as of the last applied step: what undoing this tool must bring back.
+    const img::ImagePtr before = apply ? appliedPicture() : nullptr;
+    const std::string action = ProjectUndoManager::actionName(toolName(menuBar->activeTool()));
     // The lens blur's circle and sliders change the picture without a stroke step, and the canvas
     // applies a pass only with one: give it one, so the blur shown is the blur applied.
-    if (apply && canvas.lensblurController && !registered) canvas.canvas().registerUndoState();
+    if (apply && canvas.lensblurController && !canvas.hasChanges()) canvas.canvas().registerUndoState();
     canvas.setBounces(true);
     canvas.deactivateLensBlur(apply);
     canvas.deactivateAdjust(apply);
@@ -331,18 +322,25 @@ void MakeupEditingViewController::finishTool(bool apply, Tool tool) {
     else
         canvas.discardChanges();
     canvas.setPanEnabled(true);
-    // Changes made without strokes (the lens blur's focus circle) leave no stroke step; the
-    // applied picture itself tells whether the tool changed anything.
-    if (apply && !registered && !samePixels(before, canvas.compareImageRef)) {
-        projectUndoManager().registerUndoAction(action, before);
-        registered = true;
-    }
-    if (registered) EventTracker::tagEvent("Feature used", {{"screen name", "edit"}, {"tool name", toolName(tool)}});
+    if (apply && registerAppliedStep(action, before))
+        EventTracker::tagEvent("Feature used", {{"screen name", "edit"}, {"tool name", toolName(tool)}});
     followProjectUndo();
     if (btnSwapFaces->isHidden()) canvas.fitToScreen(true);
     if (isGlimoraSelectedPreviously) btnSwapFaces->setHidden(false);
     canvas.canvas().setUserInteractionEnabled(true);
     canvas.detachAccessories();
+}
+
+img::ImagePtr MakeupEditingViewController::appliedPicture() const {
+    return canvasView->compareImageRef ? canvasView->compareImageRef : canvasView->currentImage();
+}
+
+// The applied picture itself tells whether a tool changed anything: its steps may have been undone
+// or reset down to nothing, and some changes (the lens blur's focus circle) leave no stroke step.
+bool MakeupEditingViewController::registerAppliedStep(const std::string& action, const img::ImagePtr& before) {
+    if (samePixels(before, canvasView->compareImageRef)) return false;
+    projectUndoManager().registerUndoAction(action, before);
+    return true;
 }
 
 // ---- 6. to 12. Undo, compare and the sliders ----
@@ -456,9 +454,9 @@ void MakeupEditingViewController::keepMakeupOfFaceLeft() {
     GLCanvasContainerView& canvas = *canvasView;
     // The passes of these tools belong to their face: the face change drops them.
     if (!makeup || !canvas.hasChanges()) return;
-    const img::ImagePtr before = canvas.compareImageRef ? canvas.compareImageRef : canvas.currentImage();
-    projectUndoManager().registerUndoAction(ProjectUndoManager::actionName(toolName(tool)), before);
+    const img::ImagePtr before = appliedPicture();
     canvas.commitChanges(true);
+    registerAppliedStep(ProjectUndoManager::actionName(toolName(tool)), before);
 }
 
 void MakeupEditingViewController::loadMasksOfNewFace() {

@@ -195,6 +195,11 @@ private:
     void retouchToggled(bool removing, const img::ImagePtr& before, const img::ImagePtr& result);
     void routeTouches(Tool tool);
     void finishTool(bool apply, Tool tool);
+    // The picture as of the last applied step.
+    img::ImagePtr appliedPicture() const;
+    // After a tool's changes were committed: one project step holding the picture before them,
+    // when the committed picture differs from it. Answers whether a step was registered.
+    bool registerAppliedStep(const std::string& action, const img::ImagePtr& before);
 
     // Builds a mask of the current face behind "Processing..." and opens its pass when it is found;
     // a build that fails or hangs is said and given up.

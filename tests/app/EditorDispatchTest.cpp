@@ -334,12 +334,45 @@ TEST_F(EditorDispatch, CancelDropsTheUnappliedEditAndTheToolChosenAgainShowsTheK
     EXPECT_FALSE(screen->projectUndoManager().canUndo());
 }
 
+// Done after steps that leave the picture as it was adds no project step, whichever tool made
+// them: undo stays disabled, as a step whose undo changes nothing would only turn redo on.
 TEST_F(EditorDispatch, DoneWithoutChangesAddsNoStep) {
     openWithMasks(test::portraitImage());
-    openTool(FeatureIndex::Face, Tool::Reshape);
-    menu().btnDone(nullptr);
-    settle();
-    EXPECT_FALSE(screen->projectUndoManager().canUndo());
+    const auto original = test::pixelBytes(canvas().currentImage());
+    struct Case {
+        const char* name;
+        FeatureIndex feature;
+        Tool tool;
+        std::function<void()> steps;
+    };
+    const Case cases[] = {
+        {"reshape untouched", FeatureIndex::Face, Tool::Reshape, [] {}},
+        {"reshape dragged, then reset", FeatureIndex::Face, Tool::Reshape,
+         [&] {
+             stroke({0.45, 0.35}, {0.55, 0.35});
+             ASSERT_NE(test::drawnBytes(canvas()), original) << "the drag reshaped the picture";
+             tapItem(*menu().toolView(Tool::Reshape)->toolBar(), Tool::Restore);
+             ASSERT_TRUE(container().hasChanges()) << "the reset is a step of the tool";
+         }},
+        {"smoothing only erased", FeatureIndex::Face, Tool::Smooth,
+         [&] {
+             tapItem(*menu().toolView(Tool::Smooth)->toolBar(), Tool::Eraser);
+             stroke({0.4, 0.5}, {0.6, 0.5});
+             ASSERT_TRUE(container().hasChanges()) << "the stroke is a step of the tool";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openTool(c.feature, c.tool);
+        c.steps();
+        tap(menu().btnDone());
+        settle();
+        EXPECT_EQ(test::pixelBytes(canvas().currentImage()), original);
+        EXPECT_FALSE(screen->projectUndoManager().canUndo());
+        EXPECT_FALSE(menu().btnUndo().isEnabled());
+        EXPECT_FALSE(menu().btnRedo().isEnabled());
+    }
+    writeScreen("editor-done-without-changes.png");
 }
 
 TEST_F(EditorDispatch, MaskBuildsShowProcessingAndGiveUpWithAMessageWhenTheyHang) {

@@ -305,6 +305,77 @@ TEST_F(EditorDispatch, LensBlurChangedOnlyThroughItsControllerStillGivesAProject
     EXPECT_EQ(test::pixelBytes(canvas().currentImage()), original);
 }
 
+// The lens blur at full strength with the transition at its default, the focus circle dragged so
+// that the edge of its sharp middle crosses the face of the second woman from the left: the sharp
+// middle keeps the photo, the blurred picture comes in from a fifth of its share at that edge,
+// and the blur keeps the photo's brightness.
+TEST_F(EditorDispatch, AFullLensBlurKeepsItsSharpMiddleAndThePhotosBrightness) {
+    const auto photo = test::facePhoto("group-long-hair.jpg");
+    ASSERT_TRUE(photo);
+    openWithoutFaces(photo);
+    const cv::Mat original = photo->uprightBitmap().mat();
+    const cv::Point2d face(330, 190);  // the face's middle, in photo pixels
+    openTool(FeatureIndex::Adjust, Tool::LensBlur);
+    const auto& controller = container().lensblurController;
+    ASSERT_TRUE(controller);
+    const auto pass = controller->blur.lock();
+    ASSERT_TRUE(pass);
+    const double width = original.cols, height = original.rows, sharpRadius = pass->ExcludeBlurRadius * width;
+    // The circle's centre moved to where its sharp middle ends on the face.
+    const cv::Point2d centre = face + cv::Point2d(1, 1) * (sharpRadius / std::sqrt(2.0));
+    const auto& circle = controller->circleView;
+    ASSERT_TRUE(circle && circle->window());
+    const auto inWindow = [&](cv::Point2d p) {
+        return container().subViewsContainerView->convertPointTo({p.x, p.y}, nullptr);
+    };
+    const core::Point2D start = circle->convertPointTo({circle->bounds().midX(), circle->bounds().midY()}, nullptr);
+    const core::Point2D from = inWindow({width / 2, height / 2}), to = inWindow(centre);
+    host->drag(start, {start.x + to.x - from.x, start.y + to.y - from.y}, 8, 0.3);
+    settle();
+    tapItem(*menu().toolView(Tool::LensBlur)->toolBar(), Tool::Blur);
+    slideTo(menu().bottomSlider().maximumValue());
+    ASSERT_FLOAT_EQ(pass->blurFilter->blurRadiusInPixels(), 70);
+    const core::Point2D focus = controller->convertCenter();
+    const cv::Point2d at(focus.x * width, focus.y * height);
+    ASSERT_NEAR(cv::norm(at - centre), 0, 3) << "the circle went where it was dragged";
+    const double b = pass->ExcludeBlurRadius * width, r = pass->CircleRadius * width;
+    tap(menu().btnDone());
+    settle();
+    const cv::Mat result = container().compareImageRef->uprightBitmap().mat();
+    cv::Mat zoomed;
+    const cv::Rect faceBox(240, 90, 180, 200);
+    cv::resize(result(faceBox), zoomed, {}, 3, 3, cv::INTER_NEAREST);
+    img::Image::make(img::Bitmap(zoomed))->writePNG(test::outputPath("editor-lens-blur-focus-edge.png"));
+
+    // Grey change from the photo, by distance from the circle's centre: on the face just inside
+    // the sharp middle, just outside it, and far outside the circle.
+    cv::Mat greyBefore, greyAfter;
+    cv::cvtColor(original, greyBefore, cv::COLOR_BGRA2GRAY);
+    cv::cvtColor(result, greyAfter, cv::COLOR_BGRA2GRAY);
+    struct Ring {
+        double from, to;
+        double change = 0, signedChange = 0;
+        int pixels = 0;
+    };
+    Ring inside{b - 3, b - 0.5}, outside{b + 0.5, b + 3}, far{r + 10, 1e9};
+    for (int y = 0; y < original.rows; ++y)
+        for (int x = 0; x < original.cols; ++x) {
+            const double d = cv::norm(cv::Point2d(x + 0.5, y + 0.5) - at);
+            const int change = greyAfter.at<std::uint8_t>(y, x) - greyBefore.at<std::uint8_t>(y, x);
+            for (Ring* ring : {&inside, &outside, &far})
+                if (d >= ring->from && d < ring->to && (ring == &far || faceBox.contains({x, y}))) {
+                    ring->change += std::abs(change);
+                    ring->signedChange += change;
+                    ++ring->pixels;
+                }
+        }
+    ASSERT_GT(inside.pixels, 100);
+    ASSERT_GT(outside.pixels, 100);
+    EXPECT_EQ(inside.change, 0) << "the sharp middle keeps the photo";
+    EXPECT_GT(outside.change / outside.pixels, 1.0) << "the blur comes in at the sharp middle's edge";
+    EXPECT_LT(std::abs(far.signedChange / far.pixels), 1.5) << "the blur changes the photo's brightness";
+}
+
 TEST_F(EditorDispatch, CancelDropsTheUnappliedEditAndTheToolChosenAgainShowsTheKeptPicture) {
     openWithMasks(test::portraitImage());
     const auto shown = [&] { return test::pixelBytes(canvas().currentSnapshot()); };

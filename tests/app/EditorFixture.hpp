@@ -98,7 +98,18 @@ public:
     // The photo with its faces and their lip and hair masks as a test program built them once.
     void openWithMasks(const img::ImagePtr& photo, EditorRouteInfo route = {}) {
         analyseWithMasks(photo);
-        route.media = photo;
+        openAnalysed(route);
+    }
+    // The photo as if it showed no face, for tools that need none: no face search is run.
+    void openWithoutFaces(const img::ImagePtr& photo, EditorRouteInfo route = {}) {
+        auto& manager = MaskManager::shared();
+        manager.image = photo;
+        manager.faceDataArr.clear();
+        manager.landmarkList.clear();
+        openAnalysed(route);
+    }
+    // The editor on the mask manager's photo as it was analysed.
+    void openAnalysed(const EditorRouteInfo& route = {}) {
         auto project = ProjectManager::shared().createProjectForType(ProjectTypeMakeup);
         ASSERT_TRUE(project) << project.error();
         screen = MakeupEditingViewController::instantiate();

@@ -9,14 +9,21 @@
 
 namespace pellix {
 
-inline std::shared_ptr<LipRecolorModel> scriptedLipColour() {
-    auto lip = std::make_shared<LipRecolorModel>("Glossy", 1, 0);
-    lip->color_code_lower_lip = "#C8124A";
-    lip->color_code_lower_mid_lip = "#E03060";
-    lip->color_code_upper_mid_lip = "#D02050";
-    lip->color_code_upper_lip = "#B0103A";
+// A lip colour look of a category (which sets its tunes' defaults) from its four colour codes.
+inline std::shared_ptr<LipRecolorModel> lipColourLook(const std::string& category, const std::string& lower,
+                                                      const std::string& lowerMiddle, const std::string& upperMiddle,
+                                                      const std::string& upper) {
+    auto lip = std::make_shared<LipRecolorModel>(category, 1, 0);
+    lip->color_code_lower_lip = lower;
+    lip->color_code_lower_mid_lip = lowerMiddle;
+    lip->color_code_upper_mid_lip = upperMiddle;
+    lip->color_code_upper_lip = upper;
     lip->createTunes();
     return lip;
+}
+
+inline std::shared_ptr<LipRecolorModel> scriptedLipColour() {
+    return lipColourLook("Glossy", "#C8124A", "#E03060", "#D02050", "#B0103A");
 }
 
 // Auburn unless another colour (a "#RRGGBB" code) is asked for.

@@ -1,5 +1,8 @@
 #include "effects/LipRecolorBlend_Metal.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "content/ColourCode.hpp"
 #include "platform/core/Bundle.hpp"
 #include "platform/core/Console.hpp"
@@ -31,6 +34,34 @@ const ThumbnailTextures& thumbnailTextures() {
     }();
     return textures;
 }
+
+// A picture's lightness (luma of the straight colour, 0…1) summed through a lip mask inside the
+// lip's quad, and the mask's weight there: what the colour pass keeps each pixel's light and shade
+// relative to is their quotient over both lips. The queue must have been waited for.
+struct LightnessSum {
+    double weighted = 0, weights = 0;
+
+    void add(const gpu::Texture& picture, const gpu::Texture& mask, const std::vector<float>& quad) {
+        if (quad.size() < 8) return;
+        const int width = std::min(picture.width(), mask.width()), height = std::min(picture.height(), mask.height());
+        const auto column = [&](float clip) { return std::clamp(static_cast<int>(std::floor((clip + 1) / 2 * width)), 0, width); };
+        const auto row = [&](float clip) { return std::clamp(static_cast<int>(std::floor((1 - clip) / 2 * height)), 0, height); };
+        const int x0 = column(std::min(quad[0], quad[2])), x1 = column(std::max(quad[0], quad[2]));
+        const int y0 = row(std::max(quad[1], quad[5])), y1 = row(std::min(quad[1], quad[5]));
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* p = picture.row(y);
+            const std::uint8_t* m = mask.row(y);
+            for (int x = x0; x < x1; ++x) {
+                const int cover = m[4 * x + 2], alpha = p[4 * x + 3];
+                if (cover == 0 || alpha == 0) continue;
+                weighted += cover * (0.114 * p[4 * x] + 0.587 * p[4 * x + 1] + 0.299 * p[4 * x + 2]) / alpha;
+                weights += cover;
+            }
+        }
+    }
+    // A lip of middle lightness when the masks hold nothing.
+    float mean() const { return weights > 0 ? static_cast<float>(weighted / weights) : 0.5f; }
+};
 
 std::array<float, 3> parametersOf(const LipRecolorModel& model) {
     const float spotlight = model.spotlightTune ? model.spotlightTune->value : 0.7f;
@@ -113,11 +144,18 @@ void LipRecolorBlend_Metal::renderBothLips(const gpu::TexturePtr& source, const 
     const auto parameters = parametersOf(model);
     const bool colours = model.isColorOnly();
     const auto colour = [&](const std::optional<std::string>& code) { return colours ? rgbaColor(code) : noColour; };
+    // Both lips keep their light and shade relative to the mouth's: the upper lip, mostly in
+    // shadow, stays darker than the lower.
+    resources->flushCommandQueue();
+    LightnessSum lips;
+    lips.add(*source, *lowerMask, lowerQuad);
+    lips.add(*source, *upperMask, upperQuad);
     renderLip(source, lowerMask, colours ? nullptr : lowerOverlay, lowerQuad, parameters, colour(model.color_code_lower_lip),
-              colour(model.color_code_lower_mid_lip), colours, target);
+              colour(model.color_code_lower_mid_lip), colours, target, nullptr, lips.mean());
     // The upper lip reads the lower lip's result, so it is drawn apart and then copied in.
     renderLip(target, upperMask, colours ? nullptr : upperOverlay, upperQuad, parameters,
-              colour(model.color_code_upper_mid_lip), colour(model.color_code_upper_lip), colours, upperLipScratch_);
+              colour(model.color_code_upper_mid_lip), colour(model.color_code_upper_lip), colours, upperLipScratch_,
+              nullptr, lips.mean());
     quadCopy_->copy(upperLipScratch_, target, upperQuad);
 }
 
@@ -125,7 +163,7 @@ void LipRecolorBlend_Metal::renderLip(const gpu::TexturePtr& source, const gpu::
                                       const gpu::TexturePtr& overlay, const std::vector<float>& vertexData,
                                       const std::array<float, 3>& parameters, const std::array<float, 4>& colorA,
                                       const std::array<float, 4>& colorB, bool useColors, const gpu::TexturePtr& target,
-                                      const gpu::CommandBufferPtr& commandBuffer) {
+                                      const gpu::CommandBufferPtr& commandBuffer, std::optional<float> lipLightness) {
     auto buffer = commandBuffer ? commandBuffer : resources->commandQueue->commandBuffer();
     auto encoder = beginMakeupPass(buffer, target, pipelineState);
     encoder->setVertexBytes(vertexData.data(), vertexData.size() * sizeof(float), 0);
@@ -138,6 +176,13 @@ void LipRecolorBlend_Metal::renderLip(const gpu::TexturePtr& source, const gpu::
     encoder->setFragmentBytes(colorA.data(), sizeof colorA, 1);
     encoder->setFragmentBytes(colorB.data(), sizeof colorB, 2);
     encoder->setFragmentBytes(&flag, 1, 3);
+    if (!lipLightness) {
+        resources->flushCommandQueue();
+        LightnessSum lip;
+        if (source && mask) lip.add(*source, *mask, vertexData);
+        lipLightness = lip.mean();
+    }
+    encoder->setFragmentBytes(&*lipLightness, sizeof(float), 4);
     encoder->drawPrimitives(gpu::PrimitiveType::triangleStrip, 0, 4);
     encoder->endEncoding();
     if (!commandBuffer) buffer->commit();

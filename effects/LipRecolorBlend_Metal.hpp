@@ -46,11 +46,14 @@ public:
     // writes its picture into both textures, or switches them).
     void applyLipModel(const LipRecolorModelPtr& model, bool reloadOverlays = true);
     // One lip: the source recoloured through the mask inside the quad, drawn over the target as
-    // it is. Encoded into the command buffer given, else into one of its own that it commits.
+    // it is. Encoded into the command buffer given, else into one of its own that it commits. The
+    // light and shade are kept relative to the lip lightness given, else to the source's mean
+    // through this mask.
     void renderLip(const gpu::TexturePtr& source, const gpu::TexturePtr& mask, const gpu::TexturePtr& overlay,
                    const std::vector<float>& vertexData, const std::array<float, 3>& parameters,
                    const std::array<float, 4>& colorA, const std::array<float, 4>& colorB, bool useColors,
-                   const gpu::TexturePtr& target, const gpu::CommandBufferPtr& commandBuffer = nullptr);
+                   const gpu::TexturePtr& target, const gpu::CommandBufferPtr& commandBuffer = nullptr,
+                   std::optional<float> lipLightness = std::nullopt);
 
     // The canvas's generic draw has no effect on this pass.
     void drawWithTexture(const gpu::TexturePtr& texture, const gpu::TexturePtr& maskTexture) override;

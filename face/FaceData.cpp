@@ -82,7 +82,10 @@ gpu::TexturePtr FaceData::applyMedian(const gpu::TexturePtr& texture) {
 }
 
 void FaceData::applyGaussianBlur(const gpu::TexturePtr& texture) {
-    const float sigma = static_cast<float>(std::max(texture->width(), texture->height())) * 0.003f;
+    // At least 0.6 of a photo pixel (the texture's pixels are the crop's, the photo's own): a
+    // narrower edge keeps the pixel steps of the mask's outline sharp, and the lips of a small face
+    // show them under a colour when the picture is zoomed.
+    const float sigma = std::max(static_cast<float>(std::max(texture->width(), texture->height())) * 0.003f, 0.6f);
     core::log("sigma >> " + std::to_string(sigma));
     commitKernel([&](gpu::CommandBuffer& b) { gpu::GaussianBlurKernel(sigma).encodeInPlace(b, texture); });
 }

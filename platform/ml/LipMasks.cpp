@@ -16,6 +16,7 @@ constexpr int kLipGrabCutIterations = 3;
 // GrabCut runs where the mouth is at most this wide: enough for the lips' shape, and its cost
 // stays bounded however large the picture.
 constexpr double kWidestMouth = 96;
+constexpr double kDecisionSmoothing = 2;  // GrabCut's pixels: the sigma its decision is smoothed by
 
 cv::Mat disk(int radius) { return cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * radius + 1, 2 * radius + 1}); }
 
@@ -34,8 +35,11 @@ core::Result<cv::Mat> grabCutScaled(const cv::Mat& colour, const cv::Mat& labels
     cv::resize(labels, smallLabels, size, 0, 0, cv::INTER_NEAREST);
     auto decided = grabCut(smallColour, smallLabels, kLipGrabCutIterations);
     if (!decided) return decided;
-    cv::Mat back;
-    cv::resize(*decided, back, colour.size(), 0, 0, cv::INTER_LINEAR);
+    // Smoothed over a few of its own pixels before it is brought back: thresholded as it is, the
+    // decision's outline is the staircase of its coarse pixels, which a lip colour shows as steps.
+    cv::Mat smooth, back;
+    cv::GaussianBlur(*decided, smooth, {0, 0}, kDecisionSmoothing);
+    cv::resize(smooth, back, colour.size(), 0, 0, cv::INTER_LINEAR);
     return cv::Mat(back >= 128);
 }
 

@@ -1,5 +1,6 @@
 // The lip colour, hair colour and eyelash passes.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -33,12 +34,13 @@ float4 straight(float4 c) { return unpremultiplied(c); }
 float4 premultiplied(float4 c) { return {c.x * c.w, c.y * c.w, c.z * c.w, c.w}; }
 
 // Lip colour. Textures: 0 source, 1 lip mask, 2 overlay (picture mode). Buffers: 0 [spotlight,
-// spotlight, opacity], 1 colour A, 2 colour B, 3 colour flag. Colour A lies at the quad's bottom,
-// B at its top: for the lower lip its outer edge and the middle line, for the upper lip the middle
-// line and its outer edge. The spotlight is the pigment's cover; what it leaves shows the lip's
-// own sheen. The opacity weighs the whole through the mask; outside the mask the source stays.
-// The pigment takes the lip's light and shade: its lightness follows the lip's, relative to a lip
-// of middle lightness, so creases stay dark and highlights light under the colour.
+// spotlight, opacity], 1 colour A, 2 colour B, 3 colour flag, 4 the lip's mean lightness (a lip of
+// middle lightness when unbound). Colour A lies at the quad's bottom, B at its top: for the lower
+// lip its outer edge and the middle line, for the upper lip the middle line and its outer edge. The
+// spotlight is the pigment's cover; what it leaves shows the lip's own sheen. The opacity weighs
+// the whole through the mask; outside the mask the source stays. The pigment takes the lip's light
+// and shade: a pixel as much lighter or darker than the lip's mean as it was, so creases stay as
+// dark and highlights as light under any pigment, a dark one included.
 struct LipRecolorFragment {
     static constexpr float kMiddleLip = 0.5f;
 
@@ -53,6 +55,15 @@ struct LipRecolorFragment {
         if (lo < 0) k = std::min(k, l / (l - lo));
         if (hi > 1) k = std::min(k, (1 - l) / (hi - l));
         return {l + (c.x - l) * k, l + (c.y - l) * k, l + (c.z - l) * k, c.w};
+    }
+
+    // The pigment's lightness moved by `d`, the pixel's difference from the lip's mean: one for one,
+    // but for a soft knee near black and white instead of a clip, so the deepest creases under a
+    // dark pigment and the brightest highlights under a light one keep some shape.
+    static float shadedLightness(float pigment, float d) {
+        constexpr float knee = 0.05f;
+        const auto softPositive = [](float v) { return v > 8 * knee ? v : knee * std::log1p(std::exp(v / knee)); };
+        return 1 - softPositive(1 - softPositive(pigment + d));
     }
 
     static float4 shade(const FragmentContext& c) {
@@ -71,7 +82,10 @@ struct LipRecolorFragment {
             pigment = overlay;
             cover *= overlay.w;
         }
-        float4 painted = withLightness(pigment, clamp01(luma(pigment) * y / kMiddleLip));
+        std::size_t bound = 0;
+        const float* lipMean = c.bufferArray<float>(4, bound);
+        const float mean = bound ? *lipMean : kMiddleLip;
+        float4 painted = withLightness(pigment, shadedLightness(clamp01(luma(pigment)), y - mean));
         painted.w = lip.w;
         painted = mix(lip, painted, cover);
         const float sheen = (1 - p.b) * 0.5f * smoothstep(0.55f, 0.85f, y);

@@ -118,6 +118,76 @@ TEST(CanvasMakeupTools, EachToolChangesOnlyWhereItsItemGoesAndItsUndoBringsThePi
     }
 }
 
+namespace {
+
+// The catalogue's matte red (Matte, id 101).
+LipRecolorModelPtr matteRed() { return lipColourLook("Matte", "931D2B", "A6313F", "9E1F2E", "881B28"); }
+
+// How far a mask's lower outline (its half-covered line, column by column across the middle three
+// quarters of the part) strays from a curve that bends smoothly, in pixels (root mean square): the
+// steps of an outline that follows whole pixels, which show along an edge when it is zoomed.
+double outlineSteps(const cv::Mat& coverage) {
+    const cv::Rect box = boxOf(coverage > 0);
+    std::vector<double> bottom;
+    for (int x = box.x + box.width / 8; x < box.x + box.width * 7 / 8; ++x)
+        for (int y = box.br().y; y > box.y; --y) {
+            const int above = coverage.at<std::uint8_t>(y - 1, x), at = coverage.at<std::uint8_t>(y, x);
+            if (above >= 128 && at < 128) {
+                bottom.push_back(y - 1 + double(above - 128) / (above - at));
+                break;
+            }
+        }
+    // Each point against the quadratic through its seven neighbours (a Savitzky-Golay smoothing).
+    constexpr double weights[7] = {-2, 3, 6, 7, 6, 3, -2};
+    double squares = 0;
+    int count = 0;
+    for (std::size_t i = 3; i + 3 < bottom.size(); ++i, ++count) {
+        double smooth = 0;
+        for (int k = 0; k < 7; ++k) smooth += weights[k] * bottom[i + k - 3] / 21;
+        squares += (bottom[i] - smooth) * (bottom[i] - smooth);
+    }
+    return count ? std::sqrt(squares / count) : 0;
+}
+
+}  // namespace
+
+// The matte red on the portrait: the lower lip keeps its light and shade (the spread of its grey)
+// under the dark pigment, and the colour's lower edge follows a smooth outline, not pixel steps.
+TEST(CanvasMakeupTools, TheMatteRedKeepsTheLowerLipsShadeAndASmoothEdge) {
+    const auto& photo = test::portraitImage();
+    test::analyseWithMasks(photo);
+    CanvasOnScreen s(photo);
+    const auto before = s.screen();
+    s.canvas->activateLipRecolor(matteRed());
+    core::RunLoop::runUntilIdle();
+    const auto shown = s.screen();
+    const cv::Mat lowerLip = MaskManager::shared().faceData(0)->mask_lip_lower->channel(2);
+    const cv::Rect lips = boxOf(lowerLip > 0);
+    const cv::Mat picture(height(photo), width(photo), CV_8UC4, const_cast<std::uint8_t*>(shown.data()));
+    cv::Mat zoomed;
+    cv::resize(picture(cv::Rect(lips.x - 10, lips.y - 30, lips.width + 20, lips.height + 40)), zoomed, {}, 8, 8,
+               cv::INTER_LINEAR);
+    img::Image::make(img::Bitmap(zoomed))->writePNG(test::outputPath("canvas_lip_matte_red_zoomed.png"));
+
+    const cv::Mat inside = lowerLip >= 200;
+    ASSERT_GT(cv::countNonZero(inside), 80);
+    const auto grey = [&](const test::Bytes& bytes) {
+        const cv::Mat colour(height(photo), width(photo), CV_8UC4, const_cast<std::uint8_t*>(bytes.data()));
+        cv::Mat g;
+        cv::cvtColor(colour, g, cv::COLOR_BGRA2GRAY);
+        cv::Scalar mean, spread;
+        cv::meanStdDev(g, mean, spread, inside);
+        return spread[0];
+    };
+    const double was = grey(before), now = grey(shown);
+    EXPECT_GT(now, 0.85 * was) << "the lower lip's shading flattened: grey spread " << was << " -> " << now;
+    EXPECT_LT(now, 1.2 * was);
+    const cv::Mat original(height(photo), width(photo), CV_8UC4, const_cast<std::uint8_t*>(before.data()));
+    const cv::Scalar red = cv::mean(picture, inside), wasRed = cv::mean(original, inside);
+    EXPECT_GT(red[2] - red[1], wasRed[2] - wasRed[1] + 40) << "the lip is not red";
+    EXPECT_LT(outlineSteps(lowerLip), 0.07) << "the lower edge goes in steps";
+}
+
 TEST(CanvasMakeupTools, AfterAnUndoTheItemIsDrawnAgainOnThePictureAndNotOverTheStep) {
     const auto& photo = test::portraitImage();
     test::analyseWithMasks(photo);

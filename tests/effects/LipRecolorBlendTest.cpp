@@ -51,8 +51,8 @@ TEST_F(LipRecolorBlendTest, AColourLookPaintsEachLipWithItsOwnColoursAndNothingE
     EXPECT_GT(lowerAfter[1] - lowerAfter[2], lowerBefore[1] - lowerBefore[2] + 40) << "the lower lip is not greener";
 }
 
-// A matte red, the pigment's cover full: the lip's creases stay darker and its highlights lighter
-// than the rest of the lip, about as much as they were, so the colour is not a flat fill.
+// A matte red, the pigment's cover full: the lip's creases stay as much darker and its highlights
+// as much lighter than the rest of the lip as they were, so the colour is not a flat fill.
 TEST_F(LipRecolorBlendTest, TheColourKeepsTheLipsLightAndShade) {
     givePhoto(*pass);
     const auto matte = LipRecolorModel::create(
@@ -65,18 +65,18 @@ TEST_F(LipRecolorBlendTest, TheColourKeepsTheLipsLightAndShade) {
     // The lips' inside, where the mask is nearly full.
     const auto full = [](const FaceMaskPtr& mask) { return mask->channel(2) >= 200; };
     const cv::Mat lips = full(face->mask_lip_up) | full(face->mask_lip_lower);
-    ASSERT_GT(cv::countNonZero(lips), 200);
-    // Light and shade as the spread of the lightness relative to its mean.
+    ASSERT_GT(cv::countNonZero(lips), 150);
+    // Light and shade as the spread of the lightness.
     const auto contrast = [&](const cv::Mat& picture) {
         cv::Mat grey;
         cv::cvtColor(picture, grey, cv::COLOR_BGRA2GRAY);
         cv::Scalar mean, spread;
         cv::meanStdDev(grey, mean, spread, lips);
-        return spread[0] / mean[0];
+        return spread[0];
     };
     const double before = contrast(photo()), after = contrast(out);
-    EXPECT_GT(after, 0.75 * before) << "the lip's light and shade are flattened";
-    EXPECT_LT(after, 1.5 * before);
+    EXPECT_GT(after, 0.85 * before) << "the lip's light and shade are flattened";
+    EXPECT_LT(after, 1.2 * before);
     const cv::Scalar colour = meanColour(out, lips), was = meanColour(photo(), lips);
     EXPECT_GT(colour[2] - colour[1], was[2] - was[1] + 30) << "the lips are not redder";
 }
@@ -89,8 +89,12 @@ TEST_F(LipRecolorBlendTest, APictureLookLaysItsOverlaysAndKeepsThemUntilAskedToR
     write("lip_picture_look.png", first);
     const cv::Mat upper = covered(pictureOf(face->mask_lip_up)), lower = covered(pictureOf(face->mask_lip_lower));
     EXPECT_EQ(cv::countNonZero(changed(first, photo()) & ~(upper | lower)), 0);
-    const cv::Scalar upperAfter = meanColour(first, upper & ~lower), lowerAfter = meanColour(first, lower & ~upper);
-    EXPECT_GT(upperAfter[0], meanColour(photo(), upper)[0] + 40) << "the upper overlay (magenta) did not reach the lip";
+    // The colours where each mask is at least half set.
+    const cv::Mat upperCore = face->mask_lip_up->channel(2) >= 128, lowerCore = face->mask_lip_lower->channel(2) >= 128;
+    const cv::Scalar upperAfter = meanColour(first, upperCore), lowerAfter = meanColour(first, lowerCore);
+    const cv::Scalar upperBefore = meanColour(photo(), upperCore);
+    EXPECT_GT(upperAfter[0] - upperAfter[1], upperBefore[0] - upperBefore[1] + 40)
+        << "the upper overlay (magenta) did not reach the lip";
     EXPECT_LT(lowerAfter[0], upperAfter[0] - 40) << "the lower lip did not take its own (red) overlay";
 
     // Another look without reloading keeps the first look's overlays; with reloading it shows its own.
@@ -99,7 +103,7 @@ TEST_F(LipRecolorBlendTest, APictureLookLaysItsOverlaysAndKeepsThemUntilAskedToR
     EXPECT_EQ(cv::countNonZero(changed(result(*pass), first)), 0);
     pass->applyLipModel(teal, true);
     const cv::Mat reloaded = result(*pass);
-    EXPECT_GT(meanColour(reloaded, lower & ~upper)[1], meanColour(first, lower & ~upper)[1] + 40)
+    EXPECT_GT(meanColour(reloaded, lowerCore)[1], meanColour(first, lowerCore)[1] + 40)
         << "the single (teal) picture serves the lower lip too";
 
     // A look whose pictures are not downloaded draws nothing.

@@ -244,18 +244,23 @@ TEST_F(EditingScreen, TheLipColourFollowsTheMasksHandedBack) {
     canvas->pass = MetalShader::make<LipRecolorBlend_Metal>(picture->size(), nullptr);
     canvas->lowerLip = RenderingResources::shared().getTextureFrom(middleBand());
     const auto blueAt = [&](const img::Bitmap& b, Point2D p) { return b.row(int(p.y))[4 * int(p.x)]; };
+    // How much bluer than red a pixel is: the blue colour's mark, whatever lightness it takes.
+    const auto bluer = [&](const img::Bitmap& b, Point2D p) {
+        const std::uint8_t* pixel = b.row(int(p.y)) + 4 * int(p.x);
+        return int(pixel[0]) - int(pixel[2]);
+    };
     const Point2D painted{300, 100}, kept{300, 225}, untouched{300, 400};
     const img::Bitmap before = canvas->recoloured(picture);
     EXPECT_EQ(blueAt(before, painted), blueAt(*picture->pixels(), painted));
-    EXPECT_GT(blueAt(before, kept), blueAt(*picture->pixels(), kept) + 60);
+    EXPECT_GT(bluer(before, kept), bluer(*picture->pixels(), kept) + 60);
 
     open(middleBand(), lowerBand());
     screen->delegate = canvas;
     stroke({100, 100}, {500, 100});
     tap(*screen->doneButton);
     const img::Bitmap after = canvas->recoloured(picture);
-    EXPECT_GT(blueAt(after, painted), blueAt(*picture->pixels(), painted) + 60) << "the stroke is coloured now";
-    EXPECT_GT(blueAt(after, kept), blueAt(*picture->pixels(), kept) + 60);
+    EXPECT_GT(bluer(after, painted), bluer(*picture->pixels(), painted) + 60) << "the stroke is coloured now";
+    EXPECT_GT(bluer(after, kept), bluer(*picture->pixels(), kept) + 60);
     EXPECT_EQ(blueAt(after, untouched), blueAt(*picture->pixels(), untouched));
 }
 

@@ -2,7 +2,6 @@
 
 #include "effects/FullQuadDraw.hpp"
 #include "effects/LookupBlend_Metal.hpp"
-#include "effects/ModifiedRetouchDrawer_Metal.hpp"
 #include "effects/ZVRFxlaneTeethWhiteningFilter.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/filters/PictureSource.hpp"
@@ -21,12 +20,18 @@ void TeethWhiteningBlend_Metal::generateTeethWhiteningFilterdTexture(const img::
     filteredTexture = lookup->filteredTexture();
     fxlaneFilteredTexture = resources->getTextureFrom(whitened);
     if (!teethMask) return;
+    // Each version kept to the teeth by this pass's own blend, so that where the teeth mask fades
+    // out the colour cast goes before the lightening, as it does at the stroke mask's edge.
     const auto picture = resources->getTextureFrom(image);
-    const auto keeper = MetalShader::make<ModifiedRetouchDrawer_Metal>(image->size());
     for (gpu::TexturePtr* version : {&filteredTexture, &fxlaneFilteredTexture}) {
         if (!*version) continue;
         auto kept = resources->getTextureOf(image->size());
-        keeper->applyModifiedRetouchFrom(picture, teethMask, *version, kept);
+        drawFullQuad(*resources, pipelineState, kept, "TeethWhiteBlend CommandBuffer", "TeethWhiteBlend",
+                     [&](gpu::RenderCommandEncoder& encoder) {
+                         encoder.setFragmentTexture(picture, 0);
+                         encoder.setFragmentTexture(teethMask, 1);
+                         encoder.setFragmentTexture(*version, 2);
+                     });
         *version = std::move(kept);
     }
 }

@@ -28,8 +28,6 @@ inline float smoothstep(float edge0, float edge1, float x) {
     return t * t * (3 - 2 * t);
 }
 
-inline float luma(gpu::float4 c) { return 0.299f * c.x + 0.587f * c.y + 0.114f * c.z; }
-
 // Hue (0…6), saturation and value.
 inline void toHsv(gpu::float4 c, float& h, float& s, float& v) {
     const float hi = std::max({c.x, c.y, c.z}), lo = std::min({c.x, c.y, c.z}), d = hi - lo;

@@ -1,6 +1,6 @@
 #pragma once
 // Colour lookup pictures: 512 × 512, an 8 × 8 grid of 64 × 64 tiles; blue picks the tile, red
-// runs along a tile's x and green along its y.
+// runs along a tile's x and green along its y. Also the colour helpers the passes share.
 #include <cmath>
 
 #include "platform/gpu/Shader.hpp"
@@ -19,6 +19,9 @@ inline gpu::float4 lookupColour(const gpu::FragmentContext& c, int lookupTexture
     };
     return gpu::mix(at(lowTile), at(highTile), blue - lowTile);
 }
+
+// The lightness (Rec. 601 luma) of a colour.
+inline float luma(gpu::float4 c) { return 0.299f * c.x + 0.587f * c.y + 0.114f * c.z; }
 
 inline gpu::float4 unpremultiplied(gpu::float4 c) {
     return c.w > 0 ? gpu::float4{c.x / c.w, c.y / c.w, c.z / c.w, c.w} : gpu::float4{};

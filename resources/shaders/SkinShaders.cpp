@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "resources/shaders/IntensityBlend.hpp"
+#include "resources/shaders/Lookup.hpp"
 #include "resources/shaders/MaskBlend.hpp"
 #include "resources/shaders/Registration.hpp"
 
@@ -126,25 +127,53 @@ struct SmoothBlend {
 
 // Texture 0 the picture, 1 the teeth mask, 2 the picture whitened by the teeth lookup, 3 the
 // picture whitened by the colour shift and tone curve: where the mask is set, the picture moves to
-// the mean of the two whitened versions (to the one there is, when only one is bound).
+// the mean of the two whitened versions (to the one there is, when only one is bound). The mask's
+// coverage (its blue) is the whitening's strength (its alpha, the slider) times how much of the
+// pixel is teeth. Its soft edge lies on the teeth in the lip's shadow, the yellowest of them: there
+// the colour cast goes three times as fast as the lightening, so a pixel a third teeth loses as
+// much of its cast as the teeth within, and the edge fades in lightness alone, without a rim of the
+// old yellow.
 struct TeethWhitening {
+    static float4 whiten(float4 picture, float4 whitened, float coverage, float strength) {
+        const float was = luma(picture), now = luma(whitened);
+        const float lightness = was + (now - was) * coverage, cast = std::min(strength, 3 * coverage);
+        const auto channel = [&](float p, float w) { return lightness + (p - was) + ((w - now) - (p - was)) * cast; };
+        const float alpha = picture.w + (whitened.w - picture.w) * coverage;
+        const auto inside = [&](float v) { return std::clamp(v, 0.0f, alpha); };
+        return {inside(channel(picture.x, whitened.x)), inside(channel(picture.y, whitened.y)),
+                inside(channel(picture.z, whitened.z)), alpha};
+    }
     static float4 shade(const FragmentContext& c) {
         const float2 uv = c.uv();
         const bool lookup = c.hasTexture(2), shifted = c.hasTexture(3);
         if (!lookup && !shifted) return c.sample(0, uv);
         const float4 whitened = lookup && shifted ? (c.sample(2, uv) + c.sample(3, uv)) * 0.5f
                                                   : c.sample(lookup ? 2 : 3, uv);
-        return mix(c.sample(0, uv), whitened, c.sample(1, uv).z);
+        const float4 mask = c.sample(1, uv);
+        return whiten(c.sample(0, uv), whitened, mask.z, mask.w);
     }
     static bool directServes(const FragmentBindings& b) { return b.textures[0] != nullptr; }
     static void direct(const DirectSpan& s) {
         const std::uint8_t* lookup = s.sources[2];
         const std::uint8_t* shifted = s.sources[3];
-        if (!s.sources[1] || (!lookup && !shifted)) return copyRow(s, s.sources[0]);
-        if (!lookup || !shifted) return maskBlendRow(s.destination, s.sources[0], lookup ? lookup : shifted, s.sources[1], s.count);
-        blendRuns(s, s.sources[0], s.sources[1], [&](std::uint8_t* run, std::size_t offset, int n) {
-            for (int i = 0; i < n * 4; ++i) run[i] = static_cast<std::uint8_t>((lookup[offset + i] + shifted[offset + i] + 1) >> 1);
-        });
+        const std::uint8_t* picture = s.sources[0];
+        const std::uint8_t* mask = s.sources[1];
+        if (!mask || (!lookup && !shifted)) return copyRow(s, picture);
+        for (int i = 0; i < s.count; ++i) {
+            const std::size_t at = static_cast<std::size_t>(i) * 4;
+            if (mask[at] == 0) {
+                // A run outside the teeth is the picture as it is.
+                int end = i + 1;
+                while (end < s.count && mask[static_cast<std::size_t>(end) * 4] == 0) ++end;
+                std::memcpy(s.destination + at, picture + at, static_cast<std::size_t>(end - i) * 4);
+                i = end - 1;
+                continue;
+            }
+            const float4 whitened = lookup && shifted ? (unpackBGRA(lookup + at) + unpackBGRA(shifted + at)) * 0.5f
+                                                      : unpackBGRA((lookup ? lookup : shifted) + at);
+            packBGRA(whiten(unpackBGRA(picture + at), whitened, mask[at] * (1.0f / 255), mask[at + 3] * (1.0f / 255)),
+                     s.destination + at);
+        }
     }
 };
 

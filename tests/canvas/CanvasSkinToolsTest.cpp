@@ -4,6 +4,7 @@
 #include <future>
 #include <opencv2/imgproc.hpp>
 
+#include "face/ColorSpaces.hpp"
 #include "platform/filters/GaussianBlur.hpp"
 #include "tests/canvas/CanvasTestSupport.hpp"
 #include "tests/canvas/FacePhotos.hpp"
@@ -21,6 +22,17 @@ struct CountingHost : test::CanvasHost {
 
 cv::Mat matOf(const test::Bytes& bytes, const img::ImagePtr& photo) {
     return cv::Mat(int(photo->size().height), int(photo->size().width), CV_8UC4, const_cast<std::uint8_t*>(bytes.data()));
+}
+
+// The photo's first face, analysed with its masks, once its teeth mask is built; none when it is not.
+std::shared_ptr<FaceData> firstFaceWithTeeth(const img::ImagePtr& photo) {
+    test::analyseWithMasks(photo);
+    const auto face = MaskManager::shared().faceData(0);
+    if (!face) return nullptr;
+    bool built = false;
+    face->processTeethMask(photo, [&] { built = true; });
+    if (!core::RunLoop::runUntil([&] { return built; }, 300)) return nullptr;
+    return face->mask_teeth ? face : nullptr;
 }
 
 // The portrait with a dark 40-pixel spot on its left cheek, and where it lies.
@@ -457,13 +469,8 @@ TEST(CanvasSkinTools, TeethWhiteningDrawsThroughTheFacesTeethMaskAndNothingWitho
 TEST(CanvasSkinTools, WhiteningAtItsMaximumAlongTheTeethOfARealPhotoLeavesTheLipsAndSkinAsTheyWere) {
     const auto photo = test::facePhoto("closeup-hair.jpg");
     ASSERT_NE(photo, nullptr);
-    test::analyseWithMasks(photo);
-    const auto face = MaskManager::shared().faceData(0);
+    const auto face = firstFaceWithTeeth(photo);
     ASSERT_TRUE(face);
-    bool built = false;
-    face->processTeethMask(photo, [&] { built = true; });
-    ASSERT_TRUE(core::RunLoop::runUntil([&] { return built; }, 300));
-    ASSERT_TRUE(face->mask_teeth);
     const int w = int(photo->size().width), h = int(photo->size().height);
     cv::Mat teeth = test::coveredBy(pictureOf(face->mask_teeth));
     ASSERT_GT(cv::countNonZero(teeth), 50) << "the smile shows its teeth";
@@ -489,6 +496,43 @@ TEST(CanvasSkinTools, WhiteningAtItsMaximumAlongTheTeethOfARealPhotoLeavesTheLip
     largest = cv::max(cv::max(channels[0], channels[1]), channels[2]);
     EXPECT_EQ(cv::countNonZero((largest > 2) & ~near), 0) << "lips and skin keep their colour";
     EXPECT_GT(cv::countNonZero((largest > 10) & teeth), cv::countNonZero(teeth) / 4) << "the teeth are whiter";
+}
+
+// Whitening the portrait's smile through its own teeth mask: where the mask fades out along the
+// top of the teeth, in the upper lip's shadow, the teeth come out nearly as neutral as the rest,
+// not a rim of their old yellow.
+TEST(CanvasSkinTools, WhiteningLeavesNoYellowRimAlongTheTopOfTheTeeth) {
+    const auto& photo = test::portraitImage();
+    const auto face = firstFaceWithTeeth(photo);
+    ASSERT_TRUE(face);
+    CanvasOnScreen s(photo);
+    s.canvas->activateTeethWhitening(Tune::createTune(0.5f, 0, 1));
+    core::RunLoop::runUntilIdle();
+    const cv::Mat whitened = matOf(s.screen(), photo);
+    const cv::Mat teeth = face->mask_teeth->channel(2);
+    const cv::Rect mouth = cv::boundingRect(teeth > 0);
+    cv::Mat zoomed;
+    cv::resize(whitened(cv::Rect(mouth.x - 8, mouth.y - 8, mouth.width + 16, mouth.height + 16)), zoomed, {}, 8, 8,
+               cv::INTER_NEAREST);
+    img::Image::make(img::Bitmap(zoomed))->writePNG(test::outputPath("canvas_teeth_whitening_top_edge.png"));
+
+    // Yellowness (CIELAB b*) where the mask covers the teeth fully, and where it fades in over
+    // the upper half of the teeth.
+    const cv::Moments moments = cv::moments(teeth);
+    const double middle = moments.m01 / moments.m00;
+    double fullYellow = 0, edgeYellow = 0;
+    int full = 0, edge = 0;
+    for (int y = mouth.y; y < mouth.br().y; ++y)
+        for (int x = mouth.x; x < mouth.br().x; ++x) {
+            const int cover = teeth.at<std::uint8_t>(y, x);
+            const cv::Vec4b p = whitened.at<cv::Vec4b>(y, x);
+            const double b = RGBColor{p[2] / 255.0, p[1] / 255.0, p[0] / 255.0, 1}.toLAB().b;
+            if (cover >= 243) fullYellow += b, ++full;
+            else if (cover > 38 && cover < 217 && y < middle) edgeYellow += b, ++edge;
+        }
+    ASSERT_GT(full, 50);
+    ASSERT_GT(edge, 15);
+    EXPECT_LT(edgeYellow / edge - fullYellow / full, 6) << "a yellow rim along the top of the teeth";
 }
 
 TEST(CanvasSkinTools, BadInputNeverBreaksTheTools) {

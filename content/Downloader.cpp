@@ -179,8 +179,13 @@ void Downloader::startTask(std::optional<net::ResumeData> data) {
     auto resumable = [weak](const net::ResumeData& kept) {
         if (auto self = weak.lock()) self->saveResumeData(kept);
     };
-    net::FileDownloadRequest request{url, destinationPath_.string() + ".part", destinationPath_, settings_.stallSeconds,
-                                     settings_.stallBytes, settings_.stallClock};
+    net::FileDownloadRequest request{url,
+                                     destinationPath_.string() + ".part",
+                                     destinationPath_,
+                                     settings_.stallSeconds,
+                                     settings_.stallBytes,
+                                     settings_.stallClock,
+                                     settings_.maximumBytes.value_or(UnZipper::maximumArchiveBytes(uuidString_))};
     auto task = net::FileDownloadTask::make(std::move(request), std::move(data), progress, completion, resumable);
     {
         std::lock_guard lock(mutex_);

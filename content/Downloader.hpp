@@ -17,7 +17,8 @@ namespace pellix {
 // Downloads one tutorial's video archive from the content server into a partial file, resumes it
 // with a range request after a stop (the app going to the background or quitting, a lost
 // connection, a stall), unpacks it and marks the tutorial as downloaded. Its resume data is kept
-// from the moment the answer begins, so a quit or a crash during the transfer loses nothing.
+// from the moment the answer begins, so a quit or a crash during the transfer loses nothing. An
+// answer past what an archive may be ends there and keeps nothing.
 // Every caller of `startDownload` hears once, on the main queue: true when the movie is on disk,
 // or false with the reason; a stop for the background keeps them waiting for the resumed transfer.
 class Downloader : public std::enable_shared_from_this<Downloader> {
@@ -31,6 +32,9 @@ public:
         double stallSeconds = 30;
         std::uint64_t stallBytes = 1024;
         std::shared_ptr<const core::Clock> stallClock;  // the system clock when none
+        // A transfer past this many bytes is no tutorial archive: it ends and keeps nothing. What
+        // an archive the unpacker takes may be when none.
+        std::optional<std::uint64_t> maximumBytes;
     };
 
     static std::shared_ptr<Downloader> initWithUuid(const std::string& uuid);

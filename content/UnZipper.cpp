@@ -13,6 +13,14 @@ namespace unzipper {
 
 constexpr const char* folderName = "TutorialVideos";
 
+// The archive holds the one movie and nothing else: another name could plant a file where
+// another tutorial's movie or anything else of the app's is looked for.
+ZipRules archiveRules(const fs::path& movie) {
+    ZipRules rules;
+    rules.onlyNames = {movie.filename().string()};
+    return rules;
+}
+
 }  // namespace unzipper
 
 std::optional<std::string> UnZipper::getRemoteURLWithUuid(const std::string& uuid) {
@@ -41,11 +49,7 @@ core::Result<bool> UnZipper::unzip(const std::string& uuid, bool overwrite) {
         core::log("URLCHECK: toURL.relativePath " + movie.string());
         return true;
     }
-    // The archive holds the one movie and nothing else: another name could plant a file where
-    // another tutorial's movie or anything else of the app's is looked for.
-    ZipRules rules;
-    rules.onlyNames = {movie.filename().string()};
-    auto unpacked = extractZip(archive, movie.parent_path(), overwrite, rules);
+    auto unpacked = extractZip(archive, movie.parent_path(), overwrite, unzipper::archiveRules(movie));
     core::log("URLCHECK: GET toURL.path " + movie.string());
     if (unpacked && !fs::is_regular_file(movie, ec))
         unpacked = core::Error{archive.string() + " holds no " + movie.filename().string()};
@@ -56,6 +60,10 @@ core::Result<bool> UnZipper::unzip(const std::string& uuid, bool overwrite) {
     if (fs::remove(archive, ec)) core::log("Event: Unzip:: Zip file deletion successful " + archive.string());
     else core::log("Event: Unzip:: Zip file deletion failed, " + (ec ? ec.message() : "the file is not there"));
     return true;
+}
+
+std::uint64_t UnZipper::maximumArchiveBytes(const std::string& uuid) {
+    return unzipper::archiveRules(getUnzipDestinationWithUuid(uuid)).largestArchiveBytes();
 }
 
 }  // namespace pellix

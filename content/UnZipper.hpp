@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ public:
     // no movie or expands past the caps of `ZipRules` is an error and writes nothing (see
     // extractZip).
     static core::Result<bool> unzip(const std::string& uuid, bool overwrite = false);
+    // The most bytes an archive that `unzip` would unpack for the identifier can take: a download
+    // past it is no tutorial archive.
+    static std::uint64_t maximumArchiveBytes(const std::string& uuid);
 };
 
 }  // namespace pellix

@@ -1,6 +1,7 @@
 #include "content/ZipExtractor.hpp"
 
 #include <minizip/unzip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,14 @@
 namespace pellix {
 namespace fs = std::filesystem;
 namespace zip_extractor {
+
+// The zip format's records, at their largest: a name, an extra field and a comment hold at most
+// 0xFFFF bytes each.
+constexpr std::uint64_t kLongestField = 0xFFFF;
+constexpr std::uint64_t kLocalHeader = 30 + 2 * kLongestField;       // name and extra field
+constexpr std::uint64_t kDataDescriptor = 24;                        // with 64-bit sizes
+constexpr std::uint64_t kCentralHeader = 46 + 3 * kLongestField;     // name, extra field and comment
+constexpr std::uint64_t kEndRecords = 56 + 20 + 22 + kLongestField;  // 64-bit end, its locator, end with comment
 
 struct Entry {
     std::string name;
@@ -134,6 +143,13 @@ std::string unpackInto(unzFile zip, const std::vector<Entry>& entries, const fs:
 std::string topLevelName(const std::string& entry) { return entry.substr(0, entry.find('/')); }
 
 }  // namespace zip_extractor
+
+std::uint64_t ZipRules::largestArchiveBytes() const {
+    using namespace zip_extractor;
+    if (onlyNames.empty()) return UINT64_MAX;
+    const std::uint64_t entry = compressBound(maximumEntryBytes) + kLocalHeader + kDataDescriptor + kCentralHeader;
+    return onlyNames.size() * entry + kEndRecords;
+}
 
 core::Result<std::vector<std::string>> extractZip(const fs::path& archive, const fs::path& folder, bool overwrite,
                                                   const ZipRules& rules) {

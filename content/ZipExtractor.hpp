@@ -17,6 +17,11 @@ struct ZipRules {
     std::uint64_t maximumEntryBytes = 300ull << 20;
     // No entry may expand to more than this many times its compressed size.
     double maximumRatio = 100;
+
+    // The most bytes an archive these rules let through can take: each allowed name once, at the
+    // entry cap and grown as far as deflate grows bytes that do not compress, with the largest
+    // records the zip format puts around it. Unbounded when any name is allowed.
+    std::uint64_t largestArchiveBytes() const;
 };
 
 // Unpacks a zip archive into a folder. Every entry is checked before anything is written: a name

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,11 @@ struct FileDownloadTask::Transfer {
     double lastReported = -1;
     std::string previousValidator;
     std::string etag, lastModified;
+    // What the current answer declares: its body's length, and the whole file's (a Content-Range).
+    std::optional<std::uint64_t> contentLength, rangeTotal;
+    std::optional<std::uint64_t> declaredTotal;  // the whole file's length, once the body began
+    std::uint64_t bodyBytes = 0;                 // of the current answer, written or not
+    std::string tooLarge;                        // why the file may not come, when it may not
     // The stall watch: when the current stretch began and how many bytes had come by then.
     double stretchStart = -1;
     std::uint64_t stretchBytes = 0;
@@ -51,12 +57,22 @@ struct FileDownloadTask::Transfer {
         return !etag.empty() ? etag : !lastModified.empty() ? lastModified : previousValidator;
     }
 
-    // The first bytes of the body decide whether they continue the partial file or replace it.
+    // The first bytes of the body decide whether they continue the partial file or replace it,
+    // and whether the file the server declares may come at all.
     bool open() {
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         const bool continues = rangeAsked && (status == 206 || status == 0);  // 0: a file:// read
         if (!continues) offset = 0;
+        // A file:// read states the whole file's length, whatever range was asked.
+        if (continues && rangeTotal) declaredTotal = rangeTotal;
+        else if (contentLength) declaredTotal = (status == 0 ? 0 : offset) + *contentLength;
+        const std::uint64_t maximum = task->request_.maximumBytes;
+        if (declaredTotal && *declaredTotal > maximum) {
+            tooLarge = "the server offers " + std::to_string(*declaredTotal) + " bytes of " + task->request_.url +
+                       ", more than the " + std::to_string(maximum) + " it may have";
+            return false;
+        }
         file = std::fopen(task->request_.partialFile.c_str(), continues ? "ab" : "wb");
         if (!file) {
             writeErrno = errno;
@@ -66,9 +82,23 @@ struct FileDownloadTask::Transfer {
         return true;
     }
 
+    // Whether `bytes` more would take the file past what it may have or what its server declared.
+    bool passesLimit(std::uint64_t bytes) {
+        bodyBytes += bytes;
+        const std::uint64_t maximum = task->request_.maximumBytes;
+        if (offset + bodyBytes <= std::min(maximum, declaredTotal.value_or(maximum))) return false;
+        tooLarge = declaredTotal && *declaredTotal < maximum
+                       ? "the transfer of " + task->request_.url + " passed the " + std::to_string(*declaredTotal) +
+                             " bytes its server declared"
+                       : "the transfer of " + task->request_.url + " passed " + std::to_string(maximum) +
+                             " bytes, more than it may have";
+        return true;
+    }
+
     static size_t write(char* data, size_t size, size_t count, void* target) {
         auto& t = *static_cast<Transfer*>(target);
         if (!t.file && !t.open()) return 0;
+        if (t.passesLimit(size * count)) return 0;  // ends the transfer
         const size_t written = std::fwrite(data, 1, size * count, t.file);
         if (written != size * count) t.writeErrno = errno ? errno : EIO;
         return written;
@@ -76,12 +106,26 @@ struct FileDownloadTask::Transfer {
 
     static size_t header(char* data, size_t size, size_t count, void* target) {
         auto& t = *static_cast<Transfer*>(target);
-        const auto parsed = parseHeaderLine({data, size * count});
+        const std::string_view line(data, size * count);
+        if (line.starts_with("HTTP/")) t.contentLength.reset(), t.rangeTotal.reset();  // a new answer (a redirect's)
+        const auto parsed = parseHeaderLine(line);
         if (!parsed) return size * count;
         const auto& [name, value] = *parsed;
         if (name == "etag") t.etag = value;
         if (name == "last-modified") t.lastModified = value;
+        if (name == "content-length") t.contentLength = number(value);
+        // "bytes <first>-<last>/<total>", the total "*" when the server does not know it.
+        if (name == "content-range" && value.find('/') != std::string::npos)
+            t.rangeTotal = number(std::string_view(value).substr(value.find('/') + 1));
         return size * count;
+    }
+
+    // A header's whole decimal number; none for anything else.
+    static std::optional<std::uint64_t> number(std::string_view text) {
+        std::uint64_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+        return value;
     }
 
     // Whether fewer than the request's bytes came in its time, `moved` bytes having come so far.
@@ -221,6 +265,11 @@ FileDownloadOutcome FileDownloadTask::perform() {
     if (transfer.file && std::fclose(transfer.file) != 0 && !transfer.writeErrno) transfer.writeErrno = errno;
 
     const std::string validator = transfer.validator();
+    if (!transfer.tooLarge.empty()) {
+        // Bytes of a file past its size are worth nothing to build on.
+        fs::remove(request_.partialFile, ec);
+        return {false, transfer.tooLarge, std::nullopt};
+    }
     if (transfer.writeErrno) {
         // A full disk keeps nothing: the bytes so far would only hold the space it lacks.
         fs::remove(request_.partialFile, ec);

@@ -37,6 +37,11 @@ struct FileDownloadRequest {
     double stallSeconds = 30;
     std::uint64_t stallBytes = 1024;
     std::shared_ptr<const core::Clock> stallClock;  // what the stall is timed by; the system clock when none
+    // The most bytes the whole file may have. A server that declares more (Content-Length, or the
+    // total of a Content-Range) is refused before any byte is kept, and a transfer that passes it,
+    // or passes what its server declared, ends there: nothing it brought is kept, so an endless
+    // answer can fill neither the disk nor the resume data.
+    std::uint64_t maximumBytes = UINT64_MAX;
 };
 
 struct FileDownloadOutcome {
@@ -50,7 +55,8 @@ struct FileDownloadOutcome {
 // Made from resume data whose location and partial file match the request, it asks for the rest
 // with "Range: bytes=N-" (and "If-Range" with the validator); a server that answers with the
 // whole file instead starts the partial file over. An HTTP error, a stall, a lost connection or
-// a write that fails (a full disk) end it with the reason and, where bytes are kept, resume data.
+// a write that fails (a full disk) end it with the reason and, where bytes are kept, resume data;
+// a file larger than it may be ends it with the reason and no bytes kept.
 // The resume data is also handed out as soon as the answer begins, so that a process that ends
 // during the transfer can resume it the next time.
 class FileDownloadTask : public std::enable_shared_from_this<FileDownloadTask> {

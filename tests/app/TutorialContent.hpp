@@ -19,8 +19,11 @@ public:
         options = std::make_unique<test::ScopedContentServer>(server->baseURL());
         auto& manager = VQTutorialManager::sharedInstance();
         manager.loadDemoData();
+        Downloader::Settings settings;
+        settings.connection = &connection;
+        settings.stallSeconds = 60;
         for (const auto& info : *manager.getTutorialInfo())
-            info->videoDownloader = Downloader::initWithUuid(info->uuidString, {&connection, 60, 1024, nullptr});
+            info->videoDownloader = Downloader::initWithUuid(info->uuidString, settings);
     }
     ~TutorialContent() {
         options.reset();

@@ -20,9 +20,9 @@ namespace pellix::test {
 
 // Serves the files of a folder over HTTP on a free loopback port, honouring "Range: bytes=N-"
 // with 206 (the server library does), and can misbehave on purpose: answer an error status, close
-// the connection after some bytes (once), hold the transfer after some bytes until released, or
-// drip a byte at a time after some bytes until released. Remembers the path and the Range header
-// of every request. Stops when it goes out of scope.
+// the connection after some bytes (once), hold the transfer after some bytes until released, drip
+// a byte at a time after some bytes until released, or send bytes without end. Remembers the path
+// and the Range header of every request. Stops when it goes out of scope.
 class ArchiveServer {
 public:
     explicit ArchiveServer(std::filesystem::path root) : root_(std::move(root)) {
@@ -54,6 +54,18 @@ public:
         holdAfter_ = bytes;
     }
     void dripAfter(std::size_t bytes) { dripAfter_ = bytes; }
+    // Answers every request with chunks that do not end until the client goes (at the latest after
+    // `kEndlessCap` bytes). Without a declared length none is stated; with one, a range request
+    // is answered 206 with it as the Content-Range's total, any other with it as a Content-Length
+    // beside the chunks.
+    void sendEndlessly(std::optional<std::size_t> declaredLength = std::nullopt) {
+        std::lock_guard lock(mutex_);
+        endless_ = true;
+        declaredLength_ = declaredLength;
+    }
+    // Bytes sent by the endless answers so far.
+    std::size_t sentEndlessly() const { return sentEndlessly_; }
+    static constexpr std::size_t kEndlessCap = 64 << 20;
     void release() {
         std::lock_guard lock(mutex_);
         holdAfter_.reset();
@@ -81,6 +93,12 @@ private:
             ranges_.push_back(request.get_header_value("Range"));
             paths_.push_back(request.matches[1].str());
         }
+        if (std::unique_lock lock(mutex_); endless_) {
+            const auto declared = declaredLength_;
+            lock.unlock();
+            sendWithoutEnd(request, response, declared);
+            return;
+        }
         if (status_ != 200) {
             // A held server keeps its failure back too, so the waiting can be seen before it.
             std::unique_lock lock(mutex_);
@@ -103,6 +121,26 @@ private:
                                       [this, body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                           return send(*body, offset, length, sink);
                                       });
+    }
+
+    void sendWithoutEnd(const httplib::Request& request, httplib::Response& response, std::optional<std::size_t> declared) {
+        const std::string range = request.get_header_value("Range");  // "bytes=N-"
+        if (declared && !range.empty()) {
+            response.status = 206;
+            response.set_header("Content-Range", "bytes " + range.substr(6) + std::to_string(*declared - 1) + "/" +
+                                                     std::to_string(*declared));
+        } else if (declared) {
+            response.set_header("Content-Length", std::to_string(*declared));
+        }
+        response.set_chunked_content_provider("application/zip", [this](std::size_t, httplib::DataSink& sink) {
+            const std::string piece(4096, 'z');
+            while (sentEndlessly_ < kEndlessCap) {
+                if (!sink.write(piece.data(), piece.size())) return false;
+                sentEndlessly_ += piece.size();
+            }
+            sink.done();
+            return true;
+        });
     }
 
     // Sends in small pieces so that cuts and holds fall where they are asked for.
@@ -146,6 +184,9 @@ private:
     std::atomic<bool> holding_{false};
     std::atomic<std::size_t> dripAfter_{SIZE_MAX};
     std::atomic<std::size_t> dripped_{0};
+    bool endless_ = false;
+    std::optional<std::size_t> declaredLength_;
+    std::atomic<std::size_t> sentEndlessly_{0};
     std::vector<std::string> ranges_;
     std::vector<std::string> paths_;
 };

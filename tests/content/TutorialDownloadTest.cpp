@@ -10,6 +10,7 @@
 #include "content/ContentServer.hpp"
 #include "content/Downloader.hpp"
 #include "content/UnZipper.hpp"
+#include "content/ZipExtractor.hpp"
 #include "platform/cloud/LocationAllowList.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
@@ -119,8 +120,15 @@ protected:
         options = std::make_unique<test::ScopedContentServer>(server->baseURL());
     }
 
+    Downloader::Settings settings(double stallSeconds = 60) {
+        Downloader::Settings made;
+        made.connection = &connection;
+        made.stallSeconds = stallSeconds;
+        return made;
+    }
+
     std::shared_ptr<Downloader> downloader(double stallSeconds = 60, const std::string& uuid = "TutorialVideo01") {
-        return Downloader::initWithUuid(uuid, Downloader::Settings{&connection, stallSeconds, 1024, nullptr});
+        return Downloader::initWithUuid(uuid, settings(stallSeconds));
     }
 
     // Starts a download and runs the main queue until the caller has heard.
@@ -187,6 +195,7 @@ TEST_F(TutorialDownloadTest, ACutTransferResumesWithARangeAndTheMovieIsWhole) {
     EXPECT_EQ(filesUnder(folder()), std::vector<std::string>{"TutorialVideo01.mov"});
     EXPECT_FALSE(hasResumeData());
     EXPECT_TRUE(flag());
+
 }
 
 // Going to the background stops the transfer keeping what came, and coming back resumes it from
@@ -344,12 +353,86 @@ TEST_F(TutorialDownloadTest, AFullDiskIsAClearErrorAndLeavesNoPartialMovie) {
     }
 }
 
+// An answer larger than an archive may be (here a quarter megabyte) or than its server declared
+// ends there with a clear reason, and nothing of it is kept: no partial file, no resume data. An
+// answer without end would otherwise fill the disk, and a quit keep it all for the next start.
+TEST_F(TutorialDownloadTest, AnAnswerPastWhatTheArchiveMayBeEndsAndKeepsNothing) {
+    constexpr std::uint64_t limit = 256 * 1024;
+    const fs::path partial = folder() / "TutorialVideo01.zip.part";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"an answer without end, of no stated length", [&] { server->sendEndlessly(); },
+         "passed 262144 bytes, more than it may have"},
+        {"a stated length past the limit (the archive itself)", [] {}, "more than the 262144 it may have"},
+        {"an answer past its stated length", [&] { server->sendEndlessly(100000); },
+         "passed the 100000 bytes its server declared"},
+        {"a resumed answer past its range's total",
+         [&] {
+             std::ofstream(partial, std::ios::binary) << std::string(1000, 'k');
+             core::UserDefaults::suite("DownloaderNewQuillon")
+                 .setValue(resumeKey(), net::ResumeData{server->baseURL() + "TutorialVideos/TutorialVideo01.zip",
+                                                        partial.string(), 1000, "\"v1\""}
+                                            .toJson());
+             server->sendEndlessly(2000);
+         },
+         "passed the 2000 bytes its server declared"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(core::Paths::documents());
+        serve(serverFolder);
+        fs::create_directories(folder());
+        c.arrange();
+        auto limited = settings();
+        limited.maximumBytes = limit;
+        const Heard heard = run(*Downloader::initWithUuid("TutorialVideo01", limited));
+        ASSERT_FALSE(heard.ok.value());
+        EXPECT_NE(heard.reason.find(c.reason), std::string::npos) << heard.reason;
+        EXPECT_EQ(filesUnder(folder()), std::vector<std::string>{});
+        EXPECT_FALSE(hasResumeData());
+        EXPECT_FALSE(flag());
+        EXPECT_LT(server->sentEndlessly(), test::ArchiveServer::kEndlessCap) << "the transfer stopped";
+    }
+}
+
+// An archive of just the most an archive may be comes whole, also resumed from a folder (file://,
+// whose reads state the whole file's length whatever range was asked).
+TEST_F(TutorialDownloadTest, AnArchiveAtTheLimitComesWholeAlsoResumedFromAFolder) {
+    const std::string whole = fileBytes(serverFolder / "TutorialVideos/TutorialVideo01.zip");
+    const std::string url = cloud::fileURL(serverFolder) + "/TutorialVideos/TutorialVideo01.zip";
+    const fs::path partial = folder() / "TutorialVideo01.zip.part";
+    options.reset();
+    options = std::make_unique<test::ScopedContentServer>(cloud::fileURL(serverFolder));
+    fs::create_directories(folder());
+    std::ofstream(partial, std::ios::binary) << whole.substr(0, whole.size() / 2);
+    core::UserDefaults::suite("DownloaderNewQuillon")
+        .setValue(url + "_data", net::ResumeData{url, partial.string(), whole.size() / 2, ""}.toJson());
+    auto limited = settings();
+    limited.maximumBytes = whole.size();
+    const Heard heard = run(*Downloader::initWithUuid("TutorialVideo01", limited));
+    ASSERT_TRUE(heard.ok.value()) << heard.reason;
+    EXPECT_TRUE(fileBytes(folder() / "TutorialVideo01.mov") == movie);
+}
+
+// Unless told otherwise, an archive may be what the unpacker takes: one movie at its cap.
+TEST_F(TutorialDownloadTest, AnArchiveMayBeWhatTheUnpackerTakes) {
+    const std::uint64_t entryCap = ZipRules{}.maximumEntryBytes;
+    EXPECT_GT(UnZipper::maximumArchiveBytes("TutorialVideo01"), entryCap);
+    EXPECT_LT(UnZipper::maximumArchiveBytes("TutorialVideo01"), entryCap + entryCap / 100);
+}
+
 // A drip that moves fewer than 1 KB in 30 seconds (of the stall clock, stepped here) fails with a
 // message and keeps what came; the next start resumes from there.
 TEST_F(TutorialDownloadTest, AStalledTransferFailsAndResumes) {
     auto stallClock = std::make_shared<core::ManualClock>(0);
     server->dripAfter(100 * 1024);
-    const auto d = Downloader::initWithUuid("TutorialVideo01", Downloader::Settings{&connection, 30, 1024, stallClock});
+    auto stepped = settings(30);
+    stepped.stallClock = stallClock;
+    const auto d = Downloader::initWithUuid("TutorialVideo01", stepped);
     auto heard = std::make_shared<Heard>();
     d->startDownload([heard](bool ok, const std::string& reason) { heard->ok = ok, heard->reason = reason; });
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return server->dripped() > 2; }));

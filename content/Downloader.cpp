@@ -128,6 +128,9 @@ void Downloader::startDownload(Completion completion) {
         isDownloading_ = true;
         shouldResumeDownload_ = false;
     }
+    setDownloadProgress([uuid = uuidString_](float fraction) {
+        core::log("DownloadCheck: " + uuid + " : => " + downloader::fractionText(fraction));
+    });
     download();
 }
 
@@ -261,16 +264,17 @@ void Downloader::resumeDownload() {
 void Downloader::suspendDownload() {
     std::shared_ptr<net::FileDownloadTask> task;
     {
+        // Looked at and marked at once: a transfer that ends in between would leave the mark
+        // behind, and the next return to the foreground start a download nobody waits for. One
+        // that ends after clears it (`finish`).
         std::lock_guard lock(mutex_);
         task = downloadTask_;
-    }
-    if (!isDownloading_ || !task || !task->isRunning()) return;
-    core::log("Event: Downloader:: downloadTask suspend");
-    {
-        std::lock_guard lock(mutex_);
+        if (!isDownloading_ || !task || !task->isRunning()) return;
+        shouldResumeDownload_ = true;
         resumeAfterStop_ = false;  // an earlier resume is overtaken by this stop
     }
-    shouldResumeDownload_ = true;
+    core::log("Event: Downloader:: downloadTask suspend");
+    if (settings_.suspendMarked) settings_.suspendMarked();
     std::weak_ptr<Downloader> weak = weak_from_this();
     task->cancelByProducingResumeData([weak](std::optional<net::ResumeData> data) {
         if (auto self = weak.lock()) self->saveResumeData(data);

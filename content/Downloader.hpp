@@ -35,6 +35,9 @@ public:
         // A transfer past this many bytes is no tutorial archive: it ends and keeps nothing. What
         // an archive the unpacker takes may be when none.
         std::optional<std::uint64_t> maximumBytes;
+        // Called on the main thread when a stop has found the transfer running, before it stops
+        // the task: where a transfer that ends meanwhile is met (tests end one there).
+        std::function<void()> suspendMarked;
     };
 
     static std::shared_ptr<Downloader> initWithUuid(const std::string& uuid);
@@ -69,6 +72,9 @@ public:
     const std::filesystem::path& destinationPath() const { return destinationPath_; }
     const std::filesystem::path& themeUrl() const { return themeUrl_; }
     float lastDownloadProgress() const { return lastDownloadProgress_; }
+    // Hears the completed fraction on the main queue. A start that makes a transfer sets it to
+    // say each fraction on the console ("DownloadCheck: <uuid> : => <fraction>"), for the stops
+    // and resumes of that transfer too.
     void setDownloadProgress(Progress progress);
 
     Downloader(std::string uuid, Settings settings);

@@ -196,6 +196,15 @@ TEST_F(TutorialDownloadTest, ACutTransferResumesWithARangeAndTheMovieIsWhole) {
     EXPECT_FALSE(hasResumeData());
     EXPECT_TRUE(flag());
 
+    // The progress the start set says each fraction of both transfers, the resumed one from where
+    // the cut one stopped, up to the whole.
+    const std::string check = "DownloadCheck: TutorialVideo01 : => ";
+    std::vector<float> said;
+    for (const auto& line : console.lines())
+        if (line.starts_with(check)) said.push_back(std::stof(line.substr(check.size())));
+    ASSERT_GE(said.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(said.begin(), said.end()));
+    EXPECT_EQ(said.back(), 1);
 }
 
 // Going to the background stops the transfer keeping what came, and coming back resumes it from
@@ -238,6 +247,34 @@ TEST_F(TutorialDownloadTest, TheBackgroundStopsTheTransferAndTheForegroundResume
         EXPECT_GT(std::stoull(ranges[1].substr(6)), 0u) << "from the bytes that came";
         EXPECT_TRUE(fileBytes(folder() / "TutorialVideo01.mov") == movie);
     }
+}
+
+// A transfer that ends while a stop for the background is on its way (found running, not yet
+// stopped) has ended for good: its caller hears, and the return to the foreground starts nothing.
+TEST_F(TutorialDownloadTest, ATransferEndingAsTheBackgroundStopsItIsNotStartedAgain) {
+    server->holdAfter(100 * 1024);
+    std::shared_ptr<Downloader> d;
+    // Called once the stop found the transfer running: the transfer ends there.
+    const auto endTheTransfer = [&] {
+        server->release();
+        ASSERT_TRUE(core::RunLoop::runUntil([&] { return !d->isDownloadGoingOn(); }));
+    };
+    auto ending = settings();
+    ending.suspendMarked = endTheTransfer;
+    d = Downloader::initWithUuid("TutorialVideo01", ending);
+    std::vector<bool> heard;
+    d->startDownload([&](bool ok, const std::string&) { heard.push_back(ok); });
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return server->isHolding(); }));
+    auto& center = core::NotificationCenter::defaultCenter();
+    center.post(ui::applicationDidEnterBackgroundNotification);
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, std::vector<bool>{true});
+
+    center.post(ui::applicationWillEnterForegroundNotification);
+    EXPECT_FALSE(d->isDownloadGoingOn()) << "nothing to resume";
+    core::RunLoop::runUntilIdle();
+    EXPECT_EQ(server->ranges().size(), 1u);
+    EXPECT_TRUE(fileBytes(folder() / "TutorialVideo01.mov") == movie);
 }
 
 // A second start while a transfer runs joins it: one request, both callers hear.

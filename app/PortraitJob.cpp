@@ -91,9 +91,10 @@ bool isMaskFileName(const std::string& name) {
     return std::regex_match(name, maskName);
 }
 
-// Writes each face's hair, beard, lip and teeth masks as grey PNGs ("face-1-hair.png", ...): the
-// grey level is the mask's coverage, black where a mask is transparent.
-core::Result<bool> writeMasks(const std::filesystem::path& folder) {
+// Writes each face's hair, beard, lip and teeth masks into `outputs` as grey PNGs
+// ("face-1-hair.png", ...): the grey level is the mask's coverage, black where a mask is
+// transparent.
+core::Result<bool> writeMasks(const std::filesystem::path& folder, core::StagedFiles& outputs) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) return core::Error{"cannot make the mask folder " + folder.string() + ": " + ec.message()};
@@ -109,12 +110,11 @@ core::Result<bool> writeMasks(const std::filesystem::path& folder) {
             std::vector<std::uint8_t> png;
             const auto path = folder / maskFileName(i, maskParts[m]);
             if (!cv::imencode(".png", grey, png)) return core::Error{"cannot encode " + path.string()};
-            if (auto written = core::writeFileAtomically(path, std::string(png.begin(), png.end())); !written)
+            if (auto written = outputs.write(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+                !written)
                 return written;
         }
     }
-    core::log(core::LogLevel::info, "Pellix wrote the masks of " + std::to_string(faces.size()) + " face(s) to " +
-              std::filesystem::absolute(folder).string());
     return true;
 }
 
@@ -215,20 +215,13 @@ public:
             if (f == f.parent_path()) break;
         }
     }
-    // Removes the given files and the mask files where they lie in a noted folder, then the noted
-    // folders, deepest first, each only once it is empty.
-    void undo(const std::vector<std::filesystem::path>& written) const {
+    // Removes the noted folders, deepest first, each only when it is empty.
+    void undo() const {
         std::vector<std::filesystem::path> folders = made_;
         std::sort(folders.begin(), folders.end(),
                   [](const auto& a, const auto& b) { return a.native().size() > b.native().size(); });
         std::error_code ec;
-        for (const auto& folder : folders) {
-            for (const auto& file : written)
-                if (file.parent_path() == folder) std::filesystem::remove(file, ec);
-            for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-                if (isMaskFileName(it->path().filename().string())) std::filesystem::remove(it->path(), ec);
-            std::filesystem::remove(folder, ec);
-        }
+        for (const auto& folder : folders) std::filesystem::remove(folder, ec);
     }
 
 private:
@@ -253,17 +246,29 @@ core::Result<bool> PortraitJob::run() const {
     portrait_job::MadeFolders made;
     made.note(output_.parent_path());
     if (maskFolder_) made.note(*maskFolder_);
+    core::StagedFiles outputs;
     auto done = [&]() -> core::Result<bool> {
         if (auto checked = checkOutputs(); !checked) return checked;
-        const auto picture = writeMaskedPhoto();
+        const auto picture = writeMaskedPhoto(outputs);
         if (!picture) return core::Error{picture.error()};
-        return writeEditedPhoto(*picture);
+        if (auto edited = writeEditedPhoto(*picture, outputs); !edited) return edited;
+        return outputs.commit();
     }();
-    if (!done) made.undo({output_, editedPath(output_)});
+    if (!done) {
+        outputs.discard();
+        made.undo();
+        return done;
+    }
+    const auto at = [](const std::filesystem::path& path) { return std::filesystem::absolute(path).string(); };
+    core::log(core::LogLevel::info, "Pellix wrote the portrait with its hair, lip and teeth masks tinted to " + at(output_));
+    if (maskFolder_)
+        core::log(core::LogLevel::info, "Pellix wrote the masks of " + std::to_string(MaskManager::shared().faceCount()) +
+                                            " face(s) to " + at(*maskFolder_));
+    core::log(core::LogLevel::info, "Pellix wrote the portrait edited through the canvas to " + at(editedPath(output_)));
     return done;
 }
 
-core::Result<img::ImagePtr> PortraitJob::writeMaskedPhoto() const {
+core::Result<img::ImagePtr> PortraitJob::writeMaskedPhoto(core::StagedFiles& outputs) const {
     // Read as the editor takes a picked photo: fitted into the picker's longest side.
     auto picture = img::loadFitting(input_, img::kPickedPictureLongestSide);
     if (!picture) return core::Error{picture.error()};
@@ -273,25 +278,19 @@ core::Result<img::ImagePtr> PortraitJob::writeMaskedPhoto() const {
     core::log(core::LogLevel::info, "Pellix found " + std::to_string(manager.faceCount()) + " face(s) in " + input_.string());
 
     const auto shown = RenderingResources::shared().imageFrom(portrait_job::tintedPhoto(*picture));
-    if (auto written = shown->writePNG(output_); !written) return core::Error{written.error()};
-    core::log(core::LogLevel::info, "Pellix wrote the portrait with its hair, lip and teeth masks tinted to " +
-              std::filesystem::absolute(output_).string());
+    if (auto written = shown->writePNG(output_, outputs); !written) return core::Error{written.error()};
     if (maskFolder_)
-        if (auto written = portrait_job::writeMasks(*maskFolder_); !written) return core::Error{written.error()};
+        if (auto written = portrait_job::writeMasks(*maskFolder_, outputs); !written) return core::Error{written.error()};
     return *picture;
 }
 
-core::Result<bool> PortraitJob::writeEditedPhoto(const img::ImagePtr& picture) const {
+core::Result<bool> PortraitJob::writeEditedPhoto(const img::ImagePtr& picture, core::StagedFiles& outputs) const {
     // Every tool makes and drops photo-sized pictures; the job's peak (building the masks) is past.
     core::keepFreedMemory();
     const auto canvas = MetalCanvasView::make({{0, 0}, picture->size()});
     const auto edited = portrait_job::scriptedEdit(picture, canvas);
     if (!edited) return core::Error{"the canvas could not load the picture to edit"};
-    const auto editedFile = editedPath(output_);
-    if (auto written = edited->writePNG(editedFile); !written) return written;
-    core::log(core::LogLevel::info, "Pellix wrote the portrait edited through the canvas to " +
-              std::filesystem::absolute(editedFile).string());
-    return true;
+    return edited->writePNG(editedPath(output_), outputs);
 }
 
 }  // namespace pellix

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/core/Files.hpp"
 #include "platform/core/Result.hpp"
 #include "platform/image/Image.hpp"
 
@@ -17,8 +18,10 @@ namespace pellix {
 // file, by inode), nor an existing file that is not a regular one; a symbolic link is written
 // through (a link into a folder that does not exist is refused), and a folder that cannot be
 // written is found out then, not after the work. In the mask folder every file named as a mask
-// is checked so, as any of them may be written. A job that fails leaves no folder it made, nor
-// what it wrote in one.
+// is checked so, as any of them may be written.
+//
+// The outputs appear together, once all of them were written: a job that fails leaves none of
+// them, any file it would have replaced as it was, and no folder it made.
 class PortraitJob {
 public:
     PortraitJob(std::filesystem::path input, std::filesystem::path output,
@@ -27,11 +30,12 @@ public:
     // Runs the job, saying on the console what it did; why it stopped when it could not finish.
     core::Result<bool> run() const;
 
-    // The job's two halves, as run() runs them once the outputs are checked. The first reads the
+    // The job's two halves, as run() runs them once the outputs are checked, each writing its
+    // files into `outputs` (they are in place once the caller commits them). The first reads the
     // photo, finds its faces and masks and writes the tinted photo (and the masks); it answers the
     // photo as read. The second edits that photo and writes the result.
-    core::Result<img::ImagePtr> writeMaskedPhoto() const;
-    core::Result<bool> writeEditedPhoto(const img::ImagePtr& picture) const;
+    core::Result<img::ImagePtr> writeMaskedPhoto(core::StagedFiles& outputs) const;
+    core::Result<bool> writeEditedPhoto(const img::ImagePtr& picture, core::StagedFiles& outputs) const;
 
     // Finds the faces of the photo and builds every mask of every face, as the job does, into
     // the shared mask manager.

@@ -47,12 +47,15 @@ struct MainJob {
     cv::Mat edited;  // the edit's result as written, for the reference's encode
 
     img::ImagePtr masked() const {
-        auto done = job.writeMaskedPhoto();
+        core::StagedFiles written;
+        auto done = job.writeMaskedPhoto(written);
         if (!done) core::fatal("main job bench: " + done.error());
         return *done;
     }
     void edit() {
-        if (auto done = job.writeEditedPhoto(picture); !done) core::fatal("main job bench: " + done.error());
+        core::StagedFiles written;
+        if (auto done = job.writeEditedPhoto(picture, written); !done) core::fatal("main job bench: " + done.error());
+        if (auto moved = written.commit(); !moved) core::fatal("main job bench: " + moved.error());
         if (edited.empty()) edited = cv::imread(PortraitJob::editedPath(outputs.tinted).string(), cv::IMREAD_UNCHANGED);
     }
     void encodeEdited() {

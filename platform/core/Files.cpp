@@ -88,6 +88,12 @@ Result<fs::path> checkWritable(const fs::path& path) {
 }
 
 Result<bool> writeFileAtomically(const fs::path& path, std::string_view bytes) {
+    StagedFiles file;
+    if (auto written = file.write(path, bytes); !written) return written;
+    return file.commit();
+}
+
+Result<bool> StagedFiles::write(const fs::path& path, std::string_view bytes) {
     const auto target = writeTarget(path);
     if (!target) return Error{target.error()};
     auto partial = createPartial(path, *target);
@@ -108,10 +114,27 @@ Result<bool> writeFileAtomically(const fs::path& path, std::string_view bytes) {
         written += std::size_t(n);
     }
     if (::close(partial->fd) != 0) return fail(std::strerror(errno));
-    std::error_code ec;
-    fs::rename(partial->path, *target, ec);
-    if (ec) return fail(ec.message());
+    written_.emplace_back(partial->path, *target);
     return true;
+}
+
+Result<bool> StagedFiles::commit() {
+    for (auto it = written_.begin(); it != written_.end(); it = written_.erase(it)) {
+        std::error_code ec;
+        fs::rename(it->first, it->second, ec);
+        if (ec) {
+            Error failed{"cannot write " + it->second.string() + ": " + ec.message()};
+            discard();
+            return failed;
+        }
+    }
+    return true;
+}
+
+void StagedFiles::discard() {
+    std::error_code ec;
+    for (const auto& [partial, target] : written_) fs::remove(partial, ec);
+    written_.clear();
 }
 
 Result<fs::path> moveAside(const fs::path& file) {

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +30,29 @@ Result<std::filesystem::path> checkWritable(const std::filesystem::path& path);
 // why in the system's words ("No space left on device"). Written through a symbolic link; the
 // folder of `path` is made when missing, but never the folder a link points into.
 Result<bool> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// Files written as one: each is written under a name no other writer uses beside the file it is
+// to replace, and all are moved into place together once every one was written. Until then, and
+// for good when the writer gives up, the files they would replace stay as they were and no new
+// file appears.
+class StagedFiles {
+public:
+    StagedFiles() = default;
+    ~StagedFiles() { discard(); }
+    StagedFiles(const StagedFiles&) = delete;
+    StagedFiles& operator=(const StagedFiles&) = delete;
+
+    // Writes the bytes that are to become `path`, as writeFileAtomically does up to its rename.
+    Result<bool> write(const std::filesystem::path& path, std::string_view bytes);
+    // Moves every file written into place, in the order they were written, each by a rename
+    // within its folder. Should one fail, those moved before it stay moved and the rest go.
+    Result<bool> commit();
+    // Removes every file written and not moved into place.
+    void discard();
+
+private:
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> written_;  // as written, its target
+};
+
 // Keeps a file that cannot be read beside itself as "<name>.damaged-<id><extension>", so that a
 // fresh one may take its place without losing it; the kept copy's path, or why it could not move.
 Result<std::filesystem::path> moveAside(const std::filesystem::path& file);

@@ -124,10 +124,15 @@ core::Result<std::vector<std::uint8_t>> Image::encodeJPEG(double quality) const 
 }
 
 core::Result<bool> Image::writePNG(const fs::path& path) const {
+    core::StagedFiles file;
+    if (auto written = writePNG(path, file); !written) return written;
+    return file.commit();
+}
+
+core::Result<bool> Image::writePNG(const fs::path& path, core::StagedFiles& files) const {
     auto bytes = encodePNG();
     if (!bytes) return core::Error{bytes.error()};
-    return core::writeFileAtomically(
-        path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    return files.write(path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 }  // namespace pellix::img

@@ -9,6 +9,10 @@
 #include "platform/core/Result.hpp"
 #include "platform/image/Bitmap.hpp"
 
+namespace pellix::core {
+class StagedFiles;
+}  // namespace pellix::core
+
 namespace pellix::img {
 
 // How stored pixels are turned to show the picture upright; raw values as the photo
@@ -55,6 +59,8 @@ public:
     core::Result<std::vector<std::uint8_t>> encodePNG() const;
     core::Result<std::vector<std::uint8_t>> encodeJPEG(double quality) const;  // quality 0…1
     core::Result<bool> writePNG(const std::filesystem::path& path) const;
+    // The same, as one of files that appear together (once `files` commits).
+    core::Result<bool> writePNG(const std::filesystem::path& path, core::StagedFiles& files) const;
 
 private:
     Image(std::shared_ptr<const Bitmap> pixels, double scale, Orientation orientation);

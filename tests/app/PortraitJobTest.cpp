@@ -255,8 +255,10 @@ cv::Mat coverageOf(const FaceMaskPtr& mask) { return mask->channel(2); }
 TEST(PortraitJobTest, TheTintedPhotoIsThePhotoOutsideTheMasksAndTintedAllOverThem) {
     test::TempRoot root;
     const fs::path photoFile = test::dataPath("faces/closeup-hair.jpg"), tinted = root.path() / "tinted.png";
-    const auto written = PortraitJob(photoFile, tinted).writeMaskedPhoto();
+    core::StagedFiles outputs;
+    const auto written = PortraitJob(photoFile, tinted).writeMaskedPhoto(outputs);
     ASSERT_TRUE(written) << written.error();
+    ASSERT_TRUE(outputs.commit());
     const auto& faces = MaskManager::shared().faceDataArr;
     ASSERT_EQ(faces.size(), 1u);
     const FaceData& face = *faces.front();
@@ -295,20 +297,35 @@ TEST(PortraitJobTest, TheTintedPhotoIsThePhotoOutsideTheMasksAndTintedAllOverThe
 namespace pellix {
 namespace {
 
-// The program under `ulimit -f`: the write that crosses the limit fails with the system's reason
-// and leaves no half-written file, nor the folder the job made, instead of the process ending by
-// SIGXFSZ with its temporary file left behind.
+// The program under `ulimit -f`: the write that crosses the limit, the last of the job's outputs,
+// fails with the system's reason instead of the process ending by SIGXFSZ, and the job leaves none
+// of its outputs: no temporary file, no folder it made, and the earlier picture it would have
+// replaced as it was.
 TEST(PortraitJobProgramTest, AWritePastTheFileSizeLimitFailsWithItsReasonAndLeavesNothing) {
     test::TempRoot root;
-    cv::Mat noise(96, 96, CV_8UC3);
-    cv::randu(noise, 0, 256);
-    const fs::path photo = root.path() / "noise.png";
-    ASSERT_TRUE(cv::imwrite(photo.string(), noise));
-    const fs::path output = root.path() / "out" / "result.png";
+    // Noise of sixteen levels a channel: the photo's neighbours differ by few amounts, the edit's
+    // by many more once its lookup filter moved each level its own way, so the edited picture is
+    // the larger file by far (a half more) and a limit that takes the tinted picture stops it.
+    cv::Mat levels(96, 128, CV_8UC3);
+    cv::RNG(7).fill(levels, cv::RNG::UNIFORM, 0, 16);
+    levels *= 16;
+    const fs::path photo = root.path() / "levels.png", folder = root.path() / "out", output = folder / "levels.png";
+    ASSERT_TRUE(cv::imwrite(photo.string(), levels));
+    // Without faces the tinted picture is the photo as read.
+    const auto read = img::loadFitting(photo, img::kPickedPictureLongestSide);
+    ASSERT_TRUE(read) << read.error();
+    const auto tinted = read.value()->encodePNG();
+    ASSERT_TRUE(tinted) << tinted.error();
+    fs::create_directories(folder);
+    std::ofstream(output) << "an earlier run's picture";
+
     // Ignored here, the signal would stay ignored in the program whatever it did itself.
     const auto saved = std::signal(SIGXFSZ, SIG_DFL);
-    const std::string command = "ulimit -f 8 && HOME='" + (root.path() / "home").string() +
-                                "' exec '" PELLIX_APP_PROGRAM "' '" + photo.string() + "' '" + output.string() + "' 2>&1";
+    // The shell's `ulimit -f` counts blocks of 512 bytes.
+    const std::string command = "ulimit -f " + std::to_string((tinted->size() + 511) / 512) + " && HOME='" +
+                                (root.path() / "home").string() + "' exec '" PELLIX_APP_PROGRAM "' --masks '" +
+                                (root.path() / "masks").string() + "' '" + photo.string() + "' '" + output.string() +
+                                "' 2>&1";
     std::FILE* program = ::popen(command.c_str(), "r");
     ASSERT_NE(program, nullptr);
     std::string said;
@@ -317,8 +334,14 @@ TEST(PortraitJobProgramTest, AWritePastTheFileSizeLimitFailsWithItsReasonAndLeav
     std::signal(SIGXFSZ, saved);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << said;
     EXPECT_EQ(WEXITSTATUS(status), 1) << said;
-    EXPECT_NE(said.find("File too large"), std::string::npos) << said;
-    EXPECT_FALSE(fs::exists(root.path() / "out"));
+    EXPECT_NE(said.find("cannot write " + PortraitJob::editedPath(output).string() + ": File too large"),
+              std::string::npos)
+        << said;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"levels.png"});
+    EXPECT_TRUE(core::readTextFile(output) == "an earlier run's picture") << "the earlier picture was replaced";
+    EXPECT_FALSE(fs::exists(root.path() / "masks"));
     for (const auto& entry : fs::recursive_directory_iterator(root.path()))
         EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
 }

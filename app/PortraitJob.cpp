@@ -193,6 +193,8 @@ void PortraitJob::findFacesAndMasks(const img::ImagePtr& photo) {
 namespace portrait_job {
 
 core::Result<bool> checkOutput(const std::filesystem::path& input, const std::filesystem::path& output) {
+    if (const auto name = output.filename(); name.empty() || name == "." || name == "..")
+        return core::Error{"the output " + output.string() + " names a folder: a picture needs a file name"};
     std::error_code ec;
     if (std::filesystem::equivalent(input, output, ec))
         return core::Error{"the output " + output.string() + " is the photo " + input.string() +

@@ -17,8 +17,8 @@ namespace pellix {
 // The outputs are checked before the photo is read: none may be the photo itself (the same
 // file, by inode), nor an existing file that is not a regular one; a symbolic link is written
 // through (a link into a folder that does not exist is refused), and a folder that cannot be
-// written is found out then, not after the work. In the mask folder every file named as a mask
-// is checked so, as any of them may be written.
+// written is found out then, not after the work; an output named as a folder is refused too. In
+// the mask folder every file named as a mask is checked so, as any of them may be written.
 //
 // The outputs appear together, once all of them were written: a job that fails leaves none of
 // them, any file it would have replaced as it was, and no folder it made.

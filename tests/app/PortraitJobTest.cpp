@@ -51,6 +51,8 @@ TEST(PortraitJobTest, AnOutputThatWouldLoseThePhotoOrNotBeAFileIsRefusedFirst) {
         {"an output whose edited copy is the photo", root.path() / "shot.png", "is the photo"},
         {"a FIFO", root.path() / "fifo.png", "is not a regular file"},
         {"a folder", root.path() / "folder", "is not a regular file"},
+        {"a new folder", root.path() / "newfolder/", "names a folder"},
+        {"the folder above", root.path() / "folder" / "..", "names a folder"},
     };
     fs::create_directories(root.path() / "sub");
     for (const auto& c : cases) {
@@ -61,6 +63,7 @@ TEST(PortraitJobTest, AnOutputThatWouldLoseThePhotoOrNotBeAFileIsRefusedFirst) {
         EXPECT_EQ(core::readTextFile(photo), bytes);
     }
     EXPECT_TRUE(fs::is_fifo(root.path() / "fifo.png"));
+    EXPECT_FALSE(fs::exists(root.path() / "newfolder"));
 }
 
 // With a mask folder, every file there named as a mask may be written: one that is the photo (by

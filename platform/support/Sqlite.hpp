@@ -41,8 +41,8 @@ public:
     // Opens the file for reading and writing, made when missing. An existing file that cannot be
     // written (a read-only folder or file) is opened read-only instead: `isReadOnly` tells.
     static core::Result<std::unique_ptr<SqliteDatabase>> open(const std::filesystem::path& file);
-    // Opens an existing file for reading only, as it stands; it is never written, nor are log
-    // files made beside it.
+    // Opens an existing file for reading only, as it stands; it is never written, though reading
+    // a store kept with a write-ahead log makes its log files beside it where the folder allows.
     static core::Result<std::unique_ptr<SqliteDatabase>> openReadOnly(const std::filesystem::path& file);
     // Why an existing file is no usable database (not a database, or pages that fail the
     // integrity check); nothing when it is sound, missing, or cannot be read at all.

@@ -62,6 +62,12 @@ core::Result<ZVKeyedContext::OpenStore> ZVKeyedContext::openStore(const std::sha
         auto recovered = store.context->recoverRowsFrom(*aside);
         if (!recovered) core::log(core::LogLevel::warning, "ZVKeyedContext:: nothing of " + aside->string() +
                                                                " could be recovered: " + recovered.error());
+        // Reading the copy left log files beside it, and a log moved with it may hold commits: one
+        // clean close folds them in and removes them, so that the copy the notice names is all
+        // there is to remove.
+        if (auto closed = SqliteDatabase::open(*aside); !closed)
+            core::log(core::LogLevel::warning, "ZVKeyedContext:: the log files of " + aside->string() +
+                                                   " stay beside it: " + closed.error());
         store.condition.damage =
             StoreCondition::Damage{*aside, *damage, recovered ? recovered.value() : ObjectContext::Recovery{}};
     }
@@ -75,12 +81,14 @@ core::Result<ZVKeyedContext::OpenStore> ZVKeyedContext::openStore(const std::sha
 
 std::vector<fs::path> ZVKeyedContext::damagedCopiesForKey(const std::string& key) {
     const fs::path folder = storeFileForKey(key).parent_path();
-    // As moveAside names them: "<key>.damaged-<id>.sqlite", and its "-wal" and "-shm" beside it.
+    // As moveAside names them: "<key>.damaged-<id>.sqlite"; log files beside one are not copies.
     const std::string prefix = key + ".damaged-";
     std::vector<fs::path> copies;
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().filename().string().starts_with(prefix) && it->is_regular_file(ec)) copies.push_back(it->path());
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(prefix) && name.ends_with(".sqlite") && it->is_regular_file(ec)) copies.push_back(it->path());
+    }
     return copies;
 }
 

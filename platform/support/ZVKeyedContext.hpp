@@ -51,8 +51,8 @@ public:
     void closeAll();
 
     static std::filesystem::path storeFileForKey(const std::string& key);
-    // The damaged store files of the key moved aside by this run or earlier ones, with their log
-    // files: kept until the user removes them.
+    // The damaged store files of the key moved aside by this run or earlier ones: kept until the
+    // user removes them.
     static std::vector<std::filesystem::path> damagedCopiesForKey(const std::string& key);
 
 private:

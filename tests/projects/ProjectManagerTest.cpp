@@ -338,12 +338,18 @@ TEST_F(ProjectManagerTest, ADamagedStoreIsSetAsideWithItsPicturesAndWhatStillRea
         if (!list.empty() && list.size() < count) {
             EXPECT_NE(notice->find(std::to_string(list.size()) + " projects were recovered"), std::string::npos) << *notice;
         }
+        // The copy the notice names is all that was set aside: no log files beside it.
         const auto kept = support::ZVKeyedContext::damagedCopiesForKey(kCoreDataModelsKey);
-        ASSERT_FALSE(kept.empty());
-        EXPECT_NE(notice->find(kept.front().parent_path().string()), std::string::npos) << *notice;
-        bool named = false;
-        for (const auto& copy : kept) named = named || notice->find(copy.string()) != std::string::npos;
-        EXPECT_TRUE(named) << *notice;
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_NE(notice->find("\"" + kept.front().string() + "\""), std::string::npos) << *notice;
+        const auto setAside = [&] {
+            std::vector<std::string> names;
+            for (const auto& entry : fs::directory_iterator(documents))
+                if (entry.path().filename().string().starts_with(kCoreDataModelsKey + std::string(".damaged-")))
+                    names.push_back(entry.path().filename().string());
+            return names;
+        };
+        EXPECT_EQ(setAside(), std::vector<std::string>{kept.front().filename().string()});
         EXPECT_EQ(present(), pictures.size());
 
         // A later start over the new store: the recovered projects stay, and every picture waits
@@ -358,7 +364,7 @@ TEST_F(ProjectManagerTest, ADamagedStoreIsSetAsideWithItsPicturesAndWhatStillRea
         manager.reset();
 
         // Once the user removed the damaged copy, what no stored project names goes at the next start.
-        for (const auto& copy : kept) fs::remove(copy);
+        fs::remove(kept.front());
         manager = reopened();
         EXPECT_EQ(listed(*manager).size(), list.size() + 1);
         EXPECT_EQ(present(), 4 * list.size());

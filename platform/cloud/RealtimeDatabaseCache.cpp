@@ -84,8 +84,12 @@ void DatabaseCache::store(const DatabasePath& path, const DatabaseValue& value) 
     }
     kept[entryKey(path)] = value;
     entries_ = std::move(kept);
-    if (!core::writeFileAtomically(file_, entries_.dump()))
-        core::log(core::LogLevel::warning, "RealtimeDatabase:: could not write the persisted copy " + file_.string());
+    const auto written = core::writeFileAtomically(file_, entries_.dump());
+    // Said once while the copy cannot be written (a read-only home), not at every value that comes.
+    if (!written && !writeFailing_)
+        core::log(core::LogLevel::warning,
+                  "RealtimeDatabase:: could not write the persisted copy " + file_.string() + " (" + written.error() + ")");
+    writeFailing_ = !written;
 }
 
 std::optional<DatabaseValue> DatabaseCache::lookup(const DatabasePath& path) const {

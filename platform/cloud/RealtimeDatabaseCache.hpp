@@ -31,6 +31,7 @@ private:
     mutable std::mutex mutex_;
     mutable bool loaded_ = false;
     mutable DatabaseValue entries_ = DatabaseValue::object();  // "/path" → value
+    bool writeFailing_ = false;  // the last write of the file failed (said once until one succeeds)
 };
 
 }  // namespace pellix::cloud

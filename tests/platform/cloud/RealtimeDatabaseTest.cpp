@@ -1,5 +1,6 @@
 #include "platform/cloud/RealtimeDatabase.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Paths.hpp"
 #include "tests/platform/cloud/JsonDocumentServer.hpp"
+#include "tests/support/ReadOnlyFolder.hpp"
 #include "tests/support/TestSupport.hpp"
 
 namespace pellix::cloud {
@@ -321,6 +323,33 @@ TEST_F(RealtimeDatabaseTest, ThePersistedCopyKeepsTheNewestValueOfEachLocation) 
     core::ConsoleCapture console;
     EXPECT_EQ(DatabaseCache(file).lookup(path("Makeup")), std::nullopt);
     EXPECT_TRUE(console.contains("is unreadable, starting empty"));
+}
+
+// A copy that cannot be written (a read-only home, while the observers refresh every second) is
+// said once, not at every value stored, and again only after a write went through.
+TEST_F(RealtimeDatabaseTest, APersistedCopyThatCannotBeWrittenIsSaidOnceUntilAWriteSucceeds) {
+    const auto folder = core::Paths::caches() / "copies";
+    std::filesystem::create_directories(folder);
+    DatabaseCache cache(folder / "copy.json");
+    const auto path = DatabasePath::parse("Makeup").value();
+    core::ConsoleCapture console;
+    const auto warnings = [&] {
+        const auto lines = console.lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("RealtimeDatabase:: could not write the persisted copy") != std::string::npos;
+        });
+    };
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        {
+            test::ScopedReadOnlyFolder readOnly(folder);
+            for (int value = 0; value < 3; ++value) cache.store(path, value);
+        }
+        EXPECT_EQ(warnings(), round);
+        cache.store(path, round);
+        EXPECT_EQ(DatabaseCache(folder / "copy.json").lookup(path), DatabaseValue(round)) << "written again";
+    }
+    EXPECT_EQ(warnings(), 2);
 }
 
 TEST_F(RealtimeDatabaseTest, SourcesAreMadeFromTheirURLs) {

@@ -1,10 +1,15 @@
 #include "effects/OpenCVUtils.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <numeric>
+#include <vector>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/photo.hpp>
 
+#include "effects/MembraneFill.hpp"
 #include "face/UprightPixels.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/filters/GaussianBlur.hpp"
@@ -14,6 +19,9 @@ namespace {
 
 // What the inpainting reads beyond the painted area.
 int reach(double radius) { return int(std::ceil(radius)) + 1; }
+
+// What the heal's fill reads beyond the painted area: the pixels around it.
+constexpr int kFillReach = 1;
 
 // Where `mask` (premultiplied BGRA) has paint inside `area`: its bounding box in the whole mask.
 cv::Rect paintedBox(const cv::Mat& mask, const cv::Rect& area) {
@@ -38,13 +46,20 @@ cv::Rect grown(const cv::Rect& box, int margin, cv::Size size) {
            cv::Rect(cv::Point(), size);
 }
 
-// The colour of a part of the picture with the painted pixels of the same part of the mask filled
-// in: BGR.
-cv::Mat inpainted(const cv::Mat& picture, const cv::Mat& mask, const cv::Rect& box) {
-    cv::Mat colour, painted, filled;
+// A part of the picture (BGR) and where the same part of the mask is painted.
+std::pair<cv::Mat, cv::Mat> colourAndPaint(const cv::Mat& picture, const cv::Mat& mask, const cv::Rect& box) {
+    cv::Mat colour, painted;
     cv::cvtColor(picture(box), colour, cv::COLOR_BGRA2BGR);
     cv::cvtColor(mask(box), painted, cv::COLOR_BGRA2GRAY);
-    cv::inpaint(colour, painted > 0, filled, OpenCVUtils::kInpaintRadius, cv::INPAINT_NS);
+    return {colour, painted > 0};
+}
+
+// The colour of a part of the picture with the painted pixels of the same part of the mask filled
+// in by OpenCV's inpainting: BGR.
+cv::Mat inpainted(const cv::Mat& picture, const cv::Mat& mask, const cv::Rect& box) {
+    const auto [colour, painted] = colourAndPaint(picture, mask, box);
+    cv::Mat filled;
+    cv::inpaint(colour, painted, filled, OpenCVUtils::kInpaintRadius, cv::INPAINT_NS);
     return filled;
 }
 
@@ -75,10 +90,54 @@ double strengthOf(const cv::Mat& grain, const cv::Mat& where = cv::Mat()) {
     return spread[0];
 }
 
+// The side of the tiles the borrowed grain is moved about in: about the size of a pore.
+constexpr int kGrainTile = 2;
+
+// The grain with its tiles shuffled (a fixed shuffle that moves every tile, each to one place):
+// it keeps its strength and its fine texture, while a crease, a hair or an edge that ran through
+// the neighbour it came from no longer runs through the patch as a line. An odd last row or
+// column stays where it is.
+cv::Mat scattered(const cv::Mat& grain) {
+    const int columns = grain.cols / kGrainTile, tiles = columns * (grain.rows / kGrainTile);
+    std::vector<int> order(static_cast<std::size_t>(std::max(tiles, 0)));
+    std::iota(order.begin(), order.end(), 0);
+    std::uint32_t state = 0x9E3779B9u;
+    for (int i = tiles - 1; i > 0; --i) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        std::swap(order[std::size_t(i)], order[state % std::uint32_t(i + 1)]);
+    }
+    cv::Mat out = grain.clone();
+    const auto tile = [&](int k) {
+        return cv::Rect((k % columns) * kGrainTile, (k / columns) * kGrainTile, kGrainTile, kGrainTile);
+    };
+    for (int k = 0; k < tiles; ++k) grain(tile(order[std::size_t(k)])).copyTo(out(tile(k)));
+    return out;
+}
+
+// How far the borrowed grain may stray from none, in spreads of its own: fine texture keeps to
+// a couple of them, the deep lines of a crease or a hair go far beyond.
+constexpr double kGrainReach = 2.5;
+
+// The grain held within `kGrainReach` of its typical spread (taken from the middle of its green
+// values, which the few deep lines do not sway): what was a line of the neighbour, scattered,
+// would otherwise dot the patch with dark specks.
+void tame(cv::Mat& grain) {
+    cv::Mat green;
+    cv::extractChannel(grain, green, 1);
+    std::vector<short> sizes(green.begin<short>(), green.end<short>());
+    for (short& v : sizes) v = short(std::abs(v));
+    const auto middle = sizes.begin() + std::ptrdiff_t(sizes.size() / 2);
+    std::nth_element(sizes.begin(), middle, sizes.end());
+    // The median of the sizes is 0.674 spreads for grain that scatters normally.
+    const double limit = std::max(1.0, kGrainReach * *middle / 0.674);
+    cv::min(grain, cv::Scalar::all(limit), grain);
+    cv::max(grain, cv::Scalar::all(-limit), grain);
+}
+
 // The fine grain the blurred, filled-in patch lacks, borrowed from beside the painted area: from
 // the neighbour (left, right, above or below, one painted box away) that has no paint and whose
-// grain is the nearest in strength to the skin's around the paint. Without such a neighbour
-// (paint at the picture's edges on every side) the patch stays as it is.
+// grain is the nearest in strength to the skin's around the paint, scattered and tamed. Without such a
+// neighbour (paint at the picture's edges on every side) the patch stays as it is.
 void addGrain(img::Bitmap& patch, const cv::Point& at, const cv::Mat& picture, const cv::Mat& mask,
               const cv::Rect& painted, double blur) {
     const cv::Rect whole(cv::Point(), picture.size());
@@ -104,7 +163,9 @@ void addGrain(img::Bitmap& patch, const cv::Point& at, const cv::Mat& picture, c
     }
     if (!best) return;
     cv::Mat sum;
-    cv::add(patch.mat(), grainOf(local, smooth, inArea(*best)), sum, cv::noArray(), CV_16SC4);
+    cv::Mat grain = scattered(grainOf(local, smooth, inArea(*best)));
+    tame(grain);
+    cv::add(patch.mat(), grain, sum, cv::noArray(), CV_16SC4);
     sum.convertTo(patch.mat(), CV_8UC4);
     patch.mat().reshape(1, int(patch.mat().total())).col(3).setTo(255);
 }
@@ -137,7 +198,7 @@ img::ImagePtr OpenCVUtils::applyInPaintAfterMaskUpdateOn(const img::ImagePtr& pi
 
 int OpenCVUtils::healReach(cv::Size painted, double blurRadius) {
     const double blur = std::max(0.0, blurRadius);
-    return reach(kInpaintRadius) + reach(3 * blur) + grainReach(cv::Rect(cv::Point(), painted), blur);
+    return kFillReach + reach(3 * blur) + grainReach(cv::Rect(cv::Point(), painted), blur);
 }
 
 std::optional<OpenCVUtils::HealPatch> OpenCVUtils::healedPatch(const img::Image& picture, const img::Image& mask,
@@ -159,9 +220,12 @@ std::optional<OpenCVUtils::HealPatch> OpenCVUtils::healedPatch(const img::Image&
     const cv::Rect box = paintedBox(painted.mat(), area);
     if (box.empty()) return std::nullopt;
     const double blur = std::max(0.0, blurRadius);
-    const cv::Rect work = grown(box, reach(kInpaintRadius) + int(std::ceil(3 * blur)), size);
-    cv::Mat colour = inpainted(pixels.mat(), painted.mat(), work), bgra;
-    cv::cvtColor(colour, bgra, cv::COLOR_BGR2BGRA);
+    const cv::Rect work = grown(box, kFillReach + int(std::ceil(3 * blur)), size);
+    // Filled as a membrane rather than by inpainting: on an area as wide as the brush at the
+    // editor's fitted zoom, the inpainting's fronts from either side meet in a seam.
+    const auto [colour, paint] = colourAndPaint(pixels.mat(), painted.mat(), work);
+    cv::Mat bgra;
+    cv::cvtColor(membraneFill(colour, paint), bgra, cv::COLOR_BGR2BGRA);
     // Only what the mask can show is blurred, through a view of the filled-in box that the blur
     // reads past, as it does blurring the whole box in bands of rows.
     const cv::Rect shown = touchedBox(painted.mat(), work) | touchedBox(showing.mat(), work);

@@ -7,9 +7,9 @@
 
 namespace pellix {
 
-// The heal tool's bridge to OpenCV's inpainting (Navier–Stokes, radius 15). Only the painted
-// area's bounding box grown by what the inpainting reads is worked on, at full resolution; the
-// rest of the picture is never converted.
+// The heal tool's bridge to OpenCV: its inpainting (Navier–Stokes, radius 15) and the healed patch
+// the heal brush shows. Only the painted area's bounding box grown by what the filling reads is
+// worked on, at full resolution; the rest of the picture is never converted.
 class OpenCVUtils {
 public:
     static constexpr double kInpaintRadius = 15;
@@ -20,7 +20,8 @@ public:
     static img::ImagePtr applyInPaintAfterMaskUpdateOn(const img::ImagePtr& picture, const img::ImagePtr& mask);
 
     // The healed pixels of a painted area as the heal brush shows them: filled in at full
-    // resolution, blurred by `blurRadius` pixels and given back the fine grain that blur takes
+    // resolution from the colours around the area (`membraneFill`: smooth, in one piece however
+    // wide the area), blurred by `blurRadius` pixels and given back the fine grain that blur takes
     // away, borrowed from the skin beside the painted area (so the area is not a flat disc).
     // They cover the bounding box of every pixel that the mask, or the mask the patch will be
     // shown through (`shownThrough`, of the picture's size) when given, touches. The filling, the

@@ -6,6 +6,7 @@
 
 #include "face/ColorSpaces.hpp"
 #include "platform/filters/GaussianBlur.hpp"
+#include "tests/canvas/CanvasHostTestSupport.hpp"
 #include "tests/canvas/CanvasTestSupport.hpp"
 #include "tests/canvas/FacePhotos.hpp"
 
@@ -173,6 +174,57 @@ TEST(CanvasSkinTools, DabsOnASmallDarkSpotOnRealSkinTakeItAwayAndKeepTheSkinsGra
     cv::Mat dabbed = cv::Mat::zeros(grey.size(), CV_8U);
     cv::circle(dabbed, centre, 4, cv::Scalar(255), cv::FILLED);
     EXPECT_GE(grain(healed, dabbed), grain(healed, ring) / 2) << "not a flat disc";
+}
+
+// Heal at the editor's fitted zoom over a brown dot on the cheek of the close-up photo, driven as
+// the editor drives it (the host's scroll view hands the finger to the canvas). At that zoom the
+// brush paints a wide area around the dot; the disc healed in it is one piece, with no line or
+// step where the fill from either side meets or where a crease beside it came in with the skin's
+// grain: on the screen, after undo and redo, and in the applied picture.
+TEST(CanvasSkinTools, AHealAtTheFittedZoomLeavesTheHealedDiscInOnePiece) {
+    cv::Mat spotted = test::facePhoto("closeup-hair.jpg")->uprightBitmap().mat().clone();
+    const cv::Point dot(152, 484);
+    constexpr int radius = 5;
+    cv::circle(spotted, dot, radius, cv::Scalar(40, 60, 100, 255), cv::FILLED, cv::LINE_AA);
+    const auto photo = img::Image::make(img::Bitmap(spotted));
+    test::HostOnScreen s(photo);
+    s.host->setPanEnabled(false);
+    s.host->setShouldControlTouch(true);
+    s.host->activateHeal();
+    ASSERT_LT(s.scroll().zoomScale(), 1) << "the photo fitted to the screen";
+    const auto before = s.screen();
+    s.finger.drag(s.onScreen({dot.x - 8.0, double(dot.y)}), s.onScreen({dot.x + 8.0, double(dot.y)}), 6);
+    core::RunLoop::runUntilIdle();
+    const auto healed = s.screen();
+    const cv::Mat after = matOf(healed, photo), original = matOf(before, photo);
+    const cv::Rect around(dot.x - 40, dot.y - 30, 80, 60);
+    cv::Mat pair;
+    cv::hconcat(original(around), after(around), pair);
+    cv::resize(pair, pair, {}, 6, 6, cv::INTER_NEAREST);
+    img::Image::make(img::Bitmap(pair))->writePNG(test::outputPath("canvas_heal_fitted_zoom_disc.png"));
+
+    // Inside the disc: the change halfway to the skin, alike on its two sides and, but for the
+    // skin's own shading downwards, on its upper and lower halves.
+    cv::Mat now, was, change;
+    cv::cvtColor(after, now, cv::COLOR_BGRA2GRAY);
+    cv::cvtColor(original, was, cv::COLOR_BGRA2GRAY);
+    cv::subtract(now, was, change, cv::noArray(), CV_32F);
+    const int inner = radius - 2;
+    const auto changeIn = [&](int x, int y, int width, int height) {
+        return cv::mean(change(cv::Rect(dot.x + x, dot.y + y, width, height)))[0];
+    };
+    const double left = changeIn(-inner, -inner, inner, 2 * inner + 1), right = changeIn(1, -inner, inner, 2 * inner + 1);
+    const double upper = changeIn(-inner, -inner, 2 * inner + 1, inner), lower = changeIn(-inner, 1, 2 * inner + 1, inner);
+    EXPECT_GT(std::min(left, right), 30) << "the dot is lightened towards the skin";
+    EXPECT_LT(std::abs(left - right), 2) << "the left and right halves of the disc alike";
+    EXPECT_LT(std::abs(upper - lower), 4.5) << "the upper and lower halves of the disc alike";
+
+    s.host->undo();
+    EXPECT_EQ(s.screen(), before);
+    s.host->redo();
+    EXPECT_EQ(s.screen(), healed);
+    s.host->commitChanges();
+    EXPECT_EQ(s.edited(), healed);
 }
 
 TEST(CanvasSkinTools, AHealTapThatPaintsNothingMakesNoStep) {

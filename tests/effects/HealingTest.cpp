@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "effects/InpaintBlend_Metal.hpp"
+#include "effects/MembraneFill.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/filters/GaussianBlur.hpp"
 #include "tests/effects/EffectsTestSupport.hpp"
@@ -120,6 +121,43 @@ TEST(Healing, EmptyOrMismatchedMasksHealNothing) {
         pass->drawWithTexture(source, mask, true);
         EXPECT_EQ(maxDifference(test::pixelsOf(pass->blenedTexture()), *picture->pixels()), 0);
     }
+}
+
+// The heal's fill over a wide area of a picture shaded evenly across (a plane in each colour): it
+// goes on with the shading, to within a level, with nothing of a seam where its two sides meet.
+// At the picture's edges it keeps within the colours around it; with nothing marked, or nothing
+// left to fill from, the picture comes back as it was.
+TEST(Healing, TheMembraneFillGoesOnWithTheShadingAroundAWideArea) {
+    cv::Mat shaded(120, 200, CV_8UC3);
+    for (int y = 0; y < shaded.rows; ++y)
+        for (int x = 0; x < shaded.cols; ++x)
+            shaded.at<cv::Vec3b>(y, x) = cv::Vec3b(cv::saturate_cast<std::uint8_t>(40 + 0.9 * x),
+                                                   cv::saturate_cast<std::uint8_t>(60 + y),
+                                                   cv::saturate_cast<std::uint8_t>(220 - 0.5 * x - 0.4 * y));
+    cv::Mat hole = cv::Mat::zeros(shaded.size(), CV_8U);
+    cv::ellipse(hole, {100, 60}, {70, 40}, 20, 0, 360, cv::Scalar(255), cv::FILLED);
+    cv::Mat blotted = shaded.clone();
+    blotted.setTo(cv::Scalar(20, 20, 20), hole);
+    const cv::Mat filled = membraneFill(blotted, hole);
+    cv::Mat difference;
+    cv::absdiff(filled, shaded, difference);
+    double most = 0;
+    cv::minMaxLoc(difference.reshape(1), nullptr, &most);
+    EXPECT_LE(most, 1);
+
+    // Filled from the right only, it stays within the colours it is filled from.
+    const cv::Rect strip(0, 0, 60, 120), rest(60, 0, 140, 120);
+    cv::Mat edge = cv::Mat::zeros(shaded.size(), CV_8U);
+    edge(strip).setTo(255);
+    double lowest = 0, highest = 0, darkest = 0, lightest = 0;
+    cv::minMaxLoc(membraneFill(shaded, edge)(strip).reshape(1), &lowest, &highest);
+    cv::minMaxLoc(shaded(rest).reshape(1), &darkest, &lightest);
+    EXPECT_GE(lowest, darkest);
+    EXPECT_LE(highest, lightest);
+
+    const cv::Mat none = cv::Mat::zeros(shaded.size(), CV_8U), all(shaded.size(), CV_8U, cv::Scalar(255));
+    for (const cv::Mat& marked : {none, all})
+        EXPECT_EQ(cv::norm(membraneFill(blotted, marked), blotted, cv::NORM_INF), 0);
 }
 
 TEST(InpaintBlend, PreviewHealAndEraseDrawWhatTheBrushShows) {

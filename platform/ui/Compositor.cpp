@@ -95,11 +95,13 @@ public:
                                               [](const auto& s) { return !s->isHidden(); });
         const int elements = hasBackground + hasBorder + hasShadow + hasContent + 2 * hasSublayers;
         const double opacity = std::min(1.0, shown.opacity);
-        // Overlapping parts of a translucent layer fade together, not one through another.
-        const bool group = opacity < 1 && elements > 1;
+        // Overlapping parts of a translucent layer fade together, not one through another; a layer
+        // that adds its light to what lies beneath is put together first and then added whole.
+        const bool adding = layer.compositingFilter() == CompositingFilter::plusLighter;
+        const bool group = (opacity < 1 && elements > 1) || adding;
         const int own = group ? 255 : toByte(opacity);
         std::optional<std::size_t> faded;
-        if (group) faded = list_.beginGroup(toByte(opacity), std::nullopt);
+        if (group) faded = list_.beginGroup(toByte(opacity), std::nullopt, adding);
 
         if (hasShadow) shadow(layer, shown, m, clip, own);
         if (hasBackground)
@@ -232,10 +234,10 @@ private:
     }
 
     // Whether a layer about to be drawn hides everything drawn before it within `clip`: an opaque
-    // picture, upright and whole, at full opacity, whose placed pixels fill the clip.
+    // picture, upright and whole, laid over at full opacity, whose placed pixels fill the clip.
     static bool coversOpaquely(const Layer& layer, const LayerState& shown, const core::Affine& m, const IRect& clip) {
-        if (shown.opacity < 1 || !axisAligned(m) || !layer.contents() ||
-            layer.contents()->pixels()->empty() || (layer.masksToBounds() && shown.cornerRadius > 0))
+        if (shown.opacity < 1 || layer.compositingFilter() != CompositingFilter::sourceOver || !axisAligned(m) ||
+            !layer.contents() || layer.contents()->pixels()->empty() || (layer.masksToBounds() && shown.cornerRadius > 0))
             return false;
         if (!pictureCache(layer).opaque) return false;
         IRect placed = raster::roundedRect(

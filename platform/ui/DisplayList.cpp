@@ -182,6 +182,8 @@ DisplayList::Visibility DisplayList::visibility() const {
                 if (shown.count == 0) break;
                 shown = takeAway(shown, hider);
             }
+        // What an adding group draws is added to what lies beneath: it hides nothing there.
+        if (op.kind == Kind::beginGroup && op.adding) continue;
         if (op.kind == Kind::beginGroup) {
             const IRect interior = op.hasMask ? coveredWhole(op.shape, {255, 255, 255, 255}, op.shape.bounds) : op.bounds;
             for (const IRect& hides : inner) {
@@ -207,7 +209,8 @@ bool DisplayList::sameOp(const Op& a, const Op& b) {
 bool DisplayList::sameDrawing(const Op& a, const Op& b) {
     const bool sameRamp = a.ramp == b.ramp || (a.ramp && b.ramp && *a.ramp == *b.ramp);
     return a.kind == b.kind && a.color == b.color && a.bitmap == b.bitmap && a.maskPixels == b.maskPixels && sameRamp &&
-           a.opacity == b.opacity && a.opaque == b.opaque && a.hasMask == b.hasMask && a.sigma == b.sigma;
+           a.opacity == b.opacity && a.opaque == b.opaque && a.hasMask == b.hasMask && a.adding == b.adding &&
+           a.sigma == b.sigma;
 }
 
 bool DisplayList::sameCoverage(const raster::Coverage& p, const raster::Coverage& q, int dx, int dy) {
@@ -518,9 +521,10 @@ void DisplayList::backdrop(const raster::Coverage& shape, double sigma, raster::
     add(std::move(op));
 }
 
-std::size_t DisplayList::beginGroup(int opacity, std::optional<raster::Coverage> mask) {
+std::size_t DisplayList::beginGroup(int opacity, std::optional<raster::Coverage> mask, bool adding) {
     Op op{Kind::beginGroup, {}, {}};
     op.opacity = std::clamp(opacity, 0, 255);
+    op.adding = adding;
     if (mask) {
         op.shape = *mask;
         op.hasMask = true;
@@ -680,7 +684,9 @@ void DisplayList::runBuffered(std::size_t begin, const raster::Surface& target, 
     ++inUse;
     run(begin + 1, op.end, inside, region, visible);
     --inUse;
-    raster::composite(target, region, inside, op.opacity, op.hasMask ? &op.shape : nullptr);
+    const raster::Coverage* mask = op.hasMask ? &op.shape : nullptr;
+    if (op.adding) raster::compositeAdding(target, region, inside, op.opacity, mask);
+    else raster::composite(target, region, inside, op.opacity, mask);
 }
 
 void DisplayList::runBackdrop(const Op& op, img::Bitmap& target, int originX, int originY, const IRect& only) const {

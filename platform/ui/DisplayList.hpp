@@ -26,8 +26,9 @@ public:
     // Blurs what is drawn beneath the shape (sigma in pixels), then tints it.
     void backdrop(const raster::Coverage& shape, double sigma, raster::Premul tint, const raster::IRect& clip);
 
-    // Returns a handle for endGroup; groups nest.
-    std::size_t beginGroup(int opacity, std::optional<raster::Coverage> mask);
+    // Returns a handle for endGroup; groups nest. An adding group is added to what lies beneath it
+    // (plus-lighter) instead of laid over it.
+    std::size_t beginGroup(int opacity, std::optional<raster::Coverage> mask, bool adding = false);
     // Closes the group; a group that drew nothing is dropped.
     void endGroup(std::size_t handle);
     // The ops recorded until endScroll are the content of the scrolling layer `owner`: they draw
@@ -88,7 +89,7 @@ private:
         std::shared_ptr<const raster::GradientRamp> ramp{};
         core::Affine transform{};
         int x = 0, y = 0, opacity = 255;
-        bool opaque = false, hasMask = false;
+        bool opaque = false, hasMask = false, adding = false;
         double sigma = 0;
         std::size_t end = 0;  // for beginGroup: the index of its endGroup
         // For a backdrop: what it read, blurred; kept for the next frame's list while what it

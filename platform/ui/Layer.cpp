@@ -43,6 +43,8 @@ void Layer::setHidden(bool hidden) { assign(hidden_, hidden); }
 
 void Layer::setMasksToBounds(bool masks) { assign(masksToBounds_, masks); }
 
+void Layer::setCompositingFilter(CompositingFilter filter) { assign(compositingFilter_, filter); }
+
 std::optional<Color> Layer::backgroundColor() const {
     if (!hasBackground_) return std::nullopt;
     return model_.backgroundColor;

@@ -29,6 +29,12 @@ enum class ContentsGravity {
     center, top, bottom, left, right, topLeft, topRight, bottomLeft, bottomRight,  // natural size
 };
 
+// How a layer, with its sublayers, is put onto what lies beneath it.
+enum class CompositingFilter {
+    sourceOver,   // laid over it
+    plusLighter,  // added to it, each channel at most full: light that brightens and hides nothing
+};
+
 // The outline a shadow is cast from, in the layer's coordinates.
 struct ShadowPath {
     core::Rect2D rect;
@@ -64,6 +70,8 @@ public:
     void setHidden(bool hidden);
     bool masksToBounds() const { return masksToBounds_; }
     void setMasksToBounds(bool masks);
+    CompositingFilter compositingFilter() const { return compositingFilter_; }
+    void setCompositingFilter(CompositingFilter filter);
     std::optional<Color> backgroundColor() const;
     void setBackgroundColor(std::optional<Color> color);
     double cornerRadius() const { return model_.cornerRadius; }
@@ -183,6 +191,7 @@ private:
     LayerState model_;
     bool hidden_ = false;
     bool masksToBounds_ = false;
+    CompositingFilter compositingFilter_ = CompositingFilter::sourceOver;
     unsigned maskedCorners_ = 15;
     bool hasBackground_ = false;
     std::optional<ShadowPath> shadowPath_;

@@ -55,6 +55,23 @@ void overSpan(std::uint8_t* d, const std::uint8_t* s, int n) {
     }
 }
 
+// Plus-lighter of n pixels: each channel of the source, weighted by k (0…255), added to the
+// destination's and kept at most full; sixteen bytes at a time at full weight.
+void addSpan(std::uint8_t* d, const std::uint8_t* s, int n, int k) {
+    const int bytes = 4 * n;
+    int i = 0;
+    if (k >= 255) {
+        for (; i + 16 <= bytes; i += 16) {
+            const __m128i sum = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sum);
+        }
+        for (; i < bytes; ++i) d[i] = sat(d[i] + s[i]);
+        return;
+    }
+    for (; i < bytes; ++i) d[i] = sat(d[i] + div255(s[i] * k));
+}
+
 void solidSpan(std::uint8_t* d, int n, const Premul& c) {
     if (c[3] == 255) {
         std::uint32_t v;
@@ -522,6 +539,18 @@ void composite(const Surface& target, const IRect& clip, const Surface& source, 
     walk(
         *mask, r, [&](int x, int y, int c) { overWeighted(target.at(x, y), source.at(x, y), div255(c * opacity)); },
         span);
+}
+
+void compositeAdding(const Surface& target, const IRect& clip, const Surface& source, int opacity, const Coverage* mask) {
+    const IRect r = source.area.intersect(clip).intersect(target.area);
+    if (r.empty() || opacity <= 0) return;
+    auto span = [&](int y, int x0, int x1) { addSpan(target.at(x0, y), source.at(x0, y), x1 - x0, opacity); };
+    if (!mask) {
+        for (int y = r.y0; y < r.y1; ++y) span(y, r.x0, r.x1);
+        return;
+    }
+    walk(
+        *mask, r, [&](int x, int y, int c) { addSpan(target.at(x, y), source.at(x, y), 1, div255(c * opacity)); }, span);
 }
 
 }  // namespace pellix::ui::raster

@@ -105,5 +105,8 @@ void fillGradient(const Surface& target, const IRect& clip, const Coverage& shap
 void fillMask(const Surface& target, const IRect& clip, const cv::Mat& mask, int dx, int dy, Premul color);
 // Draws one surface over another, optionally only where a shape covers.
 void composite(const Surface& target, const IRect& clip, const Surface& source, int opacity, const Coverage* mask);
+// Adds one surface to another (plus-lighter: each channel at most full), optionally only where a
+// shape covers.
+void compositeAdding(const Surface& target, const IRect& clip, const Surface& source, int opacity, const Coverage* mask);
 
 }  // namespace pellix::ui::raster

@@ -298,6 +298,35 @@ TEST(Compositor, WhatAPictureHidesIsShownWhereverItIsNotHidden) {
     }
 }
 
+// A layer composited plus-lighter adds its pixels, with what it holds, to what lies beneath, each
+// channel at most full: an opaque picture covering everything still hides nothing, a transparent
+// pixel adds nothing, and its opacity weighs what it adds.
+TEST(Compositor, ALayerThatAddsIsAddedToWhatLiesBeneathAndHidesNothing) {
+    struct Case {
+        const char* name;
+        double alpha;
+        Pixel lit;  // at (5, 5)
+    };
+    const Case cases[] = {{"whole", 1, {40, 255, 140, 255}}, {"at half", 0.5, {40, 170, 120, 255}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        img::Bitmap pixels(10, 10);
+        pixels.mat().setTo(cv::Scalar(0, 170, 40, 255));
+        pixels.mat().at<cv::Vec4b>(0, 0) = cv::Vec4b(0, 0, 0, 0);
+        auto root = box({{0, 0}, {10, 10}}, {100 / 255.0, 85 / 255.0, 40 / 255.0, 1});
+        auto picture = std::make_shared<ImageView>(Rect2D{{0, 0}, {10, 10}}, img::Image::make(pixels));
+        picture->addSubview(box({{8, 8}, {2, 2}}, {0, 0, 1, 1}));
+        picture->layer().setCompositingFilter(CompositingFilter::plusLighter);
+        picture->setAlpha(c.alpha);
+        root->addSubview(picture);
+        const img::Bitmap b = render(*root);
+        EXPECT_TRUE(near(at(b, 5, 5), c.lit));
+        EXPECT_TRUE(near(at(b, 0, 0), {40, 85, 100, 255})) << "nothing added";
+        EXPECT_TRUE(near(at(b, 9, 9), c.alpha < 1 ? Pixel{168, 85, 100, 255} : Pixel{255, 85, 100, 255}))
+            << "what it holds added with it";
+    }
+}
+
 TEST(Compositor, ShowsWhatAGpuDrawableLastPresented) {
     View v({{0, 0}, {4, 4}});
     auto drawable = std::make_shared<gpu::DrawableLayer>();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <opencv2/core.hpp>
 
 #include "platform/ui/PanGestureRecognizer.hpp"
 #include "platform/ui/PinchGestureRecognizer.hpp"
@@ -22,22 +21,21 @@ std::shared_ptr<ui::ImageView> pictureView(const core::Rect2D& frame, const img:
     return view;
 }
 
-// The overlay as its view shows it: filling the picture's bounds (aspect fill, centred) and
-// reaching as far again beyond them on every side with its artwork mirrored at each edge, so that
-// wherever the overlay's centre is moved over the picture, no part of the picture is left unlit,
-// no edge of the overlay shows and its light goes on as drawn (an edge pixel repeated outwards
-// would stretch into a straight band). Without a picture, an empty view of the bounds.
-std::shared_ptr<ui::ImageView> coveringView(const core::Rect2D& bounds, const img::ImagePtr& image) {
-    if (!image || !image->pixels() || bounds.width() <= 0 || bounds.height() <= 0) return pictureView(bounds, image);
-    const img::Bitmap upright = image->uprightBitmap();
-    const double s = std::max(bounds.width() / upright.width(), bounds.height() / upright.height());
-    const int padX = int(std::ceil(bounds.width() / s)), padY = int(std::ceil(bounds.height() / s));
-    cv::Mat padded;
-    cv::copyMakeBorder(upright.mat(), padded, padY, padY, padX, padX, cv::BORDER_REFLECT_101);
-    const core::Size2D size{padded.cols * s, padded.rows * s};
-    const core::Rect2D frame{{bounds.midX() - size.width / 2, bounds.midY() - size.height / 2}, size};
-    auto view = std::make_shared<ui::ImageView>(frame, img::Image::make(img::Bitmap(padded)));
-    view->setContentMode(ui::ContentMode::scaleToFill);
+// The overlay as its view shows it: filling the picture's bounds (aspect fill, centred), so that
+// where it is first shown it lights every part of the picture. Its light is added to the picture
+// (the overlays are light on black, black where there is none): the picture under it keeps all
+// its detail, and where the overlay is moved away from, or is transparent, the picture shows as
+// it is. Without a picture, an empty view of the bounds.
+std::shared_ptr<ui::ImageView> lightView(const core::Rect2D& bounds, const img::ImagePtr& image) {
+    std::shared_ptr<ui::ImageView> view = pictureView(bounds, image);
+    const core::Size2D natural = image && image->pixels() ? image->size() : core::Size2D{};
+    if (natural.width > 0 && natural.height > 0 && bounds.width() > 0 && bounds.height() > 0) {
+        const double s = std::max(bounds.width() / natural.width, bounds.height() / natural.height);
+        const core::Size2D size{natural.width * s, natural.height * s};
+        view->setFrame({{bounds.midX() - size.width / 2, bounds.midY() - size.height / 2}, size});
+        view->setContentMode(ui::ContentMode::scaleToFill);
+    }
+    view->layer().setCompositingFilter(ui::CompositingFilter::plusLighter);
     return view;
 }
 
@@ -81,7 +79,7 @@ void LightFXViewController::setupViews(const img::ImagePtr& image) {
     container->addSubview(canvas);
     dummyCanvasView = canvas;
 
-    auto overlay = coveringView(frame, image);
+    auto overlay = lightView(frame, image);
     overlay->setUserInteractionEnabled(true);
     auto pan = std::make_shared<ui::PanGestureRecognizer>();
     pan->minimumNumberOfTouches = 1;

@@ -27,9 +27,10 @@ public:
 };
 
 // Lays a light effect's overlay picture over the edited picture for the user to move (one finger),
-// scale (pinch) and turn (rotation), all at once, with the slider as its opacity. The views sit in
-// a clipping container of the picture's own size, scaled onto the displayed picture, so that what
-// it shows flattens into a picture at the picture's resolution.
+// scale (pinch) and turn (rotation), all at once, with the slider as its opacity; the overlay's
+// light is added to the picture. The views sit in a clipping container of the picture's own size,
+// scaled onto the displayed picture, so that what it shows flattens into a picture at the
+// picture's resolution.
 class LightFXViewController : public ui::GestureRecognizerDelegate,
                               public std::enable_shared_from_this<LightFXViewController> {
 public:

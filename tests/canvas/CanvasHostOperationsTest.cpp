@@ -1,6 +1,8 @@
 // The editor's requests to the canvas host: each reaches the canvas, the accessories layer or the
 // tool controller it is for; the composed ones (commit, lens blur, adjust, light effect, faces).
 #include <cmath>
+#include <cstdio>
+#include <opencv2/imgproc.hpp>
 
 #include "canvas/ScriptedLooks.hpp"
 #include "foundation/GPUTuneCreator.hpp"
@@ -20,6 +22,24 @@ namespace {
 img::ImagePtr lookup() { return test::bundledImage("content/server/Filters/03.B&W/lookup02.png"); }
 
 TunePtr fullTune() { return Tune::createTune(1, 0, 1); }
+
+// An effect of the light-effect catalogue, by its number from 1.
+img::ImagePtr lightEffect(int number) {
+    char name[64];
+    std::snprintf(name, sizeof name, "content/server/lightFX/All/overlay%02d/content.png", number);
+    return test::bundledImage(name);
+}
+
+// The fine detail of a picture: the spread of its grey less the grey blurred by a pixel.
+double fineDetail(const cv::Mat& bgra) {
+    cv::Mat grey, blurred;
+    cv::cvtColor(bgra, grey, cv::COLOR_BGRA2GRAY);
+    grey.convertTo(grey, CV_32F);
+    cv::GaussianBlur(grey, blurred, {0, 0}, 1);
+    cv::Scalar mean, spread;
+    cv::meanStdDev(grey - blurred, mean, spread);
+    return spread[0];
+}
 
 // A picture of one colour, the portrait's size.
 img::ImagePtr plain(std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
@@ -439,59 +459,133 @@ TEST(CanvasHostOperations, OneLightEffectOverlayAtATimeAppliedAsPlaced) {
     EXPECT_EQ(s.host->lightFxController, nullptr);
     EXPECT_EQ(s.host->subviews().size(), 1u);
     s.host->commitChanges();
-    EXPECT_EQ(s.edited(), test::bytesOf(*overlay->pixels())) << "the overlay as placed, over the whole picture";
+    cv::Mat lit;
+    cv::add(test::portraitImage()->uprightBitmap().mat(), cv::Scalar(60, 180, 250, 255), lit);
+    EXPECT_EQ(s.edited(), test::bytesOf(img::Bitmap(lit))) << "the overlay's light added, over the whole picture";
 }
 
-TEST(CanvasHostOperations, ALightEffectCoversEveryPixelOfThePictureWhereverItIsMoved) {
-    // An opaque overlay of the catalogue's shape (3 : 4) on a square, a portrait and a landscape
-    // photo, left where it is shown first and dragged a quarter of the picture every way.
-    const img::ImagePtr overlay = [] {
-        img::Bitmap pixels(300, 400);
-        pixels.mat().setTo(cv::Scalar(250, 180, 60, 255));
-        return img::Image::make(std::move(pixels));
-    }();
-    const cv::Vec4b lit(250, 180, 60, 255);
-    const cv::Mat portrait = test::portraitImage()->uprightBitmap().mat();
-    struct Photo {
-        const char* name;
-        cv::Rect part;
+// A light effect adds its light to the photo and leaves the photo's own detail as it was: the
+// catalogue's first effect on the group photo, applied at nothing, at the slider's lowest (0.2)
+// and at full. At nothing the saved picture is the photo; otherwise no pixel of it is darker than
+// the photo's and the photo's fine detail stays. (The overlay was laid over the photo, which dimmed
+// the photo under it by its coverage and flattened the whole picture, the slider's lowest too.)
+TEST(CanvasHostOperations, ALightEffectAddsItsLightAndKeepsThePhotosDetail) {
+    const auto photo = test::facePhoto("group-long-hair.jpg");
+    ASSERT_TRUE(photo);
+    const cv::Mat original = photo->uprightBitmap().mat();
+    const double detail = fineDetail(original);
+    struct Strength {
+        float opacity;
+        double detailKept;
     };
-    for (const Photo photo : {Photo{"square", {0, 0, 512, 512}}, Photo{"portrait", {80, 0, 340, 512}},
-                              Photo{"landscape", {0, 80, 512, 340}}}) {
-        const auto picture = img::Image::make(img::Bitmap(portrait(photo.part).clone()));
-        for (const core::Point2D drag : {core::Point2D{0, 0}, core::Point2D{0.25, 0}, core::Point2D{-0.25, 0},
-                                         core::Point2D{0, 0.25}, core::Point2D{0, -0.25}}) {
-            SCOPED_TRACE(std::string(photo.name) + " moved " + std::to_string(drag.x) + ", " + std::to_string(drag.y));
-            HostOnScreen s(picture);
-            s.host->activateLightFX(overlay, fullTune());
-            s.host->setLightFXOpacity(1);
-            const auto container = s.host->lightFxController->containerView.lock();
-            ASSERT_TRUE(container);
-            const core::Rect2D shown = container->convertRectTo(container->bounds(), nullptr);
-            if (drag.x != 0 || drag.y != 0) {
-                const core::Point2D from{shown.midX(), shown.midY()};
-                s.finger.drag(from, {from.x + drag.x * shown.width(), from.y + drag.y * shown.height()}, 6);
-            }
-            // In the editor: every pixel of the picture on the screen is lit.
-            const auto screen = renderedImage(*s.window);
-            ASSERT_TRUE(screen);
-            const cv::Mat onScreen = screen->uprightBitmap().mat();
-            const cv::Rect inside = cv::Rect(int(std::ceil(shown.minX())) + 1, int(std::ceil(shown.minY())) + 1,
-                                             int(shown.width()) - 3, int(shown.height()) - 3) &
-                                    cv::Rect(0, 0, onScreen.cols, onScreen.rows);
-            cv::Mat unlitOnScreen;
-            cv::inRange(onScreen(inside), lit, lit, unlitOnScreen);
-            EXPECT_EQ(cv::countNonZero(~unlitOnScreen), 0) << "on the screen";
-            // In the saved picture: every pixel.
-            s.host->deactivateLightFX(true);
-            s.host->commitChanges();
-            auto edited = s.edited();
-            const cv::Mat saved(picture->pixels()->height(), picture->pixels()->width(), CV_8UC4, edited.data());
-            cv::Mat unlit;
-            cv::inRange(saved, lit, lit, unlit);
-            if (drag.x == 0 && drag.y == 0)
-                test::writePng(edited, saved.cols, saved.rows, std::string("canvas_light_fx_") + photo.name + ".png");
-            EXPECT_EQ(cv::countNonZero(~unlit), 0) << "in the saved picture";
+    HostOnScreen s(photo);
+    for (const Strength strength : {Strength{0, 1}, Strength{0.2f, 0.98}, Strength{1, 0.9}}) {
+        SCOPED_TRACE(strength.opacity);
+        s.host->updateImage(photo, std::string("the photo again"));
+        s.host->activateLightFX(lightEffect(1), fullTune());
+        s.host->setLightFXOpacity(strength.opacity);
+        s.host->deactivateLightFX(true);
+        s.host->commitChanges();
+        auto edited = s.edited();
+        const cv::Mat saved(original.rows, original.cols, CV_8UC4, edited.data());
+        if (strength.opacity == 0) {
+            EXPECT_EQ(edited, test::bytesOf(img::Bitmap(original))) << "the photo as it was";
         }
+        if (strength.opacity == 0.2f) test::writePng(edited, saved.cols, saved.rows, "canvas_light_fx_lowest.png");
+        cv::Mat darker;
+        cv::subtract(original, saved, darker);
+        EXPECT_EQ(cv::countNonZero(darker.reshape(1)), 0) << "no pixel darker than the photo's";
+        EXPECT_GE(fineDetail(saved), strength.detailKept * detail) << "the photo's detail";
+    }
+}
+
+// A moved light effect lights the picture where its artwork lies and leaves the rest as it was,
+// on the screen and in the saved picture: the catalogue's diagonal band on the close-up (a
+// portrait-shaped photo) dragged 120 points right and down, and on the square portrait and a
+// landscape crop of it left where it is first shown (covering the whole picture) and dragged about
+// a quarter of the picture every way. (The artwork went on mirrored into the place it left: the
+// band and its mirror copy made an X, a ">" or a "<".)
+TEST(CanvasHostOperations, AMovedLightEffectLeavesThePlaceItLeftAsThePhotoWas) {
+    const auto band = lightEffect(26);
+    const cv::Mat portrait = test::portraitImage()->uprightBitmap().mat();
+    const auto square = test::portraitImage();
+    const auto landscape = img::Image::make(img::Bitmap(portrait(cv::Rect(0, 80, 512, 340)).clone()));
+    struct Move {
+        const char* name;
+        img::ImagePtr photo;
+        core::Point2D drag;  // on the screen, in points
+    };
+    const Move moves[] = {{"close-up", test::facePhoto("closeup-hair.jpg"), {120, 120}},
+                          {"square", square, {0, 0}},
+                          {"square", square, {100, 0}},
+                          {"square", square, {-100, 0}},
+                          {"square", square, {0, 100}},
+                          {"square", square, {0, -100}},
+                          {"landscape", landscape, {0, 0}},
+                          {"landscape", landscape, {100, 60}}};
+    for (const Move& move : moves) {
+        SCOPED_TRACE(std::string(move.name) + " moved " + std::to_string(move.drag.x) + ", " + std::to_string(move.drag.y));
+        ASSERT_TRUE(move.photo);
+        const cv::Mat original = move.photo->uprightBitmap().mat();
+        HostOnScreen s(move.photo);
+        s.host->activateLightFX(band, fullTune());
+        s.host->setLightFXOpacity(1);
+        const auto container = s.host->lightFxController->containerView.lock();
+        ASSERT_TRUE(container);
+        const core::Rect2D shown = container->convertRectTo(container->bounds(), nullptr);
+        if (move.drag.x != 0 || move.drag.y != 0) {
+            const core::Point2D from{shown.midX(), shown.midY()};
+            s.finger.drag(from, {from.x + move.drag.x, from.y + move.drag.y}, 6);
+        }
+        // Where the moved artwork does not reach, in the picture's pixels, a pixel short of its edge:
+        // it fills the picture (aspect fill, centred), then moves with the finger.
+        const core::Size2D picture = move.photo->size(), artwork = band->size();
+        const double fill = std::max(picture.width / artwork.width, picture.height / artwork.height);
+        const double perPoint = picture.width / shown.width();
+        const core::Rect2D reach{{(picture.width - artwork.width * fill) / 2 + move.drag.x * perPoint,
+                                  (picture.height - artwork.height * fill) / 2 + move.drag.y * perPoint},
+                                 {artwork.width * fill, artwork.height * fill}};
+        cv::Mat left = cv::Mat(original.size(), CV_8U, cv::Scalar(255));
+        left(cv::Rect(cv::Point(int(std::floor(reach.minX())) - 1, int(std::floor(reach.minY())) - 1),
+                      cv::Point(int(std::ceil(reach.maxX())) + 1, int(std::ceil(reach.maxY())) + 1)) &
+             cv::Rect(cv::Point(), original.size()))
+            .setTo(0);
+        if (move.drag.x == 0 && move.drag.y == 0) {
+            EXPECT_EQ(cv::countNonZero(left), 0) << "the whole picture covered";
+        }
+
+        // On the screen: the place it left shows what it shows without the effect.
+        const auto lit = renderedImage(*s.window);
+        s.host->setLightFXOpacity(0);
+        const auto unlit = renderedImage(*s.window);
+        s.host->setLightFXOpacity(1);
+        ASSERT_TRUE(lit && unlit);
+        cv::Mat onScreen;
+        cv::resize(left, onScreen, {int(std::lround(shown.width())), int(std::lround(shown.height()))}, 0, 0,
+                   cv::INTER_NEAREST);
+        cv::erode(onScreen, onScreen, cv::Mat(), {-1, -1}, 2);
+        const cv::Rect place = cv::Rect(int(std::lround(shown.minX())), int(std::lround(shown.minY())), onScreen.cols,
+                                        onScreen.rows) & cv::Rect(0, 0, lit->pixels()->width(), lit->pixels()->height());
+        cv::Mat screenChange;
+        cv::absdiff(lit->uprightBitmap().mat()(place), unlit->uprightBitmap().mat()(place), screenChange);
+        cv::cvtColor(screenChange, screenChange, cv::COLOR_BGRA2GRAY);
+        EXPECT_EQ(cv::countNonZero(screenChange & onScreen(cv::Rect(0, 0, place.width, place.height))), 0)
+            << "on the screen";
+        EXPECT_GT(cv::countNonZero(screenChange), 0) << "the band shows on the screen";
+
+        // In the saved picture: the place it left is the photo's, and the band lies only within reach.
+        s.host->deactivateLightFX(true);
+        s.host->commitChanges();
+        auto edited = s.edited();
+        const cv::Mat saved(original.rows, original.cols, CV_8UC4, edited.data());
+        if (move.drag.x == 120) {
+            test::writePng(edited, saved.cols, saved.rows, "canvas_light_fx_moved_closeup.png");
+            (void)lit->writePNG(test::outputPath("canvas_light_fx_moved_closeup_screen.png"));
+        }
+        cv::Mat change;
+        cv::absdiff(saved, original, change);
+        cv::cvtColor(change, change, cv::COLOR_BGRA2GRAY);
+        EXPECT_EQ(cv::countNonZero(change & left), 0) << "in the saved picture";
+        EXPECT_GT(cv::countNonZero(change), 0) << "the band is in the saved picture";
     }
 }

@@ -149,7 +149,7 @@ TEST_F(LightFXOverlay, OpacityZeroAppliesTheEditedPictureAsShown) {
     controller->setOpacity(std::nan(""));
     EXPECT_EQ(controller->lightFXView.lock()->alpha(), 0);
     controller->setOpacity(0.5f);
-    EXPECT_NEAR(pixel(*controller->getEditedImage()->pixels(), 100, 75)[0], (255 + 40) / 2.0, 2);
+    EXPECT_NEAR(pixel(*controller->getEditedImage()->pixels(), 100, 75)[0], 40 + 255 / 2.0, 2) << "half its light added";
 }
 
 TEST_F(LightFXOverlay, CompareShowsTheUneditedPictureAndKeepsTheOverlay) {
@@ -204,11 +204,12 @@ double longestVisibleRun(const img::Bitmap& picture) {
 }  // namespace
 
 // Light effects of the catalogue moved far over the portrait: where the moved overlay leaves its
-// place, its artwork goes on mirrored, so no light is stretched into a straight band, in what is
-// shown and in the applied picture (which is what is shown, flattened).
+// place, the picture is as it was (no light, neither its edge stretched nor its artwork mirrored
+// into it), and no light is stretched into a straight band, in what is shown and in the applied
+// picture (which is what is shown, flattened).
 class LightFXOverlayMoved : public test::AnalyticsFixture {};
 
-TEST_F(LightFXOverlayMoved, CoversThePictureWithItsOwnArtworkAndNoStretchedEdge) {
+TEST_F(LightFXOverlayMoved, LightsOnlyWhereItsArtworkLiesAndStretchesNoEdge) {
     const auto photo = test::portraitImage();
     const core::Size2D size = photo->size();
     for (const int number : {9, 33, 41}) {  // golden bokeh, hearts, neon
@@ -236,14 +237,15 @@ TEST_F(LightFXOverlayMoved, CoversThePictureWithItsOwnArtworkAndNoStretchedEdge)
         const auto applied = controller->getEditedImage();
         ASSERT_TRUE(applied);
         ASSERT_TRUE(applied->writePNG(test::outputPath("effects_lightfx_moved_" + std::to_string(number) + ".png")));
-        controller->dummyCanvasView.lock()->setHidden(true);  // the overlay alone
+        // The artwork fills the picture's width (it is taller than wide) and moved 0.4 of it.
+        const cv::Rect left(0, 0, int(0.4 * size.width) - 1, int(size.height));
+        const img::Bitmap placeLeft(applied->pixels()->mat()(left)), pictureThere(photo->pixels()->mat()(left));
+        EXPECT_EQ(filters::test::maxDifference(placeLeft, pictureThere), 0) << "the place it left is the picture's";
+        controller->dummyCanvasView.lock()->setHidden(true);  // the light alone
         const auto light = controller->getEditedImage();
         ASSERT_TRUE(light);
         EXPECT_LT(longestVisibleRun(*light->pixels()), 1.0 / 3);
-        cv::Mat alpha;
-        cv::extractChannel(light->pixels()->mat(), alpha, 3);
-        const cv::Rect left(0, 0, int(0.4 * size.width), int(size.height)), top(0, 0, int(size.width), int(0.4 * size.height));
-        EXPECT_GT(cv::countNonZero(alpha(left)) + cv::countNonZero(alpha(top)), 0) << "the place it left is lit";
+        EXPECT_GT(cv::countNonZero(light->pixels()->mat().reshape(1)), 0) << "its light where it lies";
     }
 }
 

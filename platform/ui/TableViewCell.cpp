@@ -19,9 +19,9 @@ void TableViewCell::setSelectionStyle(TableViewCellSelectionStyle style) {
     showSelection();
 }
 
-void TableViewCell::setSelected(bool selected, bool) {
+void TableViewCell::setSelected(bool selected, bool animated) {
     selected_ = selected;
-    showSelection();
+    showSelection(animated);
 }
 
 void TableViewCell::setHighlighted(bool highlighted) {
@@ -29,8 +29,24 @@ void TableViewCell::setHighlighted(bool highlighted) {
     showSelection();
 }
 
-void TableViewCell::showSelection() {
-    selectedBackground_->setHidden(selectionStyle_ == TableViewCellSelectionStyle::none || !(selected_ || highlighted_));
+void TableViewCell::showSelection(bool animated) {
+    const bool shown = selectionStyle_ != TableViewCellSelectionStyle::none && (selected_ || highlighted_);
+    View& background = *selectedBackground_;
+    background.layer().removeAllAnimations();
+    if (shown || !animated || background.isHidden()) {
+        background.setAlpha(1);
+        background.setHidden(!shown);
+        return;
+    }
+    // A row pressed and let go between two frames is deselected in the same turn: the fade is what
+    // shows the click.
+    View::animate(deselectionFadeDuration, [&] { background.setAlpha(0); },
+                  [weak = std::weak_ptr<View>(selectedBackground_)](bool finished) {
+                      const auto faded = weak.lock();
+                      if (!finished || !faded) return;
+                      faded->setHidden(true);
+                      faded->setAlpha(1);
+                  });
 }
 
 }  // namespace pellix::ui

@@ -10,7 +10,7 @@ enum class TableViewCellSelectionStyle { none, gray };
 
 // One row of a table: its content view (which fills it) and its highlighted and selected states,
 // which the table sets. With the gray style a grey background shows under the content while the
-// row is highlighted or selected.
+// row is highlighted or selected; deselected with animation, it fades out.
 class TableViewCell : public View {
 public:
     explicit TableViewCell(core::Rect2D frame = {});
@@ -28,10 +28,12 @@ public:
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
 
     static Color selectedBackgroundColor() { return Color::gray(0.82); }
+    // How long an animated deselection takes to fade the grey out.
+    static constexpr double deselectionFadeDuration = 0.25;
 
 private:
     friend class TableView;
-    void showSelection();
+    void showSelection(bool animated = false);
 
     std::shared_ptr<View> selectedBackground_;
     std::shared_ptr<View> content_;

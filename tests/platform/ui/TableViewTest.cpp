@@ -126,6 +126,19 @@ TEST_F(Tables, AGrayCellShowsItsSelectionOnlyWhileHighlightedOrSelected) {
     cell.setHighlighted(false);
     cell.setSelected(true, false);
     EXPECT_EQ(colourAt(), 255);
+    // Deselected with animation, the grey fades out; selected again meanwhile, it is whole at once.
+    cell.setSelected(false, true);
+    EXPECT_EQ(colourAt(), 255) << "the fade starts from the whole grey";
+    core::RunLoop::runFor(TableViewCell::deselectionFadeDuration / 2);
+    EXPECT_GT(colourAt(), 0);
+    EXPECT_LT(colourAt(), 255);
+    cell.setSelected(true, false);
+    EXPECT_EQ(colourAt(), 255);
+    cell.setSelected(false, true);
+    core::RunLoop::runFor(TableViewCell::deselectionFadeDuration);
+    EXPECT_EQ(colourAt(), 0);
+    cell.setSelected(true, false);
+    EXPECT_EQ(colourAt(), 255) << "a faded row shows its selection again";
     cell.setSelectionStyle(TableViewCellSelectionStyle::none);
     EXPECT_EQ(colourAt(), 0);
 }

@@ -1,6 +1,7 @@
 #include "platform/core/Files.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,6 +32,22 @@ Result<nlohmann::json> readJsonObject(const fs::path& path) {
     if (!json) return Error{path.string() + " is refused: " + json.error()};
     if (!json->is_object()) return Error{path.string() + " is not a JSON object"};
     return json;
+}
+
+Result<fs::path> makePrivateFolder(const fs::path& folder) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return Error{"cannot make " + folder.string() + ": " + std::strerror(errno)};
+    // Opened without following a link, so that what is checked and closed is the folder itself.
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) return Error{folder.string() + " is not a folder: " + std::strerror(errno)};
+    struct stat info{};
+    const bool ours = ::fstat(descriptor, &info) == 0 && info.st_uid == ::geteuid();
+    const bool closed = ours && ((info.st_mode & 07777) == 0700 || ::fchmod(descriptor, 0700) == 0);
+    const int error = errno;
+    ::close(descriptor);
+    if (!ours) return Error{folder.string() + " is not a folder of this user's"};
+    if (!closed) return Error{"cannot close " + folder.string() + " to other users: " + std::strerror(error)};
+    return folder;
 }
 
 namespace {

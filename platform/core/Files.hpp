@@ -53,6 +53,10 @@ private:
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> written_;  // as written, its target
 };
 
+// A folder only this user may enter: made when missing, and closed to others (0700) whatever the
+// umask or an earlier run left; an error when the path is a link or something else, or another
+// user's.
+Result<std::filesystem::path> makePrivateFolder(const std::filesystem::path& folder);
 // Keeps a file that cannot be read beside itself as "<name>.damaged-<id><extension>", so that a
 // fresh one may take its place without losing it; the kept copy's path, or why it could not move.
 Result<std::filesystem::path> moveAside(const std::filesystem::path& file);

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Files.hpp"
+
 namespace pellix::core {
 namespace fs = std::filesystem;
 namespace {
@@ -74,7 +76,7 @@ std::optional<pid_t> processNamed(const std::string& name) {
 }
 }  // namespace
 
-fs::path Paths::temporary() { return ensured(temporaryFolder()); }
+Result<fs::path> Paths::temporary() { return makePrivateFolder(temporaryFolder()); }
 
 void Paths::removeTemporary() {
     std::error_code ec;

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/core/Result.hpp"
+
 namespace pellix::core {
 
 // Where the user's files live: Documents, Caches and settings under the XDG folders,
@@ -14,7 +16,8 @@ public:
     static std::filesystem::path caches();      // $XDG_CACHE_HOME/pellix
     static std::filesystem::path config();      // $XDG_CONFIG_HOME/pellix
     static std::filesystem::path pictures();    // $XDG_PICTURES_DIR/Pellix or ~/Pictures/Pellix
-    static std::filesystem::path temporary();   // a per-process folder under the system temp
+    // A per-process folder under the system temp that only this user may enter (0700).
+    static Result<std::filesystem::path> temporary();
 
     // This process's temporary folder with all it holds, as the process ends.
     static void removeTemporary();

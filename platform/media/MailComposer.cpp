@@ -12,6 +12,7 @@
 #include "platform/core/Console.hpp"
 #include "platform/core/DesktopPrograms.hpp"
 #include "platform/core/DispatchQueue.hpp"
+#include "platform/core/Files.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/core/Uuid.hpp"
 #include "platform/media/MailMessage.hpp"
@@ -101,11 +102,13 @@ core::Result<bool> MailComposer::runMailClient(const fs::path& client) const {
     std::vector<std::string> args{"--utf8", "--subject", MailMessage::headerSafe(content_.subject), "--body",
                                   MailMessage::plainText(content_.htmlBody)};
     if (!content_.attachmentData.empty()) {
-        // The mail program reads the file after we return, so it stays in the temporary folder.
-        const fs::path folder = core::Paths::temporary() / ("mail-" + core::makeUuidString());
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        const fs::path file = folder / MailMessage::attachmentName(content_.fileName);
+        // The mail program reads the file after we return, so it stays in the temporary folder,
+        // which only this user may enter.
+        auto temporary = core::Paths::temporary();
+        if (!temporary) return core::Error{temporary.error()};
+        auto folder = core::makePrivateFolder(temporary.value() / ("mail-" + core::makeUuidString()));
+        if (!folder) return core::Error{folder.error()};
+        const fs::path file = folder.value() / MailMessage::attachmentName(content_.fileName);
         if (auto written = writeFile(file, content_.attachmentData.data(), content_.attachmentData.size()); !written)
             return written;
         args.insert(args.end(), {"--attach", file.string()});

@@ -1,14 +1,14 @@
 #include "app/DeviceDetails.hpp"
 
-#include <sys/utsname.h>
-
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <initializer_list>
 
 #include "app/AppStoreReview.hpp"
 #include "app/BuildSettings.hpp"
 #include "foundation/AppInfo.hpp"
-#include "foundation/SpaceChecker.hpp"
+#include "platform/core/SystemDescription.hpp"
 #include "platform/core/UserDefaults.hpp"
 
 namespace pellix {
@@ -28,12 +28,6 @@ std::string firstSet(std::initializer_list<const char*> values) {
     return {};
 }
 
-std::string systemVersion() {
-    utsname name{};
-    if (::uname(&name) != 0) return "Linux";
-    return std::string(name.sysname) + " " + name.release;
-}
-
 }  // namespace device_details
 
 std::string DeviceDetails::preferredLanguageFrom(const char* language, const char* all, const char* messages,
@@ -51,20 +45,28 @@ std::string DeviceDetails::preferredLanguageFrom(const char* language, const cha
     return bare;
 }
 
-std::string DeviceDetails::localeIdentifierFrom(const char* all, const char* messages, const char* lang) {
+std::string DeviceDetails::countryFrom(const char* all, const char* messages, const char* lang) {
+    // "language_REGION": a region is two letters or, for a part of the world, three digits ("es_419").
     const std::string bare = device_details::bareLocale(device_details::firstSet({all, messages, lang}));
-    return bare.empty() ? "en" : bare;
+    const auto underscore = bare.find('_');
+    if (underscore == std::string::npos) return {};
+    std::string region = bare.substr(underscore + 1);
+    const auto letters = std::all_of(region.begin(), region.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+    const auto digits = std::all_of(region.begin(), region.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!(region.size() == 2 && letters) && !(region.size() == 3 && digits)) return {};
+    for (char& c : region) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return region;
 }
 
 DeviceDetails DeviceDetails::current() {
     DeviceDetails spec;
     spec.displayName = AppInfo::stringValueForKey(2);
     spec.appVersion = BuildSettings::appVersion();
-    spec.deviceModel = SpaceChecker::getDevicePlatformString();
-    spec.systemVersion = device_details::systemVersion();
+    spec.deviceModel = core::SystemDescription::machineModel();
+    spec.systemVersion = core::SystemDescription::systemName();
     spec.preferredLanguage = preferredLanguageFrom(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
                                                    std::getenv("LC_MESSAGES"), std::getenv("LANG"));
-    spec.localeIdentifier = localeIdentifierFrom(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    spec.country = countryFrom(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
     spec.isRated = core::UserDefaults::standard().boolForKey(Rateus::isRatedKey);
     spec.bundleIdentifier = BuildSettings::bundleIdentifier();
     spec.storeIdentifier = BuildSettings::storeIdentifier();

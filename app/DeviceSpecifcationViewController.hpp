@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "app/DeviceDetails.hpp"
 #include "platform/image/Image.hpp"
@@ -9,7 +10,8 @@
 namespace pellix {
 
 // The card of the support mail's picture: the app, its version, the machine, the system, the
-// user's language and country, whether the app was rated, and the app's identifiers.
+// user's language and country, whether the app was rated, and the app's identifiers. A detail
+// that is not known leaves out its line, caption and separators included.
 class DeviceSpecifcationViewController : public ui::ViewController {
 public:
     explicit DeviceSpecifcationViewController(DeviceDetails details = DeviceDetails::current());
@@ -28,7 +30,15 @@ public:
         lblReviewStatus, lblCountry, lblBundleId;
 
 private:
+    // A line of the card: its caption and its value, which wraps when long.
+    struct Line {
+        std::shared_ptr<ui::Label> caption, value;
+    };
+    // Places the lines with a value one under the other and sizes the card to them.
+    void layOutLines();
+
     DeviceDetails details_;
+    std::vector<Line> lines_;
 };
 
 }  // namespace pellix

@@ -20,6 +20,7 @@
 #include "platform/image/Image.hpp"
 #include "platform/media/URLOpener.hpp"
 #include "platform/ui/AlertController.hpp"
+#include "platform/ui/Label.hpp"
 #include "platform/ui/Raster.hpp"
 #include "tests/platform/cloud/AnalyticsEvents.hpp"
 #include "tests/services/AnalyticsFixture.hpp"
@@ -72,10 +73,10 @@ DeviceDetails sampleSpecification(bool rated) {
     DeviceDetails spec;
     spec.displayName = "Pellix";
     spec.appVersion = "2.4";
-    spec.deviceModel = "Simulator";
-    spec.systemVersion = "Linux 6.1.0";
+    spec.deviceModel = "LENOVO ThinkPad X1 Carbon Gen 11";
+    spec.systemVersion = "Debian GNU/Linux 12 (bookworm)";
     spec.preferredLanguage = "en-GB";
-    spec.localeIdentifier = "en_GB";
+    spec.country = "GB";
     spec.isRated = rated;
     spec.bundleIdentifier = "app.pellix.Pellix";
     spec.storeIdentifier = "1234567890";
@@ -328,8 +329,10 @@ TEST(DeviceSpecificationCard, ShowsTheSpecificationAndTheReviewLineOnlyWhenRated
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(card.lblAppTitle->text(), "Support for Pellix");
         EXPECT_EQ(card.lblAppVersion->text(), "2.4");
+        EXPECT_EQ(card.lblDeviceModel->text(), "LENOVO ThinkPad X1 Carbon Gen 11");
+        EXPECT_EQ(card.lblIOSVersion->text(), "Debian GNU/Linux 12 (bookworm)");
         EXPECT_EQ(card.lblPrefferedLanguage->text(), "en-GB");
-        EXPECT_EQ(card.lblCountry->text(), "en_GB");
+        EXPECT_EQ(card.lblCountry->text(), "GB");
         EXPECT_EQ(card.lblBundleId->text(), "app.pellix.Pellix  ||  1234567890");
         EXPECT_EQ(card.lblReviewStatus->isHidden(), !rated);
         const auto png = picture->encodePNG();
@@ -339,23 +342,56 @@ TEST(DeviceSpecificationCard, ShowsTheSpecificationAndTheReviewLineOnlyWhenRated
     }
 }
 
+// A detail that is not known (no store identifier in the build, a locale of no region) leaves out
+// its line: no caption with nothing beside it, no separator with nothing after it.
+TEST(DeviceSpecificationCard, WhatIsNotKnownLeavesNoEmptyLineOrDanglingSeparator) {
+    DeviceDetails spec = sampleSpecification(false);
+    DeviceSpecifcationViewController whole(spec);
+    const auto wholePicture = whole.getDeviceSpecificationImage();
+    spec.storeIdentifier.clear();
+    spec.country.clear();
+    DeviceSpecifcationViewController card(spec);
+    const auto picture = card.getDeviceSpecificationImage();
+    ASSERT_TRUE(picture && wholePicture);
+    EXPECT_EQ(card.lblBundleId->text(), "app.pellix.Pellix");
+    EXPECT_TRUE(card.lblCountry->isHidden());
+    for (const auto& caption : card.viewDeviceSpecView->subviews()) {
+        const auto label = std::dynamic_pointer_cast<ui::Label>(caption);
+        if (label && label->text() == "Country") {
+            EXPECT_TRUE(label->isHidden()) << "the caption goes with its value";
+        }
+    }
+    EXPECT_LT(picture->pixels()->height(), wholePicture->pixels()->height()) << "the lines below move up";
+    EXPECT_GT(card.lblBundleId->frame().minY(), card.lblPrefferedLanguage->frame().maxY());
+    const auto png = picture->encodePNG();
+    ASSERT_TRUE(png.ok()) << png.error();
+    std::ofstream(test::outputPath("settings/spec-partly-known.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.value().data()), static_cast<std::streamsize>(png.value().size()));
+}
+
 TEST(DeviceSpecificationCard, LanguageAndCountryComeFromTheLocaleVariables) {
     struct Case {
         const char *language, *all, *messages, *lang;
-        const char *preferred, *locale;
+        const char *preferred, *country;
     };
     const Case cases[] = {
-        {nullptr, nullptr, nullptr, "en_GB.UTF-8", "en-GB", "en_GB"},
-        {"fr:en", nullptr, nullptr, "de_DE.UTF-8", "fr", "de_DE"},
-        {nullptr, "pt_BR.UTF-8", nullptr, "en_US.UTF-8", "pt-BR", "pt_BR"},
-        {"fr", nullptr, nullptr, "C", "en", "en"},
-        {nullptr, nullptr, nullptr, nullptr, "en", "en"},
-        {nullptr, nullptr, "sr_RS@latin", nullptr, "sr-RS", "sr_RS"},
+        {nullptr, nullptr, nullptr, "en_GB.UTF-8", "en-GB", "GB"},
+        {"fr:en", nullptr, nullptr, "de_DE.UTF-8", "fr", "DE"},
+        {nullptr, "pt_BR.UTF-8", nullptr, "en_US.UTF-8", "pt-BR", "BR"},
+        {"fr", nullptr, nullptr, "C", "en", ""},
+        {nullptr, "POSIX", nullptr, "en_GB.UTF-8", "en", ""},
+        {nullptr, nullptr, nullptr, "C.UTF-8", "en", ""},
+        {nullptr, nullptr, nullptr, nullptr, "en", ""},
+        {nullptr, nullptr, "sr_RS@latin", nullptr, "sr-RS", "RS"},
+        {nullptr, nullptr, nullptr, "es_419.UTF-8", "es-419", "419"},
+        {nullptr, nullptr, nullptr, "eo.UTF-8", "eo", ""},
+        {nullptr, nullptr, nullptr, "en_gb", "en-gb", "GB"},
+        {nullptr, nullptr, nullptr, "xx_Latn", "xx-Latn", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.preferred);
+        SCOPED_TRACE(std::string(c.preferred) + " " + c.country);
         EXPECT_EQ(DeviceDetails::preferredLanguageFrom(c.language, c.all, c.messages, c.lang), c.preferred);
-        EXPECT_EQ(DeviceDetails::localeIdentifierFrom(c.all, c.messages, c.lang), c.locale);
+        EXPECT_EQ(DeviceDetails::countryFrom(c.all, c.messages, c.lang), c.country);
     }
 }
 

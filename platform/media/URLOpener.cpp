@@ -26,6 +26,11 @@ std::string describedStatus(int status) {
     }
 }
 
+// The answer goes to the main queue, where the caller waits for it.
+void report(const std::function<void(bool)>& done, bool opened) {
+    core::DispatchQueue::main().async([done, opened] { done(opened); });
+}
+
 // Reports whether the opener opened the address once it ends. An opener may stay until the
 // browser it started closes, so it is looked at again, less and less often, without holding up
 // other openers.
@@ -41,23 +46,24 @@ void awaitOpener(pid_t child, std::string target, std::function<void(bool)> done
     const bool opened = ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!opened)
         core::log("URLOpener:: xdg-open did not open " + target + (ended == child ? " (" + describedStatus(status) + ")" : ""));
-    core::DispatchQueue::main().async([done = std::move(done), opened] { done(opened); });
+    report(done, opened);
 }
 
-// Runs the desktop's opener with the address as its only argument, off the terminal.
+// Runs the desktop's opener with the address as its only argument, off the terminal and off the
+// main thread: looking it up and starting it touch the disk, which the window must never wait for.
 void openOnDesktop(const std::string& target, std::function<void(bool)> done) {
-    const auto opener = core::desktopProgram("xdg-open");
-    if (!opener) {
-        core::log("URLOpener:: no desktop opener for " + target);
-        return done(false);
-    }
-    auto started = core::startDetached(*opener, {target});
-    if (!started) {
-        core::log("URLOpener:: " + started.error());
-        return done(false);
-    }
-    openerQueue().async([child = started.value(), target, done = std::move(done)]() mutable {
-        awaitOpener(child, std::move(target), std::move(done), 0.05);
+    openerQueue().async([target, done = std::move(done)]() mutable {
+        const auto opener = core::desktopProgram("xdg-open");
+        if (!opener) {
+            core::log("URLOpener:: no desktop opener for " + target);
+            return report(done, false);
+        }
+        auto started = core::startDetached(*opener, {target});
+        if (!started) {
+            core::log("URLOpener:: " + started.error());
+            return report(done, false);
+        }
+        awaitOpener(started.value(), std::move(target), std::move(done), 0.05);
     });
 }
 

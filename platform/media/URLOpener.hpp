@@ -12,7 +12,8 @@ inline constexpr const char* openSettingsURLString = "app-settings:";
 // Opens addresses by their scheme. The settings page opens the app's settings folder in the
 // desktop's file manager (xdg-open); "http", "https" and "mailto" go to the desktop's handler,
 // which has opened an address only when xdg-open says so. An app may put its own handler in place
-// of any. Handlers run on the main queue.
+// of any. An app's handlers run on the main queue; xdg-open is looked up, started and waited for on
+// a queue of its own, so the window never waits for it.
 class URLOpener {
 public:
     using Handler = std::function<bool(const std::string& url)>;

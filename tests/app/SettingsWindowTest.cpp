@@ -1,9 +1,12 @@
 // The settings screen in a desktop window (under Xvfb when there is no display), walked through as
 // a new user would: home, the menu, then every row in turn. Each screen is written as a PNG under
-// the build folder. Pages go to a stand-in browser and mail to the outbox.
+// the build folder. Pages go to a stand-in browser and mail to the outbox; a stand-in browser may
+// stay running, as a browser does, while the window answers.
 #include <SDL.h>
 
 #include <filesystem>
+
+#include <opencv2/core.hpp>
 
 #include "app/SettingsTableView.hpp"
 #include "app/SettingsViewController.hpp"
@@ -46,11 +49,7 @@ protected:
     }
     // Draws until nothing moves, then writes what the window shows.
     void shot(const std::string& name) {
-        for (int i = 0; i < 600; ++i) {
-            clock.clock().advance(1.0 / 60);
-            sdl->runOnce(0);
-            if (i > 0 && !host::frameNeeded()) break;
-        }
+        settle();
         const auto written = img::Image::make(img::Bitmap(sdl->capturedFrame().mat().clone()))->writePNG(test::outputPath("settings-window/" + name + ".png"));
         ASSERT_TRUE(written.ok()) << written.error();
     }
@@ -58,9 +57,33 @@ protected:
         host::test::pushClick(*sdl, view.convertPointTo({view.bounds().midX(), view.bounds().midY()}, nullptr));
     }
     void clickRow(SettingsViewController& settings, int section, int row) {
+        host::test::pushClick(*sdl, rowCentre(settings, section, row));
+    }
+    static core::Point2D rowCentre(SettingsViewController& settings, int section, int row) {
         auto& table = *settings.settingsTableView;
         const core::Rect2D r = table.rectForRow({section, row});
-        host::test::pushClick(*sdl, table.convertPointTo({r.midX(), r.midY()}, nullptr));
+        return table.convertPointTo({r.midX(), r.midY()}, nullptr);
+    }
+    // One frame of the window: what came in is handled and the frame drawn.
+    void frame() {
+        clock.clock().advance(1.0 / 60);
+        sdl->runOnce(0);
+    }
+    // Frames until nothing on the screen moves any more.
+    void settle() {
+        for (int i = 0; i < 600; ++i) {
+            frame();
+            if (!host::frameNeeded()) return;
+        }
+    }
+    // The grey of the row's background in the last frame, beside the arrow where nothing is drawn
+    // on it (255: white, as a row at rest is).
+    int rowShade(SettingsViewController& settings, int section, int row) const {
+        auto& table = *settings.settingsTableView;
+        const core::Rect2D r = table.rectForRow({section, row});
+        const auto [x, y] = sdl->toWindowCoordinates(table.convertPointTo({r.maxX() - 48, r.midY()}, nullptr));
+        const cv::Mat& pixels = sdl->capturedFrame().mat();
+        return pixels.at<cv::Vec4b>(y, x)[1];
     }
 
     // The app in its window through its launch to the home screen; false (saying why in `skipped`)
@@ -102,6 +125,13 @@ protected:
             return screen.presentedViewController() != nullptr;
         }, 60);
         return std::dynamic_pointer_cast<ui::AlertController>(screen.presentedViewController());
+    }
+    // Runs the window until the stand-in has been asked `count` times in all.
+    bool askedOf(const test::DesktopOpenerStandIn& program, std::size_t count) {
+        return core::RunLoop::runUntil([&] {
+            sdl->runOnce(0.01);
+            return program.addresses().size() >= count;
+        }, 60);
     }
 
     host::test::VirtualDisplay display;
@@ -167,15 +197,17 @@ TEST_F(SettingsWindow, ANewUserOpensEveryRowFromTheHomeMenu) {
     EXPECT_FALSE(homeScreen->presentedViewController()) << "Close returns to the home screen";
 }
 
-// No browser on the desktop: xdg-open is there but nothing opens the page (its status 3).
-TEST_F(SettingsWindow, WithNoBrowserEachPageRowSaysSoAndXdgOpenPrintsNothingOnTheTerminal) {
+// No browser on the desktop: xdg-open is there, takes its time, and then nothing opens the page
+// (its status 3). Each row answers the click at once and the window keeps answering while
+// xdg-open runs; once it has ended, the row says so.
+TEST_F(SettingsWindow, WithNoBrowserEachPageRowAnswersAtOnceAndSaysSoOnceXdgOpenHasEnded) {
     if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
     if (!launch()) GTEST_SKIP() << "skipped: " << skipped;
     ASSERT_TRUE(homeScreen) << "the launch did not end";
     auto settings = openSettings();
     ASSERT_TRUE(settings);
     for (const char* scheme : {"http", "https"}) media::URLOpener::shared().restoreDesktopHandler(scheme);
-    test::DesktopOpenerStandIn noBrowser(root.path() / "desktop", 3);
+    test::DesktopOpenerStandIn noBrowser(root.path() / "desktop", 3, test::DesktopOpenerStandIn::Ends::whenLetGo);
     auto& defaults = core::UserDefaults::standard();
     struct Row {
         int section, row;
@@ -199,16 +231,28 @@ TEST_F(SettingsWindow, WithNoBrowserEachPageRowSaysSoAndXdgOpenPrintsNothingOnTh
         const auto asked = noBrowser.addresses().size();
         test::TerminalCapture terminal;
         clickRow(*settings, r.section, r.row);
+        frame();
+        EXPECT_LT(rowShade(*settings, r.section, r.row), 230) << "the row answers the click at once";
+        if (r.page) {
+            ASSERT_TRUE(askedOf(noBrowser, asked + 1));
+            EXPECT_EQ(noBrowser.addresses().back(), *r.page);
+            // The window answers while xdg-open stays: another row lights up under the pressed
+            // button, and lifted off the list it does nothing.
+            host::test::pushMouse(*sdl, SDL_MOUSEBUTTONDOWN, rowCentre(*settings, 0, 0));
+            frame();
+            EXPECT_LT(rowShade(*settings, 0, 0), 230);
+            host::test::pushMouse(*sdl, SDL_MOUSEBUTTONUP, settings->btnClose->convertPointTo({-40, 20}, nullptr));
+            frame();
+            EXPECT_EQ(rowShade(*settings, 0, 0), 255);
+            EXPECT_FALSE(settings->presentedViewController()) << "xdg-open has not answered yet";
+            ASSERT_TRUE(noBrowser.letOneGo());
+        }
         const auto alert = alertOn(*settings);
         terminal.release();
         ASSERT_TRUE(alert) << "the row did something visible";
         EXPECT_EQ(alert->alertTitle(), r.title);
         EXPECT_EQ(terminal.text().find(test::DesktopOpenerStandIn::printed), std::string::npos) << terminal.text();
-        const auto addresses = noBrowser.addresses();
-        EXPECT_EQ(addresses.size(), asked + (r.page ? 1 : 0));
-        if (r.page && !addresses.empty()) {
-            EXPECT_EQ(addresses.back(), *r.page);
-        }
+        EXPECT_EQ(noBrowser.addresses().size(), asked + (r.page ? 1 : 0));
         shot(r.name);
         click(*alert->buttonForAction(0));
         shot(std::string(r.name) + "-closed");

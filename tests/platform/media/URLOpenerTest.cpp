@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/media/URLOpener.hpp"
@@ -49,6 +50,30 @@ TEST(DesktopOpener, AnAddressIsOpenedOnlyWhenXdgOpenSaysSoAndItsOutputStaysOffTh
         }
     }
     ::setenv("PATH", path.c_str(), 1);
+}
+
+// A browser may keep xdg-open running for as long as it is open: the main queue goes on meanwhile,
+// and the answer comes on the main queue once xdg-open has ended.
+TEST(DesktopOpener, TheMainQueueRunsOnWhileXdgOpenStaysAndHearsItsAnswerWhenItEnds) {
+    test::TempRoot root;
+    URLOpener::shared().restoreDesktopHandler("https");
+    test::DesktopOpenerStandIn opener(root.path() / "desktop", 3, test::DesktopOpenerStandIn::Ends::whenLetGo);
+    std::optional<bool> opened;
+    std::thread::id answeredOn;
+    URLOpener::shared().open("https://example.org/faq/", [&](bool taken) {
+        opened = taken;
+        answeredOn = std::this_thread::get_id();
+    });
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return !opener.addresses().empty(); }, 60));
+    bool ranMeanwhile = false;
+    core::DispatchQueue::main().async([&] { ranMeanwhile = true; });
+    core::RunLoop::runUntilIdle();
+    EXPECT_TRUE(ranMeanwhile);
+    EXPECT_FALSE(opened) << "no answer before xdg-open has ended";
+    ASSERT_TRUE(opener.letOneGo());
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return opened.has_value(); }, 60));
+    EXPECT_FALSE(*opened);
+    EXPECT_EQ(answeredOn, std::this_thread::get_id()) << "the answer comes on the main queue";
 }
 
 }  // namespace

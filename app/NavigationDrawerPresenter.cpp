@@ -79,12 +79,14 @@ media::ContactUsContent NavigationDrawerPresenter::createContent() {
 }
 
 void NavigationDrawerPresenter::contactUS() {
-    email = std::make_shared<media::EmailShare>(createContent(), mailRoute);
-    if (!email->isComponentEnabled()) return showAlertForShareOption("Email is not found.", false);
+    // One tap, one message: another waits until the earlier one is with the mail program or answered.
+    if (email) return;
+    auto composer = std::make_shared<media::EmailShare>(createContent(), mailRoute);
+    if (!composer->isComponentEnabled()) return showAlertForShareOption("Email is not found.", false);
+    email = composer;
     std::weak_ptr<NavigationDrawerPresenter> weak = weak_from_this();
-    email->presentOn([weak](const media::MailDelivery& delivery) {
-        const auto notice = SupportMail::deliveryNotice(delivery);
-        if (auto self = weak.lock(); self && notice) self->showAlert(notice->title, notice->message);
+    SupportMail::openForUser(composer, presenterViewController, [weak] {
+        if (auto self = weak.lock()) self->email = nullptr;
     });
 }
 

@@ -29,6 +29,7 @@ public:
 
     std::weak_ptr<ui::ViewController> presenterViewController;
     std::shared_ptr<NavigationDrawerView> drawerView;
+    // The support mail while it is on its way to the mail program or waits for the user's answer.
     std::shared_ptr<media::EmailShare> email;
     // Where the support mail goes: the desktop's mail program, else the outbox.
     media::MailRoute mailRoute;

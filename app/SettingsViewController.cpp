@@ -94,25 +94,25 @@ void SettingsViewController::didSelectRateUs() {
 }
 
 void SettingsViewController::didSelectContactSupport() {
+    // One click, one message: while the message of an earlier click is on its way to the mail
+    // program or waits for the user's answer, another starts none.
+    if (email) return;
     auto attachment = SupportMail::attachmentData(view());
     if (!attachment) {
         showAlert("The message could not be written", attachment.error());
         return;
     }
-    email = std::make_shared<media::EmailShare>(
+    auto composer = std::make_shared<media::EmailShare>(
         SupportMail::content("Feedback for Pellix", "<p><br></p><p><br></p>", std::move(attachment).value()), mailRoute);
-    if (!email->isComponentEnabled()) {
+    if (!composer->isComponentEnabled()) {
         showNotReadyForMail();
         return;
     }
+    email = composer;
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    email->presentOn([weak](const media::MailDelivery& delivery) {
-        if (auto self = std::static_pointer_cast<SettingsViewController>(weak.lock())) self->mailDelivered(delivery);
+    SupportMail::openForUser(composer, weak, [weak] {
+        if (auto self = std::static_pointer_cast<SettingsViewController>(weak.lock())) self->email = nullptr;
     });
-}
-
-void SettingsViewController::mailDelivered(const media::MailDelivery& delivery) {
-    if (const auto notice = SupportMail::deliveryNotice(delivery)) showAlert(notice->title, notice->message);
 }
 
 void SettingsViewController::showNotReadyForMail() {

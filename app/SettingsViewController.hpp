@@ -12,8 +12,8 @@
 namespace pellix {
 
 // The home screen's menu: the settings list and the actions of its rows. Pages open in the
-// user's browser; the support mail goes to the mail program or, without one, into the outbox in
-// the documents folder, and the user is told where.
+// user's browser; the support mail opens in the mail program or, without one, is offered to be
+// saved in the outbox in the documents folder, and the user is told where.
 class SettingsViewController : public ui::ViewController,
                                public SettingTableViewDelegate {
 public:
@@ -39,6 +39,7 @@ public:
 
     std::shared_ptr<SettingsTableView> settingsTableView;
     std::shared_ptr<ui::Button> btnClose;
+    // The support mail while it is on its way to the mail program or waits for the user's answer.
     std::shared_ptr<media::EmailShare> email;
     // Where the support mail goes: the desktop's mail program, else the outbox.
     media::MailRoute mailRoute;
@@ -46,7 +47,6 @@ public:
 private:
     void showAlert(const std::string& title, const std::string& message);
     void showNotReadyForMail();
-    void mailDelivered(const media::MailDelivery& delivery);
 };
 
 }  // namespace pellix

@@ -4,6 +4,8 @@
 
 #include "app/BuildSettings.hpp"
 #include "app/DeviceSpecifcationViewController.hpp"
+#include "app/Notice.hpp"
+#include "platform/ui/AlertController.hpp"
 
 namespace pellix {
 
@@ -32,6 +34,53 @@ media::ContactUsContent SupportMail::content(std::string subject, std::string ht
     content.mimeType = media::MailMimeType::jpegImage;
     content.fileName = attachmentFileName;
     return content;
+}
+
+namespace support_mail {
+
+// Asks, over the screen, whether to save the message in the outbox since no mail program takes
+// it; saved, it says where.
+void offerToSave(const std::shared_ptr<media::MailComposer>& composer, const std::weak_ptr<ui::ViewController>& shownOn,
+                 const std::function<void()>& done) {
+    const auto screen = shownOn.lock();
+    if (!screen) return done();
+    auto offer = std::make_shared<ui::AlertController>(
+        "Write to support",
+        "No mail program could take a message to " + BuildSettings::supportAddress() +
+            ". Save the message, with your device's details attached, in " + composer->route().outbox.string() +
+            " to send it later?",
+        ui::AlertControllerStyle::alert);
+    offer->addAction({"Cancel", ui::AlertActionStyle::cancel, [done](const ui::AlertAction&) { done(); }});
+    offer->addAction({"Save", ui::AlertActionStyle::defaultStyle, [composer, shownOn, done](const ui::AlertAction&) {
+                          composer->presentOn(
+                              [shownOn, done](const media::MailDelivery& delivery) {
+                                  const auto notice = SupportMail::deliveryNotice(delivery);
+                                  if (auto screen = shownOn.lock(); notice && screen)
+                                      presentNotice(*screen, notice->title, notice->message);
+                                  done();
+                              },
+                              media::MailDestination::outbox);
+                      }});
+    offer->modalPresentationStyle = ui::ModalPresentationStyle::overCurrentContext;
+    screen->present(offer, true);
+    // A screen that already shows something takes no offer, and no answer will come.
+    if (screen->presentedViewController() != offer) done();
+}
+
+}  // namespace support_mail
+
+void SupportMail::openForUser(const std::shared_ptr<media::MailComposer>& composer,
+                              const std::weak_ptr<ui::ViewController>& screen, std::function<void()> done) {
+    const std::function<void()> settled = [done = std::move(done)] {
+        if (done) done();
+    };
+    if (!composer->hasMailProgram()) return support_mail::offerToSave(composer, screen, settled);
+    composer->presentOn(
+        [composer, screen, settled](const media::MailDelivery& delivery) {
+            if (delivery.delivered()) return settled();
+            support_mail::offerToSave(composer, screen, settled);
+        },
+        media::MailDestination::mailProgram);
 }
 
 std::optional<SupportMail::Notice> SupportMail::deliveryNotice(const media::MailDelivery& delivery) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@ namespace pellix {
 
 namespace ui {
 class View;
+class ViewController;
 }
 
 // What the three senders of the support mail share: the device details's picture and the
@@ -30,6 +33,13 @@ public:
                                                                   const DeviceDetails& details = DeviceDetails::current());
     // To the support address, with the picture attached as "spec.jpg".
     static media::ContactUsContent content(std::string subject, std::string htmlBody, std::vector<std::uint8_t> jpeg);
+
+    // Opens the message in the mail program for the user to write and send. Without one, or when it
+    // fails, asks over the screen whether to save it in the outbox ("Cancel" or "Save") and, saved,
+    // says where: nothing is written unless the user says so. `done` runs on the main queue once,
+    // when the mail program took the message or the user has answered (or there was no screen to ask on).
+    static void openForUser(const std::shared_ptr<media::MailComposer>& composer,
+                            const std::weak_ptr<ui::ViewController>& screen, std::function<void()> done = {});
 
     // What the user is told once the message went somewhere other than the mail program: where
     // it was saved, or why it was not. Nothing when the mail program took it.

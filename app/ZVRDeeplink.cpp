@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "app/AppStoreReview.hpp"
-#include "app/BuildSettings.hpp"
-#include "app/Notice.hpp"
 #include "app/SupportMail.hpp"
 #include "foundation/AppInfo.hpp"
 #include "foundation/AppStoryboard.hpp"
@@ -15,7 +13,6 @@
 #include "platform/core/Utf8.hpp"
 #include "platform/media/MailComposer.hpp"
 #include "platform/net/PercentEncoding.hpp"
-#include "platform/ui/AlertController.hpp"
 #include "platform/ui/NavigationController.hpp"
 
 namespace pellix {
@@ -34,30 +31,6 @@ ui::ViewController* topOf(ui::ViewController* controller) {
     return nullptr;
 }
 
-// Asks, over the screen, whether to save the support mail in the outbox since no mail program
-// takes it; saved, it says where.
-void offerToSave(const std::shared_ptr<media::MailComposer>& composer, const std::weak_ptr<ui::ViewController>& shownOn) {
-    auto screen = shownOn.lock();
-    if (!screen) return;
-    auto offer = std::make_shared<ui::AlertController>(
-        "Write to support",
-        "No mail program could take a message to " + BuildSettings::supportAddress() +
-            ". Save the message, with your device's details attached, in " + composer->route().outbox.string() +
-            " to send it later?",
-        ui::AlertControllerStyle::alert);
-    offer->addAction({"Cancel", ui::AlertActionStyle::cancel, nullptr});
-    offer->addAction({"Save", ui::AlertActionStyle::defaultStyle, [composer, shownOn](const ui::AlertAction&) {
-                          composer->presentOn(
-                              [shownOn](const media::MailDelivery& delivery) {
-                                  const auto notice = SupportMail::deliveryNotice(delivery);
-                                  if (auto screen = shownOn.lock(); notice && screen)
-                                      presentNotice(*screen, notice->title, notice->message);
-                              },
-                              media::MailDestination::outbox);
-                      }});
-    offer->modalPresentationStyle = ui::ModalPresentationStyle::overCurrentContext;
-    screen->present(offer, true);
-}
 }  // namespace deeplink
 
 std::optional<DeeplinkURL> DeeplinkURL::parse(const std::string& url) {
@@ -166,13 +139,7 @@ void ZVRDeeplink::showContactUs() {
     contactus = composer;
     // A link only opens the mail for the user to write: the mail program's, or else the offer to
     // save it. Nothing is written unless the user says so.
-    std::weak_ptr<ui::ViewController> shownOn = rootViewController;
-    if (!composer->hasMailProgram()) return deeplink::offerToSave(composer, shownOn);
-    composer->presentOn(
-        [composer, shownOn](const media::MailDelivery& delivery) {
-            if (!delivery.delivered()) deeplink::offerToSave(composer, shownOn);
-        },
-        media::MailDestination::mailProgram);
+    SupportMail::openForUser(composer, rootViewController);
 }
 
 void ZVRDeeplink::openRateUsPage() { Rateus::sharedInstance().openRateUsPage(rootViewController.get()); }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,26 @@ TEST_F(Drawer, WithoutMailTheContactRowSaysSoForTwoSeconds) {
     EXPECT_EQ(drawer->drawerViewBackground->alpha(), 0) << "the drawer closed";
     host.advance(2);
     EXPECT_EQ(shownAlert(), nullptr);
+}
+
+// With no mail program the row offers to save the message; it is written only on "Save".
+TEST_F(Drawer, WithoutAMailProgramTheContactRowAsksBeforeSavingTheMessage) {
+    const auto outbox = root.path() / "Outbox";
+    presenter->mailRoute = {std::nullopt, outbox};
+    show();
+    tapRow(3);
+    host.advance(0.5);
+    const auto offer = shownAlert();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->alertTitle(), "Write to support");
+    EXPECT_TRUE(std::filesystem::is_empty(outbox)) << "nothing is written while the user decides";
+    host.window().layoutIfNeeded();
+    const ui::Button& save = *offer->buttonForAction(1);
+    host.tap(save.convertPointTo({save.bounds().midX(), save.bounds().midY()}, nullptr));
+    host.advance(0.5);
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return shownAlert() && shownAlert() != offer; }));
+    EXPECT_EQ(shownAlert()->alertTitle(), "Message saved");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outbox), {}), 1);
 }
 
 TEST_F(Drawer, TheFooterOpensTheSocialAccountOnlyWhereItsAppIsThere) {

@@ -24,6 +24,7 @@
 #include "platform/ui/Raster.hpp"
 #include "tests/platform/cloud/AnalyticsEvents.hpp"
 #include "tests/services/AnalyticsFixture.hpp"
+#include "tests/support/MailAttachment.hpp"
 
 using namespace pellix;
 
@@ -43,31 +44,6 @@ struct Browser {
     }
     std::vector<std::string> opened;
 };
-
-std::vector<std::uint8_t> base64Decoded(const std::string& text) {
-    std::vector<std::uint8_t> out;
-    unsigned bits = 0;
-    int count = 0;
-    for (const char c : text) {
-        const auto at = std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/").find(c);
-        if (at == std::string::npos) continue;
-        bits = (bits << 6) | static_cast<unsigned>(at);
-        if ((count += 6) >= 8) {
-            count -= 8;
-            out.push_back(static_cast<std::uint8_t>((bits >> count) & 0xFF));
-        }
-    }
-    return out;
-}
-
-// The base64 body of the MIME part that names the file.
-std::string attachmentPart(const std::string& message, const std::string& fileName) {
-    const auto named = message.find("filename=\"" + fileName + "\"");
-    if (named == std::string::npos) return {};
-    const auto body = message.find("\r\n\r\n", named);
-    const auto end = message.find("\r\n--", body);
-    return body == std::string::npos ? std::string() : message.substr(body + 4, end - body - 4);
-}
 
 DeviceDetails sampleSpecification(bool rated) {
     DeviceDetails spec;
@@ -113,6 +89,28 @@ protected:
     }
     std::shared_ptr<ui::AlertController> shownAlert() {
         return std::dynamic_pointer_cast<ui::AlertController>(settings->presentedViewController());
+    }
+    // Taps the shown alert's button of the title where it is drawn; then the alert that answers it.
+    std::shared_ptr<ui::AlertController> answer(const std::string& title) {
+        const auto alert = shownAlert();
+        if (!alert) return nullptr;
+        host.window().layoutIfNeeded();
+        for (std::size_t i = 0; i < alert->actions().size(); ++i)
+            if (alert->actions()[i].title == title) {
+                const ui::Button& button = *alert->buttonForAction(i);
+                host.tap(button.convertPointTo({button.bounds().midX(), button.bounds().midY()}, nullptr));
+            }
+        host.advance(1);
+        core::RunLoop::runUntil([&] { return shownAlert() && shownAlert() != alert; });
+        host.advance(1);
+        return shownAlert();
+    }
+    std::vector<std::filesystem::path> outboxMessages() const {
+        std::vector<std::filesystem::path> messages;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(settings->mailRoute.outbox, ec))
+            if (entry.path().extension() == ".eml") messages.push_back(entry.path());
+        return messages;
     }
     void screenshot(const std::string& name) {
         const auto written = host.writePNG(test::outputPath("settings/" + name + ".png"));
@@ -223,18 +221,19 @@ TEST_F(SettingsScreen, APageThatCannotOpenIsSaidSo) {
     EXPECT_EQ(alert->alertTitle(), "The page could not be opened");
 }
 
-TEST_F(SettingsScreen, ContactSupportSavesAMessageWithTheSpecificationPictureAndSaysWhere) {
+TEST_F(SettingsScreen, ContactSupportSavesAMessageWithTheSpecificationPictureWhenTheUserSaysSoAndSaysWhere) {
     core::ConsoleCapture console;
     tapRow(1, 0);
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return shownAlert() != nullptr; }));
     host.advance(1);
+    ASSERT_EQ(shownAlert()->alertTitle(), "Write to support") << "no mail program: the user is asked first";
+    EXPECT_TRUE(outboxMessages().empty()) << "nothing is written while the user decides";
+    const auto alert = answer("Save");
+    ASSERT_NE(alert, nullptr);
     screenshot("contact-support-saved");
-    const auto alert = shownAlert();
     EXPECT_EQ(alert->alertTitle(), "Message saved");
 
-    std::vector<std::filesystem::path> messages;
-    for (const auto& entry : std::filesystem::directory_iterator(settings->mailRoute.outbox))
-        if (entry.path().extension() == ".eml") messages.push_back(entry.path());
+    const auto messages = outboxMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(alert->message().find(messages[0].string()), std::string::npos) << "the user is told where";
     // The diagnostics say what happened: saved, not sent.
@@ -246,7 +245,7 @@ TEST_F(SettingsScreen, ContactSupportSavesAMessageWithTheSpecificationPictureAnd
     EXPECT_NE(message.find("Subject: Feedback for Pellix"), std::string::npos);
     EXPECT_NE(message.find("To: support@pellix.app"), std::string::npos);
 
-    const auto jpeg = base64Decoded(attachmentPart(message, "spec.jpg"));
+    const auto jpeg = test::attachedFile(message, "spec.jpg");
     ASSERT_GT(jpeg.size(), 3u);
     EXPECT_EQ(jpeg[0], 0xFF);
     EXPECT_EQ(jpeg[1], 0xD8) << "a JPEG";
@@ -299,7 +298,9 @@ TEST_F(SettingsScreen, WithNowhereToPutTheMailTheUserIsToldWhatToDo) {
         tapRow(1, 0);
         ASSERT_TRUE(core::RunLoop::runUntil([&] { return shownAlert() != nullptr; }));
         host.advance(1);
-        const auto alert = shownAlert();
+        // Where the outbox can be made the user is asked first, and told once the saving failed.
+        const auto alert = shownAlert()->alertTitle() == "Write to support" ? answer("Save") : shownAlert();
+        ASSERT_NE(alert, nullptr);
         EXPECT_EQ(alert->alertTitle(), c.title);
         EXPECT_NE(alert->message().find("Please send an email to support@pellix.app"), std::string::npos) << alert->message();
         if (std::string(c.name) == "documents is a file") {

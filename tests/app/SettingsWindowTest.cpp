@@ -1,17 +1,25 @@
 // The settings screen in a desktop window (under Xvfb when there is no display), walked through as
 // a new user would: home, the menu, then every row in turn. Each screen is written as a PNG under
-// the build folder. Pages go to a stand-in browser and mail to the outbox; a stand-in browser may
-// stay running, as a browser does, while the window answers.
+// the build folder. Pages go to a stand-in browser, mail to a stand-in mail program or the outbox;
+// the stand-ins may stay running, as a browser or mail program does, while the window answers.
 #include <SDL.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <utility>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
+#include "app/DeviceSpecifcationViewController.hpp"
 #include "app/SettingsTableView.hpp"
 #include "app/SettingsViewController.hpp"
+#include "app/SupportMail.hpp"
 #include "app/VQTutorialViewController.hpp"
 #include "platform/core/Paths.hpp"
+#include "platform/core/SystemDescription.hpp"
 #include "platform/core/UserDefaults.hpp"
 #include "platform/host/HostWindow.hpp"
 #include "platform/host/SdlHost.hpp"
@@ -21,10 +29,13 @@
 #include "tests/platform/host/SdlInput.hpp"
 #include "tests/platform/host/VirtualDisplay.hpp"
 #include "tests/support/DesktopOpenerStandIn.hpp"
+#include "tests/support/MailAttachment.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TerminalCapture.hpp"
 
 namespace pellix {
 namespace {
+namespace fs = std::filesystem;
 
 class SettingsWindow : public ::testing::Test {
 protected:
@@ -84,6 +95,42 @@ protected:
         const auto [x, y] = sdl->toWindowCoordinates(table.convertPointTo({r.maxX() - 48, r.midY()}, nullptr));
         const cv::Mat& pixels = sdl->capturedFrame().mat();
         return pixels.at<cv::Vec4b>(y, x)[1];
+    }
+    // Clicks the shown alert's button of the title where it is drawn.
+    void clickAction(const ui::AlertController& alert, const std::string& title) {
+        for (std::size_t i = 0; i < alert.actions().size(); ++i)
+            if (alert.actions()[i].title == title) return click(*alert.buttonForAction(i));
+        ADD_FAILURE() << "no button " << title;
+    }
+
+    static std::vector<fs::path> outboxMessages() {
+        std::vector<fs::path> messages;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(core::Paths::documents() / "Outbox", ec))
+            if (entry.path().extension() == ".eml") messages.push_back(entry.path());
+        return messages;
+    }
+    // The message's picture is the details card of this machine, its system and the locale's
+    // country, line by line.
+    static void expectDetailsOfThisMachine(const fs::path& message) {
+        const DeviceDetails details = DeviceDetails::current();
+        EXPECT_EQ(details.country, "GB");
+        EXPECT_EQ(details.deviceModel, core::SystemDescription::machineModel());
+        EXPECT_EQ(details.systemVersion, core::SystemDescription::systemName());
+        std::stringstream text;
+        text << std::ifstream(message, std::ios::binary).rdbuf();
+        const auto attached = img::Image::decode(test::attachedFile(text.str(), SupportMail::attachmentFileName), 1);
+        ASSERT_TRUE(attached.ok()) << attached.error();
+        const auto drawn = DeviceSpecifcationViewController(details).getDeviceSpecificationImage();
+        ASSERT_EQ(attached.value()->pixels()->mat().size(), drawn->pixels()->mat().size());
+        cv::Mat a, b, difference, lines;
+        cv::cvtColor(attached.value()->pixels()->mat(), a, cv::COLOR_BGRA2GRAY);
+        cv::cvtColor(drawn->pixels()->mat(), b, cv::COLOR_BGRA2GRAY);
+        cv::absdiff(a, b, difference);
+        cv::reduce(difference, lines, 1, cv::REDUCE_AVG, CV_32F);
+        double worst = 0;
+        cv::minMaxLoc(lines, nullptr, &worst);
+        EXPECT_LT(worst, 1.0) << "each line of pixels differs only by JPEG's loss";
     }
 
     // The app in its window through its launch to the home screen; false (saying why in `skipped`)
@@ -179,15 +226,57 @@ TEST_F(SettingsWindow, ANewUserOpensEveryRowFromTheHomeMenu) {
     }
     core::UserDefaults::standard().removeObject("AppStoreIdentifier");
 
+    // Contact Support, with a mail program that stays a while and then fails (no mail account):
+    // the row answers at once, a second click meanwhile starts no second message, and nothing is
+    // written until the user says so. The attachment waits where only this user may look,
+    // whatever the umask, and names this machine and the country of the user's locale.
+    test::ScopedEnvironment britishLocale({{"LANG", "en_GB.UTF-8"}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt}});
+    std::optional<test::ScopedUmask> openUmask(std::in_place, 0);
+    test::DesktopOpenerStandIn mailProgram(root.path() / "desktop", 3, test::DesktopOpenerStandIn::Ends::whenLetGo,
+                                           "xdg-email");
+    settings->mailRoute.mailClient = mailProgram.program();
     clickRow(*settings, 1, 0);
-    ASSERT_TRUE(core::RunLoop::runUntil([&] {
+    frame();
+    EXPECT_LT(rowShade(*settings, 1, 0), 230) << "the row answers the click at once";
+    ASSERT_TRUE(askedOf(mailProgram, 1));
+    EXPECT_EQ(mailProgram.addresses().back(), "support@pellix.app");
+    settle();
+    EXPECT_EQ(rowShade(*settings, 1, 0), 255) << "the window runs on while the mail program stays";
+    clickRow(*settings, 1, 0);
+    frame();
+    EXPECT_LT(rowShade(*settings, 1, 0), 230) << "a second click is seen too";
+    openUmask.reset();
+    const fs::path temporary = core::Paths::temporary().value();
+    const auto mode = [](const fs::path& folder) { return static_cast<unsigned>(fs::status(folder).permissions()); };
+    int mailFolders = 0;
+    for (const auto& entry : fs::directory_iterator(temporary)) {
+        mailFolders += entry.path().filename().string().starts_with("mail-");
+        EXPECT_EQ(mode(entry), 0700u) << entry.path();
+    }
+    EXPECT_EQ(mailFolders, 1) << "the attachment handed to the mail program waits in a folder of its own";
+    EXPECT_EQ(mode(temporary), 0700u);
+
+    ASSERT_TRUE(mailProgram.letOneGo());
+    const auto offer = alertOn(*settings);
+    ASSERT_TRUE(offer);
+    shot("9-contact-support-offer");
+    EXPECT_EQ(offer->alertTitle(), "Write to support") << "the user is asked before anything is written";
+    EXPECT_TRUE(outboxMessages().empty());
+    clickAction(*offer, "Save");
+    settle();
+    const auto saved = core::RunLoop::runUntil([&] {
         sdl->runOnce(0.01);
-        return settings->presentedViewController() != nullptr;
-    }, 60)) << "Contact Support says where the message went";
-    shot("9-contact-support");
+        const auto notice = std::dynamic_pointer_cast<ui::AlertController>(settings->presentedViewController());
+        return notice && notice != offer;
+    }, 60);
+    ASSERT_TRUE(saved);
+    shot("10-contact-support-saved");
     auto alert = std::dynamic_pointer_cast<ui::AlertController>(settings->presentedViewController());
-    ASSERT_TRUE(alert);
     EXPECT_EQ(alert->alertTitle(), "Message saved");
+    const auto messages = outboxMessages();
+    ASSERT_EQ(messages.size(), 1u) << "one click, one message";
+    EXPECT_EQ(mailProgram.addresses().size(), 1u) << "the second click handed nothing to the mail program";
+    expectDetailsOfThisMachine(messages[0]);
     click(*alert->buttonForAction(0));
     shot("10-settings-after-mail");
     EXPECT_FALSE(settings->presentedViewController());

@@ -12,6 +12,7 @@
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/media/MailComposer.hpp"
 #include "platform/media/MailMessage.hpp"
+#include "tests/support/MailAttachment.hpp"
 #include "tests/support/TerminalCapture.hpp"
 #include "tests/support/TestSupport.hpp"
 
@@ -23,24 +24,6 @@ namespace fs = std::filesystem;
 std::string readText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::uint8_t> decodeBase64(const std::string& text) {
-    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::vector<std::uint8_t> out;
-    unsigned buffer = 0;
-    int bits = 0;
-    for (char c : text) {
-        const auto at = alphabet.find(c);
-        if (at == std::string::npos) continue;
-        buffer = (buffer << 6) | static_cast<unsigned>(at);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<std::uint8_t>((buffer >> bits) & 0xFF));
-        }
-    }
-    return out;
 }
 
 // The header block of a message, one entry per line.
@@ -80,10 +63,10 @@ TEST(MailMessageTest, ComposesADraftWithTheBodyAndTheAttachment) {
     ASSERT_NE(html, std::string::npos);
     ASSERT_NE(attachment, std::string::npos);
     const auto bodyStart = m.find("\r\n\r\n", html) + 4;
-    const auto bodyBytes = decodeBase64(m.substr(bodyStart, m.find("--=_pellix_", bodyStart) - bodyStart));
+    const auto bodyBytes = test::decodedBase64(m.substr(bodyStart, m.find("--=_pellix_", bodyStart) - bodyStart));
     EXPECT_EQ(std::string(bodyBytes.begin(), bodyBytes.end()), "<p><br></p><p><br></p>");
     const auto dataStart = m.find("\r\n\r\n", attachment) + 4;
-    EXPECT_EQ(decodeBase64(m.substr(dataStart, m.find("--=_pellix_", dataStart) - dataStart)),
+    EXPECT_EQ(test::decodedBase64(m.substr(dataStart, m.find("--=_pellix_", dataStart) - dataStart)),
               supportMail().attachmentData);
     EXPECT_NE(m.find("Content-Disposition: attachment; filename=\"spec.jpg\""), std::string::npos);
     EXPECT_NE(m.rfind("--=_pellix_ID-1@host--\r\n"), std::string::npos);

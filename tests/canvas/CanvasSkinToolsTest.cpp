@@ -560,7 +560,8 @@ TEST(CanvasSkinTools, WhiteningLeavesNoYellowRimAlongTheTopOfTheTeeth) {
     CanvasOnScreen s(photo);
     s.canvas->activateTeethWhitening(Tune::createTune(0.5f, 0, 1));
     core::RunLoop::runUntilIdle();
-    const cv::Mat whitened = matOf(s.screen(), photo);
+    const test::Bytes shown = s.screen();
+    const cv::Mat whitened = matOf(shown, photo);
     const cv::Mat teeth = face->mask_teeth->channel(2);
     const cv::Rect mouth = cv::boundingRect(teeth > 0);
     cv::Mat zoomed;

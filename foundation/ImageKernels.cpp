@@ -11,6 +11,8 @@ void boxConvolve(const cv::Mat& source, cv::Mat& destination, int kernelSize) {
     destination.create(source.size(), source.type());
     // Row bands of one matrix: the filter reads the rows beyond a band from the whole matrix, so
     // the bands join without seams. Bands of at least twice the kernel keep the re-read rows few.
+    // Its sums are whole numbers, so its pixels are the same wherever the bands are cut: one band
+    // per worker reads the fewest rows again.
     const int workers = core::workerCount();
     const int grain = std::max((source.rows + workers - 1) / workers, 2 * kernelSize);
     core::parallelFor(0, source.rows, grain, [&](int y0, int y1) {

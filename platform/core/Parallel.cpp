@@ -55,14 +55,11 @@ thread_local bool insideParallelBody = false;
 
 class Pool {
 public:
-    explicit Pool(int threads) {
-        for (int i = 0; i < threads; ++i)
-            threads_.emplace_back([this] { loop(); });
-    }
-
     void submit(const std::shared_ptr<Job>& job, int helpers) {
         {
             std::lock_guard lock(mutex_);
+            // Threads are started as the worker count first asks for them.
+            while (static_cast<int>(threads_.size()) < helpers) threads_.emplace_back([this] { loop(); });
             for (int i = 0; i < helpers; ++i) jobs_.push_back(job);
             submitted_.fetch_add(1, std::memory_order_relaxed);
         }
@@ -97,16 +94,28 @@ private:
 
 Pool& pool() {
     // Lives for the process: its threads sleep when idle and are never joined.
-    static Pool* p = new Pool(workerCount() - 1);
+    static Pool* p = new Pool;
     return *p;
 }
+
+// What `setWorkerCount` set; 0 until then.
+std::atomic<int> chosenWorkerCount{0};
+
+// Where loops are cut does not depend on how many workers take part: with one worker the calling
+// thread runs the same chunks in turn. A kernel whose pixels depend on where its range is cut (a
+// band filter reading past its band, a sum per chunk) then gives the same bytes with any number
+// of workers. Eight chunks a worker on eight cores.
+constexpr int kMostChunks = 64;
 
 }  // namespace
 
 int workerCount() {
+    if (const int chosen = chosenWorkerCount.load(std::memory_order_relaxed)) return chosen;
     static const int count = workerCountFor(currentCpuAllowance(), std::getenv("PELLIX_THREADS"));
     return count;
 }
+
+void setWorkerCount(int workers) { chosenWorkerCount.store(std::max(1, workers), std::memory_order_relaxed); }
 
 int rowGrainFor(long long width) { return static_cast<int>(std::max(1LL, 16384 / std::max(1LL, width))); }
 
@@ -114,8 +123,7 @@ void parallelFor(int begin, int end, int grain, const std::function<void(int, in
     if (end <= begin) return;
     grain = std::max(1, grain);
     const int total = end - begin;
-    const int workers = workerCount();
-    if (workers == 1 || total / grain < 2 || insideParallelBody) {
+    if (total / grain < 2 || insideParallelBody) {
         body(begin, end);
         return;
     }
@@ -125,8 +133,8 @@ void parallelFor(int begin, int end, int grain, const std::function<void(int, in
     job->body = &body;
     job->begin = begin;
     job->total = total;
-    job->chunks = std::min(total / grain, workers * 8);
-    pool().submit(job, std::min(workers - 1, job->chunks - 1));
+    job->chunks = std::min(total / grain, kMostChunks);
+    if (const int workers = workerCount(); workers > 1) pool().submit(job, std::min(workers - 1, job->chunks - 1));
     // The calling thread takes its share rather than waiting.
     insideParallelBody = true;
     job->work();

@@ -18,12 +18,15 @@ namespace {
 // Up to this the Gaussian itself is cheap enough; above it the picture is blurred at a fraction
 // of its size.
 constexpr double kDirectSigmaLimit = 6.0;
+constexpr int kGaussianBands = 8;
 
 // The exact Gaussian, in row bands of one matrix: OpenCV reads the rows past a band from the whole
-// picture, so the bands join without seams.
+// picture, so the bands join without seams. A band works out its pixels otherwise than the whole
+// picture does (in floating point rather than fixed point), so the bands are the same whatever
+// the number of workers: eight at most, one per core of an eight-core machine.
 void directGaussian(const cv::Mat& input, cv::Mat& output, double sigmaX, double sigmaY) {
     const int margin = static_cast<int>(std::ceil(sigmaY * 3)) + 1;
-    const int grain = std::max(input.rows / std::max(1, core::workerCount()), 2 * margin);
+    const int grain = std::max(input.rows / kGaussianBands, 2 * margin);
     core::parallelFor(0, input.rows, grain, [&](int y0, int y1) {
         cv::Mat band = output.rowRange(y0, y1);
         cv::GaussianBlur(input.rowRange(y0, y1), band, cv::Size(0, 0), sigmaX, sigmaY, cv::BORDER_REPLICATE);

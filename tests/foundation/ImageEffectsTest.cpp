@@ -7,6 +7,7 @@
 #include "foundation/ImageKernels.hpp"
 #include "tests/support/TestSupport.hpp"
 #include "tests/support/ScopedScreenScale.hpp"
+#include "tests/support/ScopedWorkerCount.hpp"
 
 namespace pellix {
 namespace {
@@ -41,15 +42,19 @@ TEST(BoxKernelSize, FollowsTheThreeBoxRuleMadeOdd) {
     }
 }
 
+// Its bands follow the number of workers: whatever that number, they join into the whole
+// picture's blur.
 TEST(BoxConvolve, BandsOnAllCoresJoinWithoutSeams) {
-    for (const int kernel : {3, 39, 301}) {  // the last is larger than the picture
-        SCOPED_TRACE(kernel);
-        const cv::Mat source = noise(173, 257, kernel);
-        cv::Mat ours, reference;
-        boxConvolve(source, ours, kernel);
-        cv::blur(source, reference, cv::Size(kernel, kernel), cv::Point(-1, -1), cv::BORDER_REPLICATE);
-        EXPECT_EQ(cv::norm(ours, reference, cv::NORM_INF), 0);
-    }
+    for (const int workers : {1, 2, 8})
+        for (const int kernel : {3, 39, 301}) {  // the last is larger than the picture
+            SCOPED_TRACE(::testing::Message() << workers << " workers, kernel " << kernel);
+            test::ScopedWorkerCount scoped(workers);
+            const cv::Mat source = noise(173, 257, kernel);
+            cv::Mat ours, reference;
+            boxConvolve(source, ours, kernel);
+            cv::blur(source, reference, cv::Size(kernel, kernel), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+            EXPECT_EQ(cv::norm(ours, reference, cv::NORM_INF), 0);
+        }
 }
 
 TEST(MatrixMultiply, MultipliesBytesInMemoryOrderAndClamps) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -9,6 +10,7 @@
 
 #include "platform/core/CpuAllowance.hpp"
 #include "platform/core/Parallel.hpp"
+#include "tests/support/ScopedWorkerCount.hpp"
 
 using namespace pellix::core;
 
@@ -169,6 +171,33 @@ TEST(ParallelFor, ARangeShorterThanTwoGrainsRunsWholeOnTheCaller) {
     });
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(onCaller);
+}
+
+// Where a range is cut depends on the range and the grain alone: one worker runs the same pieces
+// in turn that several share, so a kernel whose pixels depend on its pieces gives the same bytes.
+TEST(ParallelFor, CutsARangeTheSameWayWhateverTheNumberOfWorkers) {
+    struct Case {
+        int begin, end, grain;
+    };
+    const Case cases[] = {{0, 1000, 1}, {5, 1003, 7}, {0, 2048, 128}, {0, 100, 40}, {-50, 50, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.begin << ".." << c.end << " grain " << c.grain);
+        const int workerCounts[] = {1, 2, 3, 8};
+        std::vector<std::vector<std::pair<int, int>>> cuts;
+        for (const int workers : workerCounts) {
+            pellix::test::ScopedWorkerCount scoped(workers);
+            std::mutex mutex;
+            std::vector<std::pair<int, int>> pieces;
+            parallelFor(c.begin, c.end, c.grain, [&](int b, int e) {
+                std::lock_guard lock(mutex);
+                pieces.emplace_back(b, e);
+            });
+            std::sort(pieces.begin(), pieces.end());
+            cuts.push_back(pieces);
+        }
+        for (std::size_t i = 1; i < cuts.size(); ++i)
+            EXPECT_EQ(cuts[i], cuts.front()) << workerCounts[i] << " workers against one";
+    }
 }
 
 TEST(ParallelFor, NestedAndConcurrentCallsAllFinish) {

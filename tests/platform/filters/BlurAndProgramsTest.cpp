@@ -8,6 +8,7 @@
 #include "platform/filters/GaussianBlurFilter.hpp"
 #include "platform/filters/ProgramFilter.hpp"
 #include "tests/platform/filters/FilterTestSupport.hpp"
+#include "tests/support/ScopedWorkerCount.hpp"
 
 namespace pellix::filters {
 namespace {
@@ -78,6 +79,33 @@ TEST(GaussianBlur, AGreyMaskBlursAsEachChannelOfItsOpaquePicture) {
         EXPECT_EQ(cv::norm(blurred, channels[0], cv::NORM_INF), 0);
         EXPECT_EQ(cv::norm(inPlace, channels[0], cv::NORM_INF), 0);
         EXPECT_EQ(cv::countNonZero(channels[3] != 255), 0) << "the opaque picture stays opaque";
+    }
+}
+
+// The blur of a skin mask and of a photo, exact and reduced, is the same with one worker as with
+// several: the edited photo does not depend on the machine's cores.
+TEST(GaussianBlur, GivesTheSameBytesWithOneWorkerAsWithSeveral) {
+    cv::Mat grey(512, 384, CV_8UC1, cv::Scalar(0));
+    cv::ellipse(grey, {190, 260}, {130, 170}, 0, 0, 360, cv::Scalar(255), cv::FILLED);
+    cv::RNG(5).fill(grey(cv::Rect(100, 150, 180, 200)), cv::RNG::UNIFORM, 150, 256);
+    const img::Bitmap& portrait = pellix::test::portraitBitmap();
+    for (double sigma : {2.5, 6.0, 16.0}) {
+        SCOPED_TRACE(sigma);
+        const int workerCounts[] = {1, 2, 8};
+        std::vector<cv::Mat> masks, photos;
+        for (const int workers : workerCounts) {
+            pellix::test::ScopedWorkerCount scoped(workers);
+            masks.emplace_back();
+            gaussianBlurGrey(grey, masks.back(), sigma);
+            img::Bitmap photo(portrait.width(), portrait.height());
+            gaussianBlur(portrait, photo, sigma);
+            photos.push_back(photo.mat());
+        }
+        for (std::size_t i = 1; i < masks.size(); ++i) {
+            EXPECT_EQ(cv::countNonZero(masks[i] != masks.front()), 0) << "mask, " << workerCounts[i] << " workers against one";
+            EXPECT_EQ(cv::countNonZero(photos[i].reshape(1) != photos.front().reshape(1)), 0)
+                << "photo, " << workerCounts[i] << " workers against one";
+        }
     }
 }
 

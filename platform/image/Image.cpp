@@ -81,6 +81,16 @@ core::Result<std::shared_ptr<Image>> Image::decode(std::span<const std::uint8_t>
 }
 
 core::Result<std::shared_ptr<Image>> Image::load(const fs::path& path, double scale) {
+    auto format = pictureFileFormat(path);
+    if (!format) return core::Error{format.error()};
+    if (format.value() == ImageFormat::jpeg) {
+        // Read as it is decoded: what the file holds beyond the picture is never in memory.
+        auto reader = JpegFileReader::open(path);
+        if (!reader) return core::Error{reader.error()};
+        auto pixels = reader.value()->read(1, true);
+        if (!pixels) return core::Error{pixels.error()};
+        return make(Bitmap(std::move(pixels.value())), scale, reader.value()->orientation());
+    }
     auto bytes = readPictureFile(path);
     if (!bytes) return core::Error{bytes.error()};
     auto result = decode(bytes.value(), scale);

@@ -199,6 +199,15 @@ std::optional<std::string> pictureFileProblem(const std::filesystem::path& path)
     return std::nullopt;
 }
 
+core::Result<ImageFormat> pictureFileFormat(const std::filesystem::path& path) {
+    if (auto problem = pictureFileProblem(path)) return core::Error{*problem};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return core::Error{"cannot open image file " + path.string()};
+    std::uint8_t head[8] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    return sniffFormat({head, static_cast<std::size_t>(in.gcount())});
+}
+
 core::Result<std::vector<std::uint8_t>> readPictureFile(const std::filesystem::path& path) {
     if (auto problem = pictureFileProblem(path)) return core::Error{*problem};
     std::ifstream in(path, std::ios::binary);

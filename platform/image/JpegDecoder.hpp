@@ -1,10 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <span>
 
 #include <opencv2/core/mat.hpp>
 
 #include "platform/core/Result.hpp"
+#include "platform/image/Image.hpp"
+#include "platform/image/ImageCodec.hpp"
 
 namespace pellix::img {
 
@@ -14,5 +19,36 @@ namespace pellix::img {
 // Unlike a decoder that fills what is missing with grey, compressed data that ends before the
 // picture does (a cut file, or a header claiming more pixels than the data holds) is an error.
 core::Result<cv::Mat> decodeJpeg(std::span<const std::uint8_t> bytes, int scaleDenominator = 1, bool withAlpha = false);
+
+class JpegDecompression;
+
+// Reads a JPEG file through the decoder's own small buffer as it decodes it, so memory follows
+// the picture, not the file: opening reads the header (refusing sizes beyond the picture limits),
+// and reading stops at the picture's last row, whatever follows it in the file (padding, a
+// phone's motion-photo movie) and however long that is. A progressive picture has all its scans
+// read before its first row, up to its end-of-image marker, through the same buffer.
+class JpegFileReader {
+public:
+    static core::Result<std::unique_ptr<JpegFileReader>> open(const std::filesystem::path& file);
+    ~JpegFileReader();
+    JpegFileReader(const JpegFileReader&) = delete;
+    JpegFileReader& operator=(const JpegFileReader&) = delete;
+
+    PictureDimensions dimensions() const { return dimensions_; }
+    Orientation orientation() const { return orientation_; }
+
+    // The pixels as `decodeJpeg` gives them, with the same refusals; a reader reads once.
+    core::Result<cv::Mat> read(int scaleDenominator = 1, bool withAlpha = false);
+
+private:
+    JpegFileReader(std::FILE* file, std::filesystem::path path);
+    core::Error failure(const std::string& problem) const;
+
+    std::FILE* file_;
+    std::filesystem::path path_;
+    std::unique_ptr<JpegDecompression> decompression_;
+    PictureDimensions dimensions_;
+    Orientation orientation_ = Orientation::up;
+};
 
 }  // namespace pellix::img

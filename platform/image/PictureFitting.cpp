@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/image/ImageCodec.hpp"
@@ -48,15 +47,6 @@ ImagePtr finish(Reduced reduced, core::Size2D target) {
     return Image::make(std::move(pixels), 1.0, Orientation::up);
 }
 
-core::Result<ImageFormat> fileFormat(const fs::path& path) {
-    if (auto problem = pictureFileProblem(path)) return core::Error{*problem};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return core::Error{"cannot open image file " + path.string()};
-    std::uint8_t head[8] = {};
-    in.read(reinterpret_cast<char*>(head), sizeof head);
-    return sniffFormat({head, static_cast<std::size_t>(in.gcount())});
-}
-
 // A picture decoded whole, with its pixels turned upright: every step after it (face finding,
 // crops, masks) works in upright coordinates on the pixels themselves.
 core::Result<ImagePtr> upright(core::Result<ImagePtr> decoded) {
@@ -81,19 +71,13 @@ core::Result<ImagePtr> loadFittingPng(const fs::path& path, double longestSide) 
 }
 
 core::Result<ImagePtr> loadFittingJpeg(const fs::path& path, double longestSide) {
-    auto bytes = readPictureFile(path);
-    if (!bytes) return core::Error{bytes.error()};
-    const auto& data = bytes.value();
-    const auto header = inspectPicture(data);
-    if (!header) return core::Error{path.string() + ": " + header.error()};
-    const Orientation orientation = orientationFromExif(header->exifOrientation);
-    const auto& dimensions = header->dimensions;
+    auto reader = JpegFileReader::open(path);
+    if (!reader) return core::Error{reader.error()};
+    JpegFileReader& jpeg = *reader.value();
+    const Orientation orientation = jpeg.orientation();
+    const auto dimensions = jpeg.dimensions();
     const core::Size2D shown = shownSize(dimensions, orientation);
-    if (std::max(shown.width, shown.height) <= longestSide) {
-        auto whole = Image::decode(data);
-        if (!whole) return core::Error{path.string() + ": " + whole.error()};
-        return upright(std::move(whole));
-    }
+    if (std::max(shown.width, shown.height) <= longestSide) return upright(Image::load(path));
     const core::Size2D target = fittingSize(shown, longestSide);
     const cv::Size stored = storedTarget(target, orientation);
     // The JPEG decoder itself can scale by 1/2, 1/4 or 1/8: take the strongest that keeps the target's pixels.
@@ -103,8 +87,8 @@ core::Result<ImagePtr> loadFittingJpeg(const fs::path& path, double longestSide)
                (dimensions.height + d - 1) / d >= std::uint64_t(stored.height);
     };
     while (denominator > 1 && !keeps(denominator)) denominator /= 2;
-    auto raw = decodeJpeg(data, denominator);
-    if (!raw) return core::Error{path.string() + ": " + raw.error()};
+    auto raw = jpeg.read(denominator);
+    if (!raw) return core::Error{raw.error()};
     return finish({std::move(raw.value()), orientation, denominator == 1}, target);
 }
 
@@ -135,7 +119,7 @@ core::Size2D fittingSize(core::Size2D size, double longestSide) {
 }
 
 core::Result<ImagePtr> loadFitting(const fs::path& path, double longestSide) {
-    auto format = fileFormat(path);
+    auto format = pictureFileFormat(path);
     if (!format) return core::Error{format.error()};
     switch (format.value()) {
         case ImageFormat::png: return loadFittingPng(path, longestSide);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -319,6 +322,48 @@ TEST(PictureFitting, AJpegWithDataAfterItsEndReadsAsTheJpegAlone) {
         ASSERT_TRUE(read) << read.error();
         EXPECT_EQ(read.value()->size(), (core::Size2D{512, 512}));
         EXPECT_LT(bytesReadByThisThread() - before, std::uint64_t{16} << 20);
+    }
+}
+
+namespace {
+// How far this process's peak memory rises while `read` runs, in megabytes.
+double peakMemoryRiseMb(const std::function<void()>& read) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long before = usage.ru_maxrss;
+    read();
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss - before) / 1024;  // kilobytes on Linux
+}
+}  // namespace
+
+// A JPEG whose picture data runs on in zeros up to its end-of-image marker (200 MB of them, in a
+// sparse file) is read with the memory of its picture, not of its file, baseline and progressive
+// alike; each is measured in a process of its own, so that nothing before moved its peak.
+TEST(PictureFitting, AJpegPaddedInsideItsPictureDataTakesTheMemoryOfThePicture) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    test::TempRoot root;
+    cv::Mat bgr;
+    cv::cvtColor(pattern(600, 400), bgr, cv::COLOR_BGRA2BGR);
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        std::vector<std::uint8_t> jpeg;
+        ASSERT_TRUE(cv::imencode(".jpg", bgr, jpeg, {cv::IMWRITE_JPEG_PROGRESSIVE, progressive ? 1 : 0}));
+        const fs::path padded = root.path() / "padded.jpg";
+        writeBytes(padded, {jpeg.begin(), jpeg.end() - 2});
+        fs::resize_file(padded, jpeg.size() - 2 + 200'000'000);
+        std::ofstream(padded, std::ios::binary | std::ios::app).write("\xFF\xD9", 2);
+        EXPECT_EXIT(
+            {
+                bool read = false;
+                const double rise = peakMemoryRiseMb([&] {
+                    const auto result = img::loadFitting(padded, 2048);
+                    read = result && result.value()->size() == core::Size2D{600, 400};
+                });
+                std::fprintf(stderr, "read %s, peak memory %.0f MB higher\n", read ? "whole" : "NOT", rise);
+                std::exit(read && rise < 64 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "read whole");
     }
 }
 

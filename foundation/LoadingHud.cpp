@@ -16,6 +16,7 @@ bool LoadingHud::showEXTWithText(const std::string& text, bool animated, bool bl
     setBezelColor({28 / 255.0, 28 / 255.0, 28 / 255.0, 1});
     setContentColor(ui::Color::white());
     label().setText(text);
+    setWayOut("", nullptr);  // a wait the user may give up says so after showing
     blocksTouches = blocks;
     ui::ViewController* screen = topVisibleViewController();
     // A root that is no navigation stack still shows a screen: the indicator goes over it rather

@@ -16,7 +16,8 @@ public:
     // Applies the look and the text and shows the indicator in front of the visible screen: the
     // visible screen of the key window's navigation stack, or, when the root is no navigation
     // controller, the top-most screen the key window shows. With `blocksTouches` false, touches
-    // pass to the screen beneath. False when no window shows a screen.
+    // pass to the screen beneath. Shown without a way out (`setWayOut` adds one). False when no
+    // window shows a screen.
     bool showEXTWithText(const std::string& text, bool animated, bool blocksTouches = true);
     void hideEXTWithAnimated(bool animated);
     void hideEXTWithAnimated(bool animated, double afterDelay);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "foundation/ImageHelpers.hpp"
+#include "foundation/LoadingHud.hpp"
 #include "foundation/WindowHelpers.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/image/PictureFitting.hpp"
@@ -13,6 +14,14 @@
 namespace pellix {
 namespace {
 constexpr double maximumMovieSeconds = 1800;
+// What the progress indicator says while a picked picture is read, as the editor route that
+// follows says it.
+constexpr const char* readingText = "Please wait...";
+
+MediaPickerPresenter::PictureReader& replacedPictureReader() {
+    static MediaPickerPresenter::PictureReader reader;
+    return reader;
+}
 }  // namespace
 
 // The shared result list of one multiple-choice pick: items append from any queue; the last
@@ -151,18 +160,14 @@ void MediaPickerPresenter::didFinishPickingMediaWithInfo(media::ImagePickerContr
     });
 }
 
+void MediaPickerPresenter::setPictureReader(PictureReader reader) { replacedPictureReader() = std::move(reader); }
+
 void MediaPickerPresenter::finishClassic(media::ImagePickerInfo info) {
     setTouches(true);
     std::shared_ptr<PickerMedia> picked;
     if (*info.mediaType == media::typeImage) {
-        img::ImagePtr picture;
-        if (info.originalImage) {
-            picture = fitted(info.originalImage);
-        } else if (info.imageURL) {
-            // The same fitting the main job reads its pictures with.
-            if (auto loaded = img::loadFitting(*info.imageURL, imageResizeSize)) picture = upOrientationImage(loaded.value());
-        }
-        if (picture) picked = PickerMedia::initWithImage(picture, std::nullopt);
+        if (!info.originalImage && info.imageURL) return readPicture(*info.imageURL);
+        if (info.originalImage) picked = PickerMedia::initWithImage(fitted(info.originalImage), std::nullopt);
     } else if (*info.mediaType == media::typeMovie) {
         if (info.mediaURL) {
             if (auto movie = media::VideoAsset::open(*info.mediaURL)) picked = PickerMedia::initWithVideo(movie.value(), std::nullopt);
@@ -172,6 +177,44 @@ void MediaPickerPresenter::finishClassic(media::ImagePickerInfo info) {
         deliver({});
         return;
     }
+    endClassic(picked);
+}
+
+// However long the file takes, the window keeps drawing and answering: the picture is read off
+// the main thread, with the same fitting the main job reads its pictures with, and published on
+// the main queue.
+void MediaPickerPresenter::readPicture(const std::filesystem::path& file) {
+    const unsigned read = reading_ = ++readsStarted_;
+    const auto& progress = LoadingHud::sharedEXT();
+    progress->showEXTWithText(readingText, true);
+    progress->setWayOut("Cancel", [self = weak_from_this(), read] {
+        auto presenter = self.lock();
+        if (!presenter || presenter->reading_ != read) return;
+        presenter->stopReading();
+        presenter->deliver({});
+    });
+    const PictureReader& replaced = replacedPictureReader();
+    PictureReader reader = replaced ? replaced : PictureReader(img::loadFitting);
+    core::DispatchQueue::named("pellix.media.picked")
+        .async([self = weak_from_this(), reader = std::move(reader), file, side = imageResizeSize, read] {
+            auto loaded = reader(file, side);
+            img::ImagePtr picture = loaded ? upOrientationImage(loaded.value()) : nullptr;
+            core::DispatchQueue::main().async([self, picture = std::move(picture), read] {
+                auto presenter = self.lock();
+                if (!presenter || presenter->reading_ != read) return;  // given up
+                presenter->stopReading();
+                presenter->endClassic(picture ? PickerMedia::initWithImage(picture, std::nullopt) : nullptr);
+            });
+        });
+}
+
+void MediaPickerPresenter::stopReading() {
+    reading_ = 0;
+    LoadingHud::sharedEXT()->hideEXTWithAnimated(true);
+}
+
+// A pick that gave nothing is a file that could not be read: the alert says so.
+void MediaPickerPresenter::endClassic(const std::shared_ptr<PickerMedia>& picked) const {
     if (!picked) {
         deliver({});
         showUnreadableAlert();

@@ -1,4 +1,6 @@
 #pragma once
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,7 +29,10 @@ ui::ViewController* topMostViewController(ui::ViewController* given);
 // movies as movie assets. A selection limit of exactly 1 uses the classic picker, any other the
 // multiple-choice one. Every ending (a pick, an empty pick, a cancel, a swipe away) gives the
 // delegate one list; the presenting screen takes no touches while a pick is processed. Main
-// thread, except the collection of multiple-choice results, which arrive on background queues.
+// thread, except the collection of multiple-choice results, which arrive on background queues,
+// and the reading of a picture file picked in the classic picker, on a queue of its own: the
+// progress indicator stands over the presenting screen meanwhile, and its "Cancel" (or Escape)
+// ends the pick with nothing.
 class MediaPickerPresenter : public std::enable_shared_from_this<MediaPickerPresenter>,
                              public media::ImagePickerControllerDelegate,
                              public media::PhotoPickerDelegate,
@@ -42,6 +47,11 @@ public:
     double imageResizeSize = 2048;
     bool shouldFetchPhotoLibraryAsset = false;
     std::weak_ptr<ui::ViewController> presentingViewCtrl;
+
+    // How a picked picture file is read, fitted into a longest side, off the main thread:
+    // `img::loadFitting` unless replaced (a test holds a read back with another); null restores it.
+    using PictureReader = std::function<core::Result<img::ImagePtr>(const std::filesystem::path&, double longestSide)>;
+    static void setPictureReader(PictureReader reader);
 
     // Nothing is presented when no screen is given and none is shown.
     void presentPickerOn(const std::shared_ptr<ui::ViewController>& controller = nullptr);
@@ -63,6 +73,9 @@ private:
     void deliver(std::vector<std::shared_ptr<PickerMedia>> media) const;
     void deliverEmptyLater();
     void finishClassic(media::ImagePickerInfo info);
+    void readPicture(const std::filesystem::path& file);
+    void stopReading();
+    void endClassic(const std::shared_ptr<PickerMedia>& picked) const;
     void collect(std::vector<media::PickerResult> results);
     void collectAsset(const media::PickerResult& result, const std::shared_ptr<Collection>& collection) const;
     void collectFiles(const media::PickerResult& result, const std::shared_ptr<Collection>& collection) const;
@@ -70,6 +83,9 @@ private:
     void showUnreadableAlert() const;
 
     std::weak_ptr<media::PickerScreen> picker_;
+    // The picture file read whose picture ends the pick (0: none); a read given up ends nothing.
+    unsigned reading_ = 0;
+    unsigned readsStarted_ = 0;
 };
 
 }  // namespace pellix

@@ -3,6 +3,7 @@
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Control.hpp"
 #include "platform/ui/NavigationController.hpp"
+#include "platform/ui/ProgressHud.hpp"
 #include "platform/ui/Window.hpp"
 
 namespace pellix::ui {
@@ -16,6 +17,14 @@ ViewController* frontController(const Window& window) {
         if ((*view)->isHidden() || (*view)->alpha() < 0.01 || !(*view)->isUserInteractionEnabled()) continue;
         if (ViewController* controller = (*view)->viewController()) return controller;
     }
+    return nullptr;
+}
+
+// A progress indicator shown over the screen with a way out, if any.
+ProgressHud* progressWithWayOut(ViewController& screen) {
+    for (const auto& view : screen.view().subviews())
+        if (auto* progress = dynamic_cast<ProgressHud*>(view.get()); progress && progress->isShown() && progress->wayOutButton())
+            return progress;
     return nullptr;
 }
 
@@ -34,6 +43,9 @@ bool sendKeyCommand(Window& window, KeyCommand command) {
         target = top;
     }
     if (!target->isVisible()) return false;
+    // A progress indicator over the screen that the user may give up takes Escape first.
+    if (ProgressHud* progress = progressWithWayOut(*target); progress && command == KeyCommand::escape)
+        return pressForEscape(command, progress->wayOutButton());
     for (ViewController* taker = target; taker; taker = taker == front ? nullptr : taker->parent())
         if (taker->performKeyCommand(command)) return true;
     return false;

@@ -7,8 +7,9 @@ class ViewController;
 class Window;
 
 // What the keyboard asks of the screen in front, beyond the text a field takes: Escape closes the
-// front alert, sheet or screen as its cancel, close or back button does; undo and redo do what
-// the screen's own buttons for them do.
+// front alert, sheet or screen as its cancel, close or back button does, or gives up a wait as
+// the way-out button of the progress indicator over the screen does; undo and redo do what the
+// screen's own buttons for them do.
 enum class KeyCommand { escape, undo, redo };
 
 // Sends the command to the screen in front in the window (the front presented screen, or else

@@ -14,6 +14,7 @@ constexpr double fadeDuration = 0.3;
 constexpr double bezelMargin = 20;
 constexpr double bezelSpacing = 8;
 constexpr double bezelMinimumSide = 100;
+constexpr double wayOutHeight = 36;  // a comfortable target for a finger
 }  // namespace
 
 ActivityIndicatorView::ActivityIndicatorView(core::Rect2D frame) : View(frame) { setUserInteractionEnabled(false); }
@@ -66,7 +67,8 @@ void ActivityIndicatorView::draw(GraphicsContext& context, const core::Rect2D&) 
 
 ProgressHud::ProgressHud()
     : shade_(std::make_shared<View>()), bezel_(std::make_shared<View>()),
-      indicator_(std::make_shared<ActivityIndicatorView>()), label_(std::make_shared<Label>()) {
+      indicator_(std::make_shared<ActivityIndicatorView>()), label_(std::make_shared<Label>()),
+      wayOut_(std::make_shared<Button>()) {
     setHidden(true);
     shade_->setAlpha(0);
     shade_->setUserInteractionEnabled(false);
@@ -78,10 +80,24 @@ ProgressHud::ProgressHud()
     label_->setTextAlignment(TextAlignment::center);
     label_->setNumberOfLines(0);
     label_->setLineBreakMode(LineBreakMode::wordWrap);
+    wayOut_->titleLabel().setFont(Font::systemFont(16, FontWeight::semibold));
+    wayOut_->setHidden(true);
+    // A copy runs: the action may replace itself.
+    wayOut_->addTarget(this, controlTouchUpInside, [this](Control&, const TouchEvent*) {
+        if (const auto action = wayOutAction_) action();
+    });
     bezel_->addSubview(indicator_);
     bezel_->addSubview(label_);
+    bezel_->addSubview(wayOut_);
     addSubview(bezel_);
     setContentColor(content_);
+}
+
+void ProgressHud::setWayOut(const std::string& title, std::function<void()> action) {
+    wayOut_->setTitle(title, controlStateNormal);
+    wayOut_->setHidden(title.empty());
+    wayOutAction_ = title.empty() ? nullptr : std::move(action);
+    setNeedsLayout();
 }
 
 ProgressHud::~ProgressHud() {
@@ -103,6 +119,8 @@ void ProgressHud::setContentColor(const Color& color) {
     indicator_->color = color;
     indicator_->setNeedsDisplay();
     label_->setTextColor(color);
+    wayOut_->setTitleColor(color, controlStateNormal);
+    wayOut_->setTitleColor(color.withAlpha(color.alpha * 0.5), controlStateHighlighted);
 }
 
 void ProgressHud::didMoveToSuperview() {
@@ -118,13 +136,21 @@ void ProgressHud::layoutSubviews() {
     const core::Size2D spinner = indicator_->bounds().size;
     core::Size2D text = label_->text().empty() ? core::Size2D{} : label_->sizeThatFits({maxTextWidth, 10000});
     text.width = std::min(text.width, maxTextWidth);
-    const double width = std::max({spinner.width, text.width}) + 2 * bezelMargin;
-    const double height = spinner.height + (text.height > 0 ? bezelSpacing + text.height : 0) + 2 * bezelMargin;
+    const core::Size2D button =
+        wayOut_->isHidden()
+            ? core::Size2D{}
+            : core::Size2D{std::min(wayOut_->sizeThatFits({maxTextWidth, 10000}).width + 2 * bezelSpacing, maxTextWidth),
+                           wayOutHeight};
+    const double width = std::max({spinner.width, text.width, button.width}) + 2 * bezelMargin;
+    const double height = spinner.height + (text.height > 0 ? bezelSpacing + text.height : 0) +
+                          (button.height > 0 ? bezelSpacing + button.height : 0) + 2 * bezelMargin;
     const core::Size2D box{std::max(width, bezelMinimumSide), std::max(height, bezelMinimumSide)};
     bezel_->setFrame({{b.midX() - box.width / 2, b.midY() - box.height / 2}, box});
     const double contentTop = (box.height - (height - 2 * bezelMargin)) / 2;
     indicator_->setFrame({{(box.width - spinner.width) / 2, contentTop}, spinner});
-    label_->setFrame({{(box.width - text.width) / 2, contentTop + spinner.height + bezelSpacing}, text});
+    const double textTop = contentTop + spinner.height + bezelSpacing;
+    label_->setFrame({{(box.width - text.width) / 2, textTop}, text});
+    wayOut_->setFrame({{(box.width - button.width) / 2, textTop + text.height + bezelSpacing}, button});
 }
 
 View* ProgressHud::hitTest(core::Point2D point, const TouchEvent* event) {

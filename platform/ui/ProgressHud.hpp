@@ -1,7 +1,9 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/ui/Button.hpp"
 #include "platform/ui/Label.hpp"
 #include "platform/ui/View.hpp"
 
@@ -37,10 +39,11 @@ private:
 enum class HudMode { indeterminate };
 
 // A progress indicator laid over a whole view: a shade over it, and in the middle a box (the bezel)
-// with a spinner and a short text. While shown it takes the touches meant for what lies beneath,
-// unless told to let them pass. Showing and hiding fade the shade when animated; the box and its
-// text stand whole from the first frame to the last, so the text is never a pale shade of the box.
-// Hiding removes it from its superview unless told otherwise. Main thread only.
+// with a spinner, a short text and, for a wait the user may give up, a button under the text.
+// While shown it takes the touches meant for what lies beneath, unless told to let them pass.
+// Showing and hiding fade the shade when animated; the box and its text stand whole from the
+// first frame to the last, so the text is never a pale shade of the box. Hiding removes it from
+// its superview unless told otherwise. Main thread only.
 class ProgressHud : public View {
 public:
     ProgressHud();
@@ -58,6 +61,11 @@ public:
     Label& label() const { return *label_; }
     ActivityIndicatorView& indicator() const { return *indicator_; }
     View& bezel() const { return *bezel_; }
+    // The button under the text, with its title, running the action when tapped (it hides
+    // nothing by itself); an empty title takes the button away. Escape presses it too.
+    void setWayOut(const std::string& title, std::function<void()> action);
+    // The button, while there is one.
+    Button* wayOutButton() const { return wayOut_->isHidden() ? nullptr : wayOut_.get(); }
 
     bool removeFromSuperViewOnHide = true;
     // False lets every touch reach the views beneath.
@@ -80,6 +88,8 @@ private:
     std::shared_ptr<View> bezel_;
     std::shared_ptr<ActivityIndicatorView> indicator_;
     std::shared_ptr<Label> label_;
+    std::shared_ptr<Button> wayOut_;
+    std::function<void()> wayOutAction_;
     std::shared_ptr<Timer> hideTimer_;
     bool shown_ = false;
     unsigned long long generation_ = 0;

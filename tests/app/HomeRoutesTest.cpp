@@ -18,6 +18,7 @@
 #include "projects/ProjectType.hpp"
 #include "projects/ProjectViewCell.hpp"
 #include "tests/editor/EditorTestSupport.hpp"
+#include "tests/foundation/GatedPictureReader.hpp"
 
 namespace pellix {
 namespace {
@@ -88,9 +89,8 @@ public:
         tap(grid);
         settle();
     }
-    // Taps the named photo in the picker shown, then waits for the editor (closing the create-new
-    // interstitial when one covers it).
-    void tapPhotoAndWaitForTheEditor(const std::string& name = "portrait.png") {
+    // Taps the named photo in the picker shown.
+    void tapPhoto(const std::string& name) {
         settle();
         auto picker = presentedOnHome<media::ImagePickerController>();
         ASSERT_TRUE(picker) << "no picker";
@@ -102,6 +102,11 @@ public:
         const auto cell = picker->grid()->cellForItem({0, *item});
         ASSERT_TRUE(cell);
         tap(*cell);
+    }
+    // Taps the named photo in the picker shown, then waits for the editor (closing the create-new
+    // interstitial when one covers it).
+    void tapPhotoAndWaitForTheEditor(const std::string& name = "portrait.png") {
+        ASSERT_NO_FATAL_FAILURE(tapPhoto(name));
         ASSERT_TRUE(settleUntil([&] {
             if (auto ad = interstitialOnScreen()) tap(*ad->closeButton());
             return stackKinds().back() == "editor" && !navigation()->presentedViewController() && !interstitialOnScreen();
@@ -372,6 +377,48 @@ TEST_F(HomeRoutes, BackReturnsAStoredProjectOfEveryKindWithItsEdit) {
     ASSERT_NO_FATAL_FAILURE(tapBackAndWaitForHome());
     EXPECT_TRUE(middleIs(*ProjectManager::shared().activeProject()->thumbImage(), editedAgain));
     EXPECT_TRUE(middleIs(*grid.arrDataSource()[0]->cellThumbImage, editedAgain)) << "not the first edit";
+}
+
+// However long a picked photo takes to read (a file padded with gigabytes takes seconds), the
+// window answers meanwhile: the photo is read off the main thread under "Please wait...", whose
+// spinner turns, and Escape or a tap on its "Cancel" gives the pick up at once; the read that
+// comes back later opens nothing.
+TEST_F(HomeRoutes, APhotoSlowToReadLeavesTheWindowAnsweringAndItsPickCanBeGivenUp) {
+    offerPortrait();
+    test::GatedPictureReader reads;
+    launch();
+    const auto& progress = LoadingHud::sharedEXT();
+    for (const bool byEscape : {true, false}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "a tap on Cancel");
+        const int finishedBefore = reads.finished();
+        tapEditPhoto();
+        ASSERT_NO_FATAL_FAILURE(tapPhoto("portrait.png"));
+        ASSERT_TRUE(settleUntil([&] { return reads.held() > 0 || reads.readsOnTheMainThread() > 0; }, 30));
+        ASSERT_EQ(reads.readsOnTheMainThread(), 0) << "the window waited on the read";
+        ASSERT_TRUE(progress->isShown() && progress->window()) << "no progress shown";
+        EXPECT_EQ(progress->label().text(), "Please wait...");
+        const int step = progress->indicator().step();
+        settle(0.5);
+        EXPECT_NE(progress->indicator().step(), step) << "the spinner stands still";
+        ASSERT_TRUE(progress->wayOutButton());
+        EXPECT_EQ(progress->wayOutButton()->currentTitle(), "Cancel");
+        if (byEscape) {
+            ASSERT_TRUE(host->writePNG(test::outputPath("home-reading-picked-photo.png")));
+            EXPECT_TRUE(host->press(ui::KeyCommand::escape));
+        } else {
+            tap(*progress->wayOutButton());
+        }
+        settle();
+        EXPECT_FALSE(progress->isShown());
+        EXPECT_TRUE(home()->view().isUserInteractionEnabled());
+
+        reads.letOneGo();
+        ASSERT_TRUE(settleUntil([&] { return reads.finished() > finishedBefore; }, 30));
+        settle();
+        EXPECT_EQ(stackKinds().back(), "home") << "a pick given up opened the editor";
+        EXPECT_FALSE(navigation()->presentedViewController());
+        EXPECT_FALSE(progress->isShown());
+    }
 }
 
 // The home screen asks for the makeup catalogues as it loads, so that the editor's makeup panels

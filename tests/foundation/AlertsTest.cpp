@@ -317,8 +317,17 @@ TEST_F(Alerts, TheLoadingIndicatorShowsOverTheTopScreenAndBlocksOrPassesTouches)
     scene.writePNG("loading_hud.png");
     finger.tap({195, 430});
     EXPECT_EQ(taps, 0) << "blocked";
+    // A wait the user may give up: its button under the text takes the tap.
+    int givenUp = 0;
+    hud.setWayOut("Cancel", [&] { ++givenUp; });
+    scene.window->layoutIfNeeded();
+    ASSERT_TRUE(hud.wayOutButton());
+    const core::Rect2D wayOut = hud.wayOutButton()->bounds();
+    finger.tap(hud.wayOutButton()->convertPointTo({wayOut.midX(), wayOut.midY()}, nullptr));
+    EXPECT_EQ(givenUp, 1);
 
     ASSERT_TRUE(hud.showEXTWithText("Processing...", false, false));
+    EXPECT_FALSE(hud.wayOutButton()) << "a new wait keeps no way out of the one before";
     EXPECT_EQ(hud.label().text(), "Processing...");
     int huds = 0;
     for (const auto& v : scene.screen->view().subviews()) huds += v.get() == &hud;

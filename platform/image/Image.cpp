@@ -9,6 +9,7 @@
 #include "platform/image/JpegDecoder.hpp"
 #include "platform/image/PngDecoder.hpp"
 #include "platform/image/PngEncoder.hpp"
+#include "platform/image/PngFileReader.hpp"
 
 namespace pellix::img {
 namespace fs = std::filesystem;
@@ -83,19 +84,19 @@ core::Result<std::shared_ptr<Image>> Image::decode(std::span<const std::uint8_t>
 core::Result<std::shared_ptr<Image>> Image::load(const fs::path& path, double scale) {
     auto format = pictureFileFormat(path);
     if (!format) return core::Error{format.error()};
+    // Read as it is decoded: what the file holds beyond the picture is never in memory.
     if (format.value() == ImageFormat::jpeg) {
-        // Read as it is decoded: what the file holds beyond the picture is never in memory.
         auto reader = JpegFileReader::open(path);
         if (!reader) return core::Error{reader.error()};
         auto pixels = reader.value()->read(1, true);
         if (!pixels) return core::Error{pixels.error()};
         return make(Bitmap(std::move(pixels.value())), scale, reader.value()->orientation());
     }
-    auto bytes = readPictureFile(path);
-    if (!bytes) return core::Error{bytes.error()};
-    auto result = decode(bytes.value(), scale);
-    if (!result) return core::Error{path.string() + ": " + result.error()};
-    return result;
+    auto reader = PngFileReader::open(path);
+    if (!reader) return core::Error{reader.error()};
+    auto pixels = reader.value()->read();
+    if (!pixels) return core::Error{pixels.error()};
+    return make(std::move(pixels.value()), scale, reader.value()->orientation());
 }
 
 core::Size2D Image::size() const {

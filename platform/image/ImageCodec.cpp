@@ -205,7 +205,11 @@ core::Result<ImageFormat> pictureFileFormat(const std::filesystem::path& path) {
     if (!in) return core::Error{"cannot open image file " + path.string()};
     std::uint8_t head[8] = {};
     in.read(reinterpret_cast<char*>(head), sizeof head);
-    return sniffFormat({head, static_cast<std::size_t>(in.gcount())});
+    const std::span<const std::uint8_t> read{head, static_cast<std::size_t>(in.gcount())};
+    if (read.empty()) return core::Error{path.string() + ": image data is empty"};
+    const ImageFormat format = sniffFormat(read);
+    if (format == ImageFormat::unknown) return core::Error{path.string() + ": image data is neither PNG nor JPEG"};
+    return format;
 }
 
 core::Result<std::vector<std::uint8_t>> readPictureFile(const std::filesystem::path& path) {

@@ -67,7 +67,8 @@ std::optional<std::string> regularFileProblem(const std::filesystem::path& path)
 // Why a path cannot be read as a picture file: a problem above, or larger than any picture may
 // be; nothing when it may be read.
 std::optional<std::string> pictureFileProblem(const std::filesystem::path& path);
-// A picture file's format, from its first bytes; a path with a problem above is an error.
+// A picture file's format, from its first bytes; a path with a problem above, or a file that is
+// empty or neither PNG nor JPEG, is an error that says so (the rest of the file is not read).
 core::Result<ImageFormat> pictureFileFormat(const std::filesystem::path& path);
 // A picture file's bytes, a JPEG's only up to its end-of-image marker (read no further); a path
 // with a problem above or a failed read is an error that says which.

@@ -121,12 +121,7 @@ core::Size2D fittingSize(core::Size2D size, double longestSide) {
 core::Result<ImagePtr> loadFitting(const fs::path& path, double longestSide) {
     auto format = pictureFileFormat(path);
     if (!format) return core::Error{format.error()};
-    switch (format.value()) {
-        case ImageFormat::png: return loadFittingPng(path, longestSide);
-        case ImageFormat::jpeg: return loadFittingJpeg(path, longestSide);
-        case ImageFormat::unknown: break;
-    }
-    return Image::load(path);  // says why it is no picture
+    return format.value() == ImageFormat::png ? loadFittingPng(path, longestSide) : loadFittingJpeg(path, longestSide);
 }
 
 }  // namespace pellix::img

@@ -18,6 +18,16 @@ void keepPngError(png_structp png, png_const_charp message) {
     png_longjmp(png, 1);
 }
 
+bool readAsStraightBgra(png_structp png, png_infop info) {
+    const bool alpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    png_set_expand(png);  // palettes and low bit depths to 8 bits, transparency to alpha
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    return alpha;
+}
+
 namespace {
 
 // libpng reports errors by jumping back to the setjmp of the function that called it, so the
@@ -48,12 +58,7 @@ public:
         // The picture limits were checked on the header already, in our own words.
         png_set_user_limits(png_, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
         png_read_info(png_, info_);
-        alpha_ = (png_get_color_type(png_, info_) & PNG_COLOR_MASK_ALPHA) || png_get_valid(png_, info_, PNG_INFO_tRNS);
-        png_set_expand(png_);  // palettes and low bit depths to 8 bits, transparency to alpha
-        png_set_scale_16(png_);
-        png_set_gray_to_rgb(png_);
-        png_set_bgr(png_);
-        png_set_add_alpha(png_, 0xFF, PNG_FILLER_AFTER);
+        alpha_ = readAsStraightBgra(png_, info_);
         png_set_interlace_handling(png_);
         png_read_update_info(png_, info_);
         if (png_get_rowbytes(png_, info_) != std::size_t(width()) * 4) png_error(png_, "has an unexpected pixel layout");

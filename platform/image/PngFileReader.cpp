@@ -61,16 +61,34 @@ core::Result<bool> PngFileReader::readHeader() {
     return true;
 }
 
+core::Result<Bitmap> PngFileReader::read() {
+    cv::Mat pixels(static_cast<int>(dimensions_.height), static_cast<int>(dimensions_.width), CV_8UC4);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(pixels.rows));
+    for (int y = 0; y < pixels.rows; ++y) rows[std::size_t(y)] = pixels.ptr<png_byte>(y);
+    const auto alpha = readRows(rows);
+    if (!alpha) return core::Error{alpha.error()};
+    if (alpha.value()) premultiplyInPlace(pixels);
+    return Bitmap(std::move(pixels));
+}
+
+// Apart from `read`, so that nothing it builds lives in a function that libpng jumps back into.
+core::Result<bool> PngFileReader::readRows(std::vector<png_bytep>& rows) {
+    if (setjmp(png_jmpbuf(png_))) return failure("ends early or is damaged");
+    const bool alpha = readAsStraightBgra(png_, info_);
+    png_set_interlace_handling(png_);
+    png_read_update_info(png_, info_);
+    if (png_get_rowbytes(png_, info_) != std::size_t(dimensions_.width) * 4) png_error(png_, "has an unexpected pixel layout");
+    png_read_image(png_, rows.data());
+    png_read_end(png_, nullptr);  // to the IEND chunk: what follows it is not read
+    return alpha;
+}
+
 // Apart from `readAveraged`, so that nothing it builds lives in a function that libpng jumps back into.
 core::Result<bool> PngFileReader::sumBlocks(const std::vector<int>& cellOffset, int blockHeight, int outWidth,
                                             std::vector<std::uint8_t>& row, std::vector<std::uint32_t>& sums) {
     const int width = static_cast<int>(dimensions_.width), height = static_cast<int>(dimensions_.height);
     if (setjmp(png_jmpbuf(png_))) return failure("ends early or is damaged");
-    png_set_expand(png_);  // palettes and low bit depths to 8 bits, transparency to alpha
-    png_set_scale_16(png_);
-    png_set_gray_to_rgb(png_);
-    png_set_bgr(png_);
-    png_set_add_alpha(png_, 0xFF, PNG_FILLER_AFTER);
+    readAsStraightBgra(png_, info_);
     png_read_update_info(png_, info_);
     if (png_get_rowbytes(png_, info_) != std::size_t(width) * 4) png_error(png_, "has an unexpected pixel layout");
 

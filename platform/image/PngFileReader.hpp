@@ -16,7 +16,9 @@ namespace pellix::img {
 
 // Reads a PNG file row by row, so a picture far larger than what it is reduced to never has to
 // be in memory whole: opening reads the header (refusing sizes beyond the picture limits), and
-// the pixels are then averaged block by block into a smaller bitmap.
+// the pixels are then averaged block by block into a smaller bitmap, or read whole. The file is
+// read through libpng's own buffer, to its IEND chunk and no further, so memory follows the
+// picture, not the file.
 class PngFileReader {
 public:
     static core::Result<std::unique_ptr<PngFileReader>> open(const std::filesystem::path& file);
@@ -30,10 +32,14 @@ public:
     // Every block of blockWidth × blockHeight stored pixels becomes one premultiplied pixel,
     // their average (blocks at the right and bottom edges may be smaller). Reads the file once.
     core::Result<Bitmap> readAveraged(int blockWidth, int blockHeight);
+    // Every pixel, premultiplied, as `decodePng` gives them. Once per reader, as is `readAveraged`.
+    core::Result<Bitmap> read();
 
 private:
     PngFileReader(std::FILE* file, std::filesystem::path path);
     core::Result<bool> readHeader();
+    // Reads every row into its place; true when the picture has an alpha to premultiply.
+    core::Result<bool> readRows(std::vector<png_bytep>& rows);
     // Reads every row, adding each pixel into its block's sums (blue, green, red, alpha).
     core::Result<bool> sumBlocks(const std::vector<int>& cellOffset, int blockHeight, int outWidth,
                                  std::vector<std::uint8_t>& row, std::vector<std::uint32_t>& sums);

@@ -337,34 +337,57 @@ double peakMemoryRiseMb(const std::function<void()>& read) {
 }
 }  // namespace
 
-// A JPEG whose picture data runs on in zeros up to its end-of-image marker (200 MB of them, in a
-// sparse file) is read with the memory of its picture, not of its file, baseline and progressive
-// alike; each is measured in a process of its own, so that nothing before moved its peak.
-TEST(PictureFitting, AJpegPaddedInsideItsPictureDataTakesTheMemoryOfThePicture) {
+// A picture file padded with zeros (200 MB of them, in a sparse file) is read with the memory of
+// its picture, not of its file: a JPEG whose picture data runs on in zeros up to its end-of-image
+// marker, baseline or progressive, and a PNG with zeros after its end. They are read in a process
+// of their own, so that nothing before moved its peak.
+TEST(PictureFitting, APictureFilePaddedWithZerosTakesTheMemoryOfItsPicture) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     test::TempRoot root;
+    const cv::Mat straight = pattern(600, 400);
     cv::Mat bgr;
-    cv::cvtColor(pattern(600, 400), bgr, cv::COLOR_BGRA2BGR);
-    for (const bool progressive : {false, true}) {
-        SCOPED_TRACE(progressive ? "progressive" : "baseline");
-        std::vector<std::uint8_t> jpeg;
-        ASSERT_TRUE(cv::imencode(".jpg", bgr, jpeg, {cv::IMWRITE_JPEG_PROGRESSIVE, progressive ? 1 : 0}));
-        const fs::path padded = root.path() / "padded.jpg";
-        writeBytes(padded, {jpeg.begin(), jpeg.end() - 2});
-        fs::resize_file(padded, jpeg.size() - 2 + 200'000'000);
-        std::ofstream(padded, std::ios::binary | std::ios::app).write("\xFF\xD9", 2);
-        EXPECT_EXIT(
-            {
+    cv::cvtColor(straight, bgr, cv::COLOR_BGRA2BGR);
+    constexpr std::uintmax_t zeros = 200'000'000;
+    struct Case {
+        const char* file;
+        std::function<void(const fs::path&)> write;
+    } cases[] = {
+        {"baseline.jpg", [&](const fs::path& file) {
+             std::vector<std::uint8_t> jpeg;
+             ASSERT_TRUE(cv::imencode(".jpg", bgr, jpeg));
+             writeBytes(file, {jpeg.begin(), jpeg.end() - 2});
+             fs::resize_file(file, jpeg.size() - 2 + zeros);
+             std::ofstream(file, std::ios::binary | std::ios::app).write("\xFF\xD9", 2);
+         }},
+        {"progressive.jpg", [&](const fs::path& file) {
+             std::vector<std::uint8_t> jpeg;
+             ASSERT_TRUE(cv::imencode(".jpg", bgr, jpeg, {cv::IMWRITE_JPEG_PROGRESSIVE, 1}));
+             writeBytes(file, {jpeg.begin(), jpeg.end() - 2});
+             fs::resize_file(file, jpeg.size() - 2 + zeros);
+             std::ofstream(file, std::ios::binary | std::ios::app).write("\xFF\xD9", 2);
+         }},
+        {"zeros-after-its-end.png", [&](const fs::path& file) {
+             writeWithOpenCV(file, straight);
+             fs::resize_file(file, fs::file_size(file) + zeros);
+         }},
+    };
+    for (const auto& c : cases) c.write(root.path() / c.file);
+    EXPECT_EXIT(
+        {
+            bool fine = true;
+            for (const auto& c : cases) {
                 bool read = false;
                 const double rise = peakMemoryRiseMb([&] {
-                    const auto result = img::loadFitting(padded, 2048);
+                    const auto result = img::loadFitting(root.path() / c.file, 2048);
                     read = result && result.value()->size() == core::Size2D{600, 400};
                 });
-                std::fprintf(stderr, "read %s, peak memory %.0f MB higher\n", read ? "whole" : "NOT", rise);
-                std::exit(read && rise < 64 ? 0 : 1);
-            },
-            ::testing::ExitedWithCode(0), "read whole");
-    }
+                std::fprintf(stderr, "%s: read %s, peak memory %.0f MB higher\n", c.file, read ? "whole" : "NOT", rise);
+                fine = fine && read && rise < 64;
+            }
+            std::fprintf(stderr, "all read\n");
+            std::exit(fine ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "all read");
 }
 
 // The end-of-image marker must be the picture's own: a cut file stays refused though bytes that

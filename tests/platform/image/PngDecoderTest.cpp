@@ -89,7 +89,9 @@ std::vector<std::uint8_t> bogusColourProfile() {
     return chunk;
 }
 
+// Decoded from memory or read from its file as it is decoded, alike.
 TEST(PngDecoding, EveryKindOfPngReadsAsOpenCvReadsIt) {
+    test::TempRoot root;
     struct Case {
         const char* name;
         int colourType, bitDepth;
@@ -119,6 +121,11 @@ TEST(PngDecoding, EveryKindOfPngReadsAsOpenCvReadsIt) {
         ASSERT_EQ(got.size(), expected.mat().size());
         // Sixteen-bit samples may round to the neighbouring level.
         EXPECT_LE(cv::norm(got, expected.mat(), cv::NORM_INF), c.bitDepth == 16 ? 1 : 0);
+        const auto file = root.path() / "kind.png";
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const auto loaded = img::Image::load(file);
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        EXPECT_EQ(cv::norm(loaded.value()->pixels()->mat(), got, cv::NORM_INF), 0) << "the file reads otherwise";
     }
 }
 

@@ -63,6 +63,15 @@ target_sources(test_canvas PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/host/Vir
 # The editing screen's tests also show it in a window under X.
 target_sources(test_app PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/host/VirtualDisplay.cpp)
 
+# The desktop host's tests read back what the X server shows of its window and lay another
+# client's window over it, through Xlib itself, whose names would clash with others in a batch.
+if(TARGET test_platform_host)
+  find_package(X11 REQUIRED)
+  target_link_libraries(test_platform_host PRIVATE X11::X11)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/platform/host/WindowSystem.cpp
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endif()
+
 # The pickers' tests type into them through the headless host, and in a window under X.
 target_link_libraries(test_platform_media PRIVATE pellix_platform_host)
 target_sources(test_platform_media PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/host/VirtualDisplay.cpp)

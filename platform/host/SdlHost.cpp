@@ -112,7 +112,7 @@ bool SdlHost::runOnce(double timeout) {
     const auto shown = [] { return ui::Application::shared().state() != ui::ApplicationState::background; };
     // Sleep until input, a due task or the next frame, whichever comes first.
     double wait = timeout;
-    if (shown() && frameNeeded()) wait = std::min(wait, std::max(0.0, lastFrameTime_ + frameInterval - hostNow()));
+    if (shown() && drawNeeded()) wait = std::min(wait, std::max(0.0, lastFrameTime_ + frameInterval - hostNow()));
     wait = std::min(wait, std::max(0.0, core::DispatchQueue::main().nextDueTime() - hostNow()));
     SDL_Event event;
     if (wait > 0 ? SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(wait * 1000))) : SDL_PollEvent(&event)) {
@@ -124,7 +124,7 @@ bool SdlHost::runOnce(double timeout) {
     if (pointer_.twoFingersDown() && !twoFingerDrag_ && hostNow() - pointer_.lastTwoFingerTime() > twoFingerIdle &&
         !(SDL_GetModState() & KMOD_CTRL))
         pointer_.endTwoFingers(hostNow());
-    if (shown() && frameNeeded() && hostNow() - lastFrameTime_ >= frameInterval * 0.9) drawFrame();
+    if (shown() && drawNeeded() && hostNow() - lastFrameTime_ >= frameInterval * 0.9) drawFrame();
     return !closed_;
 }
 
@@ -154,26 +154,31 @@ void SdlHost::handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_MINIMIZED: app.enterBackground(); break;
                 case SDL_WINDOWEVENT_RESTORED:
                     app.becomeActive();
-                    fitToWindow();
-                    mustPresent_ = true;  // what changed while minimised shows at once
-                    ui::Redraw::setNeeded();
+                    windowContentsLost();
                     break;
                 case SDL_WINDOWEVENT_CLOSE: closeWindow(true); break;
-                // Only these change what the window shows; the pointer entering or leaving does not.
+                // The window system may say a window is restored before it shows it again, and
+                // keeps no copy of what a window showed where another lay over it or while it was
+                // hidden: whatever it shows the window again after asks for the whole picture.
+                // The pointer entering or leaving changes nothing shown.
                 case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_EXPOSED: ui::Redraw::setNeeded(); break;
+                case SDL_WINDOWEVENT_EXPOSED:
                 // The screen is fitted to the new size at once, so that the next click lands where it is seen.
                 case SDL_WINDOWEVENT_RESIZED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-                    fitToWindow();
-                    mustPresent_ = true;
-                    ui::Redraw::setNeeded();
-                    break;
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED: windowContentsLost(); break;
                 default: break;
             }
             break;
+        // The renderer lost its pictures (a reset graphics device): the frame's texture is made
+        // anew and the whole frame sent.
+        case SDL_RENDER_DEVICE_RESET:
+            if (texture_) SDL_DestroyTexture(texture_);
+            texture_ = nullptr;
+            windowContentsLost();
+            break;
+        case SDL_RENDER_TARGETS_RESET: windowContentsLost(); break;
         // A touch surface's fingers come as they are; the pointer SDL makes of them is left out.
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.which == SDL_TOUCH_MOUSEID) break;
@@ -255,6 +260,13 @@ void SdlHost::handleWheel(const SDL_Event& event) {
     if (event.wheel.which == SDL_TOUCH_MOUSEID) return;
     pointer_.wheel(toPoints(event.wheel.mouseX, event.wheel.mouseY), {event.wheel.preciseX, event.wheel.preciseY},
                    SDL_GetModState() & KMOD_SHIFT, hostNow());
+}
+
+bool SdlHost::drawNeeded() const { return mustPresent_ || frameNeeded(); }
+
+void SdlHost::windowContentsLost() {
+    fitToWindow();
+    mustPresent_ = true;
 }
 
 void SdlHost::closeWindow(bool byUser) {

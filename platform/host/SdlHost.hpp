@@ -24,8 +24,9 @@ namespace pellix::host {
 // that way; over a view that pinches or turns it pinches, and Shift with the wheel turns, about the
 // pointer (Ctrl held keeps the pinch going between notches); dragging with the right button held
 // moves two fingers together, which the wheel (with Shift, turning) spreads while the button is
-// held. A touch surface's fingers are touches of their own. The window is drawn again only when
-// something changed, an animation runs or its size changed. Restoring, minimising and closing the
+// held. A touch surface's fingers are touches of their own. The window is drawn again when something
+// changed or an animation runs, and drawn whole whenever the window system shows it again (restored,
+// shown, uncovered, resized) or its contents were lost. Restoring, minimising and closing the
 // window become the application's active, background and terminate events (keyboard focus is not
 // activation); closing (also by SIGINT or SIGTERM, which SDL turns into a quit) first posts
 // `windowWillCloseNotification` (where the interface may refuse a close the user asked for). Typed
@@ -75,6 +76,10 @@ private:
     void handleKey(const SDL_Event& event);
     void handleWheel(const SDL_Event& event);
     void drawFrame();
+    // The window shows the app again, or its contents went: the next frame is sent whole, even
+    // when nothing in the app changed.
+    void windowContentsLost();
+    bool drawNeeded() const;
     // Fits the screen to the window's size now.
     void fitToWindow();
     core::Point2D toPoints(double x, double y) const { return letterbox_.toPoints(x, y); }

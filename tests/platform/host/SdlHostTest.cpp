@@ -20,6 +20,7 @@
 #include "tests/platform/host/SdlInput.hpp"
 #include "tests/platform/host/TestScreen.hpp"
 #include "tests/platform/host/VirtualDisplay.hpp"
+#include "tests/platform/host/WindowSystem.hpp"
 #include "tests/support/TestSupport.hpp"
 
 // The X and SDL libraries keep some allocations for the life of the process.
@@ -279,6 +280,49 @@ TEST_F(SdlWindow, AResizedWindowShowsTheScreenScaledToFitCentredAndTakesClicksWh
         turns(30);
         EXPECT_EQ(sdl->framesDrawn(), frames) << "a resized window that nothing changes is not drawn again";
     }
+}
+
+// The X server keeps no copy of what a window showed where another lay over it or while it was off
+// the screen: whenever it shows the window again, the host sends the whole frame, though nothing
+// in the app changed. A window manager may say the window is restored before it is back on the
+// screen, when what the host draws goes nowhere: the window shown afterwards is drawn all the same.
+TEST_F(SdlWindow, AWindowUncoveredOrShownAgainShowsTheScreenAtOnce) {
+    // Turns the host until the X server shows the frame it last drew (the server's events come in
+    // their own time); what the server shows then.
+    const auto shownOnceSettled = [&] {
+        img::Bitmap seen;
+        for (int i = 0; i < 100; ++i) {
+            seen = host::test::pixelsShownOf(sdl->windowId());
+            if (host::test::frameDifference(sdl->capturedFrame(), seen) < 1.5) break;
+            clock.clock().advance(frameInterval);
+            sdl->runOnce(0.01);
+        }
+        return seen;
+    };
+    const img::Bitmap before = shownOnceSettled();
+    if (before.empty()) GTEST_SKIP() << "skipped: the window is not an X server's";
+    host::test::expectSameFrame(sdl->capturedFrame(), before);
+    const int frames = sdl->framesDrawn();
+
+    ASSERT_TRUE(host::test::layWindowOverAndTakeItAway(sdl->windowId(), 50, 100, 250, 400));
+    const img::Bitmap uncovered = shownOnceSettled();
+    img::Image::make(uncovered)->writePNG(test::outputPath("sdl-uncovered.png"));
+    host::test::expectSameFrame(sdl->capturedFrame(), uncovered);
+
+    SDL_Window* shownWindow = SDL_GetWindowFromID(sdl->windowId());
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    turn();
+    SDL_HideWindow(shownWindow);
+    turns(2);
+    windowEvent(SDL_WINDOWEVENT_RESTORED);
+    turns(2);
+    SDL_ShowWindow(shownWindow);
+    const img::Bitmap shownAgain = shownOnceSettled();
+    img::Image::make(shownAgain)->writePNG(test::outputPath("sdl-shown-again.png"));
+    host::test::expectSameFrame(sdl->capturedFrame(), shownAgain);
+    host::test::expectSameFrame(before, shownAgain);
+    EXPECT_EQ(screen.taps, 0);
+    EXPECT_GT(sdl->framesDrawn(), frames);
 }
 
 TEST_F(SdlWindow, KeyboardFocusAloneIsNotTheApplicationsActivation) {

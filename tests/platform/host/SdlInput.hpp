@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 
 #include <SDL.h>
@@ -86,15 +87,23 @@ inline void pushKey(const SdlHost& sdl, SDL_Keycode key, bool repeat = false, Ui
     SDL_PushEvent(&e);
 }
 
+// How far two frames differ: the mean difference of their pixels summed over the colour channels
+// (the fourth byte left out); infinite for frames of two sizes.
+inline double frameDifference(const img::Bitmap& expected, const img::Bitmap& shown) {
+    if (expected.width() != shown.width() || expected.height() != shown.height())
+        return std::numeric_limits<double>::infinity();
+    cv::Mat difference;
+    cv::absdiff(expected.mat(), shown.mat(), difference);
+    const cv::Scalar mean = cv::mean(difference);
+    return mean[0] + mean[1] + mean[2];
+}
+
 // The window's captured frame and the headless host's frame of the same screen differ by less than
 // a level and a half, summed over the colour channels.
 inline void expectSameFrame(const img::Bitmap& expected, const img::Bitmap& shown) {
     ASSERT_EQ(expected.width(), shown.width());
     ASSERT_EQ(expected.height(), shown.height());
-    cv::Mat difference;
-    cv::absdiff(expected.mat(), shown.mat(), difference);
-    const cv::Scalar mean = cv::mean(difference);
-    EXPECT_LT(mean[0] + mean[1] + mean[2], 1.5);
+    EXPECT_LT(frameDifference(expected, shown), 1.5);
 }
 
 }  // namespace pellix::host::test

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
@@ -45,6 +46,11 @@ core::Result<bool> SdlHost::open(const std::string& title) {
     // Closing the window is its own event, which the interface may refuse; SDL would follow it
     // with a quit, which it may not.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Frames are drawn by the processor, and only their changed parts are sent: the window
+    // system's own shared-memory pictures take them as they are. Sent through a graphics library
+    // instead, every frame would be drawn whole again, in software where there is no graphics
+    // hardware, and SDL would open such a library only to ask whether there is.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return core::Error{std::string("the window system could not be reached: ") + SDL_GetError()};
     videoStarted_ = true;
@@ -57,9 +63,7 @@ core::Result<bool> SdlHost::open(const std::string& title) {
     const int windowHeight = static_cast<int>(std::lround(height * zoom));
     sdlWindow_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth, windowHeight,
                                   SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
-    if (sdlWindow_) renderer_ = SDL_CreateRenderer(sdlWindow_, -1, 0);
-    if (sdlWindow_ && !renderer_) renderer_ = SDL_CreateRenderer(sdlWindow_, -1, SDL_RENDERER_SOFTWARE);
-    if (!sdlWindow_ || !renderer_) {
+    if (!sdlWindow_ || !SDL_GetWindowSurface(sdlWindow_)) {
         const std::string reason = SDL_GetError();
         close();
         return core::Error{"the window could not be opened: " + reason};
@@ -84,13 +88,9 @@ core::Result<bool> SdlHost::open(const std::string& title) {
 
 void SdlHost::close() {
     if (sdlWindow_) core::DispatchQueue::setMainWaker(nullptr);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
     sdlWindow_ = nullptr;
-    textureWidth_ = textureHeight_ = 0;
+    surface_ = nullptr;
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted_ = false;
 }
@@ -136,10 +136,10 @@ std::pair<int, int> SdlHost::toWindowCoordinates(core::Point2D p) const {
 std::uint32_t SdlHost::windowId() const { return sdlWindow_ ? SDL_GetWindowID(sdlWindow_) : 0; }
 
 void SdlHost::fitToWindow() {
-    if (!sdlWindow_ || !renderer_) return;
+    if (!sdlWindow_) return;
     std::pair<int, int> window, pixels;
     SDL_GetWindowSize(sdlWindow_, &window.first, &window.second);
-    SDL_GetRendererOutputSize(renderer_, &pixels.first, &pixels.second);
+    SDL_GetWindowSizeInPixels(sdlWindow_, &pixels.first, &pixels.second);
     letterbox_ = Letterbox::fit(profile_.screenSize, window, pixels);
 }
 
@@ -171,13 +171,8 @@ void SdlHost::handle(const SDL_Event& event) {
                 default: break;
             }
             break;
-        // The renderer lost its pictures (a reset graphics device): the frame's texture is made
-        // anew and the whole frame sent.
+        // Where SDL shows the window's pixels through a graphics device, a reset device lost them.
         case SDL_RENDER_DEVICE_RESET:
-            if (texture_) SDL_DestroyTexture(texture_);
-            texture_ = nullptr;
-            windowContentsLost();
-            break;
         case SDL_RENDER_TARGETS_RESET: windowContentsLost(); break;
         // A touch surface's fingers come as they are; the pointer SDL makes of them is left out.
         case SDL_MOUSEBUTTONDOWN:
@@ -283,37 +278,54 @@ void SdlHost::closeWindow(bool byUser) {
 void SdlHost::drawFrame() {
     lastFrameTime_ = hostNow();
     fitToWindow();
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
     const img::Bitmap& frame = renderFrame(*window_, letterbox_.pixelsPerPoint);
     if (frame.empty()) return;
-    // A frame like the one shown (a change out of sight) is not sent to the window again, unless
-    // the window lost what it showed.
-    if (!window_->frames().changed() && !mustPresent_ && texture_) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow_);
+    if (!surface) return;
+    // A new surface (the first, or one for a new size) holds nothing yet.
+    const bool whole = mustPresent_ || surface != surface_ || surface->w != surfaceWidth_ || surface->h != surfaceHeight_;
+    // A frame like the one shown (a change out of sight) is not sent to the window again.
+    if (!whole && !window_->frames().changed()) return;
+    surface_ = surface;
+    surfaceWidth_ = surface->w;
+    surfaceHeight_ = surface->h;
     mustPresent_ = false;
-    if (!texture_ || textureWidth_ != frame.width() || textureHeight_ != frame.height()) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        // ARGB8888 is B, G, R, A in memory on little-endian machines: our pixels as they are.
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width(),
-                                     frame.height());
-        textureWidth_ = frame.width();
-        textureHeight_ = frame.height();
-        if (!texture_) return;
+    const ui::raster::IRect inWindow{letterbox_.left, letterbox_.top, letterbox_.left + frame.width(), letterbox_.top + frame.height()};
+    const ui::raster::IRect onSurface = inWindow.intersect({0, 0, surface->w, surface->h});
+    std::vector<SDL_Rect> sent;
+    if (whole) {
+        // Black bars where the window's shape is not the screen's.
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        sent.push_back({0, 0, surface->w, surface->h});
+        copyToSurface(frame, onSurface, *surface);
+    } else {
+        for (const ui::raster::IRect& changed : window_->frames().changedRegions()) {
+            const ui::raster::IRect r = ui::raster::IRect{changed.x0 + letterbox_.left, changed.y0 + letterbox_.top,
+                                                  changed.x1 + letterbox_.left, changed.y1 + letterbox_.top}
+                                        .intersect(onSurface);
+            if (r.empty()) continue;
+            copyToSurface(frame, r, *surface);
+            sent.push_back({r.x0, r.y0, r.width(), r.height()});
+        }
     }
-    SDL_UpdateTexture(texture_, nullptr, frame.row(0), static_cast<int>(frame.bytesPerRow()));
-    // Black bars where the window's shape is not the screen's.
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    const SDL_Rect shown{letterbox_.left, letterbox_.top, frame.width(), frame.height()};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &shown);
     if (captures_) {
-        img::Bitmap shown(width, height);
-        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.row(0),
-                                 static_cast<int>(shown.bytesPerRow())) == 0)
+        img::Bitmap shown(surface->w, surface->h);
+        if (SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                              SDL_PIXELFORMAT_ARGB8888, shown.row(0), static_cast<int>(shown.bytesPerRow())) == 0)
             captured_ = std::move(shown);
     }
-    SDL_RenderPresent(renderer_);
+    if (!sent.empty()) SDL_UpdateWindowSurfaceRects(sdlWindow_, sent.data(), static_cast<int>(sent.size()));
     ++framesDrawn_;
+}
+
+void SdlHost::copyToSurface(const img::Bitmap& frame, const ui::raster::IRect& area, SDL_Surface& surface) const {
+    const int x = area.x0 - letterbox_.left, y = area.y0 - letterbox_.top;
+    const std::uint8_t* from = frame.row(y) + 4 * static_cast<std::size_t>(x);
+    std::uint8_t* to = static_cast<std::uint8_t*>(surface.pixels) + static_cast<std::size_t>(area.y0) * surface.pitch +
+                       static_cast<std::size_t>(area.x0) * surface.format->BytesPerPixel;
+    // ARGB8888 is B, G, R, A in memory on little-endian machines: our pixels as they are.
+    SDL_ConvertPixels(area.width(), area.height(), SDL_PIXELFORMAT_ARGB8888, from, static_cast<int>(frame.bytesPerRow()),
+                      surface.format->format, to, surface.pitch);
 }
 
 }  // namespace pellix::host

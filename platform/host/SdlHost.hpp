@@ -8,11 +8,11 @@
 #include "platform/host/PointerInput.hpp"
 #include "platform/image/Bitmap.hpp"
 #include "platform/ui/DeviceProfile.hpp"
+#include "platform/ui/Raster.hpp"
 #include "platform/ui/Window.hpp"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace pellix::host {
@@ -63,7 +63,7 @@ public:
     // Where the frames are drawn in the window's pixels.
     const Letterbox& letterbox() const { return letterbox_; }
     std::uint32_t windowId() const;
-    // Keeps a copy of each frame as read back from the window's renderer.
+    // Keeps a copy of the window's pixels as each frame leaves them.
     void setCapturesFrames(bool captures) { captures_ = captures; }
     const img::Bitmap& capturedFrame() const { return captured_; }
     int framesDrawn() const { return framesDrawn_; }
@@ -75,7 +75,11 @@ private:
     void closeWindow(bool byUser);
     void handleKey(const SDL_Event& event);
     void handleWheel(const SDL_Event& event);
+    // Draws the frame where it changed into the window's surface and sends those parts to the
+    // window system; the whole frame, between black bars, when the window lost what it showed.
     void drawFrame();
+    // Copies an area of the window's pixels from the frame placed in it.
+    void copyToSurface(const img::Bitmap& frame, const ui::raster::IRect& area, SDL_Surface& surface) const;
     // The window shows the app again, or its contents went: the next frame is sent whole, even
     // when nothing in the app changed.
     void windowContentsLost();
@@ -88,9 +92,9 @@ private:
     std::shared_ptr<ui::Window> window_;
     PointerInput pointer_;
     SDL_Window* sdlWindow_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int textureWidth_ = 0, textureHeight_ = 0;
+    // The window's pixels as last drawn; SDL makes a new surface when the window's size changes.
+    SDL_Surface* surface_ = nullptr;
+    int surfaceWidth_ = 0, surfaceHeight_ = 0;
     Letterbox letterbox_;
     bool closed_ = false;
     bool videoStarted_ = false;

@@ -11,7 +11,7 @@ const img::Bitmap* FrameRenderer::render(const View& view, double scale) {
         shown_.reset();
         frame_ = img::Bitmap();
         drawn_.clear();
-        moved_ = false;
+        moved_.reset();
         return nullptr;
     }
     const raster::Premul black{0, 0, 0, 255};
@@ -19,17 +19,24 @@ const img::Bitmap* FrameRenderer::render(const View& view, double scale) {
     if (!shown_ || scale != scale_ || frame_.width() != recording->width || frame_.height() != recording->height) {
         frame_ = recording->list.render(recording->width, recording->height, black);
         drawn_ = {whole};
-        moved_ = false;
+        moved_.reset();
     } else {
         auto update = recording->list.updateFrom(*shown_, whole);
         if (update.shift) DisplayList::shiftPixels(frame_, *update.shift);
         drawn_ = std::move(update.regions);
-        moved_ = update.shift.has_value();
+        moved_.reset();
+        if (update.shift) moved_ = update.shift->area;
         recording->list.redraw(frame_, drawn_, black);
     }
     shown_ = std::move(recording->list);
     scale_ = scale;
     return &frame_;
+}
+
+std::vector<raster::IRect> FrameRenderer::changedRegions() const {
+    std::vector<raster::IRect> regions = drawn_;
+    if (moved_) regions.push_back(*moved_);
+    return regions;
 }
 
 }  // namespace pellix::ui

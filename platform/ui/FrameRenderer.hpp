@@ -21,14 +21,16 @@ public:
     // The device pixels the last frame drew afresh (not those it moved).
     const std::vector<raster::IRect>& drawn() const { return drawn_; }
     // Whether the last frame differs from the one before: pixels drawn afresh or moved.
-    bool changed() const { return moved_ || !drawn_.empty(); }
+    bool changed() const { return moved_.has_value() || !drawn_.empty(); }
+    // Where the last frame differs from the one before: the pixels drawn afresh, and those moved.
+    std::vector<raster::IRect> changedRegions() const;
 
 private:
     std::optional<DisplayList> shown_;
     img::Bitmap frame_;
     double scale_ = 0;
     std::vector<raster::IRect> drawn_;
-    bool moved_ = false;
+    std::optional<raster::IRect> moved_;  // the area whose pixels moved
 };
 
 }  // namespace pellix::ui

@@ -286,6 +286,7 @@ TEST_F(SdlWindow, AResizedWindowShowsTheScreenScaledToFitCentredAndTakesClicksWh
 // the screen: whenever it shows the window again, the host sends the whole frame, though nothing
 // in the app changed. A window manager may say the window is restored before it is back on the
 // screen, when what the host draws goes nowhere: the window shown afterwards is drawn all the same.
+// Between those, only what changed is sent, and the window shows it.
 TEST_F(SdlWindow, AWindowUncoveredOrShownAgainShowsTheScreenAtOnce) {
     // Turns the host until the X server shows the frame it last drew (the server's events come in
     // their own time); what the server shows then.
@@ -299,9 +300,16 @@ TEST_F(SdlWindow, AWindowUncoveredOrShownAgainShowsTheScreenAtOnce) {
         }
         return seen;
     };
+    const img::Bitmap first = shownOnceSettled();
+    if (first.empty()) GTEST_SKIP() << "skipped: the window is not an X server's";
+    host::test::expectSameFrame(sdl->capturedFrame(), first);
+    // A tap changes the counter's label alone: only that part is sent, and the window shows it.
+    host::test::pushClick(*sdl, {TestScreen::buttonFrame.midX(), TestScreen::buttonFrame.midY()});
+    settle();
+    ASSERT_EQ(screen.taps, 1);
     const img::Bitmap before = shownOnceSettled();
-    if (before.empty()) GTEST_SKIP() << "skipped: the window is not an X server's";
     host::test::expectSameFrame(sdl->capturedFrame(), before);
+    EXPECT_GT(host::test::frameDifference(first, before), 0) << "the counter changed";
     const int frames = sdl->framesDrawn();
 
     ASSERT_TRUE(host::test::layWindowOverAndTakeItAway(sdl->windowId(), 50, 100, 250, 400));
@@ -321,7 +329,7 @@ TEST_F(SdlWindow, AWindowUncoveredOrShownAgainShowsTheScreenAtOnce) {
     img::Image::make(shownAgain)->writePNG(test::outputPath("sdl-shown-again.png"));
     host::test::expectSameFrame(sdl->capturedFrame(), shownAgain);
     host::test::expectSameFrame(before, shownAgain);
-    EXPECT_EQ(screen.taps, 0);
+    EXPECT_EQ(screen.taps, 1);
     EXPECT_GT(sdl->framesDrawn(), frames);
 }
 

@@ -42,7 +42,9 @@ core::Result<bool> ZVRPlayerLooper::createPlayerforViewForURL(const std::filesys
     // The view drops the token before it goes, so the observer may reach it plainly.
     timeLine_ = core::NotificationCenter::defaultCenter().addObserver(
         media::Player::timeLineChangedNotification, [this](const core::Notification& note) {
-            if (note.sender == qPlayer_.get() && playerIsPlaying() && !timerProgress_) updateTimer();
+            if (note.sender == qPlayer_.get() && playerIsPlaying() && !qPlayer_->isHeldOutOfSight() && !timerProgress_ &&
+                !delagte_.expired())
+                updateTimer();
         });
     // The movie's duration less the trim, counted in the movie's own time units.
     const double scale = asset.value()->timescale();
@@ -82,23 +84,42 @@ void ZVRPlayerLooper::updateTimer() {
     timerProgress_ = ui::Timer::scheduled(progressInterval, true, [this](ui::Timer&) { updateProgress(); });
 }
 
+void ZVRPlayerLooper::setDelagte(std::weak_ptr<ZVRPlayerLooperDelegate> delegate) {
+    delagte_ = std::move(delegate);
+    if (qPlayer_ && !timerProgress_ && !delagte_.expired()) updateTimer();
+}
+
+void ZVRPlayerLooper::restTimer() {
+    if (timerProgress_) std::exchange(timerProgress_, nullptr)->invalidate();
+}
+
 void ZVRPlayerLooper::updateProgress() {
-    const auto owner = delagte.lock();
+    const auto owner = delagte_.lock();
+    // Nobody to tell: the timer rests until a delegate is given.
+    if (!owner) {
+        restTimer();
+        return;
+    }
     if (playerIsPlaying()) {
         stopReported_ = false;
+        // Out of sight, the loop stands still: nothing to report until it goes on.
+        if (qPlayer_->isHeldOutOfSight()) {
+            restTimer();
+            return;
+        }
         const auto& item = qPlayer_->currentItem();
         if (!item) return;
         const double current = item->currentTime();
         const double duration = item->duration();
         const double progress = duration > 0 ? std::clamp(current / duration, 0.0, 1.0) : 0.0;
-        if (owner) owner->updateWithPlayerProgress(progress, current, duration);
+        owner->updateWithPlayerProgress(progress, current, duration);
         return;
     }
     // Stopped: said once, and nothing more to report until the player plays again.
-    if (timerProgress_) std::exchange(timerProgress_, nullptr)->invalidate();
+    restTimer();
     if (stopReported_) return;
     stopReported_ = true;
-    if (owner) owner->playerDidStopPlaying();
+    owner->playerDidStopPlaying();
 }
 
 void ZVRPlayerLooper::clearMemory() {

@@ -25,8 +25,10 @@ public:
 
 // A view that plays one movie file in an endless loop filling its bounds (aspect fill), and
 // reports the playing position to its delegate. Its own layer is a player layer; a second one,
-// `pLayer`, shows the movie. The progress timer runs while the player plays: it ends once it has
-// reported a stop and starts again when the player is played. It ends with the view.
+// `pLayer`, shows the movie. The progress timer runs while the player plays and there is a
+// delegate to tell: it ends once it has reported a stop, while the loop stands still out of sight
+// or once the delegate is gone, and starts again when the player is played, the loop goes on or a
+// delegate is given. It ends with the view.
 // Main thread only.
 class ZVRPlayerLooper : public ui::View {
 public:
@@ -48,7 +50,9 @@ public:
     void updateProgress();
     void clearMemory();
 
-    std::weak_ptr<ZVRPlayerLooperDelegate> delagte;
+    // The delegate, held weakly.
+    const std::weak_ptr<ZVRPlayerLooperDelegate>& delagte() const { return delagte_; }
+    void setDelagte(std::weak_ptr<ZVRPlayerLooperDelegate> delegate);
 
     const std::shared_ptr<media::PlayerItem>& avPlayerItem() const { return avPlayerItem_; }
     const std::shared_ptr<media::PlayerLayer>& pLayer() const { return pLayer_; }
@@ -59,14 +63,19 @@ public:
 
     void layoutSubviews() override;
 
-private:
+    // The view's own layer, which shows the movie where `pLayer` does not cover it.
     media::PlayerLayer& playerLayer() const { return static_cast<media::PlayerLayer&>(layer()); }
+
+private:
+    // Ends the progress timer until something is to be reported again.
+    void restTimer();
 
     std::shared_ptr<media::PlayerItem> avPlayerItem_;
     std::shared_ptr<media::PlayerLayer> pLayer_;
     std::shared_ptr<media::PlayerLooper> looper_;
     std::shared_ptr<media::Player> qPlayer_;
     std::shared_ptr<media::PlayerItemVideoOutput> avPlayerItemOutput_;
+    std::weak_ptr<ZVRPlayerLooperDelegate> delagte_;
     std::shared_ptr<ui::Timer> timerProgress_;
     std::shared_ptr<core::ObserverToken> timeLine_;
     bool stopReported_ = false;

@@ -51,7 +51,7 @@ Player::~Player() {
 
 void Player::settle() const {
     const double now = core::Clock::current().now();
-    double t = anchorTime_ + (now - anchorClock_) * rate_;
+    double t = anchorTime_ + (now - anchorClock_) * flowRate();
     if (loop_ && loop_->duration > 0) {
         if (t >= loop_->end()) t = loop_->start + std::fmod(t - loop_->start, loop_->duration);
     } else if (item_ && t >= item_->duration()) {
@@ -90,6 +90,27 @@ void Player::setLoopRange(std::optional<TimeRange> range) {
     settle();
     if (range && !(range->duration > 0 && std::isfinite(range->duration) && range->start >= 0)) range.reset();
     loop_ = range;
+}
+
+bool Player::isHeldOutOfSight() const {
+    return loop_ && !seenBy_.empty() &&
+           std::none_of(seenBy_.begin(), seenBy_.end(), [](const auto& layer) { return layer.second; });
+}
+
+void Player::setSeenBy(const void* layer, bool inSight) {
+    settle();  // the time line up to now moved as it did
+    const auto known = std::find_if(seenBy_.begin(), seenBy_.end(), [&](const auto& l) { return l.first == layer; });
+    if (known != seenBy_.end() && known->second == inSight) return;
+    if (known != seenBy_.end())
+        known->second = inSight;
+    else
+        seenBy_.emplace_back(layer, inSight);
+    core::NotificationCenter::defaultCenter().post(timeLineChangedNotification, this);
+}
+
+void Player::forgetLayer(const void* layer) {
+    settle();
+    std::erase_if(seenBy_, [&](const auto& l) { return l.first == layer; });
 }
 
 PlayerLooper::PlayerLooper(std::shared_ptr<Player> player, std::shared_ptr<PlayerItem>, TimeRange range)

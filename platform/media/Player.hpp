@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Geometry.hpp"
@@ -117,13 +118,26 @@ public:
     const std::optional<TimeRange>& loopRange() const { return loop_; }
     void setLoopRange(std::optional<TimeRange> range);
 
-    // Posted, with the player as sender, when the rate is set or the player seeks: what shows its
-    // frames looks again then, and need not look while the player is paused.
+    // The layers that show the player say whether their pictures are in sight, and forget the
+    // player when they no longer show it. While it loops and every layer that said so is out of
+    // sight (another screen covers them, or they are scrolled away), its time line stands still,
+    // and goes on from there once one is seen again: an endless loop nobody sees has no end
+    // anyone waits for, and no frame of it need be decoded meanwhile.
+    void setSeenBy(const void* layer, bool inSight);
+    void forgetLayer(const void* layer);
+    // Whether its time line stands still for that reason.
+    bool isHeldOutOfSight() const;
+
+    // Posted, with the player as sender, when the rate is set, the player seeks or a layer showing
+    // it comes into or goes out of sight: what shows its frames looks again then, and need not
+    // look while the player is paused.
     static constexpr const char* timeLineChangedNotification = "PlayerTimeLineChangedNotification";
 
 private:
     // Where the time line stands now, stopping it at the item's end when it does not loop.
     void settle() const;
+    // The rate the time line moves at: none while held out of sight.
+    double flowRate() const { return isHeldOutOfSight() ? 0 : rate_; }
 
     std::shared_ptr<PlayerItem> item_;
     std::optional<TimeRange> loop_;
@@ -131,6 +145,7 @@ private:
     mutable double rate_ = 0;
     mutable double anchorTime_ = 0;   // item time at anchorClock_
     mutable double anchorClock_ = 0;
+    std::vector<std::pair<const void*, bool>> seenBy_;  // each layer that said, and whether it is in sight
 };
 
 // Repeats a player's item over a time range for as long as the looper lives (or until looping is

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/FrameRenderer.hpp"
 #include "platform/ui/GraphicsContext.hpp"
 #include "platform/ui/Timer.hpp"
 
@@ -19,11 +20,15 @@ core::Rect2D placedRect(core::Size2D picture, const core::Rect2D& bounds, ui::Co
 
 PlayerLayer::~PlayerLayer() {
     if (timer_) timer_->invalidate();
+    if (player_) player_->forgetLayer(this);
 }
 
 void PlayerLayer::setPlayer(std::shared_ptr<Player> player) {
+    if (player_) player_->forgetLayer(this);
     player_ = std::move(player);
     displayed_ = -1;
+    inSight_ = true;  // until a frame shows otherwise
+    requestedAt_.reset();
     timeLine_.reset();
     if (player_)
         // The layer drops the token before it goes, so the observer may reach it plainly.
@@ -43,9 +48,9 @@ void PlayerLayer::setVideoGravity(ui::ContentsGravity gravity) {
 }
 
 void PlayerLayer::watch() {
-    const bool playing = player_ && player_->currentItem() && player_->rate() != 0;
-    if (playing == (timer_ != nullptr)) return;
-    if (!playing) {
+    const bool looks = inSight_ && player_ && player_->currentItem() && player_->rate() != 0;
+    if (looks == (timer_ != nullptr)) return;
+    if (!looks) {
         std::exchange(timer_, nullptr)->invalidate();
         return;
     }
@@ -58,9 +63,30 @@ void PlayerLayer::watch() {
 }
 
 void PlayerLayer::lookAtFrame() {
-    if (!player_ || !player_->currentItem()) return;
+    if (!player_ || !player_->currentItem() || !inSight_) return;
+    const unsigned long long frames = ui::FrameRenderer::framesRendered();
+    if (requestedAt_ && frames > *requestedAt_) {
+        if (seenAt_ <= *requestedAt_) {
+            // Drawn again when it comes back into sight, whatever it showed before.
+            inSight_ = false;
+            requestedAt_.reset();
+            setNeedsDisplay();
+            player_->setSeenBy(this, false);
+            return;
+        }
+        requestedAt_.reset();
+    }
     const long long index = player_->currentItem()->frames().indexAt(player_->currentTime());
-    if (index != displayed_) setNeedsDisplay();
+    if (index == displayed_) return;
+    setNeedsDisplay();
+    if (!requestedAt_) requestedAt_ = frames;
+}
+
+void PlayerLayer::seen() const {
+    seenAt_ = ui::FrameRenderer::framesRendered();
+    if (inSight_) return;
+    inSight_ = true;
+    player_->setSeenBy(this, true);
 }
 
 bool PlayerLayer::isCoveredBySublayer() const {
@@ -85,6 +111,7 @@ std::optional<ui::Layer::ShownPicture> PlayerLayer::shownPicture(const ui::Layer
     auto frame = frames.frameAt(time);
     if (!frame) return ShownPicture{};
     displayed_ = frames.indexAt(time);
+    seen();
     // Placed by the movie's own shape, whatever size its frames are decoded at.
     const core::Rect2D rect = placedRect(player_->currentItem()->asset()->naturalSize(), shown.bounds, gravity_);
     return ShownPicture{std::move(frame), rect, true};  // movie frames are opaque

@@ -69,7 +69,10 @@ std::shared_ptr<const img::Bitmap> VideoFrameReader::frame(long long index) {
     if ((!decoder_ || index < nextIndex_) && !restart()) return current_;
     if (index == currentIndex_ && current_) return current_;
     // Frames before the one wanted are passed over without being converted.
-    while (nextIndex_ < index && decoder_->next(nullptr)) ++nextIndex_;
+    while (nextIndex_ < index && decoder_->next(nullptr)) {
+        ++nextIndex_;
+        ++decoded_;
+    }
     if (nextIndex_ < index) {
         end_ = nextIndex_;
         return current_;
@@ -87,6 +90,7 @@ std::shared_ptr<const img::Bitmap> VideoFrameReader::frame(long long index) {
         return current_;
     }
     ++nextIndex_;
+    ++decoded_;
     std::swap(current_, spare_);
     currentIndex_ = index;
     return current_;

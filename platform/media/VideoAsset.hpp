@@ -68,6 +68,8 @@ public:
     long long indexAt(double seconds) const;
     // The first frame index that could not be decoded, once one was met.
     std::optional<long long> end() const { return end_; }
+    // How many frames it has decoded so far, shown or passed over: what showing the movie cost.
+    long long decodedFrames() const { return decoded_; }
 
 private:
     bool restart();
@@ -80,6 +82,7 @@ private:
     long long nextIndex_ = 0;      // the frame the decoder reads next
     std::optional<long long> end_;
     std::optional<std::pair<int, int>> shownSize_;
+    long long decoded_ = 0;
 };
 
 }  // namespace pellix::media

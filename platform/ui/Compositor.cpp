@@ -162,6 +162,9 @@ private:
         else if (layer.drawableLayer())
             drawable(layer, shown, m, clip, opacity);
         else if (layer.drawsContent()) {
+            // A picture out of the clip (scrolled away) is not asked for: making it may cost a
+            // movie frame's decoding.
+            if (axisAligned(m) && raster::roundedRect(deviceRect(b, m)).intersect(clip).empty()) return;
             if (auto shownPicture = axisAligned(m) ? layer.shownPicture(shown) : std::nullopt)
                 presented(layer, *shownPicture, shown, m, clip, opacity);
             else
@@ -246,15 +249,39 @@ private:
         return placed.intersect(clip) == clip;
     }
 
+    // Whether a layer about to be drawn, at the time `at`, hides everything drawn before it within
+    // `clip`: an opaque picture of its own that fills the clip, or an opaque square-cornered
+    // background, or (looking `depth` levels down) a sublayer that does, within its bounds.
+    bool hidesClip(const Layer& layer, const LayerState& shown, const core::Affine& m, const IRect& clip, double at,
+                   int depth) const {
+        if (coversOpaquely(layer, shown, m, clip)) return true;
+        if (shown.opacity < 1 || !axisAligned(m) ||
+            raster::roundedRect(deviceRect(shown.bounds, m)).intersect(clip) != clip)
+            return false;
+        if (shown.backgroundColor.alpha >= 1 && shown.cornerRadius <= 0) return true;
+        if (depth == 0 || (layer.masksToBounds() && shown.cornerRadius > 0)) return false;
+        const double time = layer.sublayerTime(at);
+        const auto& subs = layer.sublayers();
+        for (auto sub = subs.rbegin(); sub != subs.rend(); ++sub) {
+            if ((*sub)->isHidden()) continue;
+            const LayerState subShown = (*sub)->presentation(time);
+            if (hidesClip(**sub, subShown, subShown.toSuperlayer().concat(m), clip, time, depth - 1)) return true;
+        }
+        return false;
+    }
+
     // The first sublayer worth drawing: none beneath the last one that hides all the others within
-    // the clip (a still picture over a playing movie), whose pictures would otherwise be scaled and
-    // drawn for nothing.
+    // the clip (a still picture over a playing movie, a screen over another), whose pictures would
+    // otherwise be made, scaled and drawn for nothing.
     std::size_t firstShown(const Layer& layer, const core::Affine& m, const IRect& clip) const {
+        // Screens lie a few layers down in the one that covers: a presented screen's view in its
+        // navigation view, that in its container.
+        constexpr int screenDepth = 3;
         const auto& subs = layer.sublayers();
         for (std::size_t i = subs.size(); i-- > 1;) {
-            if (subs[i]->isHidden() || !subs[i]->contents()) continue;
+            if (subs[i]->isHidden()) continue;
             const LayerState shown = subs[i]->presentation(now_);
-            if (coversOpaquely(*subs[i], shown, shown.toSuperlayer().concat(m), clip)) return i;
+            if (hidesClip(*subs[i], shown, shown.toSuperlayer().concat(m), clip, now_, screenDepth)) return i;
         }
         return 0;
     }

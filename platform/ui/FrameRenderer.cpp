@@ -5,7 +5,14 @@
 
 namespace pellix::ui {
 
+namespace {
+unsigned long long rendered = 0;  // main thread only
+}  // namespace
+
+unsigned long long FrameRenderer::framesRendered() { return rendered; }
+
 const img::Bitmap* FrameRenderer::render(const View& view, double scale) {
+    ++rendered;
     auto recording = Compositor::record(view.layer(), scale, view.bounds());
     if (!recording) {
         shown_.reset();

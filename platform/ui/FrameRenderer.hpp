@@ -18,6 +18,10 @@ public:
     // The view's next frame at `scale` pixels a point; none for a view of no area. It stays valid,
     // and is changed in place, until the next call.
     const img::Bitmap* render(const View& view, double scale);
+    // How many frames the hosts have drawn so far, counting the one being drawn: a layer whose
+    // content was asked for while the count stood at n was seen in frame n.
+    static unsigned long long framesRendered();
+
     // The device pixels the last frame drew afresh (not those it moved).
     const std::vector<raster::IRect>& drawn() const { return drawn_; }
     // Whether the last frame differs from the one before: pixels drawn afresh or moved.

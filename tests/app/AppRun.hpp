@@ -94,6 +94,16 @@ public:
         host::test::pushClick(*sdl_, point);
         settle();
     }
+    // Wheel notches at a point of the window (above 0: away from the user).
+    void wheel(core::Point2D at, float notches) {
+        host::test::pushWheel(*sdl_, at, notches);
+        settle();
+    }
+    // A key pressed and let go.
+    void press(SDL_Keycode key) {
+        host::test::pushKey(*sdl_, key);
+        settle();
+    }
     // What the window manager tells the window (minimised, restored…).
     void windowEvent(Uint8 what) {
         SDL_Event e{};

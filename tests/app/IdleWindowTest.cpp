@@ -1,13 +1,21 @@
 // The app left alone in its window (under Xvfb when there is no display) draws what changes and
 // nothing else: the home screen's video once a movie frame, decoded at the size it is shown at;
 // nothing at all while minimised, when the video does not play either; and nothing in an editor
-// nobody touches, even after a minimise and restore, which wakes no video hidden beneath it.
+// nobody touches, even after a minimise and restore, which wakes no video hidden beneath it. A
+// video out of sight (scrolled away, under another screen or an ad) is not decoded, and its loop
+// stands still until it is seen again; the tutorial list decodes only the card that plays.
 #include "app/HomeLanding.hpp"
+#include "app/SettingsTableView.hpp"
+#include "app/SettingsViewController.hpp"
+#include "app/VQTutorialColViewCell.hpp"
+#include "app/VQTutorialViewController.hpp"
 #include "foundation/ZVRPlayerLooper.hpp"
 #include "projects/LoopVideoCellNib.hpp"
 #include "projects/LoopVideoPlayer.hpp"
+#include "services/AppOpenAdManager.hpp"
 #include "tests/app/AppRun.hpp"
 #include "tests/app/AppWindowFixture.hpp"
+#include "tests/app/TutorialContent.hpp"
 
 namespace pellix {
 namespace {
@@ -24,6 +32,10 @@ protected:
         const int before = run.host().framesDrawn();
         for (int i = 0; i < static_cast<int>(seconds * 60); ++i) run.turn();
         return run.host().framesDrawn() - before;
+    }
+    // Whether the video's timers tick: its layers' looks at the player, its progress reports.
+    static bool ticks(const ZVRPlayerLooper& video) {
+        return video.pLayer()->isWatching() || video.playerLayer().isWatching() || video.hasProgressTimer();
     }
     // A full-screen ad on top, if any: closed by a click on its button.
     static void closeAds(test::AppRun& run) {
@@ -54,16 +66,27 @@ TEST_F(IdleWindow, TheHomeVideoIsDrawnOnceAFrameAtItsSizeAndMinimisedNothingPlay
     const core::Rect2D onScreen = video.convertRectTo(video.bounds(), nullptr);
     EXPECT_NEAR(shown->height(), onScreen.height() * scale, 1.0) << "the video fills its row's height";
 
-    // Scrolled out of sight, the playing video changes nothing the window shows: nothing is drawn.
+    // Scrolled out of sight, the playing video changes nothing the window shows: nothing is drawn,
+    // decoded or ticks, and its loop stands still.
     auto& list = dynamic_cast<HomeLandingList&>(*run.home()->landingCV).list();
     const core::Rect2D body = list.convertRectTo(list.bounds(), nullptr);
     run.drag({body.midX(), body.maxY() - 20}, {body.midX(), body.minY() + 20});
     run.settle();
     ASSERT_TRUE(!video.window() || video.convertRectTo(video.bounds(), nullptr).maxY() <= body.minY())
         << "the drag did not scroll the video away";
+    framesOver(run, 0.2);  // the last frame that showed it
     EXPECT_TRUE(video.playerIsPlaying());
+    const long long decoded = frames.decodedFrames();
+    const double stoodAt = video.qPlayer()->currentTime();
     EXPECT_EQ(framesOver(run, 2), 0) << "a video out of sight is drawn";
+    EXPECT_EQ(frames.decodedFrames(), decoded) << "a video out of sight is decoded";
+    EXPECT_EQ(video.qPlayer()->currentTime(), stoodAt) << "the loop goes on out of sight";
+    EXPECT_FALSE(ticks(video)) << "a video out of sight ticks";
 
+    // The app-open ad a restore shows covers the video: it is decoded once the ad is closed.
+    auto& appOpenAds = AppOpenAdManager::shared();
+    if (!appOpenAds.hasAd()) appOpenAds.loadAd();
+    ASSERT_TRUE(run.settleUntil([&] { return appOpenAds.hasAd(); }, 30)) << "no app-open ad loaded";
     run.windowEvent(SDL_WINDOWEVENT_MINIMIZED);
     EXPECT_FALSE(video.playerIsPlaying()) << "a minimised window's video pauses";
     list.setContentOffset({0, 0});  // what changes while minimised shows when the window comes back
@@ -71,7 +94,87 @@ TEST_F(IdleWindow, TheHomeVideoIsDrawnOnceAFrameAtItsSizeAndMinimisedNothingPlay
 
     run.windowEvent(SDL_WINDOWEVENT_RESTORED);
     EXPECT_TRUE(video.playerIsPlaying()) << "the video the user sees plays again";
+    const auto appOpenAd = [&] {
+        return std::dynamic_pointer_cast<ads::HouseAdViewController>(run.navigation().presentedViewController());
+    };
+    ASSERT_TRUE(run.settleUntil([&] { return appOpenAd() != nullptr; }, 30)) << "no app-open ad came";
+    run.settle();
+    const long long underTheAd = frames.decodedFrames();
+    framesOver(run, 1);
+    EXPECT_EQ(frames.decodedFrames(), underTheAd) << "the video under the ad is decoded";
+    run.click(*appOpenAd()->closeButton());
     EXPECT_GT(framesOver(run, 1), 0);
+    EXPECT_GT(frames.decodedFrames(), underTheAd) << "the video seen again is not decoded";
+}
+
+// The settings over the home screen, and the tutorial list over them, cover its video: none of its
+// frames is decoded and its loop stands still, while the tutorial list decodes the card that plays
+// and no other. Back home, the video is decoded again.
+TEST_F(IdleWindow, UnderOtherScreensTheHomeVideoRestsAndTheTutorialListDecodesOnlyThePlayingCard) {
+    test::AppRun run(clock);
+    if (auto started = run.start(); !started) GTEST_SKIP() << "skipped: " << started.error();
+    ZVRPlayerLooper& video = homeVideo(run);
+    auto& homeFrames = video.avPlayerItem()->frames();
+
+    run.click(run.home()->btnSettings());
+    const auto menu = std::dynamic_pointer_cast<ui::NavigationController>(run.home()->presentedViewController());
+    ASSERT_TRUE(menu) << "the menu opens the settings";
+    auto settings = std::dynamic_pointer_cast<SettingsViewController>(menu->topViewController()->shared_from_this());
+    ASSERT_TRUE(settings);
+    framesOver(run, 0.2);  // the frame that covered it
+    EXPECT_TRUE(video.playerIsPlaying());
+    const long long decoded = homeFrames.decodedFrames();
+    const double stoodAt = video.qPlayer()->currentTime();
+    EXPECT_EQ(framesOver(run, 2), 0) << "settings at rest are drawn again";
+    EXPECT_EQ(homeFrames.decodedFrames(), decoded) << "the video under the settings is decoded";
+    EXPECT_EQ(video.qPlayer()->currentTime(), stoodAt);
+    EXPECT_FALSE(ticks(video)) << "the video under the settings ticks";
+
+    test::TutorialContent content;  // the tutorials' movies, downloaded into this test's folders
+    const SettingsTableView& table = *settings->settingsTableView;
+    const core::Rect2D tutorialRow = table.rectForRow({0, 0});
+    run.clickAt(table.convertPointTo({tutorialRow.midX(), tutorialRow.midY()}, nullptr));
+    const auto tutorials = std::dynamic_pointer_cast<VQTutorialViewController>(settings->presentedViewController());
+    ASSERT_TRUE(tutorials) << "the Tutorial row opens the tutorial list";
+    VQTutorialColView& list = *tutorials->colViewTutorial;
+    const auto card = [&](int row) { return std::static_pointer_cast<VQTutorialColViewCell>(list.cellForItem({0, row})); };
+    std::shared_ptr<VQTutorialColViewCell> playing;
+    const auto middleCardPlays = [&] {
+        return run.settleUntil([&] {
+            const auto row = list.centredRow();
+            playing = row ? card(*row) : nullptr;
+            return playing && playing->playerView->isPlayerActive;
+        }, 60);
+    };
+    ASSERT_TRUE(middleCardPlays()) << "the middle card does not play";
+    // The wheel brings the next card to the middle, which plays in its turn.
+    const int first = *list.centredRow();
+    const core::Rect2D shown = list.convertRectTo(list.bounds(), nullptr);
+    for (int notch = 0; notch < 40 && list.centredRow() == first; ++notch) run.wheel({shown.midX(), shown.midY()}, -1);
+    ASSERT_EQ(list.centredRow(), first + 1) << "the wheel did not bring the next card to the middle";
+    ASSERT_TRUE(middleCardPlays()) << "the next card does not play";
+    framesOver(run, 0.2);
+    // Every card in the list with a movie, and what it has decoded so far.
+    std::vector<std::pair<std::shared_ptr<VQTutorialColViewCell>, long long>> cards;
+    for (int row = 0; row < list.numberOfItemsInSection(list, 0); ++row)
+        if (const auto shown = card(row); shown && shown->playerView->getAVPlayerItem())
+            cards.emplace_back(shown, shown->playerView->getAVPlayerItem()->frames().decodedFrames());
+    ASSERT_GE(cards.size(), 2u) << "the card that played first keeps its movie";
+    EXPECT_GT(framesOver(run, 2), 0) << "the playing card is drawn";
+    for (const auto& [shown, before] : cards) {
+        const long long now = shown->playerView->getAVPlayerItem()->frames().decodedFrames();
+        if (shown == playing)
+            EXPECT_GT(now, before) << "the playing card is not decoded";
+        else
+            EXPECT_EQ(now, before) << "a card that does not play is decoded";
+    }
+    EXPECT_EQ(homeFrames.decodedFrames(), decoded) << "the home video under the tutorials is decoded";
+
+    run.press(SDLK_ESCAPE);
+    run.press(SDLK_ESCAPE);
+    ASSERT_FALSE(run.home()->presentedViewController()) << "Escape twice returns to the home screen";
+    EXPECT_GT(framesOver(run, 1), 0);
+    EXPECT_GT(homeFrames.decodedFrames(), decoded) << "the video seen again is not decoded";
 }
 
 TEST_F(IdleWindow, AnEditorNobodyTouchesDrawsNothingBeforeOrAfterAMinimise) {

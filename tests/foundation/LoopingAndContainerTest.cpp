@@ -41,7 +41,7 @@ TEST(ZVRPlayerLooperTest, AClipLoopsWithProgressBetweenZeroAndOne) {
     core::ScopedManualClock clock;
     auto looper = std::make_shared<ZVRPlayerLooper>(core::Rect2D{{0, 0}, {200, 300}});
     auto log = std::make_shared<ProgressLog>();
-    looper->delagte = log;
+    looper->setDelagte(log);
     ASSERT_TRUE(looper->createPlayerforViewForURL(landingClip()));
     ASSERT_TRUE(looper->qPlayer() && looper->pLayer() && looper->looper() && looper->avPlayerItemOutput());
     EXPECT_FALSE(looper->player()->preventsDisplaySleepDuringVideoPlayback);
@@ -87,7 +87,7 @@ TEST(ZVRPlayerLooperTest, TheTimerDoesNotKeepTheViewAliveAndADelegateMayBeGone) 
     auto looper = std::make_shared<ZVRPlayerLooper>(core::Rect2D{{0, 0}, {100, 100}});
     {
         auto log = std::make_shared<ProgressLog>();
-        looper->delagte = log;
+        looper->setDelagte(log);
     }
     ASSERT_TRUE(looper->createPlayerforViewForURL(landingClip()));
     looper->play();

@@ -154,12 +154,14 @@ void ZVRBasePlayerView::stop() {
 void ZVRBasePlayerView::seekTime(double seconds) {
     if (avPlayer_) avPlayer_->seekToTime(seconds, 0, 0);
     endReported_ = false;
+    timeController();  // the end comes at another time
 }
 
 void ZVRBasePlayerView::makePlayerActive() {
     if (avPlayer_) avPlayer_->play();
     isPlayerActive = true;
     endReported_ = false;
+    timeController();  // what shows the progress may have changed; the end comes at another time
 }
 
 void ZVRBasePlayerView::makePlayerDeactive() {
@@ -303,12 +305,30 @@ void ZVRBasePlayerView::timeController() {
     if (!avPlayer_ || !avPlayerItem_) return;
     // Once per frame of the movie: nothing on screen changes more often.
     const double interval = 1.0 / avPlayerItem_->asset()->frameRate();
+    if (!showsProgress()) {
+        // Nothing shows the progress and nobody is told it: only the item's end is looked for,
+        // once when it is due (again each time the movie is played or sought).
+        if (!isPlayerActive) return;
+        const double untilEnd = avPlayerItem_->duration() - getCurrentTime();
+        idTimeObserver_ = ui::Timer::scheduled(std::max(interval, untilEnd), false, [weak = weakSelf()](ui::Timer&) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->watchForEnd();
+            if (!self->endReported_) self->timeController();
+        });
+        return;
+    }
     idTimeObserver_ = ui::Timer::scheduled(interval, true, [weak = weakSelf()](ui::Timer&) {
         auto self = weak.lock();
         if (!self) return;
         self->setPlayerProgress(self->getCurrentTime());
         self->watchForEnd();
     });
+}
+
+bool ZVRBasePlayerView::showsProgress() const {
+    return !lblSeekTimeStart.expired() || !lblSeekTimeEnd.expired() || !progressForgroundView.expired() ||
+           !progressBackgroundView.expired() || takesProgress();
 }
 
 void ZVRBasePlayerView::watchForEnd() {
@@ -392,6 +412,8 @@ namespace pellix {
 void PlayerView::appWillResignActive() { pause(); }
 
 void PlayerView::reportProgress(double) {}
+
+bool PlayerView::takesProgress() const { return false; }
 
 void PlayerView::decorateSnapshotOverlay(ui::ImageView& overlay) {
     auto spinner = std::make_shared<ui::ActivityIndicatorView>();  // the large size

@@ -124,7 +124,8 @@ public:
     const std::shared_ptr<ui::ImageView>& imgViewPlayerSnapshot() const { return imgViewPlayerSnapshot_; }
     const std::shared_ptr<ui::ImageView>& imgViewPlayerCurrentFrame() const { return imgViewPlayerCurrentFrame_; }
     const std::shared_ptr<media::SynchronizedLayer>& synchronizedLayer() const { return synchronizedLayer_; }
-    bool hasTimeObserver() const { return idTimeObserver_ != nullptr; }
+    // The timer that looks at the movie's progress and end; none while nothing needs a look.
+    const std::shared_ptr<ui::Timer>& timeObserver() const { return idTimeObserver_; }
     media::PlayerLayer& playerLayer() const { return static_cast<media::PlayerLayer&>(layer()); }
 
 protected:
@@ -136,6 +137,8 @@ protected:
     virtual void decorateSnapshotOverlay(ui::ImageView&) {}
     // Progress while playing: the full view tells its owner.
     virtual void reportProgress(double current);
+    // Whether progress reports reach anyone: the full view's owner, while there is one.
+    virtual bool takesProgress() const { return owner() != nullptr; }
     std::shared_ptr<ViewControllerProtocol> owner() const { return viewCtrlDelegate.lock(); }
 
 private:
@@ -146,6 +149,8 @@ private:
     // The overlay made when missing, showing the picture over a background, placed over the player.
     void showSnapshotOverlay(const img::ImagePtr& picture, ui::Color background, bool decorate);
     void watchForEnd();
+    // Whether anything shows the progress (time labels, bars) or is told it.
+    bool showsProgress() const;
 
     std::shared_ptr<media::Player> avPlayer_;
     std::shared_ptr<media::PlayerItem> avPlayerItem_;
@@ -179,6 +184,7 @@ protected:
     void playerItemDidReachEnd() override;
     void appWillResignActive() override;
     void reportProgress(double current) override;
+    bool takesProgress() const override;
     // A large white spinner, turning, until the overlay goes.
     void decorateSnapshotOverlay(ui::ImageView& overlay) override;
 };

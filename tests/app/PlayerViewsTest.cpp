@@ -13,6 +13,7 @@
 #include "platform/media/VideoAsset.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Compositor.hpp"
+#include "platform/ui/Timer.hpp"
 #include "tests/platform/ui/UiTestSupport.hpp"
 
 namespace pellix {
@@ -148,6 +149,36 @@ TEST_F(PlayerViewsTest, TheEndOfAClipPausesOrRewindsThenTellsTheOwner) {
         EXPECT_EQ(start->text(), c.onLastFrame ? "00:02" : "00:00") << "the progress shows where it stands";
         EXPECT_FALSE(button->isHidden());
     }
+}
+
+// A card's view with nothing showing its progress (no time labels or bars) does not look at its
+// movie every frame: paused it has no timer at all, and playing it looks once, when the clip is due
+// to end, which it still reaches, after a seek too. Given a label, it shows the time once a frame.
+TEST_F(PlayerViewsTest, ACardsViewThatShowsNoProgressLooksOnlyForTheEnd) {
+    auto view = made<PlayerView>();
+    auto owner = std::make_shared<Owner>();
+    view->viewCtrlDelegate = owner;
+    ASSERT_TRUE(view->createPlayerWithURL(clip(), true));
+    EXPECT_FALSE(view->timeObserver()) << "a paused view that shows no progress has a timer";
+    view->play();
+    const double duration = view->getAVPlayerItem()->duration();
+    ASSERT_TRUE(view->timeObserver());
+    EXPECT_NEAR(view->timeObserver()->timeInterval(), duration, 1e-6) << "it looks only when the clip ends";
+    view->seekTime(duration / 2);
+    ASSERT_TRUE(view->timeObserver());
+    EXPECT_NEAR(view->timeObserver()->timeInterval(), duration / 2, 1e-6) << "sought, it looks when the clip ends";
+    core::RunLoop::runFor(duration / 2 + 0.1);
+    EXPECT_EQ(owner->calls, std::vector<std::string>{"end"});
+    EXPECT_FALSE(view->isPlayerActive);
+    EXPECT_EQ(view->getCurrentTime(), 0) << "the card's view rewinds at the end";
+
+    auto start = std::make_shared<ZVTimeLabel>();
+    view->lblSeekTimeStart = start;
+    view->play();
+    ASSERT_TRUE(view->timeObserver());
+    EXPECT_NEAR(view->timeObserver()->timeInterval(), 1 / view->getAVPlayerItem()->asset()->frameRate(), 1e-9);
+    core::RunLoop::runFor(1.1);
+    EXPECT_EQ(start->text(), "00:01");
 }
 
 TEST_F(PlayerViewsTest, OnlyAnAssetBuiltPlayerGivesFrameGrabs) {

@@ -290,19 +290,19 @@ void SdlHost::drawFrame() {
     surfaceWidth_ = surface->w;
     surfaceHeight_ = surface->h;
     mustPresent_ = false;
-    const ui::raster::IRect inWindow{letterbox_.left, letterbox_.top, letterbox_.left + frame.width(), letterbox_.top + frame.height()};
-    const ui::raster::IRect onSurface = inWindow.intersect({0, 0, surface->w, surface->h});
+    const int left = letterbox_.left, top = letterbox_.top;
+    const ui::raster::IRect onSurface =
+        ui::raster::IRect{left, top, left + frame.width(), top + frame.height()}.intersect({0, 0, surface->w, surface->h});
     std::vector<SDL_Rect> sent;
     if (whole) {
         // Black bars where the window's shape is not the screen's.
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         sent.push_back({0, 0, surface->w, surface->h});
-        copyToSurface(frame, onSurface, *surface);
+        if (!onSurface.empty()) copyToSurface(frame, onSurface, *surface);
     } else {
         for (const ui::raster::IRect& changed : window_->frames().changedRegions()) {
-            const ui::raster::IRect r = ui::raster::IRect{changed.x0 + letterbox_.left, changed.y0 + letterbox_.top,
-                                                  changed.x1 + letterbox_.left, changed.y1 + letterbox_.top}
-                                        .intersect(onSurface);
+            const ui::raster::IRect r =
+                ui::raster::IRect{changed.x0 + left, changed.y0 + top, changed.x1 + left, changed.y1 + top}.intersect(onSurface);
             if (r.empty()) continue;
             copyToSurface(frame, r, *surface);
             sent.push_back({r.x0, r.y0, r.width(), r.height()});

@@ -82,16 +82,11 @@ void MailComposer::presentOn(Completion completion, MailDestination destination)
 MailDelivery MailComposer::deliver(MailDestination destination) const {
     for (const auto& address : content_.recipients)
         if (auto valid = MailMessage::checkAddress(address); !valid) return {MailDelivery::Way::failed, valid.error()};
-    if (destination != MailDestination::outbox) {
-        if (!route_.mailClient) {
-            if (destination == MailDestination::mailProgram) return {MailDelivery::Way::failed, "no mail program is set up"};
-        } else if (auto ran = runMailClient(*route_.mailClient); ran.ok()) {
-            return {MailDelivery::Way::mailClient, route_.mailClient->string()};
-        } else if (destination == MailDestination::mailProgram) {
-            return {MailDelivery::Way::failed, ran.error()};
-        } else {
-            core::log("Mail:: " + ran.error() + "; keeping the message in the outbox");
-        }
+    if (destination == MailDestination::mailProgram) {
+        if (!route_.mailClient) return {MailDelivery::Way::failed, "no mail program is set up"};
+        auto ran = runMailClient(*route_.mailClient);
+        if (!ran) return {MailDelivery::Way::failed, ran.error()};
+        return {MailDelivery::Way::mailClient, route_.mailClient->string()};
     }
     auto saved = saveToOutbox();
     if (!saved) return {MailDelivery::Way::failed, saved.error()};

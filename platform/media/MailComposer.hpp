@@ -19,8 +19,8 @@ struct MailRoute {
     static MailRoute desktop();
 };
 
-// Where a message may go: the mail program, falling back to the outbox; or only one of them.
-enum class MailDestination { mailProgramElseOutbox, mailProgram, outbox };
+// Where a message goes: to the mail program, or into the outbox.
+enum class MailDestination { mailProgram, outbox };
 
 struct MailDelivery {
     enum class Way { mailClient, outbox, failed };
@@ -43,7 +43,7 @@ public:
     const MailRoute& route() const { return route_; }
     // Hands the message over on a queue of its own (a mail program may stay open until the user
     // is done) and reports on the main queue. Says on the console where the message went.
-    void presentOn(Completion completion = {}, MailDestination destination = MailDestination::mailProgramElseOutbox);
+    void presentOn(Completion completion, MailDestination destination);
 
     // The message written as an RFC 5322 file in the outbox.
     core::Result<std::filesystem::path> saveToOutbox() const;

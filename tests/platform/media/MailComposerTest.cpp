@@ -138,8 +138,7 @@ protected:
         for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
         return args;
     }
-    static MailDelivery deliver(MailComposer& composer,
-                                MailDestination destination = MailDestination::mailProgramElseOutbox) {
+    static MailDelivery deliver(MailComposer& composer, MailDestination destination) {
         std::optional<MailDelivery> delivered;
         composer.presentOn([&](const MailDelivery& d) { delivered = d; }, destination);
         EXPECT_TRUE(core::RunLoop::runUntil([&] { return delivered.has_value(); }, 20));
@@ -152,7 +151,7 @@ protected:
 TEST_F(MailComposerTest, WithoutAMailProgramTheMessageLandsInTheOutbox) {
     MailComposer composer(supportMail(), {std::nullopt, outbox()});
     EXPECT_TRUE(composer.isComponentEnabled());
-    const auto delivery = deliver(composer);
+    const auto delivery = deliver(composer, MailDestination::outbox);
     ASSERT_EQ(delivery.way, MailDelivery::Way::outbox) << delivery.detail;
     EXPECT_EQ(fs::path(delivery.detail).parent_path(), outbox());
     EXPECT_EQ(fs::path(delivery.detail).extension(), ".eml");
@@ -164,7 +163,7 @@ TEST_F(MailComposerTest, AMailProgramGetsEachTextAsOneArgument) {
     auto content = supportMail();
     content.subject = "Feedback; $(touch pwned) `id`";
     MailComposer composer(content, {fakeMailClient(0), outbox()});
-    const auto delivery = deliver(composer);
+    const auto delivery = deliver(composer, MailDestination::mailProgram);
     ASSERT_EQ(delivery.way, MailDelivery::Way::mailClient) << delivery.detail;
     const auto args = recordedArguments();
     ASSERT_EQ(args.size(), 8u);
@@ -182,13 +181,6 @@ TEST_F(MailComposerTest, AMailProgramGetsEachTextAsOneArgument) {
     EXPECT_FALSE(fs::exists(outbox()));
 }
 
-TEST_F(MailComposerTest, AFailingMailProgramLeavesTheMessageInTheOutbox) {
-    MailComposer composer(supportMail(), {fakeMailClient(3), outbox()});
-    const auto delivery = deliver(composer);
-    EXPECT_EQ(delivery.way, MailDelivery::Way::outbox) << delivery.detail;
-    EXPECT_TRUE(fs::exists(delivery.detail));
-}
-
 TEST_F(MailComposerTest, EachDestinationTakesTheMessageOnlyWhereItSaysAndTheMailProgramStaysOffTheTerminal) {
     struct Case {
         const char* name;
@@ -197,8 +189,7 @@ TEST_F(MailComposerTest, EachDestinationTakesTheMessageOnlyWhereItSaysAndTheMail
         MailDelivery::Way way;
         bool programRan;
     } cases[] = {
-        {"the mail program takes it", MailDestination::mailProgramElseOutbox, 0, MailDelivery::Way::mailClient, true},
-        {"the mail program fails, the outbox", MailDestination::mailProgramElseOutbox, 3, MailDelivery::Way::outbox, true},
+        {"the mail program takes it", MailDestination::mailProgram, 0, MailDelivery::Way::mailClient, true},
         {"only the mail program, which fails", MailDestination::mailProgram, 3, MailDelivery::Way::failed, true},
         {"only the mail program, and there is none", MailDestination::mailProgram, std::nullopt, MailDelivery::Way::failed,
          false},
@@ -225,8 +216,8 @@ TEST_F(MailComposerTest, ABadRecipientDeliversNothing) {
     auto content = supportMail();
     content.recipients = {"--help"};
     MailComposer composer(content, {fakeMailClient(0), outbox()});
-    const auto delivery = deliver(composer);
-    EXPECT_EQ(delivery.way, MailDelivery::Way::failed);
+    for (const MailDestination destination : {MailDestination::mailProgram, MailDestination::outbox})
+        EXPECT_EQ(deliver(composer, destination).way, MailDelivery::Way::failed);
     EXPECT_FALSE(fs::exists(root_.path() / "args.txt"));
     EXPECT_FALSE(fs::exists(outbox()));
 }
@@ -235,7 +226,7 @@ TEST_F(MailComposerTest, NoMailProgramAndNoOutboxMeansMailIsNotEnabled) {
     std::ofstream(root_.path() / "file") << "not a folder";
     MailComposer composer(supportMail(), {std::nullopt, root_.path() / "file" / "outbox"});
     EXPECT_FALSE(composer.isComponentEnabled());
-    EXPECT_EQ(deliver(composer).way, MailDelivery::Way::failed);
+    EXPECT_EQ(deliver(composer, MailDestination::outbox).way, MailDelivery::Way::failed);
 }
 
 TEST_F(MailComposerTest, TheDesktopRouteTakesXdgEmailOnlyFromAbsoluteFolders) {

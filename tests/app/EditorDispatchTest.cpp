@@ -712,10 +712,12 @@ TEST_F(EditorDispatch, EyelashesSitOnEachEyeAndFollowAnEyeSizeStep) {
             both |= lashBox;
             EXPECT_GE(lashBox.width, 0.9 * points.corners) << "from corner to corner";
             if (afterSizeStep) {
-                // The lashes grew and moved with the eye.
+                // The lashes grew and moved with the eye; the picture, past its corners, grows by
+                // its width over the corners' distance on it.
                 const double grew = points.corners - unchangedPoints[eye].corners;
                 ASSERT_GT(grew, 4) << "the step made the eye larger";
-                EXPECT_NEAR(lashBox.width - unchangedEyes[eye].width, grew, 3);
+                EXPECT_NEAR(lashBox.width - unchangedEyes[eye].width,
+                            grew * lashes->eyelashImage->size().width / lashes->baseWidth, 3);
                 EXPECT_NEAR((lashBox.x + lashBox.width / 2.0) - (unchangedEyes[eye].x + unchangedEyes[eye].width / 2.0),
                             (points.box.x + points.box.width / 2) -
                                 (unchangedPoints[eye].box.x + unchangedPoints[eye].box.width / 2),

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,11 +11,15 @@
 namespace pellix::tools {
 namespace {
 
-// A lash strip picture: the lid line runs from the bottom-left to the bottom-right corner and
-// rises to `apex` pixels above the bottom in the middle, so the strip's corners sit on the eye's
-// corners (baseWidth = the picture's width) and its arch on the lid. The left end sits on the outer
-// corner (the second eye gets the picture mirrored).
-constexpr int stripWidth = 480;
+// A lash strip picture: the lid line runs along the bottom from the outer corner (on the left; the
+// second eye gets the picture mirrored) to the inner corner at the bottom-right, `baseWidth` apart,
+// and rises to `apex` pixels above the bottom between them, so the strip's corners sit on the
+// eye's corner points and its arch on the lid. The eye's outer corner points lie inside the corner
+// the eye shows (by a fifth to a quarter of the eye's width), so the lashes go on past the
+// outer point, tapering, over a tail on the left.
+constexpr int baseWidth = 480;
+constexpr int tailWidth = 120;
+constexpr int stripWidth = tailWidth + baseWidth;
 constexpr int stripHeight = 200;
 
 struct LashStyle {
@@ -54,16 +59,22 @@ std::vector<LashCategory> lashCategories() {
     };
 }
 
+// The lid at x; flat along the bottom over the tail.
 double lidY(double x, double apex) {
-    return stripHeight - apex * std::pow(std::sin(CV_PI * x / stripWidth), 0.85);
+    const double u = std::max(0.0, (x - tailWidth) / baseWidth);
+    return stripHeight - apex * std::pow(std::sin(CV_PI * u), 0.85);
 }
 
 cv::Mat lashStrip(const LashStyle& style, Random& random) {
     StickerCanvas canvas(stripWidth, stripHeight, 3);
     const Paint ink = solid(fromHex(style.colour));
-    for (int i = 0; i < style.count; ++i) {
-        const double u = 0.03 + 0.94 * (i + random.range(-0.3, 0.3)) / (style.count - 1);
-        const double x = u * stripWidth, y = lidY(x, style.apex);
+    // u is the place along the lid from the outer corner point (0) to the inner one (1); the tail's
+    // lashes (u below 0) come at the same spacing and shorten towards its end.
+    const double spacing = 0.94 / (style.count - 1), first = 0.03 - double(tailWidth - 6) / baseWidth;
+    const int count = int((0.97 - first) / spacing) + 1;
+    for (int i = 0; i < count; ++i) {
+        const double u = first + (i + random.range(-0.3, 0.3)) * spacing;
+        const double x = tailWidth + u * baseWidth, y = lidY(x, style.apex);
         // Up and away from the middle, along the lid's normal.
         const double slope = (lidY(x + 1, style.apex) - lidY(x - 1, style.apex)) / 2;
         cv::Point2d direction(slope, -1.0);
@@ -92,9 +103,11 @@ cv::Mat lashStrip(const LashStyle& style, Random& random) {
             canvas.stroke(piece, style.root * (1.0 - 0.32 * part), ink);
         }
     }
+    // The lash line along the lid, wide enough to stay a dark line where the strip is drawn a
+    // tenth of this size.
     Polygon band;
-    for (int x = 0; x <= stripWidth; x += 4) band.emplace_back(x, lidY(x, style.apex) - 1);
-    canvas.stroke(band, 3.5, ink);
+    for (int x = 0; x <= stripWidth; x += 4) band.emplace_back(x, lidY(x, style.apex) - 3);
+    canvas.stroke(band, 7, ink);
     return canvas.picture();
 }
 
@@ -113,7 +126,7 @@ Json writeEyelashLooks(const ContentTree& tree) {
         Json items = Json::array();
         for (const auto& style : category.styles) {
             ++id;
-            items.push_back(Json{{"id", id}, {"apexHeight", style.apex}, {"baseWidth", stripWidth}});
+            items.push_back(Json{{"id", id}, {"apexHeight", style.apex}, {"baseWidth", baseWidth}});
             jobs.push_back({"makeup/eye/" + std::string(category.name) + "/image_" + std::to_string(id) + ".png", style, id});
         }
         catalogue[category.name] = std::move(items);

@@ -1,9 +1,33 @@
 #include "effects/EyelashBlend_Metal.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "effects/MakeupQuads.hpp"
 #include "foundation/ImageHelpers.hpp"
 
 namespace pellix {
+namespace {
+
+// The lash picture reduced by area averaging to the pixels its strip covers on the target. A
+// picture many times the strip's size, sampled as it is, keeps only the lashes that happen to
+// fall on sample points and shows as scattered dots.
+img::ImagePtr reducedToStrip(const img::ImagePtr& picture, const std::vector<float>& strip, const gpu::Texture& target) {
+    // Between two vertices, in target pixels; 0 and 4 are the strip's top ends, 0 and 1 its
+    // left end's top and bottom.
+    const auto apart = [&](int a, int b) {
+        return std::hypot((strip[2 * a] - strip[2 * b]) / 2 * target.width(),
+                          (strip[2 * a + 1] - strip[2 * b + 1]) / 2 * target.height());
+    };
+    const double length = apart(0, 4), height = apart(0, 1);
+    const int width = std::min(picture->pixelWidth(), int(std::ceil(length)));
+    const int rows = std::min(picture->pixelHeight(), int(std::ceil(height)));
+    if (width < 1 || rows < 1 || (width == picture->pixelWidth() && rows == picture->pixelHeight())) return picture;
+    const auto reduced = resizeImageUsingVImageWithSize(*picture, {double(width), double(rows)});
+    return reduced ? reduced : picture;
+}
+
+}  // namespace
 
 EyelashBlend_Metal::EyelashBlend_Metal(core::Size2D size, std::shared_ptr<FaceData> faceData)
     : BaseBlend_Metal("eyeVertex", "eyeFragment", size), faceData(std::move(faceData)) {}
@@ -25,12 +49,12 @@ void EyelashBlend_Metal::applyEyelash(const EyelashModelPtr& model) {
     if (!faceData || !faceData->hasEyelashPoints() || !model || !model->eyelashImage || !model->tune) return;
     vertexDataRight = faceData->eyelashVertices(true, *model, size.width, size.height);
     vertexDataLeft = faceData->eyelashVertices(false, *model, size.width, size.height);
-    const auto texture = resources->getTextureFrom(model->eyelashImage);
+    const auto texture = resources->getTextureFrom(reducedToStrip(model->eyelashImage, vertexDataRight, *blenedTexture()));
     if (!texture) return;
     constexpr std::array<float, 4> noColour{0, 0, 0, 0};
     renderEyelash(texture, currentTexture(), noColour, blenedTexture(), vertexDataRight, model->eyeTextureData, nullptr,
                   model->tune->convertValue());
-    const auto turned = rotatedHalfTurn(*model->eyelashImage);
+    const auto turned = rotatedHalfTurn(*reducedToStrip(model->eyelashImage, vertexDataLeft, *blenedTexture()));
     const auto turnedTexture = resources->getTextureFrom(turned);
     if (!turnedTexture) return;
     renderEyelash(turnedTexture, currentTexture(), noColour, blenedTexture(), vertexDataLeft, model->eyeTextureData, nullptr,

@@ -3,6 +3,7 @@
 
 #include "content/EyelashModel.hpp"
 #include "effects/EyelashBlend_Metal.hpp"
+#include "face/FaceDetector.hpp"
 #include "tests/effects/MakeupPassFixture.hpp"
 
 namespace pellix {
@@ -103,6 +104,87 @@ TEST_F(EyelashBlendTest, AGeneratedLashFollowsAMovedPointAndOpacityZeroLeavesThe
     model->eyelashImage = nullptr;
     pass->redraw();
     EXPECT_EQ(cv::countNonZero(changed(result(*pass), photo())), 0);
+}
+
+// On real photos the lashes go from the inner corner to the outer corner the eye shows (marked by
+// looking at the photos, a fifth of the eye's width or so past the eye's outer corner point), and
+// at the photo's size they are one line along the lid: the lash picture, many times the strip's
+// size, sampled without filtering shows as scattered dots.
+TEST_F(EyelashBlendTest, OnRealPhotosLashesRunCornerToCornerAsOneLineAlongTheLid) {
+    struct Photo {
+        const char* name;
+        img::ImagePtr picture;
+        std::shared_ptr<FaceData> face;
+        cv::Point2d outerCorners[2];  // of the image-left eye, then the image-right one
+    };
+    const auto closeup = *img::Image::load(test::dataPath("faces/closeup-hair.jpg"));
+    std::shared_ptr<FaceData> closeupFace;
+    FaceDetector::detectFaceFrom(*closeup, [&](const std::vector<FaceLandMarkPtr>& faces) {
+        if (faces.size() == 1) closeupFace = std::make_shared<FaceData>(faces[0]);
+    });
+    ASSERT_TRUE(closeupFace);
+    const Photo photos[] = {{"closeup-hair", closeup, closeupFace, {{147, 375}, {421, 406}}},
+                            {"portrait", test::portraitImage(), face, {{192, 100}, {258, 102}}}};
+    const auto model = lash(contentPicture("makeup/eye/Volume/image_5.png"), 90, 480);
+    ASSERT_TRUE(model->eyelashImage);
+    for (const Photo& photo : photos) {
+        SCOPED_TRACE(photo.name);
+        const auto pass = MetalShader::make<EyelashBlend_Metal>(photo.picture->size(), photo.face);
+        auto& resources = RenderingResources::shared();
+        pass->textureDrawer->drawWithTexture(resources.getTextureFrom(photo.picture), pass->currentTexture());
+        pass->applyEyelash(model);
+        const cv::Mat drawn = result(*pass);
+        cv::Mat before, after;
+        cv::cvtColor(photo.picture->uprightBitmap().mat(), before, cv::COLOR_BGRA2GRAY);
+        cv::cvtColor(drawn, after, cv::COLOR_BGRA2GRAY);
+        const cv::Mat darkened = before - after >= 8;
+
+        const auto& p = photo.face->landmark->landmarkPoint();
+        const double middle = (p[12].x + p[16].x) / 2;
+        cv::Mat shown = drawn.clone();
+        for (int eye = 0; eye < 2; ++eye) {
+            SCOPED_TRACE(eye == 0 ? "image-left eye" : "image-right eye");
+            const core::Point2D inner = p[eye == 0 ? 12 : 16], outerPoint = p[eye == 0 ? 8 : 20];
+            const double width = std::hypot(outerPoint.x - inner.x, outerPoint.y - inner.y);
+            const cv::Point2d along((outerPoint.x - inner.x) / width, (outerPoint.y - inner.y) / width);
+            const cv::Rect half = eye == 0 ? cv::Rect(0, 0, int(middle), drawn.rows)
+                                           : cv::Rect(int(middle), 0, drawn.cols - int(middle), drawn.rows);
+            std::vector<cv::Point> pixels;
+            cv::findNonZero(darkened(half), pixels);
+            ASSERT_FALSE(pixels.empty());
+            double reach = 0;
+            for (cv::Point q : pixels) {
+                q += half.tl();
+                reach = std::max(reach, (q.x - inner.x) * along.x + (q.y - inner.y) * along.y);
+            }
+            const cv::Point2d corner = photo.outerCorners[eye];
+            const double cornerReach = (corner.x - inner.x) * along.x + (corner.y - inner.y) * along.y;
+            // Sampled without filtering, the lash picture's strokes land on some pixels at full
+            // strength and miss their neighbours, so the darkening jumps from pixel to pixel: more
+            // than half of it departs from its own blur over a pixel. Drawn at the strip's size
+            // it is a line, smooth along the lid.
+            cv::Mat darkening = cv::Mat::zeros(drawn.size(), CV_32F), blurred;
+            cv::subtract(before(half), after(half), darkening(half), cv::noArray(), CV_32F);
+            darkening = cv::max(darkening, 0);
+            cv::GaussianBlur(darkening, blurred, {0, 0}, 1.0);
+            const double jumps = cv::sum(cv::abs(darkening - blurred))[0] / cv::sum(darkening)[0];
+            std::printf("%s eye %d: %.0f px wide, lashes reach %.2f of it, the corner lies at %.2f; jumps %.2f\n",
+                        photo.name, eye, width, reach / width, cornerReach / width, jumps);
+            EXPECT_NEAR(reach / width, cornerReach / width, 0.08) << "the lashes end at the eye's outer corner";
+            EXPECT_LE(jumps, 0.47) << "the lashes show as scattered dots";
+            shown.at<cv::Vec4b>(cv::Point(corner)) = {0, 255, 255, 255};
+        }
+        const double margin = (p[12].x - p[8].x) / 2;
+        const cv::Rect eyes = cv::Rect(cv::Point(cvRound(photo.outerCorners[0].x - margin), cvRound(std::min(p[10].y, p[18].y) - margin)),
+                                       cv::Point(cvRound(photo.outerCorners[1].x + margin), cvRound(std::max(p[14].y, p[22].y) + margin / 2))) &
+                              cv::Rect(0, 0, drawn.cols, drawn.rows);
+        // The eyes with their lashes (the marked corners in yellow) over the eyes as they were.
+        cv::Mat zoomed, original;
+        cv::resize(shown(eyes), zoomed, {}, 900.0 / eyes.width, 900.0 / eyes.width, cv::INTER_NEAREST);
+        cv::resize(photo.picture->uprightBitmap().mat()(eyes), original, zoomed.size(), 0, 0, cv::INTER_NEAREST);
+        cv::vconcat(zoomed, original, zoomed);
+        write(std::string("eyelash_real_") + photo.name + ".png", zoomed);
+    }
 }
 
 }  // namespace

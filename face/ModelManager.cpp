@@ -469,10 +469,42 @@ std::shared_ptr<img::Image> ModelManager::withoutRegion(const std::shared_ptr<im
     return resources->imageFrom(target);
 }
 
+namespace {
+
+// Of the face width: the soft edge of the lower face, beyond which nothing is facial hair.
+constexpr double kLowerFaceEdge = 0.03;
+
+// The part of a crop-sized matte of the crop's first face (`faces`, in the crop's points) that
+// lies on its lower face, with a soft edge: the hair model, run on the crop without its head
+// hair, still finds what the parsing left of the hair along its rim (at the temples, over the
+// brows), and that is no beard.
+std::shared_ptr<img::Image> onLowerFace(const std::shared_ptr<img::Image>& matte, const std::vector<ml::FaceHint>& faces,
+                                        core::Size2D crop) {
+    if (!matte || faces.empty()) return matte;
+    cv::Mat pixels = uprightPixels(*matte).mat().clone();
+    const double sx = pixels.cols / crop.width, sy = pixels.rows / crop.height;
+    ml::FaceHint scaled = faces.front();
+    for (auto& p : scaled.landmarks68) p = {p.x * sx, p.y * sy};
+    const auto face = ml::FaceRegions::of(scaled, pixels.size());
+    if (!face) return matte;
+    cv::Mat area = ml::polygonMask(pixels.size(), face->lowerFace());
+    const double edge = std::max(1.0, kLowerFaceEdge * face->faceWidth());
+    cv::dilate(area, area, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * int(edge) + 1, 2 * int(edge) + 1}));
+    cv::GaussianBlur(area, area, cv::Size(), edge / 2);
+    // The matte is opaque grey: its colour channels scale with the area, its alpha stays.
+    cv::Mat weights;
+    cv::Mat planes[] = {area, area, area, cv::Mat(area.size(), CV_8U, cv::Scalar(255))};
+    cv::merge(planes, 4, weights);
+    cv::multiply(pixels, weights, pixels, 1.0 / 255);
+    return img::Image::make(img::Bitmap(std::move(pixels)), matte->scale());
+}
+
+}  // namespace
+
 std::shared_ptr<img::Image> ModelManager::beardMaskWithMatting() {
     auto withoutHair = withoutRegion(getMask(OutputType::hair));
     runHairSegmentation(*withoutHair);
-    auto beard = hairPlane(hairSegmentationOutput, image_->size());
+    auto beard = onLowerFace(hairPlane(hairSegmentationOutput, image_->size()), faces_, image_->size());
     hairSegmentationOutput.reset();
     return beard;
 }

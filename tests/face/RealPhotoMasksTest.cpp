@@ -510,6 +510,25 @@ TEST_F(RealPhotoHairBuild, DarkFoliageBehindAHeadIsNotItsHair) {
     img::Image::make(img::Bitmap::fromStraight(shown))->writePNG(test::outputPath("real_hair_foliage_2008_001322.png"));
 }
 
+// Facial hair lies on the lower face. The beard is what the hair model still finds on the middle
+// crop once the parsing's hair is taken out of it, which leaves the hair's rim at the temples and
+// over the brows: none of it is a beard.
+TEST_F(RealPhotoHairBuild, FacialHairLiesOnTheLowerFace) {
+    for (const char* name : {"2008_001009.jpg", "2008_001322.jpg", "group-long-hair.jpg"}) {
+        const Built& b = built(name);
+        for (std::size_t f = 0; f < b.faces.size(); ++f) {
+            const MeasuredRegions regions(b.faces[f]->landmarks68(), {});
+            std::vector<cv::Point> lowerFace;
+            for (int i = 2; i <= 14; ++i) lowerFace.push_back(regions.d[i]);
+            for (int i = 35; i >= 31; --i) lowerFace.push_back(regions.d[i]);
+            cv::Mat around = MeasuredRegions::fill(b.photo.size(), lowerFace);
+            const int grow = std::max(3, int(0.1 * regions.width) | 1);
+            cv::dilate(around, around, cv::getStructuringElement(cv::MORPH_ELLIPSE, {grow, grow}));
+            EXPECT_EQ(cv::countNonZero((b.beard[f] >= 128) & ~around), 0) << name << " face " << f << ": beard off the lower face";
+        }
+    }
+}
+
 TEST_F(RealPhotoHairBuild, APhotoWithoutPeopleHasNoFaceAndNoError) {
     const auto photo = photoNamed("no-people-dogs.jpg");
     auto& manager = MaskManager::shared();

@@ -32,6 +32,10 @@ struct Head {
     cv::Mat under;  // its face and everything below it between its falls: no other head's hair falls there
 };
 
+// Of the face width: how near its head's skin, or hair that is that near it, hair above the brows
+// lies.
+constexpr double kCrownReach = 0.03;
+
 // Of the face height: how far above the brows a head's seat reaches.
 constexpr float kSeatAboveBrows = 0.5f;
 
@@ -100,8 +104,11 @@ cv::Mat seedsOf(const cv::Mat& likely, const std::vector<Head>& heads) {
 
 // Each pixel of `likely` that joins some head's seeds, labelled with that head (as the seeds are):
 // hair that joins one head only is that head's; where the hair of several heads runs together,
-// each pixel goes to the head it is nearest to along the hair, in that head's size.
-cv::Mat ownersOf(const cv::Mat& likely, const cv::Mat& seeds, const std::vector<Head>& heads) {
+// each pixel goes to the head it is nearest to along the hair, in that head's size. Hair lying
+// wholly above the brows (`aboveBrows`) is the frame's own head's only within `reach` of its skin
+// (`onHead`) or of its hair that is.
+cv::Mat ownersOf(const cv::Mat& likely, const cv::Mat& seeds, const std::vector<Head>& heads, const cv::Mat& onHead,
+                 const cv::Mat& aboveBrows, int reach) {
     cv::Mat components;
     const int count = cv::connectedComponents(likely, components, 8, CV_32S);
     // Hair that does not reach into the frame's own head is not its hair, whatever hangs beside it;
@@ -134,8 +141,39 @@ cv::Mat ownersOf(const cv::Mat& likely, const cv::Mat& seeds, const std::vector<
             else if (h != s) h = -1;
         }
     }
-    for (int i = 1; i < count; ++i)
-        if (head[i] == 0 && crown[i]) head[i] = 1;
+    // Hair above the brows lies on the head: within `reach` of its skin (`onHead`), or of hair that
+    // is. A tuft of leaves above a bald head is neither, even in the head's seat.
+    const auto near = [&](const cv::Mat& what) {
+        cv::Mat grown;
+        cv::dilate(what, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * reach + 1, 2 * reach + 1}));
+        std::vector<std::uint8_t> touches(count, 0);
+        for (int y = 0; y < likely.rows; ++y) {
+            const auto* label = components.ptr<std::int32_t>(y);
+            const auto* g = grown.ptr<std::uint8_t>(y);
+            for (int x = 0; x < likely.cols; ++x)
+                if (g[x]) touches[label[x]] = 1;
+        }
+        return touches;
+    };
+    const std::vector<std::uint8_t> nearSkin = near(onHead);
+    cv::Mat onSkin = cv::Mat::zeros(likely.size(), CV_8U);
+    std::vector<std::uint8_t> below(count, 0);
+    for (int y = 0; y < likely.rows; ++y) {
+        const auto* label = components.ptr<std::int32_t>(y);
+        const auto* above = aboveBrows.ptr<std::uint8_t>(y);
+        auto* out = onSkin.ptr<std::uint8_t>(y);
+        for (int x = 0; x < likely.cols; ++x) {
+            const int l = label[x];
+            if (l && nearSkin[l] && (head[l] == 1 || crown[l])) out[x] = 255;
+            if (!above[x]) below[l] = 1;
+        }
+    }
+    const std::vector<std::uint8_t> nearHairOnSkin = near(onSkin);
+    for (int i = 1; i < count; ++i) {
+        const bool onTheHead = nearSkin[i] || nearHairOnSkin[i];
+        if (head[i] == 0 && crown[i] && onTheHead) head[i] = 1;
+        if (head[i] == 1 && !below[i] && !onTheHead) head[i] = 0;
+    }
     // Hair over a face is that face's head's: whose face each pixel lies in (0 none, else 1 + index).
     cv::Mat faceOf = cv::Mat::zeros(likely.size(), CV_8U);
     for (std::size_t i = heads.size(); i-- > 0;) faceOf.setTo(int(i) + 1, heads[i].face);
@@ -269,7 +307,12 @@ cv::Mat ownHeadHair(const cv::Mat& hair, const WorkingFrame& frame, const FaceRe
     // Where the network finds skin likelier than hair (a bald head in shadow), it is skin.
     cv::Mat likely = hair >= kHairLevel;
     if (!skin.empty()) likely &= hair > skin;
-    const cv::Mat owners = ownersOf(likely, seedsOf(likely, heads), heads);
+    // The head's skin: its face, and the network's skin around it (a bald scalp).
+    cv::Mat onHead = heads.front().face.clone();
+    if (!skin.empty()) onHead |= skin >= kHairLevel;
+    const int reach = std::max(1, int(std::lround(kCrownReach * face.faceWidth())));
+    const cv::Mat owners =
+        ownersOf(likely, seedsOf(likely, heads), heads, onHead, polygonMask(size, face.aboveBrows(size)), reach);
     cv::Mat kept = owners == 1;
     const cv::Mat others = owners > 1;
     dropLeavesAboveHead(kept, frame, face);

@@ -11,9 +11,10 @@ namespace pellix::ml {
 // of several people runs together, what lies nearer that head along the hair than any other
 // head's own. A neighbour's strands that fall beside the neighbour's jaw stay the neighbour's
 // where they touch this head's hair. Walls, clothes and the neighbours' hair that a crop takes in
-// are dropped, long hair that falls from the head is kept. `skin` is the network's skin probability (or
-// empty): where skin is likelier than hair, it is skin. Small holes and narrow gaps inside the
-// hair are hair too (light streaks and highlights), unless they are skin.
+// are dropped, long hair that falls from the head is kept; above the brows, hair lies near the
+// head's skin. `skin` is the network's skin probability (or empty): where skin is likelier than
+// hair, it is skin. Small holes and narrow gaps inside the hair are hair too (light streaks and
+// highlights), unless they are skin.
 cv::Mat ownHeadHair(const cv::Mat& hair, const WorkingFrame& frame, const FaceRegions& face, const cv::Mat& skin);
 
 }  // namespace pellix::ml

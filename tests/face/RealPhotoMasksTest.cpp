@@ -510,6 +510,43 @@ TEST_F(RealPhotoHairBuild, DarkFoliageBehindAHeadIsNotItsHair) {
     img::Image::make(img::Bitmap::fromStraight(shown))->writePNG(test::outputPath("real_hair_foliage_2008_001322.png"));
 }
 
+// Boxes drawn by looking at the photos, on a face's hair (mostly its hair) and on what the
+// network takes for hair beside a head (leaves above a bald scalp; no one's hair).
+TEST_F(RealPhotoHairBuild, HairStaysOffWhatLiesBesideTheHeads) {
+    struct Box {
+        const char* photo;
+        cv::Point2d near;  // the top of the nose bridge of the face whose hair it is or is beside
+        cv::Rect box;
+        bool hair;
+        const char* what;
+    };
+    const Box boxes[] = {
+        {"2008_001009.jpg", {181, 102}, {132, 112, 14, 30}, true, "the girl's hair beside her cheek"},
+        {"2008_001322.jpg", {144, 179}, {101, 150, 8, 25}, true, "the left man's hair above his ear"},
+        {"2008_001322.jpg", {144, 179}, {144, 127, 9, 7}, false, "the leaves just above the left man's bald scalp"},
+    };
+    std::map<std::string, std::vector<cv::Rect>> drawn;
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(std::string(b.photo) + ": " + b.what);
+        const Built& built = RealPhotoHairBuild::built(b.photo);
+        const int f = faceNear(built.faces, b.near);
+        ASSERT_GE(f, 0);
+        cv::Mat region = cv::Mat::zeros(built.photo.size(), CV_8U);
+        region(b.box).setTo(255);
+        if (b.hair) {
+            EXPECT_GE(shareOn(built.hair[f], region), 0.7);
+        } else {
+            for (std::size_t other = 0; other < built.hair.size(); ++other)
+                EXPECT_LE(shareOn(built.hair[other], region), 0.1) << "face " << other << "'s hair";
+        }
+        drawn[b.photo].push_back(b.box);
+    }
+    for (const auto& [photo, rects] : drawn) {
+        const Built& built = RealPhotoHairBuild::built(photo);
+        writeChecked(built.photo, built.hair, rects, "real_hair_boxes_" + photo.substr(0, photo.rfind('.')) + ".png");
+    }
+}
+
 // Facial hair lies on the lower face. The beard is what the hair model still finds on the middle
 // crop once the parsing's hair is taken out of it, which leaves the hair's rim at the temples and
 // over the brows: none of it is a beard.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Parallel.hpp"
+#include "platform/ml/ColourOdds.hpp"
 
 namespace pellix::ml {
 namespace {
@@ -297,6 +298,82 @@ void dropLeavesAboveHead(cv::Mat& kept, const WorkingFrame& frame, const FaceReg
     }
 }
 
+// Of the face width: the band around the hair whose colours are what lies beside it.
+constexpr double kBesideFrom = 0.03, kBesideTo = 0.2;
+// Of the face width: the window over which a pixel's colour odds are taken together.
+constexpr double kOddsWindow = 0.04;
+// Hair the network is sure of, whose colours are the hair's.
+constexpr float kSureHair = 0.9f;
+// Outside the head, hair whose colour is this much less likely among the hair the network is sure
+// of on the head than among what lies beside the hair is not hair…
+constexpr float kUnlikeHair = 0.25f;
+// …when it is also lighter, by kLighter (L* × 255/100), than this share of the hair on the head.
+constexpr double kLightestHair = 0.9;
+constexpr int kLighter = 20;
+
+// The value (0…255) that `share` of a CV_8UC1 plane's pixels under a mask do not exceed.
+int percentileOver(const cv::Mat& values, const cv::Mat& mask, double share) {
+    int counts[256] = {};
+    int total = 0;
+    for (int y = 0; y < values.rows; ++y) {
+        const auto* v = values.ptr<std::uint8_t>(y);
+        const auto* m = mask.ptr<std::uint8_t>(y);
+        for (int x = 0; x < values.cols; ++x)
+            if (m[x]) ++counts[v[x]], ++total;
+    }
+    int below = 0;
+    for (int value = 0; value < 256; ++value)
+        if ((below += counts[value]) >= share * total) return value;
+    return 255;
+}
+
+// Beside the head the network takes a patterned wall, or a neck in shadow, for the dark hair
+// beside them. Outside the head and below the brows (above them, the sunlit ends of a full head of
+// hair are lighter than the rest), hair lighter than the hair on the head, in colours that the
+// hair the network is sure of on the head lacks and what lies beside the hair (but skin) has, is
+// taken off `kept`; the answer is what was taken off (CV_8UC1). `skin` is the network's skin plane.
+cv::Mat unlikeHair(cv::Mat& kept, const cv::Mat& hair, const cv::Mat& skin, const WorkingFrame& frame,
+                   const FaceRegions& face, const Head& own) {
+    const cv::Size size = kept.size();
+    const float width = face.faceWidth();
+    const int from = std::max(1, int(std::lround(kBesideFrom * width)));
+    const int to = std::max(2, int(std::lround(kBesideTo * width)));
+    cv::Mat unlike = cv::Mat::zeros(size, CV_8U);
+    // Only the hair and the band beside it are looked at.
+    const cv::Rect hairBox = cv::boundingRect(kept);
+    if (hairBox.empty()) return unlike;
+    const cv::Rect area = cv::Rect(hairBox.x - to, hairBox.y - to, hairBox.width + 2 * to, hairBox.height + 2 * to) &
+                          cv::Rect(cv::Point(), size);
+    const cv::RotatedRect head = face.headEllipse();
+    Polygon above = face.aboveBrows(size);
+    for (cv::Point2f& p : above) p -= cv::Point2f(area.tl());
+    const cv::Mat outside =
+        kept(area) & ~ellipseMask(area.size(), cv::RotatedRect(head.center - cv::Point2f(area.tl()), head.size, head.angle)) &
+        ~polygonMask(area.size(), above);
+    if (!cv::countNonZero(outside)) return unlike;
+    // How far each pixel lies from the hair: one pass, where wide dilations would cost.
+    cv::Mat distance;
+    cv::distanceTransform(~kept(area), distance, cv::DIST_L2, cv::DIST_MASK_5);
+    const cv::Mat sure = kept(area) & (hair(area) >= kSureHair) & own.seat(area);
+    const cv::Mat beside = (distance > from) & (distance <= to) & (skin(area) < kHairLevel) & frame.alpha(area);
+    cv::Mat lab;
+    cv::cvtColor(frame.colour(area), lab, cv::COLOR_BGR2Lab);
+    const ColourOdds colours(lab, sure, beside);
+    if (!colours.known()) return unlike;
+    cv::Mat logOdds;
+    cv::log(colours.odds(lab, outside), logOdds);
+    const int window = std::max(1, int(std::lround(kOddsWindow * width))) | 1;
+    cv::blur(logOdds, logOdds, {window, window});
+    // Only what is lighter than nearly all of the hair on the head: shade and shine vary the colours
+    // of long hair along it, and a background as dark as the hair is no lighter.
+    cv::Mat lightness;
+    cv::extractChannel(lab, lightness, 0);
+    const int lightest = percentileOver(lightness, sure, kLightestHair) + kLighter;
+    unlike(area).setTo(255, outside & (logOdds < std::log(kUnlikeHair)) & (lightness > lightest));
+    kept.setTo(0, unlike);
+    return unlike;
+}
+
 }  // namespace
 
 cv::Mat ownHeadHair(const cv::Mat& hair, const WorkingFrame& frame, const FaceRegions& face, const cv::Mat& skin) {
@@ -316,6 +393,8 @@ cv::Mat ownHeadHair(const cv::Mat& hair, const WorkingFrame& frame, const FaceRe
     cv::Mat kept = owners == 1;
     const cv::Mat others = owners > 1;
     dropLeavesAboveHead(kept, frame, face);
+    const cv::Mat unlike =
+        !skin.empty() ? unlikeHair(kept, hair, skin, frame, face, heads.front()) : cv::Mat::zeros(size, CV_8U);
     const double largestHole = kLargestHole * face.faceWidth();
     const int gap = std::max(3, int(kGap * face.faceWidth()) | 1);
     // Closed at half size (the gaps are coarse, and a wide closing costs). Nothing lies beyond the
@@ -327,13 +406,14 @@ cv::Mat ownHeadHair(const cv::Mat& hair, const WorkingFrame& frame, const FaceRe
                      cv::getStructuringElement(cv::MORPH_ELLIPSE, {halfGap, halfGap}), cv::Point(-1, -1), 1,
                      cv::BORDER_CONSTANT, cv::Scalar(0));
     cv::resize(half, closed, size, 0, 0, cv::INTER_NEAREST);
-    cv::Mat holes = (smallHoles(kept, int(largestHole * largestHole)) | (closed & ~kept)) & frame.alpha & ~others;
+    cv::Mat holes =
+        (smallHoles(kept, int(largestHole * largestHole)) | (closed & ~kept)) & frame.alpha & ~others & ~unlike;
     if (!skin.empty()) holes &= skin < kHairLevel;
 
     const int rim = std::max(1, int(std::lround(kRimShare * face.faceWidth())));
     cv::dilate(kept, kept, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * rim + 1, 2 * rim + 1}));
     cv::Mat own = cv::Mat::zeros(size, CV_32F);
-    hair.copyTo(own, kept & ~others);
+    hair.copyTo(own, kept & ~others & ~unlike);
     own.setTo(1, holes);
     return own;
 }

@@ -13,8 +13,9 @@ namespace pellix::ml {
 // where they touch this head's hair. Walls, clothes and the neighbours' hair that a crop takes in
 // are dropped, long hair that falls from the head is kept; above the brows, hair lies near the
 // head's skin. `skin` is the network's skin probability (or empty): where skin is likelier than
-// hair, it is skin. Small holes and narrow gaps inside the hair are hair too (light streaks and
-// highlights), unless they are skin.
+// hair, it is skin; with it, beside the head, hair lighter than the head's and coloured like what
+// lies around it is a wall or a neck. Small holes and narrow gaps inside the hair are hair too
+// (light streaks and highlights), unless they are skin.
 cv::Mat ownHeadHair(const cv::Mat& hair, const WorkingFrame& frame, const FaceRegions& face, const cv::Mat& skin);
 
 }  // namespace pellix::ml

@@ -511,8 +511,9 @@ TEST_F(RealPhotoHairBuild, DarkFoliageBehindAHeadIsNotItsHair) {
 }
 
 // Boxes drawn by looking at the photos, on a face's hair (mostly its hair) and on what the
-// network takes for hair beside a head (leaves above a bald scalp; no one's hair).
-TEST_F(RealPhotoHairBuild, HairStaysOffWhatLiesBesideTheHeads) {
+// network takes for hair beside a head (a patterned wall, leaves above a bald scalp, a collar
+// under hair or beside a turned cheek; no one's hair).
+TEST_F(RealPhotoHairBuild, HairStaysOffTheWallsLeavesAndCollarsBesideTheHeads) {
     struct Box {
         const char* photo;
         cv::Point2d near;  // the top of the nose bridge of the face whose hair it is or is beside
@@ -521,9 +522,14 @@ TEST_F(RealPhotoHairBuild, HairStaysOffWhatLiesBesideTheHeads) {
         const char* what;
     };
     const Box boxes[] = {
+        {"closeup-hair.jpg", {279, 393}, {400, 22, 30, 8}, true, "the sunlit, lighter ends on top of the man's hair"},
         {"2008_001009.jpg", {181, 102}, {132, 112, 14, 30}, true, "the girl's hair beside her cheek"},
+        {"2008_001009.jpg", {181, 102}, {122, 168, 25, 12}, false, "the wallpaper below the girl's hair, left of her chin"},
         {"2008_001322.jpg", {144, 179}, {101, 150, 8, 25}, true, "the left man's hair above his ear"},
         {"2008_001322.jpg", {144, 179}, {144, 127, 9, 7}, false, "the leaves just above the left man's bald scalp"},
+        {"2007_007763.jpg", {331, 248}, {365, 215, 10, 30}, true, "the hair of the woman turned sideways"},
+        {"2007_007763.jpg", {331, 248}, {347, 284, 10, 9}, false, "her collar under her hair"},
+        {"2008_002079.jpg", {69, 205}, {81, 215, 10, 20}, false, "the collar and tie beside the young man's cheek"},
     };
     std::map<std::string, std::vector<cv::Rect>> drawn;
     for (const Box& b : boxes) {
@@ -551,7 +557,7 @@ TEST_F(RealPhotoHairBuild, HairStaysOffWhatLiesBesideTheHeads) {
 // crop once the parsing's hair is taken out of it, which leaves the hair's rim at the temples and
 // over the brows: none of it is a beard.
 TEST_F(RealPhotoHairBuild, FacialHairLiesOnTheLowerFace) {
-    for (const char* name : {"2008_001009.jpg", "2008_001322.jpg", "group-long-hair.jpg"}) {
+    for (const char* name : {"2008_001009.jpg", "2008_001322.jpg", "group-long-hair.jpg", "2007_007763.jpg"}) {
         const Built& b = built(name);
         for (std::size_t f = 0; f < b.faces.size(); ++f) {
             const MeasuredRegions regions(b.faces[f]->landmarks68(), {});

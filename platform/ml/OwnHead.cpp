@@ -33,9 +33,9 @@ struct Head {
     cv::Mat under;  // its face and everything below it between its falls: no other head's hair falls there
 };
 
-// Of the face width: how near its head's skin, or hair that is that near it, hair above the brows
-// lies.
-constexpr double kCrownReach = 0.03;
+// Of the face width: hair above the brows lies this near its head's skin, or this near hair that
+// does (the locks of a crown part by narrow gaps).
+constexpr double kCrownReach = 0.03, kLockReach = 0.05;
 
 // Of the face height: how far above the brows a head's seat reaches.
 constexpr float kSeatAboveBrows = 0.5f;
@@ -106,10 +106,10 @@ cv::Mat seedsOf(const cv::Mat& likely, const std::vector<Head>& heads) {
 // Each pixel of `likely` that joins some head's seeds, labelled with that head (as the seeds are):
 // hair that joins one head only is that head's; where the hair of several heads runs together,
 // each pixel goes to the head it is nearest to along the hair, in that head's size. Hair lying
-// wholly above the brows (`aboveBrows`) is the frame's own head's only within `reach` of its skin
-// (`onHead`) or of its hair that is.
+// wholly above the brows (`aboveBrows`) is the frame's own head's only within `skinReach` of its
+// skin (`onHead`) or within `hairReach` of its hair that is.
 cv::Mat ownersOf(const cv::Mat& likely, const cv::Mat& seeds, const std::vector<Head>& heads, const cv::Mat& onHead,
-                 const cv::Mat& aboveBrows, int reach) {
+                 const cv::Mat& aboveBrows, int skinReach, int hairReach) {
     cv::Mat components;
     const int count = cv::connectedComponents(likely, components, 8, CV_32S);
     // Hair that does not reach into the frame's own head is not its hair, whatever hangs beside it;
@@ -142,9 +142,9 @@ cv::Mat ownersOf(const cv::Mat& likely, const cv::Mat& seeds, const std::vector<
             else if (h != s) h = -1;
         }
     }
-    // Hair above the brows lies on the head: within `reach` of its skin (`onHead`), or of hair that
-    // is. A tuft of leaves above a bald head is neither, even in the head's seat.
-    const auto near = [&](const cv::Mat& what) {
+    // Hair above the brows lies on the head: near its skin (`onHead`), or near hair that is. A tuft
+    // of leaves above a bald head is neither, even in the head's seat.
+    const auto near = [&](const cv::Mat& what, int reach) {
         cv::Mat grown;
         cv::dilate(what, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * reach + 1, 2 * reach + 1}));
         std::vector<std::uint8_t> touches(count, 0);
@@ -156,7 +156,7 @@ cv::Mat ownersOf(const cv::Mat& likely, const cv::Mat& seeds, const std::vector<
         }
         return touches;
     };
-    const std::vector<std::uint8_t> nearSkin = near(onHead);
+    const std::vector<std::uint8_t> nearSkin = near(onHead, skinReach);
     cv::Mat onSkin = cv::Mat::zeros(likely.size(), CV_8U);
     std::vector<std::uint8_t> below(count, 0);
     for (int y = 0; y < likely.rows; ++y) {
@@ -169,7 +169,7 @@ cv::Mat ownersOf(const cv::Mat& likely, const cv::Mat& seeds, const std::vector<
             if (!above[x]) below[l] = 1;
         }
     }
-    const std::vector<std::uint8_t> nearHairOnSkin = near(onSkin);
+    const std::vector<std::uint8_t> nearHairOnSkin = near(onSkin, hairReach);
     for (int i = 1; i < count; ++i) {
         const bool onTheHead = nearSkin[i] || nearHairOnSkin[i];
         if (head[i] == 0 && crown[i] && onTheHead) head[i] = 1;
@@ -387,9 +387,11 @@ cv::Mat ownHeadHair(const cv::Mat& hair, const WorkingFrame& frame, const FaceRe
     // The head's skin: its face, and the network's skin around it (a bald scalp).
     cv::Mat onHead = heads.front().face.clone();
     if (!skin.empty()) onHead |= skin >= kHairLevel;
-    const int reach = std::max(1, int(std::lround(kCrownReach * face.faceWidth())));
+    const int skinReach = std::max(1, int(std::lround(kCrownReach * face.faceWidth())));
+    const int hairReach = std::max(1, int(std::lround(kLockReach * face.faceWidth())));
     const cv::Mat owners =
-        ownersOf(likely, seedsOf(likely, heads), heads, onHead, polygonMask(size, face.aboveBrows(size)), reach);
+        ownersOf(likely, seedsOf(likely, heads), heads, onHead, polygonMask(size, face.aboveBrows(size)), skinReach,
+                 hairReach);
     cv::Mat kept = owners == 1;
     const cv::Mat others = owners > 1;
     dropLeavesAboveHead(kept, frame, face);

@@ -187,11 +187,64 @@ constexpr double kBlendShare = 0.15;
 // crop's view sees hair or skin.
 constexpr double kMiddleEdge = 0.015;
 
+// Of the face width: how far from the middle matte's hair the mirror image of a point may fall
+// and still lie on it (the two sides of a head are alike, not the same).
+constexpr double kMirrorSlack = 0.05;
+// Of the face width: the side of the least patch of hair on the head beyond the middle crop that
+// tells of that side of the head.
+constexpr double kLeastUnseen = 0.1;
+// The share of such hair whose mirror image must lie on the middle matte's hair.
+constexpr double kMirroredShare = 0.6;
+
+// The face's head where the middle crop does not see it whole (`area`: beyond its box or in the
+// band along an edge where its matte fades out), and the pixels of `hair` there whose mirror image
+// across the face lies on the middle matte's hair (`mirrored`). All CV_8UC1 on the part of the
+// photo at `origin` worked over.
+struct UnseenHead {
+    cv::Mat area, mirrored;
+    int least;  // pixels: fewer of a patch there tell nothing
+};
+
+UnseenHead unseenHeadOf(const ml::FaceRegions& face, cv::Point origin, const cv::Rect& seenWhole, const cv::Mat& hair,
+                        const cv::Mat& middleHair) {
+    const double least = kLeastUnseen * face.faceWidth();
+    UnseenHead unseen{cv::Mat::zeros(hair.size(), CV_8U), cv::Mat::zeros(hair.size(), CV_8U),
+                      std::max(1, int(std::lround(least * least)))};
+    const cv::RotatedRect head = face.headEllipse();
+    cv::ellipse(unseen.area, cv::RotatedRect(head.center - cv::Point2f(origin), head.size, head.angle), cv::Scalar(255),
+                cv::FILLED);
+    unseen.area(seenWhole & cv::Rect(cv::Point(), hair.size())).setTo(0);
+    const cv::Rect where = cv::boundingRect(unseen.area & hair);
+    if (where.empty()) return unseen;
+    const int slack = std::max(1, int(std::lround(kMirrorSlack * face.faceWidth())));
+    cv::Mat nearMiddle;
+    cv::dilate(middleHair, nearMiddle, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * slack + 1, 2 * slack + 1}));
+    const cv::Rect within(cv::Point(), hair.size());
+    core::parallelFor(where.y, where.br().y, 16, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto* inside = unseen.area.ptr<std::uint8_t>(y);
+            const auto* isHair = hair.ptr<std::uint8_t>(y);
+            auto* out = unseen.mirrored.ptr<std::uint8_t>(y);
+            for (int x = where.x; x < where.br().x; ++x) {
+                if (!inside[x] || !isHair[x]) continue;
+                const cv::Point2f m = face.mirrored(cv::Point2f(float(x + origin.x), float(y + origin.y)));
+                const cv::Point at(cvRound(m.x) - origin.x, cvRound(m.y) - origin.y);
+                if (within.contains(at) && nearMiddle.at<std::uint8_t>(at)) out[x] = 255;
+            }
+        }
+    });
+    return unseen;
+}
+
 // The middle crop shows the face at a size the models judge well; the large one adds the hair
 // beyond it. Hair of the large matte that does not join the middle matte's hair (a hedge or a
-// neighbour's head taken for the face's hair) is dropped, rim and all, the rim `radius` wide.
+// neighbour's head taken for the face's hair) is dropped, rim and all, the rim `radius` wide;
+// but not where it lies on the head out of the middle crop's whole view (`unseen`, when known)
+// and most of it there mirrors the middle matte's hair on the face's other side: the middle crop
+// ends at the face's side, and a strand beyond it may not reach the hair the middle matte sees.
 // The middle matte's hair lies inside `middleArea`.
-void keepWhatJoins(cv::Mat& grey, const cv::Mat& middleHair, const cv::Rect& middleArea, int radius) {
+void keepWhatJoins(cv::Mat& grey, const cv::Mat& middleHair, const cv::Rect& middleArea,
+                   const std::optional<UnseenHead>& unseen, int radius) {
     cv::Mat labels;
     const cv::Mat hair = grey >= 128;
     const int count = cv::connectedComponents(hair, labels, 8, CV_32S);
@@ -202,6 +255,19 @@ void keepWhatJoins(cv::Mat& grey, const cv::Mat& middleHair, const cv::Rect& mid
         const auto* middle = middleHair.ptr<std::uint8_t>(y);
         for (int x = middleArea.x; x < middleArea.br().x; ++x)
             if (middle[x]) joins[label[x]] = 1;
+    }
+    if (unseen) {
+        std::vector<int> inside(count, 0), mirrored(count, 0);
+        const cv::Rect where = cv::boundingRect(unseen->area);
+        for (int y = where.y; y < where.br().y; ++y) {
+            const auto* label = labels.ptr<std::int32_t>(y);
+            const auto* area = unseen->area.ptr<std::uint8_t>(y);
+            const auto* onMiddle = unseen->mirrored.ptr<std::uint8_t>(y);
+            for (int x = where.x; x < where.br().x; ++x)
+                if (area[x] && label[x]) ++inside[label[x]], mirrored[label[x]] += onMiddle[x] ? 1 : 0;
+        }
+        for (int i = 1; i < count; ++i)
+            if (inside[i] >= unseen->least && mirrored[i] >= kMirroredShare * inside[i]) joins[i] = 1;
     }
     joins[0] = 1;
     if (std::all_of(joins.begin(), joins.end(), [](std::uint8_t j) { return j != 0; })) return;  // nothing dropped
@@ -245,13 +311,13 @@ const cv::Mat& edgeOutside() {
 // out towards its box's edges, so hair that its crop cuts off does not end in a straight line
 // along the crop's border: the large matte, which sees beyond it, decides there. The middle
 // crop's closer view takes patterned background beside the head for hair, for want of the scene
-// around it: outside the head (`head`, the face's head ellipse when known), where the large
-// crop's view sees neither hair nor skin (`largeSeen`, over the large box, when known), the
-// middle matte adds nothing. Only the part of the photo the two boxes cover is worked over; the
-// rest stays black.
+// around it: outside the head (the head ellipse of `face`, when known), where the large crop's
+// view sees neither hair nor skin (`largeSeen`, over the large box, when known), the middle matte
+// adds nothing. Only the part of the photo the two boxes cover is worked over; the rest stays
+// black.
 FaceMaskPtr composedMattes(core::Size2D size, const std::shared_ptr<img::Image>& largeMatte, const core::Rect2D& large,
                            const cv::Mat& largeSeen, const std::shared_ptr<img::Image>& midMatte, const core::Rect2D& mid,
-                           const std::optional<cv::RotatedRect>& head) {
+                           const std::optional<ml::FaceRegions>& face) {
     const cv::Rect photo(0, 0, int(size.width), int(size.height));
     const auto inside = [&](const core::Rect2D& box) {
         return cv::Rect(int(box.minX()), int(box.minY()), int(box.width()), int(box.height())) & photo;
@@ -261,6 +327,7 @@ FaceMaskPtr composedMattes(core::Size2D size, const std::shared_ptr<img::Image>&
     cv::Mat grey = cv::Mat::zeros(part.size(), CV_8U);
     if (!largeArea.empty()) stretchedOver(*largeMatte, large, largeArea).copyTo(grey(largeArea - part.tl()));
     cv::Mat middleHair = cv::Mat::zeros(part.size(), CV_8U);
+    cv::Rect seenWhole;  // where the middle matte is not faded, in the part
     if (const cv::Rect area = midArea; !area.empty()) {
         const cv::Mat over = stretchedOver(*midMatte, mid, area);
         middleHair(area - part.tl()).setTo(255, over >= 128);
@@ -282,13 +349,20 @@ FaceMaskPtr composedMattes(core::Size2D size, const std::shared_ptr<img::Image>&
             const cv::Rect from = shared - cv::Point(int(large.minX()), int(large.minY()));
             if (!shared.empty() && (from & cv::Rect(cv::Point(), stretched.size())) == from)
                 stretched(from).copyTo(onLarge(shared - area.tl()));
-            if (head) cv::ellipse(onLarge, cv::RotatedRect(head->center - cv::Point2f(area.tl()), head->size, head->angle),
-                                  cv::Scalar(255), cv::FILLED);
+            if (face) {
+                const cv::RotatedRect head = face->headEllipse();
+                cv::ellipse(onLarge, cv::RotatedRect(head.center - cv::Point2f(area.tl()), head.size, head.angle),
+                            cv::Scalar(255), cv::FILLED);
+            }
             const int edge = std::max(1, int(std::lround(kMiddleEdge * area.width)));
             cv::dilate(onLarge, seen, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * edge + 1, 2 * edge + 1}));
         }
         const bool left = area.x > 0, top = area.y > 0;
         const bool right = area.br().x < photo.width, bottom = area.br().y < photo.height;
+        const int fromX = left ? int(std::ceil(bandX)) : 0, toX = right ? int(std::ceil(bandX)) : 0;
+        const int fromY = top ? int(std::ceil(bandY)) : 0, toY = bottom ? int(std::ceil(bandY)) : 0;
+        seenWhole = cv::Rect(area.x - part.x + fromX, area.y - part.y + fromY, std::max(0, area.width - fromX - toX),
+                             std::max(0, area.height - fromY - toY));
         core::parallelFor(0, area.height, 32, [&](int r0, int r1) {
             for (int r = r0; r < r1; ++r) {
                 const double wy = depth(0, area.height, r, top, bottom, bandY);
@@ -306,7 +380,9 @@ FaceMaskPtr composedMattes(core::Size2D size, const std::shared_ptr<img::Image>&
     // The rim dropped with a neighbour's hair is as wide at any box: a share of the photo's side.
     if (midMatte && !grey.empty()) {
         const int rim = std::max(1, int(0.01 * std::max(photo.width, photo.height)));
-        keepWhatJoins(grey, middleHair, midArea - part.tl(), rim);
+        const auto unseen = face ? std::optional(unseenHeadOf(*face, part.tl(), seenWhole, grey >= 128, middleHair))
+                                 : std::nullopt;
+        keepWhatJoins(grey, middleHair, midArea - part.tl(), unseen, rim);
     }
     cv::LUT(grey, edgeOutside(), grey);
     return FaceMask::fromOpaqueGreyPart(grey, part.tl(), photo.size());
@@ -571,8 +647,7 @@ ModelManager::PhotoHairMasks ModelManager::hairMaskWithMatting(const std::shared
 
     const auto hints = faceHints(landmark, {0, 0});
     const auto face = hints.empty() ? std::nullopt : ml::FaceRegions::of(hints.front(), cv::Size(int(size.width), int(size.height)));
-    auto hair = composedMattes(size, largeMatte, largeBox, largeSeen, midMatte, mid,
-                               face ? std::optional(face->headEllipse()) : std::nullopt);
+    auto hair = composedMattes(size, largeMatte, largeBox, largeSeen, midMatte, mid, face);
     return {std::move(hair), beardInPhoto.get()};
 }
 

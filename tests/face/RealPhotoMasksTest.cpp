@@ -518,9 +518,10 @@ TEST_F(RealPhotoHairBuild, DarkFoliageBehindAHeadIsNotItsHair) {
     img::Image::make(img::Bitmap::fromStraight(shown))->writePNG(test::outputPath("real_hair_foliage_2008_001322.png"));
 }
 
-// Boxes drawn by looking at the photos, on a face's hair (mostly its hair) and on what the
-// network takes for hair beside a head (a patterned wall, leaves above a bald scalp, a collar
-// under hair or beside a turned cheek; no one's hair).
+// Boxes drawn by looking at the photos, on a face's hair (mostly its hair: also where the face's
+// middle crop, which ends at the face's side, does not see it) and on what the network takes for
+// hair beside a head (a patterned wall, leaves above a bald scalp, a collar under hair or beside a
+// turned cheek; no one's hair).
 TEST_F(RealPhotoHairBuild, HairStaysOffTheWallsLeavesAndCollarsBesideTheHeads) {
     struct Box {
         const char* photo;
@@ -535,6 +536,7 @@ TEST_F(RealPhotoHairBuild, HairStaysOffTheWallsLeavesAndCollarsBesideTheHeads) {
         {"2008_001009.jpg", {181, 102}, {122, 168, 25, 12}, false, "the wallpaper below the girl's hair, left of her chin"},
         {"2008_001322.jpg", {144, 179}, {101, 150, 8, 25}, true, "the left man's hair above his ear"},
         {"2008_001322.jpg", {144, 179}, {144, 127, 9, 7}, false, "the leaves just above the left man's bald scalp"},
+        {"2008_001322.jpg", {389, 185}, {438, 161, 8, 10}, true, "the grey-haired man's hair above his right ear, past his face's side"},
         {"2007_007763.jpg", {331, 248}, {365, 215, 10, 30}, true, "the hair of the woman turned sideways"},
         {"2007_007763.jpg", {331, 248}, {347, 284, 10, 9}, false, "her collar under her hair"},
         {"2008_002079.jpg", {69, 205}, {81, 215, 10, 20}, false, "the collar and tie beside the young man's cheek"},
@@ -556,10 +558,16 @@ TEST_F(RealPhotoHairBuild, HairStaysOffTheWallsLeavesAndCollarsBesideTheHeads) {
         drawn[b.photo].emplace_back(b.near, b.box);
     }
     for (const auto& [photo, checked] : drawn) {
-        const Built& built = RealPhotoHairBuild::built(photo, checked.front().first);
+        // Each face's hair from the build that made it (a face built alone leaves the others empty).
+        std::vector<cv::Mat> hair;
         std::vector<cv::Rect> rects;
-        for (const auto& [near, box] : checked) rects.push_back(box);
-        writeChecked(built.photo, built.hair, rects, "real_hair_boxes_" + photo.substr(0, photo.rfind('.')) + ".png");
+        for (const auto& [near, box] : checked) {
+            const Built& built = RealPhotoHairBuild::built(photo, near);
+            hair.push_back(built.hair[faceNear(built.faces, near)]);
+            rects.push_back(box);
+        }
+        writeChecked(RealPhotoHairBuild::built(photo, checked.front().first).photo, hair, rects,
+                     "real_hair_boxes_" + photo.substr(0, photo.rfind('.')) + ".png");
     }
 }
 

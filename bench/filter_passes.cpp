@@ -51,7 +51,11 @@ struct AdjustRun {
     std::shared_ptr<HSBCBlend_Metal> pass;
 };
 
-const bench::Registrar lookup{{"lookup_filter", 3.0, [] { bench::fixture<LookupRun>().run(); },
+// The lookup run moves five pictures' worth of bytes (the photo read and the filtered picture
+// written, then both it and the canvas read and the canvas written) where the reference memcpy moves
+// two, so 2.5 is its floor before any table lookup; it measures 2.9-4.3 with the caches and loads of
+// the machines we run on, hence 5 and not the 3 of a single-pass filter.
+const bench::Registrar lookup{{"lookup_filter", 5.0, [] { bench::fixture<LookupRun>().run(); },
                                bench::copying(bench::kPictureBytes)}};
 const bench::Registrar adjust{{"adjust_apply", 10.0, [] { bench::fixture<AdjustRun>().run(); },
                                bench::copying(bench::kPictureBytes)}};

@@ -13,10 +13,14 @@ extern "C" {
 
 namespace pellix::media {
 namespace {
-// Below this many pixels (up to high definition, 1280 × 720) one thread decodes a frame in a few
-// milliseconds: handing frames to worker threads would cost more than it saves, a third more
-// processor time for a playing movie, spent waking threads and passing frames between them.
-constexpr int threadedDecodePixels = 1920 * 1080;
+// The threads a movie of `pixels` a frame decodes on (0: as many as the CPUs this process may
+// use). A small frame decodes faster than threads start and stop. Up to high definition (1280 ×
+// 720) two threads halve a frame's wait at no cost we can measure, where all eight of a machine
+// cost a third more processor time for a playing movie, spent waking threads and passing frames.
+int decodeThreadsFor(long long pixels) {
+    if (pixels < 640 * 480) return 1;
+    return pixels < 1920 * 1080 ? 2 : 0;
+}
 
 std::string ffmpegMessage(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -54,9 +58,8 @@ core::Result<std::unique_ptr<MovieDecoder>> MovieDecoder::open(const std::filesy
     movie->codec_ = avcodec_alloc_context3(codec);
     if (!movie->codec_ || avcodec_parameters_to_context(movie->codec_, stream->codecpar) < 0)
         return core::Error{"its video decoder cannot be set up"};
-    const bool large = static_cast<long long>(stream->codecpar->width) * stream->codecpar->height >= threadedDecodePixels;
-    movie->onWorkers_ = large;
-    movie->codec_->thread_count = large ? 0 : 1;  // 0: as many as the CPUs this process may use
+    movie->codec_->thread_count = decodeThreadsFor(static_cast<long long>(stream->codecpar->width) * stream->codecpar->height);
+    movie->onWorkers_ = movie->codec_->thread_count != 1;
     // Frames decode on the workers while the caller draws the one before.
     movie->codec_->thread_type = FF_THREAD_FRAME;
     if ((code = avcodec_open2(movie->codec_, codec, nullptr)) < 0)

@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
+#include "platform/ml/MaskDrawing.hpp"
 #include "platform/ml/NetworkWindow.hpp"
 #include "platform/ml/OwnHead.hpp"
 #include "platform/ml/PictureMemo.hpp"
@@ -55,13 +56,7 @@ cv::Mat headHairOf(const cv::Mat& hair, const FaceScene& scene, const cv::Mat& s
     const cv::Mat falls = fallsBelowChin(scene.face, own.size());
     cv::Mat labels;
     const int count = cv::connectedComponents((own >= kLikely) & (lower | falls), labels, 8, CV_32S);
-    std::vector<std::uint8_t> falling(count, 0);
-    for (int y = 0; y < labels.rows; ++y) {
-        const auto* label = labels.ptr<std::int32_t>(y);
-        const auto* below = falls.ptr<std::uint8_t>(y);
-        for (int x = 0; x < labels.cols; ++x)
-            if (below[x]) falling[label[x]] = 1;
-    }
+    const std::vector<std::uint8_t> falling = labelsMeeting(labels, count, falls);
     for (int y = 0; y < labels.rows; ++y) {
         const auto* label = labels.ptr<std::int32_t>(y);
         const auto* inside = lower.ptr<std::uint8_t>(y);

@@ -49,4 +49,15 @@ cv::Mat borderMask(cv::Size size, double share) {
     return border;
 }
 
+std::vector<std::uint8_t> labelsMeeting(const cv::Mat& labels, int count, const cv::Mat& where) {
+    std::vector<std::uint8_t> meets(count, 0);
+    for (int y = 0; y < labels.rows; ++y) {
+        const auto* label = labels.ptr<std::int32_t>(y);
+        const auto* at = where.ptr<std::uint8_t>(y);
+        for (int x = 0; x < labels.cols; ++x)
+            if (at[x]) meets[label[x]] = 1;
+    }
+    return meets;
+}
+
 }  // namespace pellix::ml

@@ -1,5 +1,6 @@
 #pragma once
 #include <opencv2/core.hpp>
+#include <cstdint>
 #include <vector>
 
 namespace pellix::ml {
@@ -17,5 +18,9 @@ Polygon scaledAboutCentre(const Polygon& polygon, float factor);
 cv::Mat polygonMask(cv::Size size, const Polygon& polygon);
 cv::Mat ellipseMask(cv::Size size, const cv::RotatedRect& ellipse);
 cv::Mat borderMask(cv::Size size, double share);
+
+// Per label of `labels` (CV_32S with `count` labels, as cv::connectedComponents gives them): 1 for
+// a label with a pixel where `where` (CV_8UC1, the same size) is set, else 0.
+std::vector<std::uint8_t> labelsMeeting(const cv::Mat& labels, int count, const cv::Mat& where);
 
 }  // namespace pellix::ml

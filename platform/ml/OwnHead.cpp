@@ -9,6 +9,7 @@
 
 #include "platform/core/Parallel.hpp"
 #include "platform/ml/ColourOdds.hpp"
+#include "platform/ml/MaskDrawing.hpp"
 
 namespace pellix::ml {
 namespace {
@@ -147,14 +148,7 @@ cv::Mat ownersOf(const cv::Mat& likely, const cv::Mat& seeds, const std::vector<
     const auto near = [&](const cv::Mat& what, int reach) {
         cv::Mat grown;
         cv::dilate(what, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * reach + 1, 2 * reach + 1}));
-        std::vector<std::uint8_t> touches(count, 0);
-        for (int y = 0; y < likely.rows; ++y) {
-            const auto* label = components.ptr<std::int32_t>(y);
-            const auto* g = grown.ptr<std::uint8_t>(y);
-            for (int x = 0; x < likely.cols; ++x)
-                if (g[x]) touches[label[x]] = 1;
-        }
-        return touches;
+        return labelsMeeting(components, count, grown);
     };
     const std::vector<std::uint8_t> nearSkin = near(onHead, skinReach);
     cv::Mat onSkin = cv::Mat::zeros(likely.size(), CV_8U);

@@ -16,6 +16,7 @@
 #include "platform/core/Parallel.hpp"
 #include "platform/ml/FaceRegions.hpp"
 #include "platform/ml/HairEvidence.hpp"
+#include "platform/ml/MaskDrawing.hpp"
 
 namespace pellix {
 namespace {
@@ -249,13 +250,7 @@ void keepWhatJoins(cv::Mat& grey, const cv::Mat& middleHair, const cv::Rect& mid
     const cv::Mat hair = grey >= 128;
     const int count = cv::connectedComponents(hair, labels, 8, CV_32S);
     if (count <= 1) return;
-    std::vector<std::uint8_t> joins(count, 0);
-    for (int y = middleArea.y; y < middleArea.br().y; ++y) {
-        const auto* label = labels.ptr<std::int32_t>(y);
-        const auto* middle = middleHair.ptr<std::uint8_t>(y);
-        for (int x = middleArea.x; x < middleArea.br().x; ++x)
-            if (middle[x]) joins[label[x]] = 1;
-    }
+    std::vector<std::uint8_t> joins = ml::labelsMeeting(labels(middleArea), count, middleHair(middleArea));
     if (unseen) {
         std::vector<int> inside(count, 0), mirrored(count, 0);
         const cv::Rect where = cv::boundingRect(unseen->area);

@@ -1,5 +1,6 @@
 // The lip colour, hair colour and eyelash passes.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -60,10 +61,27 @@ struct LipRecolorFragment {
     // The pigment's lightness moved by `d`, the pixel's difference from the lip's mean: one for one,
     // but for a soft knee near black and white instead of a clip, so the deepest creases under a
     // dark pigment and the brightest highlights under a light one keep some shape.
-    static float shadedLightness(float pigment, float d) {
-        constexpr float knee = 0.05f;
-        const auto softPositive = [](float v) { return v > 8 * knee ? v : knee * std::log1p(std::exp(v / knee)); };
-        return 1 - softPositive(1 - softPositive(pigment + d));
+    static float shadedLightness(float pigment, float d) { return 1 - softPositive(1 - softPositive(pigment + d)); }
+
+    // knee · ln(1 + e^(v / knee)): v itself from 8 knees up, nothing from −8 down (less than a
+    // two-hundredth of a byte's step), between them read from a table, as two logarithms and
+    // exponentials a pixel cost the lip pass about a quarter of its time.
+    static constexpr float kKnee = 0.05f, kKneeSpan = 8 * kKnee;
+    static constexpr int kKneeSteps = 256;
+    static float softPositive(float v) {
+        if (v >= kKneeSpan) return v;
+        if (v <= -kKneeSpan) return 0;
+        static const std::array<float, kKneeSteps + 1> table = [] {
+            std::array<float, kKneeSteps + 1> t{};
+            for (int i = 0; i <= kKneeSteps; ++i) {
+                const double at = -kKneeSpan + 2.0 * kKneeSpan * i / kKneeSteps;
+                t[i] = static_cast<float>(kKnee * std::log1p(std::exp(at / kKnee)));
+            }
+            return t;
+        }();
+        const float position = (v + kKneeSpan) * (kKneeSteps / (2 * kKneeSpan));
+        const int i = std::min(static_cast<int>(position), kKneeSteps - 1);
+        return table[i] + (table[i + 1] - table[i]) * (position - static_cast<float>(i));
     }
 
     static float4 shade(const FragmentContext& c) {

@@ -26,7 +26,8 @@ public:
     virtual ~FullScreenAd() = default;
     virtual const std::string& adUnitID() const = 0;
     // Covers the window of the controller's screen until the user closes the ad; a screen that
-    // cannot present (not in a window, already presenting) is reported as a failure.
+    // cannot present (not in a window, already presenting, its window showing another full-screen
+    // ad) is reported as a failure.
     virtual void presentFromRootViewController(ui::ViewController& controller) = 0;
 
     void setFullScreenContentDelegate(std::weak_ptr<FullScreenContentDelegate> delegate) {

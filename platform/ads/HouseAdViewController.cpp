@@ -16,6 +16,14 @@ HouseAdViewController::HouseAdViewController(img::ImagePtr picture, std::string 
     modalPresentationStyle = ui::ModalPresentationStyle::overFullScreen;
 }
 
+std::shared_ptr<HouseAdViewController> HouseAdViewController::shownIn(const ui::View& window) {
+    // A presented screen's view lies straight in the window, whoever presented it.
+    for (const auto& view : window.subviews())
+        if (auto* ad = dynamic_cast<HouseAdViewController*>(view->viewController()))
+            return std::static_pointer_cast<HouseAdViewController>(ad->shared_from_this());
+    return nullptr;
+}
+
 void HouseAdViewController::viewDidLoad() {
     auto& root = view();
     root.setBackgroundColor(ui::Color{0.05, 0.05, 0.07, 1});

@@ -23,6 +23,8 @@ public:
     // Escape closes the ad as its close button does.
     bool performKeyCommand(ui::KeyCommand command) override;
     const std::shared_ptr<ui::Button>& closeButton() const { return closeButton_; }
+    // The full-screen ad the window shows, if any.
+    static std::shared_ptr<HouseAdViewController> shownIn(const ui::View& window);
 
     static constexpr double closeButtonSide = 44;
 

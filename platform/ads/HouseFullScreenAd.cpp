@@ -1,6 +1,7 @@
 #include "platform/ads/HouseFullScreenAd.hpp"
 
 #include "platform/ads/HouseAdViewController.hpp"
+#include "platform/ui/Window.hpp"
 
 namespace pellix::ads {
 
@@ -15,6 +16,13 @@ void HouseFullScreenAd::presentFromRootViewController(ui::ViewController& contro
     const auto delegate = fullScreenContentDelegate();
     if (presented_) {
         if (delegate) delegate->adDidFailToPresentFullScreenContent(*this, "The ad has already been shown.");
+        return;
+    }
+    // One ad at a time: another one over an ad still on screen would hide it, and closing the top
+    // one would bring the other back as if it were new.
+    const ui::View* window = controller.isViewLoaded() ? controller.view().window() : nullptr;
+    if (window && HouseAdViewController::shownIn(*window)) {
+        if (delegate) delegate->adDidFailToPresentFullScreenContent(*this, "Another full-screen ad is on screen.");
         return;
     }
     // The screen's Close holds the ad: it lives as long as the screen is up, and the action runs once.

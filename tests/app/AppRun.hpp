@@ -32,6 +32,15 @@ public:
     // does unless the test wants it left.
     enum class LaunchAd { closed, leftOpen };
     core::Result<bool> start(LaunchOptions options = {}, LaunchAd launchAd = LaunchAd::closed) {
+        if (auto opened = open(std::move(options)); !opened) return opened;
+        if (!settleUntil([&] { return home() && !home()->videoLaunchScreenVC; }, 60))
+            return core::Error{"the launch did not end"};
+        if (auto ad = test::AppShellFixture::interstitialOnScreen(); ad && launchAd == LaunchAd::closed) click(*ad->closeButton());
+        settle();
+        return true;
+    }
+    // The window opened and the app launched, its launch video just begun.
+    core::Result<bool> open(LaunchOptions options = {}) {
         delegate_ = std::make_shared<AppDelegate>(std::move(options));
         ui::Application::shared().setDelegate(delegate_);
         sdl_ = std::make_unique<host::SdlHost>(ui::DeviceProfile::phone());
@@ -39,10 +48,6 @@ public:
         if (!opened) return opened;
         sdl_->setCapturesFrames(true);
         delegate_->applicationDidFinishLaunching(ui::Application::shared());
-        if (!settleUntil([&] { return home() && !home()->videoLaunchScreenVC; }, 60))
-            return core::Error{"the launch did not end"};
-        if (auto ad = test::AppShellFixture::interstitialOnScreen(); ad && launchAd == LaunchAd::closed) click(*ad->closeButton());
-        settle();
         return true;
     }
     // Closing the window is quitting: the app is told, as by the window manager.
@@ -61,6 +66,7 @@ public:
         sdl_->runOnce(0);
     }
     const host::SdlHost& host() const { return *sdl_; }
+    ui::Window& window() const { return sdl_->window(); }
     // Until nothing more is to be drawn.
     void settle() {
         for (int i = 0; i < 600; ++i) {
@@ -106,12 +112,16 @@ public:
     }
     // What the window manager tells the window (minimised, restored…).
     void windowEvent(Uint8 what) {
+        sendWindowEvent(what);
+        settle();
+    }
+    // The same, handled at the next turn.
+    void sendWindowEvent(Uint8 what) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
         e.window.windowID = sdl_->windowId();
         e.window.event = what;
         SDL_PushEvent(&e);
-        settle();
     }
     void shot(const std::string& name) {
         settle();

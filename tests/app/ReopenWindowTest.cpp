@@ -10,7 +10,9 @@
 #include "platform/ui/ImageView.hpp"
 #include "projects/MakeupProject.hpp"
 #include "projects/ProjectViewCell.hpp"
+#include "platform/ads/HouseAdViewController.hpp"
 #include "services/AppOpenAdManager.hpp"
+#include "services/InterstitialManager.hpp"
 #include "tests/app/AppRun.hpp"
 #include "tests/app/AppWindowFixture.hpp"
 #include "tests/app/EditorFixture.hpp"
@@ -93,8 +95,8 @@ TEST_F(ReopenWindow, AnEditedPhotoComesBackPixelForPixelAfterTheAppIsStartedAgai
 
 // From the second launch on, the launch interstitial covers the end of the launch video. In a new
 // process it is presented as its load ends and only its screen holds it; still a click on its
-// Close button ends it. An app-open ad that comes over it closes first, and a link the app was
-// started with has opened its screen beneath.
+// Close button ends it. A return to the app meanwhile brings no app-open ad over it, and a link
+// the app was started with has opened its screen beneath.
 TEST_F(ReopenWindow, TheSecondLaunchsAdClosesWithAClickOnItsButtonAndTheLinkWaitsBeneath) {
     {
         test::AppRun run(clock);
@@ -108,27 +110,70 @@ TEST_F(ReopenWindow, TheSecondLaunchsAdClosesWithAClickOnItsButtonAndTheLinkWait
     ASSERT_TRUE(launchAd) << "the second launch shows the launch interstitial";
     run.shot("second-launch-1-ad.png");
 
-    // Minimised and restored: the app-open ad comes over the launch ad. Its load, which a new
-    // process starts as it first becomes active, has ended by then.
+    // Minimised and restored: the app-open ad, loaded by then, does not come over the launch ad,
+    // which stays the one ad on screen.
     auto& appOpenAds = AppOpenAdManager::shared();
     if (!appOpenAds.hasAd()) appOpenAds.loadAd();
     ASSERT_TRUE(run.settleUntil([&] { return appOpenAds.hasAd(); }, 30)) << "no app-open ad loaded";
-    const auto appOpenAd = [&] {
-        return std::dynamic_pointer_cast<ads::HouseAdViewController>(run.navigation().presentedViewController());
-    };
     run.windowEvent(SDL_WINDOWEVENT_MINIMIZED);
     run.windowEvent(SDL_WINDOWEVENT_RESTORED);
-    ASSERT_TRUE(run.settleUntil([&] { return appOpenAd() != nullptr; }, 30)) << "no app-open ad came";
-    run.shot("second-launch-2-app-open-ad.png");
-    run.click(*appOpenAd()->closeButton());
-    EXPECT_FALSE(appOpenAd());
-    ASSERT_EQ(test::AppShellFixture::interstitialOnScreen(), launchAd) << "the launch ad is still there";
+    run.settleUntil([] { return false; }, 1);  // the return's tracking answer and its try
+    EXPECT_FALSE(run.navigation().presentedViewController()) << "an app-open ad came over the launch ad";
+    ASSERT_EQ(ads::HouseAdViewController::shownIn(run.window()), launchAd) << "the launch ad is still there";
+    run.shot("second-launch-2-restored.png");
 
     run.click(*launchAd->closeButton());
     EXPECT_FALSE(test::AppShellFixture::interstitialOnScreen()) << "a click on Close ends the launch ad";
     EXPECT_EQ(launchAd->view().window(), nullptr);
     EXPECT_EQ(run.navigation().viewControllers().size(), 3u) << "the link's screen waited beneath";
     run.shot("second-launch-3-link-screen.png");
+}
+
+// Minimised during the launch video of a later launch and restored: the app-open ad and the launch
+// interstitial, both due, never share the screen; the one that finds the other on screen gives way,
+// and closing the ad shown leaves the home screen.
+TEST_F(ReopenWindow, AMinimiseDuringTheLaunchVideoShowsOneAdAtATime) {
+    {
+        test::AppRun run(clock);
+        if (auto started = run.start(); !started) GTEST_SKIP() << "skipped: " << started.error();
+    }
+    InterstitialManager::resetSharedInstanceForTesting();  // a new process: nothing preloaded or held
+    test::AppRun run(clock);
+    ASSERT_TRUE(run.open());
+    const auto adsOnScreen = [&] {
+        int count = 0;
+        for (const auto& view : run.window().subviews())
+            count += dynamic_cast<ads::HouseAdViewController*>(view->viewController()) != nullptr;
+        return count;
+    };
+    int most = 0;
+    // Turns of the host, noting the most ads ever on screen at once, until the condition holds.
+    const auto watchUntil = [&](const std::function<bool()>& done, double seconds) {
+        return run.settleUntil([&] {
+            most = std::max(most, adsOnScreen());
+            return done();
+        }, seconds);
+    };
+    const auto launchScreenShown = [&] { return run.home() && run.home()->videoLaunchScreenVC; };
+    const double opened = clock.clock().now();
+    watchUntil([&] { return clock.clock().now() - opened >= 0.9; }, 30);
+    ASSERT_TRUE(launchScreenShown()) << "the launch video has ended already";
+    run.sendWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    watchUntil([&] { return clock.clock().now() - opened >= 1.4; }, 30);
+    run.sendWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    ASSERT_TRUE(watchUntil([&] { return !launchScreenShown(); }, 60)) << "the launch did not end";
+    const double ended = clock.clock().now();
+    watchUntil([&] { return clock.clock().now() - ended >= 5; }, 30);
+    EXPECT_LE(most, 1) << "two full-screen ads at once";
+    const auto shown = ads::HouseAdViewController::shownIn(run.window());
+    ASSERT_TRUE(shown) << "neither ad came";
+    run.shot("launch-minimised-1-ad.png");
+
+    run.click(*shown->closeButton());
+    watchUntil([&] { return clock.clock().now() - ended >= 10; }, 30);
+    EXPECT_EQ(adsOnScreen(), 0) << "closing the ad brought another";
+    EXPECT_LE(most, 1);
+    run.shot("launch-minimised-2-home.png");
 }
 
 }  // namespace

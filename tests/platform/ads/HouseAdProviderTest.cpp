@@ -236,5 +236,34 @@ TEST_F(Presenting, AScreenOutsideAWindowCannotPresent) {
     EXPECT_FALSE(ad->presentedScreen());
 }
 
+// A window shows one full-screen ad at a time, whichever screen of it asks: the root, or a hidden
+// screen of its own in the window (as interstitials are presented from). Once the first is closed
+// the other may come.
+TEST_F(Presenting, AnAdDoesNotComeOverAnotherInTheSameWindow) {
+    auto host = std::make_shared<ui::ViewController>();
+    window->addSubview(host->viewPtr());
+    host->view().setHidden(true);
+    const std::pair<ui::ViewController*, ui::ViewController*> presenters[] = {{root.get(), host.get()}, {host.get(), root.get()}};
+    for (const auto& [first, second] : presenters) {
+        SCOPED_TRACE(first == root.get() ? "the root first" : "the hidden screen first");
+        auto shown = std::make_shared<HouseFullScreenAd>("a", img::Image::make(img::Bitmap(9, 16)), "Shown", "Open");
+        auto later = std::make_shared<HouseFullScreenAd>("b", img::Image::make(img::Bitmap(9, 16)), "Later", "Open");
+        auto journal = std::make_shared<Journal>();
+        later->setFullScreenContentDelegate(journal);
+        shown->presentFromRootViewController(*first);
+        const auto screen = shown->presentedScreen();
+        ASSERT_TRUE(screen);
+        later->presentFromRootViewController(*second);
+        EXPECT_EQ(journal->lines, std::vector<std::string>{"Another full-screen ad is on screen."});
+        EXPECT_FALSE(later->presentedScreen());
+        EXPECT_EQ(HouseAdViewController::shownIn(*window), screen);
+        tapClose(*screen);
+        EXPECT_FALSE(HouseAdViewController::shownIn(*window));
+        later->presentFromRootViewController(*second);
+        EXPECT_EQ(journal->lines.back(), "will present") << "a refused ad may come once the other has gone";
+        tapClose(*later->presentedScreen());
+    }
+}
+
 }  // namespace
 }  // namespace pellix::ads

@@ -37,12 +37,12 @@ void ZVRNativeAdManager::loadNativeForSettingInfo(std::shared_ptr<ZVRNativeAdvan
 
 void ZVRNativeAdManager::refreshNativeAd() {
     if (!nAdvanceAd_) return;
-    videoOptions_ = {.startMuted = true};
+    const ads::VideoOptions videoOptions{.startMuted = true};
     const std::string adUnit = nAdvanceAd_->strNAdID;
     core::log("ZVRNAd: loading native ad for unit " + adUnit);
     boolNAdLoaded_ = false;
     const auto request = ++request_;
-    provider_->loadNative(adUnit, [weak = weak_from_this(), request, adUnit](core::Result<ads::NativeAd> result) {
+    provider_->loadNative(adUnit, videoOptions, [weak = weak_from_this(), request, adUnit](core::Result<ads::NativeAd> result) {
         const auto self = weak.lock();
         if (!self || request != self->request_) return;
         core::log("ZVRNAd: adLoaderDidFinishLoading ==> " + adUnit);
@@ -72,6 +72,7 @@ void ZVRNativeAdManager::fill(ads::UnifiedNativeAdView& view, const ads::NativeA
     if (view.mediaView) view.mediaView->setImage(ad.mediaImage);
     if (ad.hasVideoContent) {
         adjustMediaViewForAspectRatio(view, ad.mediaAspectRatio);
+        ad.videoController->delegate = weak_from_this();
         core::log("ZVRNAd: Ad contains a video asset.");
     } else {
         core::log("ZVRNAd: Ad does not contain a video.");
@@ -91,7 +92,7 @@ void ZVRNativeAdManager::fill(ads::UnifiedNativeAdView& view, const ads::NativeA
     if (view.mediaView) view.mediaView->setUserInteractionEnabled(true);
 }
 
-void ZVRNativeAdManager::videoControllerDidEndVideoPlayback() { core::log("ZVRNAd: Video playback has ended."); }
+void ZVRNativeAdManager::videoControllerDidEndVideoPlayback(ads::VideoController&) { core::log("ZVRNAd: Video playback has ended."); }
 
 std::optional<std::string> ZVRNativeAdManager::starPictureName(std::optional<double> rating) {
     if (!rating) return std::nullopt;

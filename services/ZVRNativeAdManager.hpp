@@ -10,15 +10,13 @@
 
 namespace pellix {
 
-// Loads one native ad into a holder's view and fills the view's asset views. Each request
-// replaces the one before: an earlier request's answer is dropped. Main thread only.
-class ZVRNativeAdManager : public std::enable_shared_from_this<ZVRNativeAdManager> {
+// Loads one native ad into a holder's view and fills the view's asset views; its requests ask for
+// videos that start muted, and it hears the end of a video ad's playback. Each request replaces the
+// one before: an earlier request's answer is dropped. Main thread only.
+class ZVRNativeAdManager : public ads::VideoControllerDelegate,
+                           public std::enable_shared_from_this<ZVRNativeAdManager> {
 public:
     using Completion = std::function<void(bool success)>;
-    // How a request asks the ad's videos to play.
-    struct VideoOptions {
-        bool startMuted = false;
-    };
 
     explicit ZVRNativeAdManager(std::shared_ptr<ads::AdProvider> provider);
     // One over the process's ad layer; every placement makes a manager of its own instead.
@@ -28,10 +26,7 @@ public:
     void refreshNativeAd();
 
     bool boolNAdLoaded() const { return boolNAdLoaded_; }
-    // The current request's video options: its videos start muted.
-    const VideoOptions& videoOptions() const { return videoOptions_; }
-    // The ad's video reached its end.
-    void videoControllerDidEndVideoPlayback();
+    void videoControllerDidEndVideoPlayback(ads::VideoController& controller) override;
     // The view of the holder whose ad was received last.
     const std::shared_ptr<ads::UnifiedNativeAdView>& nativeAdView() const { return nativeAdView_; }
 
@@ -53,7 +48,6 @@ private:
 
     std::shared_ptr<ads::AdProvider> provider_;
     bool boolNAdLoaded_ = false;
-    VideoOptions videoOptions_;
     std::shared_ptr<ads::UnifiedNativeAdView> nativeAdView_;
     std::shared_ptr<ZVRNativeAdvanceAd> nAdvanceAd_;
     Completion loadingCompletion_;

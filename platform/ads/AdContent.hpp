@@ -1,7 +1,9 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/ads/VideoController.hpp"
 #include "platform/image/Image.hpp"
 
 namespace pellix::ads {
@@ -29,6 +31,8 @@ struct NativeAd {
     double mediaAspectRatio = 1;            // width ÷ height of the media
     bool hasVideoContent = false;           // house ads carry still pictures only
     std::optional<std::string> destination; // the address a click on the ad opens; none: a click does nothing
+    // The playback of the video, when the ad has one.
+    std::shared_ptr<VideoController> videoController = std::make_shared<VideoController>();
 };
 
 // What a banner shows.

@@ -26,7 +26,8 @@ public:
     virtual ~AdProvider() = default;
     virtual void loadInterstitial(const std::string& adUnitID, Completion<std::shared_ptr<FullScreenAd>> completion) = 0;
     virtual void loadAppOpen(const std::string& adUnitID, Completion<std::shared_ptr<FullScreenAd>> completion) = 0;
-    virtual void loadNative(const std::string& adUnitID, Completion<NativeAd> completion) = 0;
+    // The options say how the ad's video (if it has one) is to play.
+    virtual void loadNative(const std::string& adUnitID, const VideoOptions& videoOptions, Completion<NativeAd> completion) = 0;
     virtual void loadBanner(const std::string& adUnitID, Completion<BannerAd> completion) = 0;
 
     // The devices whose requests are marked as tests; kept for the provider, which may ignore them.

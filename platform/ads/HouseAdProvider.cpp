@@ -81,7 +81,9 @@ void HouseAdProvider::loadAppOpen(const std::string& adUnitID, Completion<std::s
     answerLater(std::move(completion), fullScreenAd(adUnitID, AdKind::appOpen));
 }
 
-void HouseAdProvider::loadNative(const std::string& adUnitID, Completion<NativeAd> completion) {
+void HouseAdProvider::loadNative(const std::string& adUnitID, const VideoOptions& videoOptions,
+                                 Completion<NativeAd> completion) {
+    nativeVideoOptions_ = videoOptions;
     auto result = [&]() -> core::Result<NativeAd> {
         const auto ad = nextAd(adUnitID, AdKind::native);
         if (!ad) return core::Error{ad.error()};

@@ -20,7 +20,10 @@ public:
 
     void loadInterstitial(const std::string& adUnitID, Completion<std::shared_ptr<FullScreenAd>> completion) override;
     void loadAppOpen(const std::string& adUnitID, Completion<std::shared_ptr<FullScreenAd>> completion) override;
-    void loadNative(const std::string& adUnitID, Completion<NativeAd> completion) override;
+    // House ads carry still pictures only: the video options are kept, and play no part.
+    void loadNative(const std::string& adUnitID, const VideoOptions& videoOptions, Completion<NativeAd> completion) override;
+    // The video options of the latest native request.
+    const VideoOptions& nativeVideoOptions() const { return nativeVideoOptions_; }
     void loadBanner(const std::string& adUnitID, Completion<BannerAd> completion) override;
 
     static constexpr const char* bundledCatalogueName = "ads/house-ads.json";
@@ -36,6 +39,7 @@ private:
     core::Result<HouseAdCatalogue> catalogue_;
     std::map<std::string, std::size_t> turns_;  // per unit: how many ads it has served
     unsigned long long loads_ = 0;
+    VideoOptions nativeVideoOptions_;
 };
 
 }  // namespace pellix::ads

@@ -12,7 +12,7 @@ std::shared_ptr<PartnerNativeAd> PartnerNativeAd::initWithPlacementID(std::strin
 
 void PartnerNativeAd::loadAdWithMediaCachePolicy(MediaCachePolicy policy) {
     mediaCachePolicy_ = policy;
-    provider_->loadNative(placementID_, [weak = weak_from_this()](core::Result<NativeAd> result) {
+    provider_->loadNative(placementID_, {}, [weak = weak_from_this()](core::Result<NativeAd> result) {
         const auto self = weak.lock();
         if (!self) return;
         const auto delegate = self->delegate.lock();

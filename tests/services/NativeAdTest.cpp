@@ -203,17 +203,28 @@ TEST_F(FeatureListAds, AFailedFirstLoadPlacesNothingAndTheCellAsksAgainWhenTheCo
     EXPECT_EQ(cell->nativeAdViewContainer->subviews().size(), 1u);
 }
 
-// Requests ask for videos that start muted, and a video's end is logged; the class keeps one
-// manager of its own that the placements leave alone.
+// Requests ask the provider for videos that start muted, and the end of a video ad's playback
+// reaches the manager, which logs it; a still ad's controller has nobody to tell. The class keeps
+// one manager of its own that the placements leave alone.
 TEST_F(NativeAds, RequestsStartVideosMutedAndAVideosEndIsLogged) {
     EXPECT_EQ(&ZVRNativeAdManager::sharedInstance(), &ZVRNativeAdManager::sharedInstance());
     EXPECT_NE(&ZVRNativeAdManager::sharedInstance(), manager.get());
-    EXPECT_FALSE(manager->videoOptions().startMuted) << "nothing asked yet";
-    manager->loadNativeForSettingInfo(holder, answers.completion());
-    EXPECT_TRUE(manager->videoOptions().startMuted);
-    core::ConsoleCapture console;
-    manager->videoControllerDidEndVideoPlayback();
-    EXPECT_EQ(console.lines(), std::vector<std::string>{"ZVRNAd: Video playback has ended."});
+    struct Case {
+        bool video;
+        std::vector<std::string> logged;
+    };
+    for (const Case& c : {Case{true, {"ZVRNAd: Video playback has ended."}}, Case{false, {}}}) {
+        SCOPED_TRACE(c.video ? "a video ad" : "a still ad");
+        provider->nativeAd.hasVideoContent = c.video;
+        provider->nativeAd.videoController = std::make_shared<ads::VideoController>();
+        manager->loadNativeForSettingInfo(holder, answers.completion());
+        ASSERT_EQ(provider->loads.size(), 1u);
+        EXPECT_TRUE(provider->loads.front().videoOptions.startMuted);
+        provider->answer("unit-native", true);
+        core::ConsoleCapture console;
+        provider->nativeAd.videoController->playbackDidEnd();
+        EXPECT_EQ(console.lines(), c.logged);
+    }
 }
 
 // Every placement's interface file names a layout holding the assets the manager fills.

@@ -17,6 +17,7 @@ public:
         ads::AdKind kind;
         std::function<void(bool success)> answer;
         std::vector<std::string> testDevices;  // as installed when the load was asked for
+        ads::VideoOptions videoOptions;        // a native load's
     };
 
     void loadInterstitial(const std::string& adUnit, Completion<std::shared_ptr<ads::FullScreenAd>> completion) override {
@@ -25,19 +26,19 @@ public:
     void loadAppOpen(const std::string& adUnit, Completion<std::shared_ptr<ads::FullScreenAd>> completion) override {
         fullScreen(adUnit, ads::AdKind::appOpen, std::move(completion));
     }
-    void loadNative(const std::string& adUnit, Completion<ads::NativeAd> completion) override {
+    void loadNative(const std::string& adUnit, const ads::VideoOptions& videoOptions, Completion<ads::NativeAd> completion) override {
         loads.push_back({adUnit, ads::AdKind::native, [this, adUnit, completion](bool success) {
                              if (!success) return completion(core::Error{"no fill"});
                              ads::NativeAd ad = nativeAd;
                              ad.adUnitID = adUnit;
                              completion(ad);
-                         }, testDeviceIdentifiers()});
+                         }, testDeviceIdentifiers(), videoOptions});
     }
     void loadBanner(const std::string& adUnit, Completion<ads::BannerAd> completion) override {
         loads.push_back({adUnit, ads::AdKind::banner, [adUnit, completion](bool success) {
                              if (!success) return completion(core::Error{"no fill"});
                              completion(ads::BannerAd{adUnit, picture(), "banner"});
-                         }, testDeviceIdentifiers()});
+                         }, testDeviceIdentifiers(), {}});
     }
 
     // Answers the oldest unanswered load of the unit; false when there is none.
@@ -68,7 +69,7 @@ private:
                              auto ad = std::make_shared<ads::HouseFullScreenAd>(adUnit, picture(), "Headline", "Open");
                              served.push_back(ad);
                              completion(std::shared_ptr<ads::FullScreenAd>(ad));
-                         }, testDeviceIdentifiers()});
+                         }, testDeviceIdentifiers(), {}});
     }
 };
 

@@ -64,7 +64,9 @@ TEST_F(HouseAds, AUnitTakesTheAdsOfItsKindInTurn) {
 
 TEST_F(HouseAds, ANativeAdCarriesItsAssets) {
     Answer<NativeAd> native;
-    provider(0)->loadNative("n", native.completion());
+    const auto ads = provider(0);
+    ads->loadNative("n", {.startMuted = true}, native.completion());
+    EXPECT_TRUE(ads->nativeVideoOptions().startMuted) << "the request's video options are kept";
     core::RunLoop::runUntilIdle();
     ASSERT_TRUE(native.got && *native.got);
     EXPECT_EQ((*native.got)->headline, "Native");
@@ -174,7 +176,7 @@ TEST_F(HouseAds, TheBundledCatalogueServesItsUnits) {
     Answer<std::shared_ptr<FullScreenAd>> interstitial;
     Answer<NativeAd> native;
     ads->loadInterstitial("house-interstitial-launch", interstitial.completion());
-    ads->loadNative("house-native", native.completion());
+    ads->loadNative("house-native", {}, native.completion());
     core::RunLoop::runFor(1);
     ASSERT_TRUE(interstitial.got && native.got);
     EXPECT_TRUE(*interstitial.got) << interstitial.got->error();

@@ -94,7 +94,7 @@ bool MakeupEditingViewController::routeBack(const img::ImagePtr& picture) {
         core::log("No Active Project");
         return false;
     }
-    if (auto routed = BackRouter::routingViewController(*this, picture); !routed) {
+    if (auto routed = BackRouter::create()->routingViewController(*this, picture); !routed) {
         core::log(core::LogLevel::warning, "Pellix could not keep the edit: " + routed.error());
         alertNotSaved(routed.error());
         return false;

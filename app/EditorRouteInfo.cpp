@@ -22,19 +22,6 @@ std::function<void()>& homeHandler() {
 }
 }  // namespace
 
-namespace back_route {
-// The way back zooms the edited picture into its cell of the home screen's grid.
-class ZoomIntoGrid final : public ui::NavigationControllerDelegate {
-public:
-    std::shared_ptr<ui::ViewControllerAnimatedTransitioning> animationControllerFor(ui::NavigationController&,
-                                                                                    ui::NavigationOperation,
-                                                                                    ui::ViewController&,
-                                                                                    ui::ViewController&) override {
-        return std::make_shared<AllProjectsTransitioningAnimator>();
-    }
-};
-}  // namespace back_route
-
 core::Result<std::shared_ptr<MakeupEditingViewController>> EditorRouter::routingViewController(
     ui::NavigationController& navigation, const EditorRouteInfo& route) {
     if (!route.media || route.media->size().width < 1 || route.media->size().height < 1)
@@ -107,9 +94,8 @@ core::Result<bool> BackRouter::routingViewController(ui::ViewController& from, c
             }
     }
     if (home) {
-        // The navigation holds its delegate weakly: this one lasts as long as the pop asks for it.
-        const auto zoom = std::make_shared<back_route::ZoomIntoGrid>();
-        navigation->delegate = zoom;
+        // The navigation holds its delegate weakly: the route's owner keeps it while the pop asks.
+        navigation->delegate = std::static_pointer_cast<ui::NavigationControllerDelegate>(shared_from_this());
         navigation->popToViewController(home, true);
     } else if (navigation && navigation->viewControllers().size() > 1) {
         navigation->popViewController(true);
@@ -118,6 +104,13 @@ core::Result<bool> BackRouter::routingViewController(ui::ViewController& from, c
     }
     core::UserDefaults::standard().setValue(AllProjectViewController::promoFlagKey, false);
     return true;
+}
+
+std::shared_ptr<ui::ViewControllerAnimatedTransitioning> BackRouter::animationControllerFor(ui::NavigationController&,
+                                                                                          ui::NavigationOperation,
+                                                                                          ui::ViewController&,
+                                                                                          ui::ViewController&) {
+    return std::make_shared<AllProjectsTransitioningAnimator>();
 }
 
 void BackRouter::setHomeHandler(std::function<void()> handler) { homeHandler() = std::move(handler); }

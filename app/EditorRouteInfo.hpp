@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "foundation/Router.hpp"
 #include "platform/core/Result.hpp"
 #include "platform/image/Image.hpp"
+#include "platform/ui/NavigationController.hpp"
 
 namespace pellix {
 
@@ -49,11 +51,25 @@ struct EditorRouter {
 // Back from the editor: the edited picture becomes the active project's thumbnail and project
 // picture (for a makeup project its edited picture too, stored with its row as one step), then
 // the screen leaves (popped from its navigation; the handler runs when nothing is beneath it,
-// e.g. to close a window that shows only the editor). When the save fails, the screen stays.
-struct BackRouter {
-    static core::Result<bool> routingViewController(ui::ViewController& from, const img::ImagePtr& media);
+// e.g. to close a window that shows only the editor). When the save fails, the screen stays. As
+// its navigation's delegate it zooms the edited picture into its cell of the home screen's grid.
+class BackRouter : public Router,
+                   public ui::NavigationControllerDelegate,
+                   public std::enable_shared_from_this<BackRouter> {
+public:
+    static std::shared_ptr<BackRouter> create() { return std::shared_ptr<BackRouter>(new BackRouter); }
+
+    using Router::routingViewController;
+    core::Result<bool> routingViewController(ui::ViewController& from, const img::ImagePtr& media);
+    std::shared_ptr<ui::ViewControllerAnimatedTransitioning> animationControllerFor(ui::NavigationController& navigation,
+                                                                                    ui::NavigationOperation operation,
+                                                                                    ui::ViewController& from,
+                                                                                    ui::ViewController& to) override;
     // What leaving means when the editor is the first screen.
     static void setHomeHandler(std::function<void()> handler);
+
+private:
+    BackRouter() : Router("BackRouter", nullptr) {}
 };
 
 }  // namespace pellix

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/EditorRouteInfo.hpp"
 #include "app/MakeupEditorRouter.hpp"
 #include "app/PickerRouter.hpp"
 #include "app/VQTutorialRouter.hpp"
@@ -61,6 +62,7 @@ TEST(Routers, EachLogsItsOwnKindAtItsEnd) {
         {[] { return std::make_shared<VQTutorialRouter>(); }, "dealloc VQTutorialRouter"},
         {[] { return PickerRouter::create(); }, "dealloc PickerRouter"},
         {[] { return MakeupEditorRouter::create(); }, "dealloc MakeupEditorRouter"},
+        {[] { return BackRouter::create(); }, "dealloc BackRouter"},
     };
     for (const auto& [make, line] : kinds) {
         core::ConsoleCapture console;

@@ -22,6 +22,8 @@ void ZVRCanvasContainerView::setupUI() {
     while (!subviews().empty()) subviews().back()->removeFromSuperview();
     scrollView = std::make_shared<ui::ScrollView>(bounds());
     scrollView->setAutoresizingMask(ui::autoresizingFlexibleWidth | ui::autoresizingFlexibleHeight);
+    scrollView->showsVerticalScrollIndicator = false;
+    scrollView->showsHorizontalScrollIndicator = false;
     scrollView->setDelegate(std::static_pointer_cast<ZVRCanvasContainerView>(shared_from_this()));
     addSubview(scrollView);
     containerView = std::make_shared<ui::View>(core::Rect2D{{0, 0}, *canvasSize});

@@ -245,6 +245,14 @@ TEST(PlainCanvasContainer, FitsItsCanvasCentresItAndComparesWithTheIcon) {
     test::pinch(*window, {250, 400}, 50, 150);
     EXPECT_NEAR(scroll.zoomScale(), 1.5, 1e-9);
     EXPECT_DOUBLE_EQ(scroll.contentInset().top, 0) << "larger than the viewport: edge to edge";
+    // Moved about while larger than the viewport both ways, the canvas shows no scroll bars.
+    ui::test::Finger finger(*window);
+    finger.down({250, 400});
+    finger.move({200, 350});
+    finger.move({150, 300});
+    EXPECT_FALSE(scroll.scrollIndicator(0));
+    EXPECT_FALSE(scroll.scrollIndicator(1));
+    finger.up({150, 300});
 
     container->setCompareMode(true);
     container->setCompareMode(true);

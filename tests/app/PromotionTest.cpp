@@ -303,6 +303,36 @@ TEST_F(Promotions, AReadAwaitsThreePicturesAndFetchesTheRest) {
         << "and fetched all the same";
 }
 
+// A card's picture goes ahead of the pictures asked for before it without haste: with every
+// worker of the downloader busy and as many plain loads waiting, the card's picture is the first
+// to start once a worker is free, and it comes while those loads still wait on their server.
+TEST_F(Promotions, ACardsPictureGoesAheadOfPlainLoads) {
+    const auto tree = cloud::parseLocation(contentServerBaseURL());
+    ASSERT_TRUE(tree);
+    test::ArchiveServer pictures(tree->path), busy(tree->path), waiting(tree->path);
+    busy.holdAfter(0);
+    waiting.holdAfter(0);
+    auto& downloader = net::ImageDownloader::shared();
+    const int workers = net::ImageDownloaderSettings{}.workers;
+    int plainDone = 0;
+    const auto load = [&](const test::ArchiveServer& server, int i) {
+        downloader.loadImage(server.baseURL() + "Promotions/rate.png?" + std::to_string(i), {}, nullptr,
+                             [&](const net::ImageDownloadResult&) { ++plainDone; });
+    };
+    for (int i = 0; i < workers; ++i) load(busy, i);
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return busy.paths().size() == std::size_t(workers); })) << "the workers are not all busy";
+    for (int i = 0; i < workers; ++i) load(waiting, i);
+    const auto promotion = Promotion::initWithInfo({{"bgContentLink", pictures.baseURL() + "Promotions/crowns.png"}});
+    std::optional<img::ImagePtr> got;
+    promotion->asynchFetch([&](img::ImagePtr picture) { got = std::move(picture); });
+    busy.release();
+    EXPECT_TRUE(core::RunLoop::runUntil([&] { return got.has_value(); })) << "the card's picture waited behind the plain loads";
+    EXPECT_TRUE(got && *got);
+    EXPECT_LT(waiting.paths().size(), std::size_t(workers)) << "every plain load started before the card's picture";
+    waiting.release();
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return plainDone == 2 * workers && got.has_value(); }));
+}
+
 // The card's picture redrawn at a size comes on the main queue at the screen's scale; only a web
 // address gives a picture, and the card's own loader takes nothing else either.
 TEST_F(Promotions, ASizedPictureComesOnTheMainQueueAndOnlyFromAWebAddress) {

@@ -227,7 +227,9 @@ FileDownloadOutcome FileDownloadTask::perform() {
     fs::create_directories(request_.partialFile.parent_path(), ec);
 
     std::uint64_t offset = 0;
-    if (resumeFrom_) {
+    // Without a validator the kept bytes may belong to a file the server no longer has, and a
+    // range of the new one would be joined to them unnoticed: the file comes again from its start.
+    if (resumeFrom_ && !previousValidator.empty()) {
         const auto size = fs::file_size(request_.partialFile, ec);
         if (!ec) offset = size;
     }
@@ -251,10 +253,8 @@ FileDownloadOutcome FileDownloadTask::perform() {
     curl_slist* headers = nullptr;
     if (offset > 0) {
         curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
-        if (!previousValidator.empty()) {
-            headers = curl_slist_append(headers, ("If-Range: " + previousValidator).c_str());
-            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        }
+        headers = curl_slist_append(headers, ("If-Range: " + previousValidator).c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     }
     const CURLcode code = curl_easy_perform(curl);
     long status = 0;

@@ -53,10 +53,11 @@ struct FileDownloadOutcome {
 // One download of a file, run on the transfers' own serial queue (one transfer at a time). The
 // bytes go to the partial file; when the whole file has come it is moved to the destination.
 // Made from resume data whose location and partial file match the request, it asks for the rest
-// with "Range: bytes=N-" (and "If-Range" with the validator); a server that answers with the
-// whole file instead starts the partial file over. An HTTP error, a stall, a lost connection or
-// a write that fails (a full disk) end it with the reason and, where bytes are kept, resume data;
-// a file larger than it may be ends it with the reason and no bytes kept.
+// with "Range: bytes=N-" and "If-Range" with the validator; a server that answers with the whole
+// file instead starts the partial file over, as do bytes kept without a validator. An HTTP error,
+// a stall, a lost connection or a write that fails (a full disk) end it with the reason and,
+// where bytes are kept, resume data; a file larger than it may be ends it with the reason and no
+// bytes kept.
 // The resume data is also handed out as soon as the answer begins, so that a process that ends
 // during the transfer can resume it the next time.
 class FileDownloadTask : public std::enable_shared_from_this<FileDownloadTask> {

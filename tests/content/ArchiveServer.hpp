@@ -20,9 +20,10 @@ namespace pellix::test {
 
 // Serves the files of a folder over HTTP on a free loopback port, honouring "Range: bytes=N-"
 // with 206 (the server library does), and can misbehave on purpose: answer an error status, close
-// the connection after some bytes (once), hold the transfer after some bytes until released, drip
-// a byte at a time after some bytes until released, or send bytes without end. Remembers the path
-// and the Range header of every request. Stops when it goes out of scope.
+// the connection after some bytes (once), leave out the files' ETag, hold the transfer after some
+// bytes until released, drip a byte at a time after some bytes until released, or send bytes
+// without end. Remembers the path and the Range header of every request. Stops when it goes out
+// of scope.
 class ArchiveServer {
 public:
     explicit ArchiveServer(std::filesystem::path root) : root_(std::move(root)) {
@@ -48,6 +49,8 @@ public:
     std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
     void answerWith(int status) { status_ = status; }
+    // Files go without an ETag, as from a server that states no version of them.
+    void withoutValidators() { validators_ = false; }
     void cutOnceAfter(std::size_t bytes) { cutAfter_ = bytes; }
     void holdAfter(std::size_t bytes) {
         std::lock_guard lock(mutex_);
@@ -115,7 +118,7 @@ private:
             return;
         }
         auto body = std::make_shared<std::string>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        response.set_header("ETag", "\"v1\"");
+        if (validators_) response.set_header("ETag", "\"v1\"");
         // The server library answers a range request with 206 and asks for the range's bytes.
         response.set_content_provider(body->size(), "application/zip",
                                       [this, body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
@@ -177,6 +180,7 @@ private:
     std::thread thread_;
     int port_ = 0;
     std::atomic<int> status_{200};
+    std::atomic<bool> validators_{true};
     std::atomic<std::size_t> cutAfter_{0};
     mutable std::mutex mutex_;
     std::condition_variable released_;

@@ -207,6 +207,24 @@ TEST_F(TutorialDownloadTest, ACutTransferResumesWithARangeAndTheMovieIsWhole) {
     EXPECT_EQ(said.back(), 1);
 }
 
+// From a server that states no version of its files, the kept bytes may be of a file it no longer
+// has: the next start asks for the whole archive instead of joining the new one's end to them.
+TEST_F(TutorialDownloadTest, BytesKeptWithoutAValidatorAreNotJoinedToAnotherFile) {
+    const fs::path archive = serverFolder / "TutorialVideos/TutorialVideo01.zip";
+    server->withoutValidators();
+    server->cutOnceAfter(fs::file_size(archive) / 2);
+    const auto d = downloader();
+    ASSERT_FALSE(run(*d).ok.value());
+    ASSERT_GT(fs::file_size(folder() / "TutorialVideo01.zip.part"), 0u);
+
+    const std::string newer = randomBytes(200 * 1024) + "the newer movie";
+    writeZip(archive, {{"TutorialVideo01.mov", newer}});
+    const Heard resumed = run(*d);
+    ASSERT_TRUE(resumed.ok.value()) << resumed.reason;
+    EXPECT_EQ(server->ranges(), (std::vector<std::string>{"", ""}));
+    EXPECT_TRUE(fileBytes(folder() / "TutorialVideo01.mov") == newer);
+}
+
 // Going to the background stops the transfer keeping what came, and coming back resumes it from
 // there, whether the stop has ended by then or not (a quick minimise and restore: the transfers'
 // queue looks for the stop about once a second while the server holds, so the restore comes well

@@ -59,11 +59,9 @@ void DatabaseCache::loadOnce() const {
     loaded_ = true;
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) return;
-    core::Result<DatabaseValue> parsed = core::Error{"cannot read it"};
-    if (std::filesystem::file_size(file_, ec) > limits_.bytes && !ec)
-        parsed = core::Error{tooLargeMessage(file_.string(), limits_.bytes)};
-    else if (const auto text = core::readTextFile(file_))
-        parsed = parseDocument(*text, file_.string(), limits_);
+    const auto text = core::readRegularFile(file_, limits_.bytes);
+    core::Result<DatabaseValue> parsed =
+        text ? parseDocument(*text, file_.string(), limits_) : core::Result<DatabaseValue>(core::Error{text.error()});
     if (parsed && parsed->is_object()) {
         entries_ = std::move(parsed.value());
         return;

@@ -52,7 +52,7 @@ SourceRead DocumentFileSource::read(const DatabasePath& path) const {
         parsedVersion_.reset();
         if (version.size > limits_.bytes)
             return SourceRead::failed(SourceRead::Status::malformed, tooLargeMessage(identity(), limits_.bytes));
-        const auto text = core::readTextFile(document_);
+        const auto text = core::readRegularFile(document_, limits_.bytes);
         if (!text) return unreadable();
         auto document = parsedDocument(*text, identity(), limits_);
         if (document.status != SourceRead::Status::value) return document;

@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/JsonNesting.hpp"
 #include "platform/core/Uuid.hpp"
@@ -17,17 +15,57 @@
 namespace pellix::core {
 namespace fs = std::filesystem;
 
+namespace {
+std::string byteCount(std::uint64_t bytes) {
+    constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
+    return bytes % mebibyte == 0 && bytes > 0 ? std::to_string(bytes / mebibyte) + " MiB" : std::to_string(bytes) + " bytes";
+}
+}  // namespace
+
+Result<std::string> readRegularFile(const fs::path& path, std::uint64_t maximumBytes) {
+    // Opened without waiting: a FIFO with no writer would hold the open itself.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Error{"cannot read " + path.string() + ": " + std::strerror(errno)};
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Error{path.string() + " is not a regular file"};
+    }
+    const auto tooLarge = [&] { return Error{path.string() + " is larger than " + byteCount(maximumBytes)}; };
+    if (std::uint64_t(info.st_size) > maximumBytes) {
+        ::close(fd);
+        return tooLarge();
+    }
+    std::string bytes;
+    char chunk[1 << 16];
+    for (;;) {
+        const auto n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return Error{"cannot read " + path.string() + ": " + std::strerror(error)};
+        }
+        if (n == 0) break;
+        if (std::uint64_t(n) > maximumBytes - bytes.size()) {
+            ::close(fd);
+            return tooLarge();
+        }
+        bytes.append(chunk, std::size_t(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
 std::optional<std::string> readTextFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    auto bytes = readRegularFile(path, UINT64_MAX);
+    if (!bytes) return std::nullopt;
+    return std::move(bytes).value();
 }
 
 Result<nlohmann::json> readJsonObject(const fs::path& path) {
-    const auto text = readTextFile(path);
-    if (!text) return Error{"cannot read " + path.string()};
+    const auto text = readRegularFile(path, UINT64_MAX);
+    if (!text) return Error{text.error()};
     auto json = parseJsonText(*text);
     if (!json) return Error{path.string() + " is refused: " + json.error()};
     if (!json->is_object()) return Error{path.string() + " is not a JSON object"};

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,7 +13,11 @@
 
 namespace pellix::core {
 
-// The whole file's bytes; none when it cannot be read.
+// The bytes of a regular file that holds at most `maximumBytes`, read without ever waiting: a
+// FIFO, a device or a folder is refused before a byte is read, and a file that holds more is
+// refused once the cap is passed, whatever size it states ("/proc" files state none).
+Result<std::string> readRegularFile(const std::filesystem::path& path, std::uint64_t maximumBytes);
+// The whole of a regular file, as readRegularFile reads it; none when it cannot be read.
 std::optional<std::string> readTextFile(const std::filesystem::path& path);
 // A file holding one JSON object; an error says whether it was unreadable or not an object.
 Result<nlohmann::json> readJsonObject(const std::filesystem::path& path);

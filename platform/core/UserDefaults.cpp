@@ -34,11 +34,8 @@ UserDefaults& UserDefaults::at(const fs::path& file) {
 
 namespace {
 Result<nlohmann::json> readSettings(const fs::path& file) {
-    std::error_code ec;
-    if (const auto bytes = fs::file_size(file, ec); !ec && bytes > UserDefaults::largestFileBytes)
-        return Error{"larger than " + std::to_string(UserDefaults::largestFileBytes >> 20) + " MiB"};
-    const auto text = readTextFile(file);
-    if (!text) return Error{"cannot be read"};
+    const auto text = readRegularFile(file, UserDefaults::largestFileBytes);
+    if (!text) return Error{text.error()};
     auto parsed = parseJsonText(*text);
     if (parsed && !parsed->is_object()) return Error{"not a JSON object"};
     return parsed;

@@ -1,8 +1,7 @@
 #include "platform/net/ImageDiskCache.hpp"
 
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "platform/core/Files.hpp"
 
@@ -23,13 +22,10 @@ std::string ImageDiskCache::key(const std::string& url) {
 fs::path ImageDiskCache::fileFor(const std::string& url) const { return folder_() / key(url); }
 
 std::optional<std::vector<std::uint8_t>> ImageDiskCache::read(const std::string& url) const {
-    std::ifstream in(fileFor(url), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string stored;
-    if (!std::getline(in, stored) || stored != url) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    const std::string head = url + "\n";
+    const auto stored = core::readRegularFile(fileFor(url), head.size() + std::min(largestPicture_, UINT64_MAX - head.size()));
+    if (!stored || !stored->starts_with(head)) return std::nullopt;
+    return std::vector<std::uint8_t>(stored->begin() + std::ptrdiff_t(head.size()), stored->end());
 }
 
 bool ImageDiskCache::write(const std::string& url, const std::vector<std::uint8_t>& bytes) const {

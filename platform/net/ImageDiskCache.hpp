@@ -13,8 +13,10 @@ namespace pellix::net {
 // each other. Files are written whole (beside the target, then renamed).
 class ImageDiskCache {
 public:
-    // The folder is asked on every use, so it follows the user's caches folder.
-    explicit ImageDiskCache(std::function<std::filesystem::path()> folder) : folder_(std::move(folder)) {}
+    // The folder is asked on every use, so it follows the user's caches folder. A stored file
+    // whose picture would be larger than `largestPicture` bytes is not read.
+    ImageDiskCache(std::function<std::filesystem::path()> folder, std::uint64_t largestPicture)
+        : folder_(std::move(folder)), largestPicture_(largestPicture) {}
 
     // 64-bit FNV-1a of the URL's bytes as 16 hexadecimal digits: the same on every run.
     static std::string key(const std::string& url);
@@ -27,6 +29,7 @@ public:
 
 private:
     std::function<std::filesystem::path()> folder_;
+    std::uint64_t largestPicture_;
 };
 
 }  // namespace pellix::net

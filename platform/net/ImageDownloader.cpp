@@ -72,7 +72,8 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
         : settings(std::move(s)),
           timeout(settings.timeoutSeconds),
           memory(settings.memoryLimitBytes),
-          disk(settings.diskFolder ? settings.diskFolder : [] { return core::Paths::caches() / "ImageCache"; }) {}
+          disk(settings.diskFolder ? settings.diskFolder : [] { return core::Paths::caches() / "ImageCache"; },
+               settings.maximumDownloadBytes) {}
 
     ImageDownloaderSettings settings;
     std::atomic<double> timeout;

@@ -1,5 +1,7 @@
 #include "platform/cloud/RealtimeDatabase.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <vector>
@@ -323,6 +325,21 @@ TEST_F(RealtimeDatabaseTest, ThePersistedCopyKeepsTheNewestValueOfEachLocation) 
     core::ConsoleCapture console;
     EXPECT_EQ(DatabaseCache(file).lookup(path("Makeup")), std::nullopt);
     EXPECT_TRUE(console.contains("is unreadable, starting empty"));
+}
+
+// A persisted copy that is not a regular file is refused at once, and the database starts empty.
+TEST_F(RealtimeDatabaseTest, APersistedCopyThatIsNotARegularFileIsRefusedAtOnce) {
+    const auto zeros = core::Paths::caches() / "zeros.json", fifo = core::Paths::caches() / "fifo.json";
+    std::filesystem::create_directories(core::Paths::caches());
+    std::filesystem::create_symlink("/dev/zero", zeros);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& file : {zeros, fifo}) {
+        SCOPED_TRACE(file.string());
+        core::ConsoleCapture console;
+        EXPECT_EQ(DatabaseCache(file).lookup(DatabasePath::parse("Makeup").value()), std::nullopt);
+        EXPECT_TRUE(console.contains("is unreadable, starting empty"));
+        EXPECT_TRUE(console.contains("is not a regular file"));
+    }
 }
 
 // A copy that cannot be written (a read-only home, while the observers refresh every second) is

@@ -90,6 +90,45 @@ TEST(AtomicWrite, AnOutputThatIsNotARegularFileIsNeverReplaced) {
     EXPECT_TRUE(fs::is_empty(folder));
 }
 
+// A file is read only when it is a regular one and no larger than its reader takes: what would
+// hold the reader for ever (a FIFO with no writer, a device without end) is refused before a byte
+// is read, and a file that states no size ("/proc") is refused once it passes the cap.
+TEST(CappedRead, OnlyARegularFileWithinTheCapIsRead) {
+    test::TempRoot root;
+    const fs::path fifo = root.path() / "fifo", folder = root.path() / "folder", zeros = root.path() / "zeros",
+                   file = root.path() / "ten";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(folder);
+    fs::create_symlink("/dev/zero", zeros);
+    ASSERT_TRUE(writeFileAtomically(file, "0123456789"));
+    const struct {
+        fs::path path;
+        std::uint64_t cap;
+        std::string refusal;  // empty when the whole file is read
+    } cases[] = {
+        {fifo, 1 << 20, "is not a regular file"},
+        {zeros, 1 << 20, "is not a regular file"},
+        {folder, 1 << 20, "is not a regular file"},
+        {"/proc/self/maps", 16, "is larger than 16 bytes"},
+        {file, 9, "is larger than 9 bytes"},
+        {file, 10, ""},
+        {root.path() / "missing", 10, "No such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string() + " at most " + std::to_string(c.cap));
+        const auto read = readRegularFile(c.path, c.cap);
+        if (c.refusal.empty()) {
+            ASSERT_TRUE(read) << read.error();
+            EXPECT_EQ(*read, "0123456789");
+        } else {
+            ASSERT_FALSE(read);
+            EXPECT_NE(read.error().find(c.refusal), std::string::npos) << read.error();
+        }
+    }
+    EXPECT_FALSE(readTextFile(fifo)) << "the whole-file read refuses the same";
+    EXPECT_FALSE(readJsonObject(zeros));
+}
+
 // A write that fails says why in the system's own words, and a folder that may not be written is
 // found out before anything is written.
 TEST(AtomicWrite, AFailureCarriesTheSystemsReason) {

@@ -1,6 +1,9 @@
 #include "platform/core/UserDefaults.hpp"
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <vector>
@@ -112,6 +115,35 @@ TEST(UserDefaultsTest, AnUnreadableFileIsKeptBesideAndTheStoreStartsEmpty) {
         EXPECT_EQ(kept[0].extension(), ".json");
         EXPECT_EQ(fileText(kept[0]), c.text);
         EXPECT_TRUE(console.contains(kept[0].string())) << "the console says where the copy is";
+    }
+}
+
+// A settings file that is not a regular file (a link to a device without end, a FIFO nobody
+// writes) is refused at once, without a byte read, and put aside as a damaged one is.
+TEST(UserDefaultsTest, ASettingsFileThatIsNotARegularFileIsRefusedAtOnce) {
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    } cases[] = {
+        {"a link to /dev/zero", [](const std::filesystem::path& file) { std::filesystem::create_symlink("/dev/zero", file); }},
+        {"a FIFO", [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempRoot root;
+        const auto file = Paths::config() / "standard.json";
+        c.make(file);
+        ConsoleCapture console;
+        EXPECT_FALSE(UserDefaults::standard().hasKey("key"));
+        EXPECT_TRUE(console.contains("unreadable settings file"));
+        EXPECT_TRUE(console.contains("is not a regular file"));
+
+        UserDefaults::standard().setValue("other", "value");
+        EXPECT_EQ(fileText(file), "{\n  \"other\": \"value\"\n}");
+        int kept = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(Paths::config()))
+            kept += entry.path().filename().string().starts_with("standard.damaged-");
+        EXPECT_EQ(kept, 1);
     }
 }
 

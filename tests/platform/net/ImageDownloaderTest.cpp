@@ -1,5 +1,7 @@
 #include "platform/net/ImageDownloader.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -251,7 +253,7 @@ TEST_F(ImageDownloaderTest, ADamagedDiskCopyIsFetchedAgain) {
     server.setBody("c.png", pngBytes(12, 12));
     const std::string url = server.baseURL() + "c.png";
     ASSERT_TRUE(load(url).image);
-    const ImageDiskCache disk([folder = root.path() / "images"] { return folder; });
+    const ImageDiskCache disk([folder = root.path() / "images"] { return folder; }, 1 << 20);
     ASSERT_TRUE(disk.write(url, {1, 2, 3}));
     downloader->clearMemory();
     const auto again = load(url);
@@ -289,13 +291,28 @@ TEST(ImageDiskCacheTest, KeysAreStableAndFilesBelongToTheirURL) {
     EXPECT_NE(ImageDiskCache::key("http://x/1.png"), ImageDiskCache::key("http://x/2.png"));
 
     test::TempRoot root;
-    const ImageDiskCache disk([folder = root.path() / "d"] { return folder; });
+    const ImageDiskCache disk([folder = root.path() / "d"] { return folder; }, 1 << 20);
     ASSERT_TRUE(disk.write("http://x/1.png", {7, 8, 9}));
     EXPECT_EQ(disk.read("http://x/1.png"), (std::vector<std::uint8_t>{7, 8, 9}));
     EXPECT_FALSE(disk.read("http://x/2.png"));
     // A file under the key of one URL never answers for another URL.
     fs::copy_file(disk.fileFor("http://x/1.png"), disk.fileFor("http://x/2.png"));
     EXPECT_FALSE(disk.read("http://x/2.png"));
+}
+
+// A stored file that is not a regular one is refused at once, and one holding a larger picture
+// than the cache takes is not read.
+TEST(ImageDiskCacheTest, OnlyRegularFilesWithinTheLargestPictureAreRead) {
+    test::TempRoot root;
+    const ImageDiskCache disk([folder = root.path() / "d"] { return folder; }, 4);
+    ASSERT_TRUE(disk.write("http://x/4.png", {1, 2, 3, 4}));
+    EXPECT_EQ(disk.read("http://x/4.png"), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    ASSERT_TRUE(disk.write("http://x/5.png", {1, 2, 3, 4, 5}));
+    EXPECT_FALSE(disk.read("http://x/5.png"));
+    ASSERT_EQ(::mkfifo(disk.fileFor("http://x/fifo.png").c_str(), 0600), 0);
+    EXPECT_FALSE(disk.read("http://x/fifo.png"));
+    fs::create_symlink("/dev/zero", disk.fileFor("http://x/zeros.png"));
+    EXPECT_FALSE(disk.read("http://x/zeros.png"));
 }
 
 TEST(ImageMemoryCacheTest, DropsTheLeastRecentlyUsedPictureFirst) {

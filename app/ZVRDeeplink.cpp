@@ -13,6 +13,7 @@
 #include "platform/core/Utf8.hpp"
 #include "platform/media/MailComposer.hpp"
 #include "platform/net/PercentEncoding.hpp"
+#include "platform/ui/AlertController.hpp"
 #include "platform/ui/NavigationController.hpp"
 
 namespace pellix {
@@ -76,11 +77,23 @@ const ZVRDeeplink::Action* ZVRDeeplink::actionFor(const std::string& url) {
 bool ZVRDeeplink::takes(const std::string& url) { return actionFor(url) != nullptr; }
 
 bool ZVRDeeplink::requestToOpenURL(const std::string& url) {
-    setRootViewControllerForWindow();
     const Action* action = actionFor(url);
+    if (action) closeEarlierLinksAlerts();
+    setRootViewControllerForWindow();
     if (!action) return false;
     (*action)(*this, *DeeplinkURL::parse(url));
+    linkScreen_ = rootViewController;
     return true;
+}
+
+void ZVRDeeplink::closeEarlierLinksAlerts() {
+    const auto screen = linkScreen_.lock();
+    if (!screen) return;
+    const auto presented = screen->presentedViewController();
+    // Only alerts, which a link opens: a screen the user went on to open stays.
+    for (auto shown = presented; shown; shown = shown->presentedViewController())
+        if (!dynamic_cast<ui::AlertController*>(shown.get())) return;
+    if (presented) screen->dismiss(false);
 }
 
 std::map<std::string, std::string> ZVRDeeplink::queryPieces(const std::string& query) {
@@ -124,6 +137,11 @@ void ZVRDeeplink::requstingPermissionForPushNotification() {
 }
 
 void ZVRDeeplink::showContactUs() {
+    if (!mailUnderway_.expired()) {
+        core::log(core::LogLevel::warning,
+                  "ZVRDeeplink: the support mail of an earlier link is not settled yet; this link opens nothing");
+        return;
+    }
     // The details card is drawn hidden in the screen on top, as the other senders of the support mail do.
     std::vector<std::uint8_t> jpeg;
     if (rootViewController) {
@@ -139,7 +157,11 @@ void ZVRDeeplink::showContactUs() {
     contactus = composer;
     // A link only opens the mail for the user to write: the mail program's, or else the offer to
     // save it. Nothing is written unless the user says so.
-    SupportMail::openForUser(composer, rootViewController);
+    // The mark lives as long as what may still come of this mail: the hand-over to the mail
+    // program, and the offer to save it while that offer stands.
+    const auto underway = std::make_shared<bool>(true);
+    mailUnderway_ = underway;
+    SupportMail::openForUser(composer, rootViewController, [underway] {});
 }
 
 void ZVRDeeplink::openRateUsPage() { Rateus::sharedInstance().openRateUsPage(rootViewController.get()); }

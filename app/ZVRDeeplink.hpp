@@ -53,9 +53,18 @@ private:
     // What the URL's host asks for; none for a URL the handler does not take.
     static const Action* actionFor(const std::string& url);
     void setRootViewControllerForWindow();
+    // A newer link replaces what an earlier one opened: the alerts still standing over the screen
+    // the earlier link came to are closed, so that links coming faster than anyone answers them
+    // never pile alerts up.
+    void closeEarlierLinksAlerts();
     void postAccessoriesPromotion(const std::string& query);
 
     std::shared_ptr<media::MailComposer> contactus;
+    // The screen on top when the last link was opened.
+    std::weak_ptr<ui::ViewController> linkScreen_;
+    // Set while the last support mail is not settled: one at a time, so that links coming faster
+    // than the mail program opens never queue up messages, each with its picture.
+    std::weak_ptr<const bool> mailUnderway_;
 };
 
 }  // namespace pellix

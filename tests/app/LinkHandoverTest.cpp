@@ -3,6 +3,7 @@
 // running app does not open is the second start's error.
 #include "tests/app/AppShellFixture.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/core/Console.hpp"
 #include "platform/core/Paths.hpp"
 #include "tests/app/NoMailProgram.hpp"
+#include "tests/support/DesktopOpenerStandIn.hpp"
 
 namespace pellix {
 namespace {
@@ -135,6 +137,68 @@ TEST_F(LinkHandoverTest, AThousandNewContentLinksLeaveOneAccessoriesScreenOnTheL
     ASSERT_TRUE(settleUntil([&] { return artworkBrowser() && artworkBrowser()->categoryPromo == "Pack 1000"; }, 60));
     EXPECT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home", "other"})) << "one accessories screen";
     EXPECT_EQ(artworkBrowser(), first.lock()) << "the screen already shown turned to each category";
+}
+
+// Links of every kind, faster than anyone answers them: each alert a link opened gives way to the
+// next link's, so the window ends on the last link's alert alone, which Escape closes.
+TEST_F(LinkHandoverTest, AThousandLinksOfEveryKindLeaveOneAlertThatEscapeCloses) {
+    launch();
+    auto running = start(std::nullopt);
+    ASSERT_TRUE(running.ok() && running->listening());
+    const std::string kinds[] = {"pellix://rate", "pellix://newcontent?category=Pack+", "pellix://notification",
+                                 "pellix://contactus"};
+    for (int i = 0; i < 1000; ++i) {
+        const std::string& kind = kinds[i % 4];
+        auto sent = start(kind.ends_with("+") ? kind + std::to_string(i) : kind);
+        ASSERT_TRUE(sent.ok() && sent->handedOver()) << sent.error();
+    }
+    ASSERT_TRUE(settleUntil([&] { return broughtToFront == 1000; }, 60));
+    settle();
+    std::vector<std::shared_ptr<ui::ViewController>> presented;
+    for (auto shown = navigation()->presentedViewController(); shown; shown = shown->presentedViewController())
+        presented.push_back(shown);
+    ASSERT_EQ(presented.size(), 1u) << "one alert stands over the screens";
+    const auto alert = std::dynamic_pointer_cast<ui::AlertController>(presented[0]);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), "Write to support") << "the last link's";
+
+    EXPECT_TRUE(host->press(ui::KeyCommand::escape));
+    settle();
+    EXPECT_FALSE(navigation()->presentedViewController());
+    EXPECT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home", "other"})) << "the last category's screen";
+}
+
+// While the mail program holds an earlier link's support mail, later contact links are turned away
+// with a line instead of queueing a message each; once it is settled, the next one opens again.
+TEST_F(LinkHandoverTest, ContactLinksWhileTheMailProgramHoldsAnEarlierOneAreTurnedAway) {
+    test::DesktopOpenerStandIn mailProgram(root.path() / "desktop", 3, test::DesktopOpenerStandIn::Ends::whenLetGo,
+                                           "xdg-email");
+    launch();
+    auto running = start(std::nullopt);
+    ASSERT_TRUE(running.ok() && running->listening());
+    core::ConsoleCapture console;
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(start("pellix://contactus").ok());
+    ASSERT_TRUE(settleUntil([&] { return broughtToFront == 4 && !mailProgram.addresses().empty(); }, 60));
+    const auto turnedAway = [&] {
+        const auto lines = console.lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("the support mail of an earlier link is not settled yet") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(turnedAway(), 3);
+
+    // The mail program fails: the offer to save stands for the first link alone.
+    ASSERT_TRUE(mailProgram.letOneGo());
+    ASSERT_TRUE(settleUntil([&] { return presentedOnHome<ui::AlertController>() != nullptr; }, 60));
+    settle();
+    EXPECT_TRUE(host->press(ui::KeyCommand::escape));
+    settle();
+    EXPECT_FALSE(home()->presentedViewController());
+    ASSERT_TRUE(start("pellix://contactus").ok());
+    EXPECT_TRUE(settleUntil([&] { return mailProgram.addresses().size() == 2; }, 60)) << "settled, a link opens again";
+    EXPECT_EQ(turnedAway(), 3);
+    ASSERT_TRUE(mailProgram.letOneGo());
+    EXPECT_TRUE(settleUntil([&] { return presentedOnHome<ui::AlertController>() != nullptr; }, 60));
 }
 
 TEST_F(LinkHandoverTest, ALinkTheRunningAppDoesNotOpenIsTheSecondStartsErrorAndOpensNothing) {

@@ -67,7 +67,7 @@ UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {
     // The next change would overwrite the file: keep what the user had beside it.
     const std::string why = parsed.error();
     const auto aside = moveAside(file_);
-    log("UserDefaults:: unreadable settings file " + file_.string() + " (" + why + "), " +
+    log(LogLevel::warning, "UserDefaults:: unreadable settings file " + file_.string() + " (" + why + "), " +
         (aside ? "kept as " + aside->string() : aside.error()) + ", starting empty");
 }
 

@@ -42,7 +42,8 @@ std::optional<std::string> Rateus::reviewPageURL() {
 
 void Rateus::openRateUsPage(ui::ViewController* on) {
     ui::ViewController* screen = on ? on : AppStoryboard::visibleViewController();
-    WebPages::openStorePage(reviewPageURL(), screen ? screen->weak_from_this() : std::weak_ptr<ui::ViewController>(), [] {
+    WebPages::openStorePage(reviewPageURL(), screen ? screen->weak_from_this() : std::weak_ptr<ui::ViewController>(), [](bool opened) {
+        if (!opened) return;
         auto& defaults = core::UserDefaults::standard();
         defaults.setValue(isRatedKey, true);
         defaults.setValue(visitReviewPageKey, true);

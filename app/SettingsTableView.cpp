@@ -3,6 +3,7 @@
 #include "app/BuildSettings.hpp"
 #include "app/SettingsTableViewCell.hpp"
 #include "foundation/ImageHelpers.hpp"
+#include "platform/core/DispatchQueue.hpp"
 
 namespace pellix {
 
@@ -89,6 +90,7 @@ std::shared_ptr<ui::TableViewCell> SettingsTableView::cellForRow(ui::TableView&,
     }
     cell->lblText->setText(rowTitle);
     cell->imgView->setImage(zvr_imageWithName(rowIcon));
+    cell->showWaiting(isWaiting(indexPath));
     return cell;
 }
 
@@ -96,26 +98,57 @@ std::shared_ptr<ui::View> SettingsTableView::viewForHeaderInSection(ui::TableVie
     return std::make_shared<ui::View>(core::Rect2D{{0, 0}, {bounds().width(), 0}});
 }
 
+bool SettingsTableView::opensAnotherProgram(const ui::IndexPath& indexPath) {
+    if (indexPath.section == static_cast<int>(SectionSetting::SS_General))
+        return indexPath.item == static_cast<int>(GeneralSetting::GS_RateUS);
+    return indexPath.section == static_cast<int>(SectionSetting::SS_Support) && indexPath.item >= 0 &&
+           indexPath.item < static_cast<int>(SupportSetting::SupportSetting_COUNT);
+}
+
+SettingTableViewDelegate::Answered SettingsTableView::beginWaiting(const ui::IndexPath& indexPath) {
+    const unsigned ticket = ++tickets_;
+    waiting_[indexPath] = ticket;
+    showWaiting(indexPath);
+    const std::weak_ptr<SettingsTableView> weak = std::static_pointer_cast<SettingsTableView>(shared_from_this());
+    const auto end = [weak, indexPath, ticket] {
+        if (auto table = weak.lock()) table->endWaiting(indexPath, ticket);
+    };
+    core::DispatchQueue::main().asyncAfter(longestWait, end);
+    return end;
+}
+
+void SettingsTableView::endWaiting(const ui::IndexPath& indexPath, unsigned ticket) {
+    const auto it = waiting_.find(indexPath);
+    if (it == waiting_.end() || it->second != ticket) return;
+    waiting_.erase(it);
+    showWaiting(indexPath);
+}
+
+void SettingsTableView::showWaiting(const ui::IndexPath& indexPath) {
+    if (auto cell = std::static_pointer_cast<SettingsTableViewCell>(cellForRow(indexPath))) cell->showWaiting(isWaiting(indexPath));
+}
+
 void SettingsTableView::didSelectRow(ui::TableView&, const ui::IndexPath& indexPath) {
     deselectRow(indexPath, true);
     const auto owner = settingDelegate.lock();
+    // A click on a row that still waits starts nothing.
+    if (!owner || isWaiting(indexPath)) return;
+    const SettingTableViewDelegate::Answered answered =
+        opensAnotherProgram(indexPath) ? beginWaiting(indexPath) : SettingTableViewDelegate::Answered();
     if (indexPath.section == static_cast<int>(SectionSetting::SS_General)) {
         switch (static_cast<GeneralSetting>(indexPath.item)) {
-            case GeneralSetting::GS_Tutorial:
-                if (owner) owner->didSelectTutorial();
-                return;
-            case GeneralSetting::GS_RateUS:
-                if (owner) owner->didSelectRateUs();
-                return;
+            case GeneralSetting::GS_Tutorial: owner->didSelectTutorial(); return;
+            case GeneralSetting::GS_RateUS: owner->didSelectRateUs(answered); return;
             case GeneralSetting::GeneralSetting_COUNT: return;
         }
     }
-    if (!owner) return;
     switch (static_cast<SupportSetting>(indexPath.item)) {
-        case SupportSetting::SS_ContactUs: owner->didSelectContactSupport(); return;
-        case SupportSetting::SS_FAQ: owner->didSelectWebPage(BuildSettings::webPage("/support/")); return;
-        case SupportSetting::SS_Privacy: owner->didSelectWebPage(BuildSettings::webPage("/privacy/")); return;
-        case SupportSetting::SS_Terms: owner->didSelectWebPage(BuildSettings::webPage("/terms-conditions/")); return;
+        case SupportSetting::SS_ContactUs: owner->didSelectContactSupport(answered); return;
+        case SupportSetting::SS_FAQ: owner->didSelectWebPage(BuildSettings::webPage("/support/"), answered); return;
+        case SupportSetting::SS_Privacy: owner->didSelectWebPage(BuildSettings::webPage("/privacy/"), answered); return;
+        case SupportSetting::SS_Terms:
+            owner->didSelectWebPage(BuildSettings::webPage("/terms-conditions/"), answered);
+            return;
         case SupportSetting::SupportSetting_COUNT: return;
     }
 }

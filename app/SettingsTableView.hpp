@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,15 +19,19 @@ std::string iconName(GeneralSetting row);
 std::string title(SupportSetting row);
 std::string iconName(SupportSetting row);
 
-// What the settings screen does for the rows the list does not handle itself.
+// What the settings screen does for the rows the list does not handle itself. The rows that hand
+// their work to another program are told, through `answered`, once the program took it or the
+// user was told what happened instead.
 class SettingTableViewDelegate {
 public:
+    using Answered = std::function<void()>;
+
     virtual ~SettingTableViewDelegate() = default;
-    virtual void didSelectContactSupport() = 0;
-    virtual void didSelectWebPage(const std::optional<std::string>& url) = 0;
+    virtual void didSelectContactSupport(Answered answered) = 0;
+    virtual void didSelectWebPage(const std::optional<std::string>& url, Answered answered) = 0;
     virtual void didSelectTutorial() = 0;
     // The store's write-review page, which the screen opens and reports on as it does other pages.
-    virtual void didSelectRateUs() = 0;
+    virtual void didSelectRateUs(Answered answered) = 0;
 };
 
 // The settings list: two sections of rows that look like rounded cards, and what a tap means.
@@ -34,6 +40,13 @@ public:
     static constexpr double rowHeightPoints = 48;
     static constexpr double footerHeightPoints = 38;
     static constexpr double cornerRadius = 10;
+    // A row that opens another program stays grey with a spinner from its click until the program
+    // took the work or the user was told, or for this long at most: an opener may stay on as the
+    // program it started, long after the program shows.
+    static constexpr double longestWait = 8;
+
+    static bool opensAnotherProgram(const ui::IndexPath& indexPath);
+    bool isWaiting(const ui::IndexPath& indexPath) const { return waiting_.count(indexPath) > 0; }
 
     explicit SettingsTableView(core::Rect2D frame = {});
 
@@ -53,6 +66,15 @@ public:
     std::optional<double> heightForFooterInSection(ui::TableView&, int) override { return footerHeightPoints; }
     std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView&, int) override;
     void didSelectRow(ui::TableView&, const ui::IndexPath& indexPath) override;
+
+private:
+    // Marks the row as waiting; what it returns ends that wait (and no later one of the row).
+    SettingTableViewDelegate::Answered beginWaiting(const ui::IndexPath& indexPath);
+    void endWaiting(const ui::IndexPath& indexPath, unsigned ticket);
+    void showWaiting(const ui::IndexPath& indexPath);
+
+    std::map<ui::IndexPath, unsigned> waiting_;  // each waiting row's ticket
+    unsigned tickets_ = 0;
 };
 
 }  // namespace pellix

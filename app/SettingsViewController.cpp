@@ -85,34 +85,38 @@ void SettingsViewController::didSelectTutorial() {
         core::log("Settings:: no tutorial route is set");
 }
 
-void SettingsViewController::didSelectWebPage(const std::optional<std::string>& url) {
-    if (url) WebPages::open(*url, weak_from_this());
+void SettingsViewController::didSelectWebPage(const std::optional<std::string>& url, Answered answered) {
+    if (!url) return answered();
+    WebPages::open(*url, weak_from_this(), [answered](bool) { answered(); });
 }
 
-void SettingsViewController::didSelectRateUs() {
-    WebPages::openStorePage(BuildSettings::writeReviewPage(), weak_from_this());
+void SettingsViewController::didSelectRateUs(Answered answered) {
+    WebPages::openStorePage(BuildSettings::writeReviewPage(), weak_from_this(), [answered](bool) { answered(); });
 }
 
-void SettingsViewController::didSelectContactSupport() {
+void SettingsViewController::didSelectContactSupport(Answered answered) {
     // One click, one message: while the message of an earlier click is on its way to the mail
     // program or waits for the user's answer, another starts none.
-    if (email) return;
+    if (email) return answered();
     auto attachment = SupportMail::attachmentData(view());
     if (!attachment) {
         showAlert("The message could not be written", attachment.error());
-        return;
+        return answered();
     }
     auto composer = std::make_shared<media::EmailShare>(
         SupportMail::content("Feedback for Pellix", "<p><br></p><p><br></p>", std::move(attachment).value()), mailRoute);
     if (!composer->isComponentEnabled()) {
         showNotReadyForMail();
-        return;
+        return answered();
     }
     email = composer;
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    SupportMail::openForUser(composer, weak, [weak] {
-        if (auto self = std::static_pointer_cast<SettingsViewController>(weak.lock())) self->email = nullptr;
-    });
+    SupportMail::openForUser(
+        composer, weak,
+        [weak] {
+            if (auto self = std::static_pointer_cast<SettingsViewController>(weak.lock())) self->email = nullptr;
+        },
+        answered);
 }
 
 void SettingsViewController::showNotReadyForMail() {

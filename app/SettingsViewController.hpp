@@ -32,10 +32,10 @@ public:
     // Escape closes the screen as "Close" does.
     bool performKeyCommand(ui::KeyCommand command) override;
 
-    void didSelectContactSupport() override;
-    void didSelectWebPage(const std::optional<std::string>& url) override;
+    void didSelectContactSupport(Answered answered) override;
+    void didSelectWebPage(const std::optional<std::string>& url, Answered answered) override;
     void didSelectTutorial() override;
-    void didSelectRateUs() override;
+    void didSelectRateUs(Answered answered) override;
 
     std::shared_ptr<SettingsTableView> settingsTableView;
     std::shared_ptr<ui::Button> btnClose;

@@ -41,9 +41,12 @@ namespace support_mail {
 // Asks, over the screen, whether to save the message in the outbox since no mail program takes
 // it; saved, it says where.
 void offerToSave(const std::shared_ptr<media::MailComposer>& composer, const std::weak_ptr<ui::ViewController>& shownOn,
-                 const std::function<void()>& done) {
+                 const std::function<void()>& done, const std::function<void()>& shown) {
     const auto screen = shownOn.lock();
-    if (!screen) return done();
+    if (!screen) {
+        shown();
+        return done();
+    }
     auto offer = std::make_shared<ui::AlertController>(
         "Write to support",
         "No mail program could take a message to " + BuildSettings::supportAddress() +
@@ -63,6 +66,7 @@ void offerToSave(const std::shared_ptr<media::MailComposer>& composer, const std
                       }});
     offer->modalPresentationStyle = ui::ModalPresentationStyle::overCurrentContext;
     screen->present(offer, true);
+    shown();
     // A screen that already shows something takes no offer, and no answer will come.
     if (screen->presentedViewController() != offer) done();
 }
@@ -70,15 +74,20 @@ void offerToSave(const std::shared_ptr<media::MailComposer>& composer, const std
 }  // namespace support_mail
 
 void SupportMail::openForUser(const std::shared_ptr<media::MailComposer>& composer,
-                              const std::weak_ptr<ui::ViewController>& screen, std::function<void()> done) {
+                              const std::weak_ptr<ui::ViewController>& screen, std::function<void()> done,
+                              std::function<void()> shown) {
     const std::function<void()> settled = [done = std::move(done)] {
         if (done) done();
     };
-    if (!composer->hasMailProgram()) return support_mail::offerToSave(composer, screen, settled);
+    const std::function<void()> seen = [shown = std::move(shown)] {
+        if (shown) shown();
+    };
+    if (!composer->hasMailProgram()) return support_mail::offerToSave(composer, screen, settled, seen);
     composer->presentOn(
-        [composer, screen, settled](const media::MailDelivery& delivery) {
-            if (delivery.delivered()) return settled();
-            support_mail::offerToSave(composer, screen, settled);
+        [composer, screen, settled, seen](const media::MailDelivery& delivery) {
+            if (!delivery.delivered()) return support_mail::offerToSave(composer, screen, settled, seen);
+            seen();
+            settled();
         },
         media::MailDestination::mailProgram);
 }

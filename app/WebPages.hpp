@@ -14,11 +14,13 @@ class ViewController;
 // build names no store page to open, the user is told in an alert over that screen (when it is
 // still shown).
 struct WebPages {
-    // `opened` runs once a browser took the page.
-    static void open(const std::string& url, std::weak_ptr<ui::ViewController> screen, std::function<void()> opened = {});
+    // `answered` runs once, when a browser took the page (true) or the user was told it did not.
+    using Answered = std::function<void(bool opened)>;
+
+    static void open(const std::string& url, std::weak_ptr<ui::ViewController> screen, Answered answered = {});
     // The app's page on the store, which the build names only with a store identifier.
     static void openStorePage(const std::optional<std::string>& url, std::weak_ptr<ui::ViewController> screen,
-                              std::function<void()> opened = {});
+                              Answered answered = {});
 };
 
 }  // namespace pellix

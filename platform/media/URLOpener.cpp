@@ -32,14 +32,14 @@ void report(const std::function<void(bool)>& done, bool opened) {
 }
 
 // Reports whether the opener opened the address once it ends. An opener may stay until the
-// browser it started closes, so it is looked at again, less and less often, without holding up
-// other openers.
+// browser it started closes, so it is looked at again, up to four times a second, without holding
+// up other openers; the answer comes soon after it ends, for whoever waits for it to say so.
 void awaitOpener(pid_t child, std::string target, std::function<void(bool)> done, double interval) {
     int status = 0;
     const pid_t ended = ::waitpid(child, &status, WNOHANG);
     if (ended == 0 || (ended < 0 && errno == EINTR)) {
         openerQueue().asyncAfter(interval, [child, target = std::move(target), done = std::move(done), interval]() mutable {
-            awaitOpener(child, std::move(target), std::move(done), std::min(interval * 2, 2.0));
+            awaitOpener(child, std::move(target), std::move(done), std::min(interval * 2, 0.25));
         });
         return;
     }

@@ -96,6 +96,23 @@ protected:
         const cv::Mat& pixels = sdl->capturedFrame().mat();
         return pixels.at<cv::Vec4b>(y, x)[1];
     }
+    // Whether something dark turns where the row's arrow would be: a spinner, grey spokes on the
+    // row (the arrow at rest is narrower and leaves this strip white).
+    bool spinnerTurns(SettingsViewController& settings, int section, int row) const {
+        auto& table = *settings.settingsTableView;
+        const core::Rect2D r = table.rectForRow({section, row});
+        const auto [left, top] = sdl->toWindowCoordinates(table.convertPointTo({r.maxX() - 37, r.midY() - 10}, nullptr));
+        const auto [right, bottom] = sdl->toWindowCoordinates(table.convertPointTo({r.maxX() - 30, r.midY() + 10}, nullptr));
+        const cv::Mat& pixels = sdl->capturedFrame().mat();
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                if (pixels.at<cv::Vec4b>(y, x)[1] < 170) return true;
+        return false;
+    }
+    // Frames over the seconds of the window's clock.
+    void framesFor(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) frame();
+    }
     // Clicks the shown alert's button of the title where it is drawn.
     void clickAction(const ui::AlertController& alert, const std::string& title) {
         for (std::size_t i = 0; i < alert.actions().size(); ++i)
@@ -227,8 +244,8 @@ TEST_F(SettingsWindow, ANewUserOpensEveryRowFromTheHomeMenu) {
     core::UserDefaults::standard().removeObject("AppStoreIdentifier");
 
     // Contact Support, with a mail program that stays a while and then fails (no mail account):
-    // the row answers at once, a second click meanwhile starts no second message, and nothing is
-    // written until the user says so. The attachment waits where only this user may look,
+    // the row answers at once and waits while the mail program stays, a second click meanwhile
+    // starts no second message, and nothing is written until the user says so. The attachment waits where only this user may look,
     // whatever the umask, and names this machine and the country of the user's locale.
     test::ScopedEnvironment britishLocale({{"LANG", "en_GB.UTF-8"}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt}});
     std::optional<test::ScopedUmask> openUmask(std::in_place, 0);
@@ -240,11 +257,9 @@ TEST_F(SettingsWindow, ANewUserOpensEveryRowFromTheHomeMenu) {
     EXPECT_LT(rowShade(*settings, 1, 0), 230) << "the row answers the click at once";
     ASSERT_TRUE(askedOf(mailProgram, 1));
     EXPECT_EQ(mailProgram.addresses().back(), "support@pellix.app");
-    settle();
-    EXPECT_EQ(rowShade(*settings, 1, 0), 255) << "the window runs on while the mail program stays";
     clickRow(*settings, 1, 0);
     frame();
-    EXPECT_LT(rowShade(*settings, 1, 0), 230) << "a second click is seen too";
+    EXPECT_LT(rowShade(*settings, 1, 0), 230) << "the row waits while the mail program stays";
     openUmask.reset();
     const fs::path temporary = core::Paths::temporary().value();
     const auto mode = [](const fs::path& folder) { return static_cast<unsigned>(fs::status(folder).permissions()); };
@@ -348,6 +363,79 @@ TEST_F(SettingsWindow, WithNoBrowserEachPageRowAnswersAtOnceAndSaysSoOnceXdgOpen
         EXPECT_FALSE(settings->presentedViewController()) << "OK closes the alert";
     }
     defaults.removeObject("AppStoreIdentifier");
+}
+
+// A row that hands its work to the browser or the mail program stays grey with a spinner from
+// the click until the program has taken the work, however long that takes, and a second click
+// meanwhile starts nothing. An opener that stays on (as the browser it became) holds the row only
+// for a while: then the row is at rest again and a click opens the page anew.
+TEST_F(SettingsWindow, ARowThatOpensAProgramWaitsWithASpinnerUntilTheProgramHasTakenIt) {
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    if (!launch()) GTEST_SKIP() << "skipped: " << skipped;
+    ASSERT_TRUE(homeScreen) << "the launch did not end";
+    auto settings = openSettings();
+    ASSERT_TRUE(settings);
+    for (const char* scheme : {"http", "https"}) media::URLOpener::shared().restoreDesktopHandler(scheme);
+    core::UserDefaults::standard().setValue("AppStoreIdentifier", "42");
+    test::DesktopOpenerStandIn browser(root.path() / "desktop", 0, test::DesktopOpenerStandIn::Ends::whenLetGo);
+    test::DesktopOpenerStandIn mailProgram(root.path() / "desktop", 0, test::DesktopOpenerStandIn::Ends::whenLetGo,
+                                           "xdg-email");
+    settings->mailRoute.mailClient = mailProgram.program();
+    struct Row {
+        int section, row;
+        const char* name;
+        const test::DesktopOpenerStandIn& program;
+        const char* address;
+    } rows[] = {
+        {0, 1, "17-rate-us-waits", browser, "https://itunes.apple.com/app/42?action=write-review"},
+        {1, 0, "18-contact-support-waits", mailProgram, "support@pellix.app"},
+        {1, 1, "19-faq-waits", browser, "https://pellix.app/support/"},
+        {1, 2, "20-privacy-waits", browser, "https://pellix.app/privacy/"},
+        {1, 3, "21-terms-waits", browser, "https://pellix.app/terms-conditions/"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto asked = r.program.addresses().size();
+        clickRow(*settings, r.section, r.row);
+        ASSERT_TRUE(askedOf(r.program, asked + 1));
+        EXPECT_EQ(r.program.addresses().back(), r.address);
+        framesFor(3);  // a slow program: long past the click's own highlight
+        shot(r.name);
+        EXPECT_LT(rowShade(*settings, r.section, r.row), 230) << "the row still shows it was clicked";
+        EXPECT_TRUE(spinnerTurns(*settings, r.section, r.row));
+        EXPECT_EQ(rowShade(*settings, r.section, r.row == 0 ? 1 : 0), 255) << "the other rows are at rest";
+        clickRow(*settings, r.section, r.row);
+        framesFor(0.5);
+        EXPECT_LT(rowShade(*settings, r.section, r.row), 230);
+
+        ASSERT_TRUE(r.program.letOneGo());
+        // The program's answer, with the window's clock standing: the row comes to rest by it.
+        const bool answered = core::RunLoop::runUntil([&] {
+            sdl->runOnce(0.01);
+            return !settings->settingsTableView->isWaiting({r.section, r.row});
+        }, 60);
+        EXPECT_TRUE(answered);
+        frame();
+        EXPECT_EQ(rowShade(*settings, r.section, r.row), 255) << "the row is at rest once the program took the work";
+        EXPECT_FALSE(spinnerTurns(*settings, r.section, r.row));
+        EXPECT_EQ(r.program.addresses().size(), asked + 1) << "the second click started nothing";
+        EXPECT_FALSE(settings->presentedViewController());
+        EXPECT_FALSE(settings->email) << "the message is with the mail program";
+    }
+
+    // A browser that stays on as the opener's own process: the row comes to rest on its own.
+    const auto asked = browser.addresses().size();
+    clickRow(*settings, 1, 1);
+    ASSERT_TRUE(askedOf(browser, asked + 1));
+    framesFor(3);
+    EXPECT_LT(rowShade(*settings, 1, 1), 230);
+    framesFor(10);
+    EXPECT_EQ(rowShade(*settings, 1, 1), 255) << "the row does not wait for the browser to close";
+    EXPECT_FALSE(spinnerTurns(*settings, 1, 1));
+    clickRow(*settings, 1, 1);
+    EXPECT_TRUE(askedOf(browser, asked + 2)) << "a click then opens the page again";
+    for (int i = 0; i < 2; ++i) browser.letOneGo();
+    core::UserDefaults::standard().removeObject("AppStoreIdentifier");
 }
 
 }  // namespace

@@ -94,13 +94,14 @@ void SingleTutorialViewController::playTutorial() {
     if (!movie) return;
     if (tutorialInfo->movieExists() || !tutorialInfo->videoDownloader) return createPlayerWithURL(*movie);
     // Not on disk yet (or deleted since): fetched as the list's cards fetch theirs.
+    hideDownloadFailure();
     showActivityIndicator();
     const std::weak_ptr<ViewControllerProtocol> weak = owner();
     tutorialInfo->videoDownloader->startDownload([this, weak, path = *movie](bool ok, const std::string& reason) {
         if (!weak.lock()) return;
         if (ok) return createPlayerWithURL(path);
-        hideActivityIndicator();
         core::log(core::LogLevel::warning, "DownloadCheck: Download Failed: " + reason);
+        showDownloadFailure(reason, [this] { playTutorial(); });
     });
 }
 

@@ -1,6 +1,7 @@
 #include "app/TutorialCard.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "foundation/DeviceWrapper.hpp"
 #include "foundation/ZVRColor.hpp"
@@ -48,8 +49,24 @@ void TutorialCard::buildCard(ui::View& card, ui::View& content) {
     activityProgress = std::make_shared<ui::ActivityIndicatorView>(core::Rect2D{{0, 0}, {100, 100}});
     activityProgress->color = ui::Color::white().withAlpha(0.5);
     activityProgress->setHidden(true);
+    downloadFailure = std::make_shared<ui::Control>();
+    downloadFailure->setBackgroundColor(ui::Color::black().withAlpha(0.75));
+    downloadFailure->setHidden(true);
+    lblDownloadFailure = std::make_shared<ui::Label>();
+    lblDownloadFailure->setFont(ui::Font::systemFont(15));
+    lblDownloadFailure->setTextColor(ui::Color::white());
+    lblDownloadFailure->setTextAlignment(ui::TextAlignment::center);
+    lblDownloadFailure->setNumberOfLines(0);
+    lblDownloadFailure->setLineBreakMode(ui::LineBreakMode::wordWrap);
+    lblDownloadFailure->setUserInteractionEnabled(false);
+    downloadFailure->addSubview(lblDownloadFailure);
+    downloadFailure->addTarget(this, ui::controlTouchUpInside, [this](ui::Control&, const ui::TouchEvent*) {
+        auto retry = std::move(retry_);
+        hideDownloadFailure();
+        if (retry) retry();
+    });
     for (const auto& view : std::vector<std::shared_ptr<ui::View>>{imgViewBackground, blurBackground, imgThumbnail, playerView,
-                                                                   activityProgress, txtHeader, txtDesc})
+                                                                   activityProgress, downloadFailure, txtHeader, txtDesc})
         content.addSubview(view);
 }
 
@@ -61,12 +78,15 @@ void TutorialCard::layoutCard(ui::View& card, core::Size2D size) {
                         static_cast<ui::View*>(imgThumbnail.get()), static_cast<ui::View*>(playerView.get())})
         v->setFrame(media);
     activityProgress->setCenter({media.midX(), media.midY()});
+    downloadFailure->setFrame(media);
+    lblDownloadFailure->setFrame({{20, 16}, {media.width() - 40, media.height() - 32}});
     txtHeader->setFrame({{16, media.maxY() + 10}, {size.width - 32, 26}});
     txtDesc->setFrame({{16, media.maxY() + 38}, {size.width - 32, textHeight - 44}});
 }
 
 void TutorialCard::showTutorial(const std::shared_ptr<VQTutorialInfo>& info) {
     hideActivityIndicator();
+    hideDownloadFailure();
     playerView->setHidden(true);
     thumbnailLoad_.cancelCurrentLoad();
     imgThumbnail->setImage(info->imgThumbnail);
@@ -117,6 +137,21 @@ void TutorialCard::showActivityIndicator() {
 void TutorialCard::hideActivityIndicator() {
     activityProgress->stopAnimating();
     activityProgress->setHidden(true);
+}
+
+void TutorialCard::showDownloadFailure(const std::string& reason, std::function<void()> retry) {
+    hideActivityIndicator();
+    retry_ = std::move(retry);
+    std::string why = reason.empty() ? "The download failed" : reason;
+    why.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(why.front())));
+    if (why.back() != '.') why += '.';
+    lblDownloadFailure->setText("This video could not be downloaded.\n" + why + "\n\nTap to try again.");
+    downloadFailure->setHidden(false);
+}
+
+void TutorialCard::hideDownloadFailure() {
+    retry_ = nullptr;
+    downloadFailure->setHidden(true);
 }
 
 }  // namespace pellix

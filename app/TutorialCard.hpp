@@ -2,10 +2,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/VQTutorialInfo.hpp"
 #include "app/ZVRBasePlayerView.hpp"
 #include "platform/net/ImageDownloader.hpp"
+#include "platform/ui/Control.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Label.hpp"
 #include "platform/ui/ProgressHud.hpp"
@@ -23,7 +25,7 @@ struct TutorialCardFonts {
 
 // What a tutorial card shows, in the list and on the single tutorial screen: the thumbnail on a
 // blurred copy of itself, the video over it once it plays, the header and the description below,
-// and a spinner over the thumbnail while the video is not there yet.
+// and a spinner over the thumbnail while the video is not there yet, or what kept it from coming.
 class TutorialCard {
 public:
     std::shared_ptr<PlayerView> playerView;
@@ -31,10 +33,18 @@ public:
     std::shared_ptr<ui::VisualEffectView> blurBackground;
     std::shared_ptr<ui::Label> txtHeader, txtDesc;
     std::shared_ptr<ui::ActivityIndicatorView> activityProgress;
+    // Over the picture once a download failed: that the video could not be downloaded, why, and
+    // that a tap tries again.
+    std::shared_ptr<ui::Control> downloadFailure;
+    std::shared_ptr<ui::Label> lblDownloadFailure;
 
     bool isActivityIndicatorShown() const { return !activityProgress->isHidden(); }
     void showActivityIndicator();
     void hideActivityIndicator();
+    // The reason as the download gave it; a tap on it hides it and runs `retry`.
+    void showDownloadFailure(const std::string& reason, std::function<void()> retry);
+    void hideDownloadFailure();
+    bool isDownloadFailureShown() const { return !downloadFailure->isHidden(); }
 
 protected:
     // The card's views made and added to its content; rounded, clipped content and a soft shadow
@@ -57,6 +67,7 @@ private:
     void loadThumbnail(const std::shared_ptr<VQTutorialInfo>& info);
 
     net::ImageDownloadTarget thumbnailLoad_;
+    std::function<void()> retry_;
 };
 
 }  // namespace pellix

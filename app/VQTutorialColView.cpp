@@ -190,25 +190,37 @@ void VQTutorialColView::activeNearestCellToCenter() {
     if (!info) return;
     hideAllActivityIndicator(*row);
     const ui::IndexPath indexPath{0, *row};
-    if (info->movieExists() || !info->videoDownloader) {
+    if (info->movieExists() || !info->videoDownloader)
         setPlayerFor(indexPath);
-    } else {
-        if (auto cell = card(*row)) cell->showActivityIndicator();
-        info->videoDownloader->startDownload([weak = weakSelf(), indexPath](bool ok, const std::string& reason) {
-            auto list = weak.lock();
-            if (!list) return;
-            // Either way the spinner stops: a failure leaves the thumbnail, and the download starts
-            // again when the connection or the app comes back.
-            if (auto cell = list->card(indexPath.item)) cell->hideActivityIndicator();
-            if (!ok) {
-                core::log(core::LogLevel::warning, "DownloadCheck: Download Failed: " + reason);
-                return;
-            }
-            list->setPlayerFor(indexPath);
-            core::log("DownloadCheck: Download Done");
-        });
-    }
+    else
+        downloadThenPlay(indexPath, *info->videoDownloader);
     setHeaderForCurrentPosition();
+}
+
+void VQTutorialColView::downloadThenPlay(const ui::IndexPath& indexPath, Downloader& downloader) {
+    if (auto cell = card(indexPath.item)) {
+        cell->hideDownloadFailure();
+        cell->showActivityIndicator();
+    }
+    downloader.startDownload([weak = weakSelf(), indexPath](bool ok, const std::string& reason) {
+        auto list = weak.lock();
+        if (!list) return;
+        auto cell = list->card(indexPath.item);
+        if (cell) cell->hideActivityIndicator();
+        if (!ok) {
+            core::log(core::LogLevel::warning, "DownloadCheck: Download Failed: " + reason);
+            // The card says why; a tap on it, the connection or the app coming back tries again.
+            if (cell)
+                cell->showDownloadFailure(reason, [weak, indexPath] {
+                    auto list = weak.lock();
+                    const auto info = list ? list->getTutorialInfoForIndex(static_cast<std::size_t>(indexPath.item)) : nullptr;
+                    if (info && info->videoDownloader) list->downloadThenPlay(indexPath, *info->videoDownloader);
+                });
+            return;
+        }
+        list->setPlayerFor(indexPath);
+        core::log("DownloadCheck: Download Done");
+    });
 }
 
 void VQTutorialColView::hideAllActivityIndicator(int row) {

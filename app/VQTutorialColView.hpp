@@ -65,6 +65,8 @@ public:
 private:
     void initialization();
     void addSectionHeader();
+    // The card's spinner while its movie downloads; then it plays, or says why it could not.
+    void downloadThenPlay(const ui::IndexPath& indexPath, Downloader& downloader);
     std::shared_ptr<VQTutorialColViewCell> card(int row) const;
     std::weak_ptr<VQTutorialColView> weakSelf();
 

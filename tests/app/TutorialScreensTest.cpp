@@ -2,6 +2,9 @@
 // card a tool opens on, and the centred card that downloads its video, then plays it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include <opencv2/core.hpp>
 
 #include "app/AppDelegate.hpp"
@@ -20,6 +23,7 @@
 #include "platform/ui/Screen.hpp"
 #include "tests/app/EditorFixture.hpp"
 #include "tests/app/TutorialContent.hpp"
+#include "tests/support/FileSizeLimit.hpp"
 #include "tests/platform/cloud/JsonDocumentServer.hpp"
 
 namespace pellix {
@@ -255,6 +259,79 @@ TEST_F(TutorialScreensTest, AFailedDownloadStopsTheSpinner) {
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return !card->isActivityIndicatorShown(); }));
     EXPECT_TRUE(card->playerView->isHidden());
     EXPECT_FALSE(fs::exists(UnZipper::getUnzipDestinationWithUuid("TutorialVideo03")));
+}
+
+// The reasons a download fails, each said on the centred card over its picture in place of the
+// spinner; a tap on the card, once the fault is mended, downloads the movie and plays it.
+TEST_F(TutorialScreensTest, AFailedDownloadSaysWhyOnTheCardAndATapTriesAgain) {
+    // The Heal tutorial's archive, served from a folder of this test's own.
+    const fs::path archive = root.path() / "served/TutorialVideos/TutorialVideo03.zip";
+    fs::create_directories(archive.parent_path());
+    fs::copy_file(content.server->root() / "TutorialVideos/TutorialVideo03.zip", archive);
+    std::string whole;
+    {
+        std::ifstream in(archive, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    test::ArchiveServer server(root.path() / "served");
+    test::ScopedContentServer served(server.baseURL());
+    const auto heal = VQTutorialManager::sharedInstance().getTutorialInfo()->at(2);
+    const auto useDownloader = [&](std::optional<std::uint64_t> maximumBytes) {
+        Downloader::Settings settings;
+        settings.connection = &content.connection;
+        settings.maximumBytes = maximumBytes;
+        heal->videoDownloader = Downloader::initWithUuid(heal->uuidString, settings);
+    };
+    const auto writeArchive = [&](const std::string& bytes) { std::ofstream(archive, std::ios::binary) << bytes; };
+    std::unique_ptr<test::ScopedFileSizeLimit> fullDisk;
+    struct Case {
+        const char* name;
+        std::function<void()> arrange, mend;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"http-error", [&] { server.answerWith(404); }, [&] { server.answerWith(200); }, "HTTP 404"},
+        {"past-its-cap", [&] { useDownloader(4096); }, [&] { useDownloader(std::nullopt); }, "more than"},
+        {"full-disk", [&] { fullDisk = std::make_unique<test::ScopedFileSizeLimit>(16 * 1024); }, [&] { fullDisk.reset(); },
+         "File too large"},
+        {"not-an-archive", [&] { writeArchive("<html><body>Moved</body></html>"); }, [&] { writeArchive(whole); },
+         "is not a zip archive"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useDownloader(std::nullopt);
+        c.arrange();
+        auto screen = openList(std::string("Heal"));
+        host->advance(0.1);
+        auto card = std::static_pointer_cast<VQTutorialColViewCell>(screen->colViewTutorial->cellForItem({0, 2}));
+        ASSERT_TRUE(card);
+        const bool failed = core::RunLoop::runUntil([&] { return card->isDownloadFailureShown(); });
+        fullDisk.reset();  // nothing else of the test is written on a full disk
+        ASSERT_TRUE(failed) << "the card says nothing of the failure";
+        host->advance(0.5);
+        const img::Bitmap frame = host->renderFrame(1);
+        ASSERT_TRUE(img::Image::make(img::Bitmap(frame))->writePNG(test::outputPath(std::string("tutorial_failed_") + c.name + ".png")));
+        EXPECT_FALSE(card->isActivityIndicatorShown());
+        const std::string said = card->lblDownloadFailure->text();
+        EXPECT_TRUE(said.starts_with("This video could not be downloaded")) << said;
+        EXPECT_NE(said.find(c.why), std::string::npos) << said;
+        EXPECT_NE(said.find("Tap to try again."), std::string::npos) << said;
+        // What the user reads lies over the card's picture, in sight.
+        const core::Rect2D text = card->lblDownloadFailure->convertRectTo(card->lblDownloadFailure->bounds(), nullptr);
+        const core::Rect2D picture = card->imgThumbnail->convertRectTo(card->imgThumbnail->bounds(), nullptr);
+        EXPECT_TRUE(picture.contains(text.origin) && picture.contains({text.maxX(), text.maxY()}));
+        EXPECT_LT(text.midY(), host->window().bounds().maxY());
+
+        c.mend();
+        host->tap({text.midX(), text.midY()});
+        EXPECT_FALSE(card->isDownloadFailureShown());
+        EXPECT_TRUE(card->isActivityIndicatorShown() || card->playerView->isPlayerActive) << "the tap tries again";
+        ASSERT_TRUE(core::RunLoop::runUntil([&] { return card->playerView->isPlayerActive; })) << "the second try plays";
+        EXPECT_FALSE(card->isActivityIndicatorShown());
+        home->dismiss(false);
+        host->advance(0.5);
+        fs::remove(UnZipper::getUnzipDestinationWithUuid("TutorialVideo03"));
+    }
 }
 
 // Minimising stops the clip where it stands, so nothing plays while the window is away;
@@ -530,6 +607,27 @@ TEST_F(SingleTutorialTest, AFailedDownloadStopsTheSpinner) {
     EXPECT_TRUE(screen->playerView->isHidden());
     EXPECT_FALSE(screen->playerView->isPlayerActive);
     EXPECT_FALSE(fs::exists(UnZipper::getUnzipDestinationWithUuid("TutorialVideo09")));
+}
+
+// The single card says why its movie did not come, and a tap on it tries again.
+TEST_F(SingleTutorialTest, AFailedDownloadSaysWhyOnTheCardAndATapTriesAgain) {
+    content.server->answerWith(503);
+    auto screen = showSingle("Nose");
+    ASSERT_TRUE(screen && screen->tutorialInfo);
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return screen->isDownloadFailureShown(); }));
+    EXPECT_FALSE(screen->isActivityIndicatorShown());
+    const std::string said = screen->lblDownloadFailure->text();
+    EXPECT_TRUE(said.starts_with("This video could not be downloaded")) << said;
+    EXPECT_NE(said.find("HTTP 503"), std::string::npos) << said;
+    host->advance(0.5);
+    ASSERT_TRUE(img::Image::make(host->renderFrame(1))->writePNG(test::outputPath("single_tutorial_failed.png")));
+
+    content.server->answerWith(200);
+    const core::Rect2D text = screen->lblDownloadFailure->convertRectTo(screen->lblDownloadFailure->bounds(), nullptr);
+    host->tap({text.midX(), text.midY()});
+    EXPECT_FALSE(screen->isDownloadFailureShown());
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return screen->playerView->isPlayerActive; })) << "the second try plays";
+    EXPECT_TRUE(fs::exists(UnZipper::getUnzipDestinationWithUuid("TutorialVideo09")));
 }
 
 // Shown once per tool's name: the flag is set before the screen is presented.

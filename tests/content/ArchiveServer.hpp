@@ -47,6 +47,7 @@ public:
     }
 
     std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    const std::filesystem::path& root() const { return root_; }
 
     void answerWith(int status) { status_ = status; }
     // Files go without an ETag, as from a server that states no version of them.

@@ -98,14 +98,16 @@ core::Result<bool> MailComposer::runMailClient(const fs::path& client) const {
                                   MailMessage::plainText(content_.htmlBody)};
     if (!content_.attachmentData.empty()) {
         // The mail program reads the file after we return, so it stays in the temporary folder,
-        // which only this user may enter.
+        // which only this user may enter. Each message of a name hands over the same file, written
+        // anew in one piece: messages leave no copies behind, and a mail program that reads the
+        // file late finds it whole.
         auto temporary = core::Paths::temporary();
         if (!temporary) return core::Error{temporary.error()};
-        auto folder = core::makePrivateFolder(temporary.value() / ("mail-" + core::makeUuidString()));
+        auto folder = core::makePrivateFolder(temporary.value() / "mail-attachments");
         if (!folder) return core::Error{folder.error()};
         const fs::path file = folder.value() / MailMessage::attachmentName(content_.fileName);
-        if (auto written = writeFile(file, content_.attachmentData.data(), content_.attachmentData.size()); !written)
-            return written;
+        const std::string_view bytes(reinterpret_cast<const char*>(content_.attachmentData.data()), content_.attachmentData.size());
+        if (auto written = core::writeFileAtomically(file, bytes); !written) return written;
         args.insert(args.end(), {"--attach", file.string()});
     }
     args.insert(args.end(), content_.recipients.begin(), content_.recipients.end());

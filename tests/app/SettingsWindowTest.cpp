@@ -438,5 +438,32 @@ TEST_F(SettingsWindow, ARowThatOpensAProgramWaitsWithASpinnerUntilTheProgramHasT
     core::UserDefaults::standard().removeObject("AppStoreIdentifier");
 }
 
+// Each click on Contact Support hands the mail program the device's details picture; however
+// many clicks, the temporary folder holds one picture, not one more for each.
+TEST_F(SettingsWindow, ContactSupportClickedAgainAndAgainLeavesOnePictureBehind) {
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    if (!launch()) GTEST_SKIP() << "skipped: " << skipped;
+    ASSERT_TRUE(homeScreen) << "the launch did not end";
+    auto settings = openSettings();
+    ASSERT_TRUE(settings);
+    test::DesktopOpenerStandIn mailProgram(root.path() / "desktop", 0, test::DesktopOpenerStandIn::Ends::atOnce, "xdg-email");
+    settings->mailRoute.mailClient = mailProgram.program();
+    for (std::size_t click = 1; click <= 3; ++click) {
+        clickRow(*settings, 1, 0);
+        ASSERT_TRUE(askedOf(mailProgram, click));
+        ASSERT_TRUE(core::RunLoop::runUntil([&] {
+            sdl->runOnce(0.01);
+            return !settings->email;
+        }, 60)) << "the mail program took message " << click;
+        framesFor(1);
+    }
+    std::vector<fs::path> pictures;
+    for (const auto& entry : fs::recursive_directory_iterator(core::Paths::temporary().value()))
+        if (entry.path().extension() == ".jpg") pictures.push_back(entry.path());
+    ASSERT_EQ(pictures.size(), 1u) << "one picture, whatever the number of messages";
+    EXPECT_EQ(pictures[0].filename(), SupportMail::attachmentFileName);
+    EXPECT_TRUE(img::Image::load(pictures[0]).ok());
+}
+
 }  // namespace
 }  // namespace pellix

@@ -71,8 +71,9 @@ TextLine placeLine(const Run& run, std::size_t begin, std::size_t end) {
 
 using Span = std::pair<std::size_t, std::size_t>;
 
-// Lines of [begin, end) no wider than maxWidth: breaks after spaces (word wrap) or anywhere
-// (char wrap, and words wider than a line); spaces at a break are dropped.
+// Lines of [begin, end) no wider than maxWidth: breaks after spaces or slashes (word wrap, so that
+// a path breaks between its folders' names, not inside one) or anywhere (char wrap, and words
+// wider than a line); spaces at a break are dropped.
 std::vector<Span> wrap(const Run& run, std::size_t begin, std::size_t end, double maxWidth, bool byWord) {
     std::vector<Span> lines;
     std::size_t start = begin;
@@ -80,7 +81,7 @@ std::vector<Span> wrap(const Run& run, std::size_t begin, std::size_t end, doubl
         std::size_t i = start, lastBreak = start;
         for (; i < end; ++i) {
             if (run[i].character != U' ' && i > start && widthOf(run, start, i + 1) > maxWidth) break;
-            if (run[i].character == U' ') lastBreak = i + 1;
+            if (run[i].character == U' ' || run[i].character == U'/') lastBreak = i + 1;
         }
         if (i >= end) {
             lines.emplace_back(start, end);

@@ -465,5 +465,46 @@ TEST_F(SettingsWindow, ContactSupportClickedAgainAndAgainLeavesOnePictureBehind)
     EXPECT_TRUE(img::Image::load(pictures[0]).ok());
 }
 
+// The offer to save the message names the outbox; a path wider than the alert breaks between
+// its folders' names, never inside one, so "Outbox" reads whole.
+TEST_F(SettingsWindow, TheOfferToSaveTheMessageBreaksTheOutboxPathOnlyBetweenFolders) {
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    if (!launch()) GTEST_SKIP() << "skipped: " << skipped;
+    ASSERT_TRUE(homeScreen) << "the launch did not end";
+    auto settings = openSettings();
+    ASSERT_TRUE(settings);
+    settings->mailRoute.mailClient.reset();
+    settings->mailRoute.outbox = root.path() / "home/someone/.local/share/pellix-messages-kept-for-later/Outbox";
+    clickRow(*settings, 1, 0);
+    const auto offer = alertOn(*settings);
+    ASSERT_TRUE(offer);
+    shot("22-contact-support-offer-path");
+    const std::string text = offer->message();
+    ASSERT_NE(text.find(settings->mailRoute.outbox.string()), std::string::npos) << text;
+    // The message as the alert shows it, a line at a time.
+    std::function<const ui::Label*(const ui::View&)> messageLabel = [&](const ui::View& view) -> const ui::Label* {
+        if (auto label = dynamic_cast<const ui::Label*>(&view); label && label->text() == text) return label;
+        for (const auto& sub : view.subviews())
+            if (auto found = messageLabel(*sub)) return found;
+        return nullptr;
+    };
+    const ui::Label* label = messageLabel(offer->view());
+    ASSERT_TRUE(label);
+    const ui::TextLayout layout(text, label->font(), label->bounds().width(), label->numberOfLines(), label->lineBreakMode());
+    ASSERT_GT(layout.lines().size(), 2u);
+    std::vector<std::string> shown;
+    std::size_t at = 0;
+    for (const auto& line : layout.lines()) {
+        while (at < text.size() && text[at] == ' ') ++at;  // a break drops its spaces
+        shown.push_back(text.substr(at, line.glyphs.size()));
+        at += line.glyphs.size();
+        const bool between = at >= text.size() || text[at - 1] == '/' || text[at - 1] == ' ' || text[at] == ' ' || text[at] == '/';
+        EXPECT_TRUE(between) << "a line ends inside a word: \"" << shown.back() << "\"";
+    }
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& line) { return line.find("Outbox") != std::string::npos; }));
+    click(*offer->buttonForAction(0));
+    settle();
+}
+
 }  // namespace
 }  // namespace pellix

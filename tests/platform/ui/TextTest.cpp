@@ -43,6 +43,12 @@ TEST(TextLayout, WrapsWordsBreaksLinesAndTruncates) {
         {"wordwordwordword", word * 2, 0, LineBreakMode::wordWrap, 2},
         {"", 100, 0, LineBreakMode::wordWrap, 1},
     };
+    // A path wider than a line breaks after a slash, each folder's name whole.
+    const double folder = font.width("/word");
+    const TextLayout path("/word/word/word/word", font, 2 * folder + font.width("/wo"));
+    ASSERT_EQ(path.lines().size(), 2u);
+    EXPECT_NEAR(path.lines()[0].width, 2 * folder + font.width("/"), 1) << "\"/word/word/\" on the first line";
+    EXPECT_NEAR(path.lines()[1].width, font.width("word/word"), 1);
     for (const auto& c : cases) {
         const TextLayout layout(c.text, font, c.width, c.lines, c.mode);
         EXPECT_EQ(layout.lines().size(), c.expectedLines) << c.text << " in " << c.width;

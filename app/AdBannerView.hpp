@@ -10,12 +10,13 @@ namespace pellix {
 
 namespace ui {
 class ImageView;
+class Label;
 }
 
-// The editor's banner: loads the banner unit's ad from the ad provider and shows its picture. It
-// stays invisible (alpha 0) until an ad arrives, and after a failure, so the editor works on
-// without one. A tap on a shown ad counts as a click, which loads the next ad. Its callbacks are
-// the ad layer's.
+// The editor's banner: loads the banner unit's ad from the ad provider and shows its picture with
+// its headline over it. It stays invisible (alpha 0) until an ad arrives, and after a failure, so
+// the editor works on without one. A tap on a shown ad counts as a click: the banner blinks, so
+// the user sees the click was taken, and the next ad loads. Its callbacks are the ad layer's.
 class AdBannerView : public ui::View {
 public:
     static constexpr double standardWidth = 320;
@@ -27,8 +28,11 @@ public:
     // A new plain request at the width; the answer replaces the ad shown.
     void loadRequest(double width);
     const std::string& adUnitID() const { return adUnitID_; }
-    // The picture of the ad shown, if any.
+    // The picture of the ad shown, if any, and its headline (empty without one).
     img::ImagePtr adPicture() const;
+    const std::string& adHeadline() const;
+    // How long a click's blink lasts, down and back.
+    static constexpr double clickBlinkSeconds = 0.3;
 
     void bannerViewDidReceiveAd();
     void bannerViewDidFailToReceiveAdWithError(const std::string& description);
@@ -44,6 +48,7 @@ private:
     std::shared_ptr<ads::AdProvider> provider_;
     std::string adUnitID_;
     std::shared_ptr<ui::ImageView> picture_;
+    std::shared_ptr<ui::Label> headline_;
     double requestedWidth_ = standardWidth;
     unsigned long long request_ = 0;  // the latest request; earlier answers are dropped
 };

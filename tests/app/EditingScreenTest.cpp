@@ -76,6 +76,36 @@ TEST_F(EditingScreen, OpensWithCanvasMenuSliderStripBannerAndTopBar) {
     writeScreen("editor-open-portrait.png");
 }
 
+// The house banner says what it offers in words over its picture, and a click on it is seen: the
+// banner blinks and comes back.
+TEST_F(EditingScreen, TheBannerShowsItsHeadlineAndBlinksWhenClicked) {
+    open(test::portraitImage());
+    auto& banner = *shown().adBannerView;
+    ASSERT_EQ(banner.alpha(), 1) << "the house banner arrived";
+    const core::Rect2D place = banner.convertRectTo(banner.bounds(), nullptr);
+    // Where the words would stand: right of the advertiser's mark at the picture's left.
+    const cv::Rect words(int(place.minX() + place.width() * 0.25), int(place.minY() + 4), int(place.width() * 0.7),
+                         int(place.height() - 8));
+    const auto look = [&] {
+        const img::Bitmap frame = host->renderFrame(1);
+        cv::Mat grey;
+        cv::cvtColor(frame.mat()(words), grey, cv::COLOR_BGRA2GRAY);
+        return std::pair{cv::countNonZero(grey > 245), cv::mean(grey)[0]};
+    };
+    const auto [whitePixels, brightness] = look();
+    writeScreen("editor-banner.png");
+    EXPECT_GT(whitePixels, 60) << "no words on the banner";
+    EXPECT_FALSE(banner.adHeadline().empty());
+
+    host->tap({place.midX(), place.midY()});
+    settle(AdBannerView::clickBlinkSeconds / 2);
+    writeScreen("editor-banner-clicked.png");
+    EXPECT_GT(look().second, brightness + 20) << "the click shows nothing";
+    settle(1);
+    EXPECT_EQ(banner.alpha(), 1);
+    EXPECT_NEAR(look().second, brightness, 2) << "the banner comes back as it was";
+}
+
 TEST_F(EditingScreen, EveryRouteOpensItsFeatureAndTool) {
     for (const auto& c : kRoutes) {
         SCOPED_TRACE(c.name);

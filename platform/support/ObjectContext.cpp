@@ -228,13 +228,14 @@ ObjectContext::SelectPlan ObjectContext::planSelect(const FetchRequest& request)
 
 std::shared_ptr<ZVCoreObject> ObjectContext::materialise(const SelectPlan& plan, const SqliteStatement& row) {
     const std::int64_t key = row.column(0).get<std::int64_t>();
-    if (auto live = registered_[key].lock()) return live;  // its in-memory values are the context's truth
     const auto entityName = row.column(1).get<std::string>();
     const auto* entity = model_->entity(entityName);
     if (!entity) {
         core::log("ZVCoreObject:: skipping row " + std::to_string(key) + " of unknown entity " + entityName);
         return nullptr;
     }
+    auto& registered = registered_[{model_->root(entityName).name, key}];
+    if (auto live = registered.lock()) return live;  // its in-memory values are the context's truth
     const auto chain = model_->chain(entityName);
     auto object = entity->makeObject();
     object->entityName_ = entityName;
@@ -258,7 +259,7 @@ std::shared_ptr<ZVCoreObject> ObjectContext::materialise(const SelectPlan& plan,
         }
         if (!v.is_null()) object->values_[column.attribute->name] = std::move(v);
     }
-    registered_[key] = object;
+    registered = object;
     return object;
 }
 
@@ -387,6 +388,17 @@ core::Result<bool> ObjectContext::writeDelete(const ZVCoreObject& object) {
     return true;
 }
 
+core::Result<bool> ObjectContext::isDeletedElsewhere(const ZVCoreObject& object) {
+    if (object.state_ != ZVCoreObject::State::stored || object.context_.lock().get() != this) return false;
+    auto statement = db_->prepare("SELECT 1 FROM " + quotedIdentifier(model_->root(object.entityName_).name) +
+                                  " WHERE " + quotedIdentifier(kKeyColumn) + " = ?");
+    if (!statement) return core::Error{statement.error()};
+    if (auto bound = statement.value().bind(1, object.key_); !bound) return core::Error{bound.error()};
+    auto found = statement.value().step();
+    if (!found) return core::Error{"reading " + storeFile().string() + ": " + found.error()};
+    return !found.value();
+}
+
 core::Result<bool> ObjectContext::save() {
     if (!hasChanges()) return true;
     if (isReadOnly())
@@ -426,12 +438,12 @@ core::Result<bool> ObjectContext::save() {
         o->state_ = ZVCoreObject::State::stored;
         o->key_ = newKeys[i];
         o->order_ = newKeys[i];
-        registered_[o->key_] = o;
+        registered_[{model_->root(o->entityName_).name, o->key_}] = o;
     }
     for (auto& o : updated_) o->storedValues_.reset();
     for (auto& o : deleted_) {
         o->state_ = ZVCoreObject::State::removed;
-        registered_.erase(o->key_);
+        registered_.erase({model_->root(o->entityName_).name, o->key_});
     }
     std::erase_if(inserted_, [&](const auto& o) { return !heldBack_.count(o.get()); });
     updated_.clear();

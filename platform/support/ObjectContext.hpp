@@ -44,6 +44,10 @@ public:
     // a row that may only be stored once something it needs is in place.
     void holdBackInsertion(const std::shared_ptr<ZVCoreObject>& object);
     void releaseInsertion(const std::shared_ptr<ZVCoreObject>& object);
+    // Whether the stored row of the object is no longer in the store file: another connection to
+    // the file (another window of the app) deleted it. An object not yet saved, or deleted in this
+    // context, is not.
+    core::Result<bool> isDeletedElsewhere(const ZVCoreObject& object);
     // Writes every pending change in one transaction. On failure nothing is written and the
     // changes stay pending, so a later save can try again.
     core::Result<bool> save();
@@ -88,7 +92,8 @@ private:
 
     std::shared_ptr<const ObjectModel> model_;
     std::unique_ptr<SqliteDatabase> db_;
-    std::map<std::int64_t, std::weak_ptr<ZVCoreObject>> registered_;
+    // By root entity and key: every root entity's table counts its own keys.
+    std::map<std::pair<std::string, std::int64_t>, std::weak_ptr<ZVCoreObject>> registered_;
     std::vector<std::shared_ptr<ZVCoreObject>> inserted_;
     std::set<const ZVCoreObject*> heldBack_;  // inserted, waiting to be released
     std::vector<std::shared_ptr<ZVCoreObject>> updated_;

@@ -177,6 +177,47 @@ TEST_F(ObjectContextTest, OneRowIsOneObjectAndGuidsFindIt) {
     EXPECT_EQ(missing.value(), nullptr);
 }
 
+// Each root entity's table counts its own keys: the first Shape and the first Note share key 1.
+TEST_F(ObjectContextTest, RowsOfTwoRootEntitiesWithOneKeyStayApart) {
+    auto context = open();
+    auto circle = insert(*context, "Circle", {{"name", "x"}});
+    auto note = insert(*context, "Note", {{"text", "n"}});
+    ASSERT_TRUE(context->save().ok());
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "as saved" : "read again");
+        if (run == 1) context = open();
+        auto shapes = context->execute(bySizeDescending());  // held while the notes are read
+        ASSERT_TRUE(shapes.ok()) << shapes.error();
+        EXPECT_EQ(names(shapes.value()), std::vector<std::string>{"x"});
+        auto notes = context->execute({"Note", {}, true, std::nullopt});
+        ASSERT_TRUE(notes.ok()) << notes.error();
+        ASSERT_EQ(notes.value().size(), 1u);
+        EXPECT_EQ(notes.value()[0]->entityName(), "Note");
+        EXPECT_EQ(notes.value()[0]->value("text"), "n");
+    }
+}
+
+TEST_F(ObjectContextTest, ARowDeletedThroughAnotherConnectionIsSeenAsSuch) {
+    auto context = open();
+    auto kept = insert(*context, "Circle", {{"guid", "G-1"}, {"name", "kept"}});
+    auto deleted = insert(*context, "Square", {{"guid", "G-2"}, {"name", "deleted"}});
+    auto unsaved = insert(*context, "Note", {{"text", "new"}});
+    ASSERT_TRUE(context->save().ok());
+    unsaved = insert(*context, "Note", {{"text", "not saved yet"}});
+    auto other = open();
+    auto there = ZVCoreObject::readByGuid<Shape>("G-2", *other);
+    ASSERT_TRUE(there.ok() && there.value());
+    other->deleteObject(there.value());
+    ASSERT_TRUE(other->save().ok());
+    for (const auto& [object, gone] : {std::pair{kept, false}, {deleted, true}, {unsaved, false}}) {
+        const auto found = context->isDeletedElsewhere(*object);
+        ASSERT_TRUE(found.ok()) << found.error();
+        EXPECT_EQ(found.value(), gone) << object->value("name");
+    }
+    context->deleteObject(kept);
+    EXPECT_FALSE(context->isDeletedElsewhere(*kept).value());
+}
+
 TEST_F(ObjectContextTest, EveryKindRoundTrips) {
     const auto created = std::chrono::system_clock::now();
     const nlohmann::json extra = {{"list", {1, "two", nullptr}}, {"flag", true}};

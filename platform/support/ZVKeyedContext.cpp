@@ -41,11 +41,29 @@ core::Result<fs::path> moveStoreAside(const fs::path& file) {
     }
     return aside;
 }
+
+// The log files kept beside a damaged copy go with it: those of a copy the user removed are removed.
+void removeLogsOfRemovedCopies(const fs::path& file) {
+    const std::string prefix = file.stem().string() + ".damaged-";
+    std::error_code ec;
+    for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        for (const std::string log : {"-wal", "-shm"})
+            if (name.ends_with(".sqlite" + log) &&
+                !fs::exists(it->path().parent_path() / name.substr(0, name.size() - log.size()), ec)) {
+                std::error_code removeError;
+                if (fs::remove(it->path(), removeError))
+                    core::log("ZVKeyedContext:: removed " + it->path().string() + ", the log of a removed damaged copy");
+            }
+    }
+}
 }  // namespace
 
 core::Result<ZVKeyedContext::OpenStore> ZVKeyedContext::openStore(const std::shared_ptr<const ObjectModel>& model,
                                                                   const fs::path& file) {
     OpenStore store;
+    removeLogsOfRemovedCopies(file);
     const auto damage = SqliteDatabase::damage(file);
     std::optional<fs::path> aside;
     if (damage) {

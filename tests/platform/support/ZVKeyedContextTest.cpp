@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/core/Paths.hpp"
 #include "platform/support/ZVCoreObject.hpp"
 #include "platform/support/ZVKeyedContext.hpp"
@@ -79,6 +81,24 @@ TEST_F(ZVKeyedContextTest, TheStoreFileAloneHoldsEverySavedRow) {
     registry().closeAll();
     EXPECT_FALSE(fs::exists(file.string() + "-wal"));
     EXPECT_EQ(rowsInCopy("closed, file alone", false), 5u);
+}
+
+// The log files kept beside a damaged copy go once the user removed the copy; those of a copy
+// still there, and every other file, stay.
+TEST_F(ZVKeyedContextTest, TheLogFilesOfARemovedDamagedCopyGoWithIt) {
+    registry().closeContextForKey(kKey);
+    const auto documents = core::Paths::documents();
+    const std::string removed = "KeyedContextTestModels.damaged-0A1B2C3D.sqlite";
+    const std::string kept = "KeyedContextTestModels.damaged-4E5F6071.sqlite";
+    std::ofstream(documents / kept) << "a damaged store";
+    const std::vector<std::string> staying = {kept + "-wal", kept + "-shm", "KeyedContextTestModels.damaged-notes.txt",
+                                              "Other.damaged-0A1B2C3D.sqlite-wal"};
+    for (const auto& name : staying) std::ofstream(documents / name) << "log";
+    for (const char* log : {"-wal", "-shm"}) std::ofstream(documents / (removed + log)) << "log";
+
+    ASSERT_NE(context(), nullptr);
+    for (const char* log : {"-wal", "-shm"}) EXPECT_FALSE(std::filesystem::exists(documents / (removed + log))) << log;
+    for (const auto& name : staying) EXPECT_TRUE(std::filesystem::exists(documents / name)) << name;
 }
 
 TEST_F(ZVKeyedContextTest, MovedUserFoldersGetTheirOwnStore) {

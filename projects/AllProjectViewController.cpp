@@ -156,9 +156,9 @@ void AllProjectViewController::presentAnimatedLaunchScreen(bool show) {
     auto& center = core::NotificationCenter::defaultCenter();
     center.post(launchScreenDismissedNotification);
     center.post(childRemovedNotification);
-    // What became of the projects' store (damaged and recovered, or not writable) is said once
-    // the home screen shows them.
-    if (const auto notice = ProjectManager::storeNotice()) tell("Your Projects", *notice);
+    // What became of the projects' store (damaged and recovered, not writable or not there, or
+    // projects recorded again from their pictures) is said once the home screen shows them.
+    if (const auto notice = ProjectManager::shared().startNotice()) tell("Your Projects", *notice);
 }
 
 void AllProjectViewController::tell(const std::string& title, const std::string& message) {

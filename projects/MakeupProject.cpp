@@ -22,10 +22,15 @@ core::Result<bool> MakeupProject::saveEditedImageOnMain(const img::ImagePtr& pic
 
 core::Result<bool> MakeupProject::saveEdit(const img::ImagePtr& picture) {
     if (!picture) return core::Error{"there is no edited picture to save"};
+    const auto previous = dto();
+    auto original = takeNewRowIfDeletedElsewhere();
+    if (!original) return core::Error{original.error()};
     auto pictures = thumbAndProjectPictures(picture);
     pictures.insert(pictures.begin(), {picture, {}, editedImagePath()});
+    if (original.value()) pictures.push_back({original.value(), {}, originalImagePath()});
     auto saved = savePicturesWithRow(pictures);
     if (saved) editedImage_ = picture;
+    else if (original.value()) giveBackNewRow(previous);
     return saved;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/Screen.hpp"
 #include "projects/ProjectStore.hpp"
 #include "projects/RectString.hpp"
+#include "projects/StoredEntities.hpp"
 
 namespace pellix {
 
@@ -84,6 +85,12 @@ core::Result<bool> Project::remove() {
     if (auto saved = saveProjectStore(*context); !saved) return saved;
     const auto files = picturePaths();
     context->deleteObject(dto_);
+    // The store remembers the deletion: pictures a cut-short removal leaves are then known to go,
+    // and no others are ever taken for them.
+    if (auto removed = context->insert(RemovedProjectDTO::entity, {{"guid", dto_->guid()}}); !removed) {
+        context->rollback();
+        return core::Error{removed.error()};
+    }
     if (auto saved = saveProjectStore(*context); !saved) {
         context->rollback();
         return saved;
@@ -196,6 +203,31 @@ core::Result<bool> Project::saveProjectImageOnMain(const img::ImagePtr& picture)
 std::vector<PictureFileWriter::PictureFile> Project::thumbAndProjectPictures(const img::ImagePtr& picture) const {
     return {{picture, quarterOf(picture), thumbImagePath()},
             {picture, picture ? projectImageStoredSize(*picture) : core::Size2D{}, projectImagePath()}};
+}
+
+core::Result<img::ImagePtr> Project::takeNewRowIfDeletedElsewhere() {
+    const auto context = dto_ ? dto_->context() : nullptr;
+    if (!context) return img::ImagePtr();
+    auto deleted = context->isDeletedElsewhere(*dto_);
+    if (!deleted) return core::Error{deleted.error()};
+    if (!deleted.value()) return img::ImagePtr();
+    if (!originalImage_)
+        return core::Error{"this project was deleted in another window of Pellix, and its original picture with it"};
+    // The same guid names the same files, so the lists and grids that show the project still find it.
+    nlohmann::json values = nlohmann::json::object();
+    for (const auto* table : context->model().chain(dto_->entityName()))
+        for (const auto& attribute : table->attributes)
+            if (!dto_->value(attribute.name).is_null()) values[attribute.name] = dto_->value(attribute.name);
+    auto row = context->insert(dto_->entityName(), values);
+    if (!row) return core::Error{row.error()};
+    core::log("Project:: " + dto_->guid() + " was deleted in another window; its edit is kept in a new row");
+    dto_ = std::static_pointer_cast<ProjectDTO>(row.value());
+    return originalImage_;
+}
+
+void Project::giveBackNewRow(std::shared_ptr<ProjectDTO> previous) {
+    if (auto context = dto_ ? dto_->context() : nullptr) context->deleteObject(dto_);
+    dto_ = std::move(previous);
 }
 
 core::Result<bool> Project::savePicturesWithRow(const std::vector<PictureFileWriter::PictureFile>& pictures) {

@@ -97,6 +97,13 @@ protected:
 
     // The thumbnail and the project picture of a picture, each at its stored size.
     std::vector<PictureFileWriter::PictureFile> thumbAndProjectPictures(const img::ImagePtr& picture) const;
+    // When another window of the app deleted this project (its row and its pictures), the project
+    // takes a new row with its values, so that what is saved next is kept as a project again.
+    // Gives the original picture, from memory, to be saved with it; null while the row is still
+    // stored. An error when the original picture is not in memory either.
+    core::Result<img::ImagePtr> takeNewRowIfDeletedElsewhere();
+    // Takes back a new row of `takeNewRowIfDeletedElsewhere` whose save failed.
+    void giveBackNewRow(std::shared_ptr<ProjectDTO> previous);
     // Writes the pictures and stores the row as one step: on any failure the files and the stored
     // row are as they were, the row's changes still pending.
     core::Result<bool> savePicturesWithRow(const std::vector<PictureFileWriter::PictureFile>& pictures);

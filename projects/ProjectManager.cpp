@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <regex>
-#include <set>
 
 #include "platform/core/ApplicationNotifications.hpp"
 #include "platform/core/Console.hpp"
@@ -14,6 +12,7 @@
 #include "projects/ProjectStore.hpp"
 #include "projects/ProjectType.hpp"
 #include "projects/StorageSpace.hpp"
+#include "projects/StrayPictures.hpp"
 
 namespace pellix {
 
@@ -49,7 +48,7 @@ ProjectManager& ProjectManager::shared() {
 
 ProjectManager::ProjectManager() {
     PictureFileWriter::shared().removeStalePartials(core::Paths::documents());
-    removeUnreferencedPictures();
+    settlePictures();
     auto& center = core::NotificationCenter::defaultCenter();
     observers_.push_back(
         center.addObserver(core::applicationDidEnterBackgroundNotification, [this](const core::Notification&) {
@@ -63,41 +62,46 @@ ProjectManager::ProjectManager() {
 
 core::Result<std::shared_ptr<support::ObjectContext>> ProjectManager::getContext() { return projectStoreContext(); }
 
-void ProjectManager::removeUnreferencedPictures() {
+void ProjectManager::settlePictures() {
     auto context = getContext();
-    if (!context || context.value()->isReadOnly() || storeNotice()) return;
+    if (!context || context.value() == settledStore_.lock()) return;
+    settledStore_ = context.value();
+    recoveredFromPictures_ = 0;
+    if (context.value()->isReadOnly() || storeNotice()) return;
     // While a damaged store lies kept aside, every picture may be one of its projects: the user
-    // decides, by removing the damaged copy, that they may go.
+    // decides, by removing the damaged copy, what becomes of them.
     if (!support::ZVKeyedContext::damagedCopiesForKey(kCoreDataModelsKey).empty()) return;
-    auto rows = support::ZVCoreObject::readUsing<ProjectDTO>(
-        *context.value(), {}, [](support::FetchRequest& request) { request.includesSubentities = true; });
-    if (!rows) return;
-    std::set<std::string> stored;
-    for (const auto& row : rows.value()) stored.insert(row->guid());
-    // The names the app gives project pictures, and no other file of the user's folder.
-    static const std::regex projectPicture(
-        "([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})_(original|thumb|project|edited)\\.png");
     // Another window of the app may be making a project right now: its pictures land before its row.
     const auto settled = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10);
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(core::Paths::documents(), ec), end; !ec && it != end; it.increment(ec)) {
-        std::smatch name;
-        const std::string file = it->path().filename().string();
-        if (!std::regex_match(file, name, projectPicture) || stored.contains(name[1].str())) continue;
-        if (std::error_code timeError; it->last_write_time(timeError) > settled || timeError) continue;
-        if (std::error_code removeError; std::filesystem::remove(it->path(), removeError))
-            core::log("ProjectManager:: removed " + it->path().string() + ", which no stored project names");
+    auto recovered = settleStrayPictures(*context.value(), core::Paths::documents(), settled);
+    if (!recovered) {
+        core::log(core::LogLevel::warning, "ProjectManager:: the project pictures were left as they are: " +
+                                               recovered.error());
+        return;
     }
+    if (recovered.value() > 0)
+        core::log("ProjectManager:: " + projectCount(recovered.value()) + " recorded again from their pictures");
+    recoveredFromPictures_ = recovered.value();
 }
 
 std::optional<std::string> ProjectManager::storeNotice() {
     auto context = getContext();
-    if (!context) return std::nullopt;
+    if (!context)
+        return "Your projects cannot be shown, and a new project cannot be kept: the store that holds them could "
+               "not be opened (" + context.error() + ").";
     const auto condition = support::ZVKeyedContext::sharedInstance().conditionForKey(kCoreDataModelsKey);
     if (!condition) return std::nullopt;
     if (condition->damage) return damagedStoreNotice(*condition->damage);
     return "Your projects can be opened, but changes cannot be saved: the folder that holds them (" +
            context.value()->storeFile().parent_path().string() + ") may not be written.";
+}
+
+std::optional<std::string> ProjectManager::startNotice() const {
+    if (auto notice = storeNotice()) return notice;
+    if (recoveredFromPictures_ == 0) return std::nullopt;
+    return projectCount(recoveredFromPictures_) + " found without a record in the store of your projects and " +
+           (recoveredFromPictures_ == 1 ? "was" : "were") + " recovered from the pictures in " +
+           core::Paths::documents().string() + ".";
 }
 
 bool ProjectManager::spaceAvailableToSaveProject() {
@@ -106,6 +110,7 @@ bool ProjectManager::spaceAvailableToSaveProject() {
 
 core::Result<ProjectManager::ProjectList> ProjectManager::allProjets() {
     if (!projects_.empty()) return projects_;
+    settlePictures();
     auto context = getContext();
     if (!context) return core::Error{context.error()};
     auto rows = support::ZVCoreObject::readUsing<ProjectDTO>(
@@ -130,7 +135,7 @@ core::Result<std::shared_ptr<Project>> ProjectManager::projectAtIndex(long long 
 
 core::Result<std::shared_ptr<Project>> ProjectManager::createProjectForType(std::uint64_t type) {
     // A list never read would otherwise hold only the new project for the rest of the run.
-    if (auto listed = allProjets(); !listed) return core::Error{listed.error()};
+    if (auto listed = allProjets(); !listed) return core::Error{storeNotice().value_or(listed.error())};
     if (auto context = getContext(); context && context.value()->isReadOnly())
         return core::Error{"a new project cannot be saved: the store " + context.value()->storeFile().string() +
                            " may not be written"};

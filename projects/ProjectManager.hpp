@@ -40,17 +40,21 @@ public:
     // The one instance of the process.
     static ProjectManager& shared();
     // Observes the background and memory-warning notifications while it lives. Picture files left
-    // half-written by an earlier run are removed, and so are project pictures no stored row names
-    // (left by a kill or a failed save), unless a damaged store lies kept aside.
+    // half-written by an earlier run are removed; pictures of deleted projects go and projects
+    // found only as pictures are recorded again (`settleStrayPictures`), unless a damaged store
+    // lies kept aside. The same is done for a store opened afresh later, before it is listed.
     ProjectManager();
     ProjectManager(const ProjectManager&) = delete;
     ProjectManager& operator=(const ProjectManager&) = delete;
 
     static core::Result<std::shared_ptr<support::ObjectContext>> getContext();
-    // What the user should be told about the store, to show once: that a damaged store was moved
-    // aside and what of it was recovered into a new one, or that projects can be opened but
-    // changes cannot be saved.
+    // What the user should be told about the store: that a damaged store was moved aside and what
+    // of it was recovered into a new one, that projects can be opened but changes cannot be
+    // saved, or that the store cannot be opened at all, and where.
     static std::optional<std::string> storeNotice();
+    // What to tell the user once as the projects are first shown: the store's notice, or else how
+    // many projects the opening of the store recorded again from their pictures.
+    std::optional<std::string> startNotice() const;
     // `minimumFreeSpaceToSave` on the volume of the user's Documents folder.
     static bool spaceAvailableToSaveProject();
 
@@ -102,13 +106,16 @@ private:
     core::Result<bool> removeProject(std::size_t index);
     // Only over a store that opened as it was and may be written, with no damaged store kept
     // aside: the pictures of a store that was moved aside as damaged belong to its kept copy.
-    static void removeUnreferencedPictures();
+    // Once for each store opened.
+    void settlePictures();
 
     ProjectList projects_;
     std::weak_ptr<Project> activeProject_;
     std::weak_ptr<ProjectStateChangeListener> listener_;
     std::weak_ptr<ProjectBackgroundSaveDelegate> backgroundSaveDelegate_;
     std::vector<std::shared_ptr<core::ObserverToken>> observers_;
+    std::weak_ptr<support::ObjectContext> settledStore_;
+    std::size_t recoveredFromPictures_ = 0;
 };
 
 }  // namespace pellix

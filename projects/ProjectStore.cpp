@@ -109,6 +109,7 @@ std::shared_ptr<const support::ObjectModel> projectStoreModel() {
                                          {"downloadedFonts", object},
                                          {"downloadedFilterGroups", object},
                                          {"downloadedLayouts", object}}),
+        describe<RemovedProjectDTO>("", {{"guid", text}}),
     });
     return model;
 }

@@ -25,6 +25,10 @@ PELLIX_STORED_ENTITY(LensBlurDTO)
 PELLIX_STORED_ENTITY(StyleInfoDTO)
 PELLIX_STORED_ENTITY(ArtworkDTO)
 
+// The guid of a project the store deleted, kept until its pictures are gone: what the clean-up
+// at start may remove, and the only thing it removes.
+PELLIX_STORED_ENTITY(RemovedProjectDTO)
+
 #undef PELLIX_STORED_ENTITY
 
 }  // namespace pellix

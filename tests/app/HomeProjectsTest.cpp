@@ -360,6 +360,61 @@ TEST_F(HomeProjects, AStoreWithADamagedPageShowsItsProjectsKeepsItsPicturesAndSa
     for (const auto& file : pictures) EXPECT_TRUE(fs::exists(file)) << file;
 }
 
+// A store emptied, or one that cannot be opened at all, while the projects' pictures lie beside
+// it: the projects come back from their pictures and the home screen says how many, once; a store
+// that cannot be opened is said with where it is.
+TEST_F(HomeProjects, AnEmptiedStoreGetsItsProjectsBackAndAStoreThatCannotOpenIsSaid) {
+    std::vector<std::string> guids;
+    std::vector<fs::path> pictures;
+    for (const auto& edit : {cv::Scalar{200, 40, 40}, cv::Scalar{40, 200, 40}, cv::Scalar{40, 40, 200}}) {
+        const auto project = storeProject({128, 128, 128}, edit);
+        guids.insert(guids.begin(), project->dto()->guid());
+        for (const auto& file : {project->originalImagePath(), project->thumbImagePath(), project->projectImagePath(),
+                                 project->editedImagePath()})
+            pictures.push_back(file);
+    }
+    test::settlePictureWrites();
+    // Saved an hour ago, one after the other.
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        fs::last_write_time(pictures[i], fs::file_time_type::clock::now() - std::chrono::hours(1) +
+                                             std::chrono::seconds(static_cast<int>(i)));
+    ProjectManager::shared().setProjects({});
+    test::reopenStore();
+    const auto storeFile = support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey);
+    std::ofstream(storeFile, std::ios::trunc);
+    launchOverStore();
+
+    auto alert = presentedOnHome<ui::AlertController>();
+    ASSERT_TRUE(alert) << "the user is told";
+    EXPECT_EQ(alert->alertTitle(), "Your Projects");
+    EXPECT_NE(alert->message().find("3 projects were found without a record"), std::string::npos) << alert->message();
+    ASSERT_TRUE(host->writePNG(test::outputPath("home-store-emptied.png")));
+    alert->tapAction(0);
+    settle();
+    EXPECT_EQ(gridGuids(), guids);
+    for (const auto& file : pictures) EXPECT_TRUE(fs::exists(file)) << file;
+
+    launchOverStore();
+    EXPECT_FALSE(presentedOnHome<ui::AlertController>()) << "said once";
+    EXPECT_EQ(gridGuids(), guids);
+
+    ProjectManager::shared().setProjects({});
+    test::reopenStore();
+    fs::remove(storeFile);
+    fs::create_directories(storeFile);
+    launchOverStore();
+    alert = presentedOnHome<ui::AlertController>();
+    ASSERT_TRUE(alert) << "the user is told";
+    EXPECT_NE(alert->message().find("could not be opened"), std::string::npos) << alert->message();
+    EXPECT_NE(alert->message().find(storeFile.string()), std::string::npos) << alert->message();
+    ASSERT_TRUE(host->writePNG(test::outputPath("home-store-folder.png")));
+    alert->tapAction(0);
+    settle();
+    EXPECT_EQ(gridGuids(), std::vector<std::string>{});
+    for (const auto& file : pictures) EXPECT_TRUE(fs::exists(file)) << file;
+    fs::remove(storeFile);
+}
+
 // A store in a folder that may not be written: the home screen shows the projects and says that
 // changes cannot be saved, and a delete it refuses is said in an alert too, the project kept.
 TEST_F(HomeProjects, AReadOnlyStoreSaysSoAndSoDoesADeleteItRefuses) {

@@ -363,12 +363,13 @@ TEST_F(ProjectManagerTest, ADamagedStoreIsSetAsideWithItsPicturesAndWhatStillRea
         createWithPicture(*manager);
         manager.reset();
 
-        // Once the user removed the damaged copy, what no stored project names goes at the next start.
+        // Once the user removed the damaged copy, the projects it could not give back return from
+        // their pictures at the next start; a picture without its original stays as it is.
         fs::remove(kept.front());
         manager = reopened();
-        EXPECT_EQ(listed(*manager).size(), list.size() + 1);
-        EXPECT_EQ(present(), 4 * list.size());
-        EXPECT_FALSE(fs::exists(documents / orphan));
+        EXPECT_EQ(listed(*manager).size(), count + 1u);
+        EXPECT_EQ(present(), pictures.size());
+        EXPECT_TRUE(fs::exists(documents / orphan));
         manager.reset();
         test::reopenStore();
     }
@@ -400,6 +401,22 @@ TEST_F(ProjectManagerTest, AReadOnlyFolderShowsEveryProjectAndSaysChangesCannotB
     const auto saved = project->save();
     ASSERT_FALSE(saved.ok());
     EXPECT_NE(saved.error().find("changes cannot be saved"), std::string::npos) << saved.error();
+}
+
+TEST_F(ProjectManagerTest, AStoreThatCannotBeOpenedSaysWhereAndRefusesANewProject) {
+    const auto storeFile = support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey);
+    fs::create_directories(storeFile);
+    ProjectManager manager;
+    EXPECT_FALSE(manager.allProjets().ok());
+    const auto notice = manager.startNotice();
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_EQ(notice, ProjectManager::storeNotice());
+    EXPECT_NE(notice->find("could not be opened"), std::string::npos) << *notice;
+    EXPECT_NE(notice->find(storeFile.string()), std::string::npos) << *notice;
+    const auto created = manager.createProjectForType(ProjectTypeMakeup);
+    ASSERT_FALSE(created.ok());
+    EXPECT_EQ(created.error(), *notice);
+    EXPECT_EQ(manager.activeProject(), nullptr);
 }
 
 TEST_F(ProjectManagerTest, AProjectWhoseOriginalFoundNoRoomIsNeverStoredWithoutIt) {
@@ -517,6 +534,61 @@ TEST_F(ProjectManagerTest, AnEditThatCannotBeSavedLeavesTheProjectAsItWas) {
         }
 }
 
+// Two windows of the app on one store: a project deleted in one while the other has it open. The
+// other's save keeps the edit as a project again, original included; without the original in
+// memory it says why and leaves no picture behind.
+TEST_F(ProjectManagerTest, AnEditOfAProjectDeletedInAnotherWindowIsKeptAsAProjectAgain) {
+    const auto storeFile = support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey);
+    for (const bool originalInMemory : {true, false}) {
+        SCOPED_TRACE(originalInMemory ? "original in memory" : "original dropped");
+        ProjectManager manager;
+        const auto project = std::dynamic_pointer_cast<MakeupProject>(createWithPicture(manager, {40, 50, 60}));
+        ASSERT_TRUE(project);
+        ASSERT_TRUE(project->saveEdit(noisePicture(300, 400, 1)).ok());
+        const std::string deletedGuid = project->dto()->guid();
+        const auto ofDeleted = [&] {
+            std::size_t found = 0;
+            for (const auto& entry : fs::directory_iterator(core::Paths::documents()))
+                found += entry.path().filename().string().starts_with(deletedGuid);
+            return found;
+        };
+        {
+            // The other window: a connection of its own to the same store file.
+            auto other = support::ObjectContext::open(projectStoreModel(), storeFile);
+            ASSERT_TRUE(other.ok()) << other.error();
+            auto row = support::ZVCoreObject::readByGuid<MakeupDTO>(deletedGuid, *other.value());
+            ASSERT_TRUE(row.ok() && row.value());
+            ASSERT_TRUE(MakeupProject(row.value()).remove().value());
+        }
+        ASSERT_EQ(ofDeleted(), 0u);
+        if (!originalInMemory) project->receivedMemoryWarning();
+
+        const auto edit = noisePicture(300, 400, 2);
+        const auto saved = project->saveEdit(edit);
+        if (!originalInMemory) {
+            ASSERT_FALSE(saved.ok());
+            EXPECT_NE(saved.error().find("deleted in another window"), std::string::npos) << saved.error();
+            EXPECT_EQ(ofDeleted(), 0u);
+            continue;
+        }
+        ASSERT_TRUE(saved.ok()) << saved.error();
+        EXPECT_EQ(guids(listed(manager)).front(), deletedGuid);
+        // A new run, here or in the other window, finds the edit kept with the original it was made from.
+        auto next = reopened();
+        ASSERT_EQ(guids(listed(*next)), std::vector<std::string>{deletedGuid});
+        const auto again = std::dynamic_pointer_cast<MakeupProject>(listed(*next).front());
+        EXPECT_EQ(test::middlePixel(again->originalImagePath())[0], 40);
+        const auto stored = img::Image::load(again->editedImagePath());
+        ASSERT_TRUE(stored) << stored.error();
+        EXPECT_EQ(cv::norm(stored.value()->pixels()->mat(), edit->pixels()->mat(), cv::NORM_INF), 0);
+        EXPECT_TRUE(fs::exists(again->thumbImagePath()));
+        EXPECT_TRUE(fs::exists(again->projectImagePath()));
+        ASSERT_TRUE(next->removeProjectAtIndex(0).value());
+        next.reset();
+        test::reopenStore();
+    }
+}
+
 TEST_F(ProjectManagerTest, HalfWrittenFilesOfAnEarlierRunAreRemovedAndBlockNoWrite) {
     ProjectManager first;
     const auto project = createWithPicture(first);
@@ -549,14 +621,15 @@ TEST_F(ProjectManagerTest, HalfWrittenFilesOfAnEarlierRunAreRemovedAndBlockNoWri
     ::close(held);
 }
 
-TEST_F(ProjectManagerTest, PicturesNoStoredRowNamesAreRemovedAtStartAndNothingElse) {
+// At start only the pictures of projects the store deleted go (a removal cut short between the
+// row and its files); a project found only as pictures comes back, and nothing else is touched.
+TEST_F(ProjectManagerTest, OnlyPicturesOfDeletedProjectsGoAtStartAndUnrecordedProjectsComeBack) {
     const auto documents = core::Paths::documents();
-    const std::string orphan = "0123ABCD-0000-4000-8000-00000000CAFE";
-    const std::vector<std::string> orphans = {orphan + "_original.png", orphan + "_thumb.png",
-                                              orphan + "_project.png", orphan + "_edited.png"};
-    const std::vector<std::string> others = {"holiday.png", "Accessoris_Promo.png",
+    const std::string unrecorded = "0123ABCD-0000-4000-8000-00000000CAFE";
+    const std::string thumbOnly = "0123ABCD-0000-4000-8000-00000000F00D_thumb.png";
+    const std::vector<std::string> others = {"holiday.png", "Accessoris_Promo.png", thumbOnly,
                                              "0123abcd-0000-4000-8000-00000000cafe_original.png",
-                                             orphan + "_original.png.bak", orphan + "_notes.png"};
+                                             unrecorded + "_original.png.bak", unrecorded + "_notes.png"};
     // Left by an earlier run an hour ago; a picture written a moment ago may be another window's new project.
     const auto write = [&](const std::vector<std::string>& names) {
         for (const auto& name : names) {
@@ -571,34 +644,112 @@ TEST_F(ProjectManagerTest, PicturesNoStoredRowNamesAreRemovedAtStartAndNothingEl
         return found;
     };
     std::vector<fs::path> kept;
+    std::vector<std::string> ofDeleted;
+    std::string keptGuid;
     {
         ProjectManager first;
         const auto project = createWithPicture(first);
         project->setThumbImage(test::solidPicture(8, 6, {1, 2, 3}));
+        keptGuid = project->dto()->guid();
+        const auto deleted = createWithPicture(first);
+        deleted->setThumbImage(test::solidPicture(8, 6, {1, 2, 3}));
         settlePictureWrites();
         for (const auto& file : {project->originalImagePath(), project->thumbImagePath()})
             if (fs::exists(file)) kept.push_back(file);
+        for (const auto& file : {deleted->originalImagePath(), deleted->thumbImagePath()})
+            ofDeleted.push_back(file.filename().string());
+        ASSERT_TRUE(first.removeProjectAtIndex(0).value());
     }
     ASSERT_EQ(kept.size(), 2u);
-    write(orphans);
+    write(ofDeleted);  // what a removal cut short after its row leaves
+    write({unrecorded + "_original.png", unrecorded + "_edited.png"});
     write(others);
     const std::string making = "0123ABCD-0000-4000-8000-00000000BEEF_original.png";
     std::ofstream(documents / making) << "picture";
 
-    reopened();  // as the app starts
-    EXPECT_EQ(present(orphans), std::vector<std::string>{});
+    auto manager = reopened();  // as the app starts
+    EXPECT_EQ(present(ofDeleted), std::vector<std::string>{});
     EXPECT_EQ(present(others), others);
     EXPECT_TRUE(fs::exists(documents / making));
     for (const auto& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_EQ(guids(listed(*manager)), (std::vector<std::string>{keptGuid, unrecorded}));
+    const auto notice = manager->startNotice();
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_NE(notice->find("1 project was found without a record"), std::string::npos) << *notice;
 
     // A damaged store is moved aside with its projects: their pictures wait for its copy.
+    manager.reset();
     test::reopenStore();
     std::ofstream(support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey)) << "this is not a database at all";
-    write(orphans);
-    reopened();
+    write(ofDeleted);
+    manager = reopened();
     ASSERT_TRUE(ProjectManager::storeNotice().has_value());
-    EXPECT_EQ(present(orphans), orphans);
+    EXPECT_EQ(present(ofDeleted), ofDeleted);
     for (const auto& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+// A store emptied or removed while the pictures of saved projects lie beside it: every project
+// comes back from its pictures, newest first by when its original was written, with its edit and
+// a thumbnail, and the user is told once how many.
+TEST_F(ProjectManagerTest, AnEmptiedOrRemovedStoreGetsItsProjectsBackFromTheirPictures) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> lose;
+    } cases[] = {
+        {"emptied", [](const fs::path& file) { std::ofstream(file, std::ios::trunc); }},
+        {"removed", [](const fs::path& file) { fs::remove(file); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempRoot root;
+        std::vector<std::string> newestFirst;
+        std::vector<fs::path> files;
+        {
+            ProjectManager earlier;
+            for (int i = 0; i < 3; ++i) {
+                const auto project = std::dynamic_pointer_cast<MakeupProject>(
+                    createWithPicture(earlier, {10.0 * i, 20, 30}));
+                // The last one was never edited: it has no thumbnail yet.
+                if (i < 2) ASSERT_TRUE(project->saveEdit(test::solidPicture(32, 24, {5, 5, 50.0 * i})).ok());
+                newestFirst.insert(newestFirst.begin(), project->dto()->guid());
+                for (const auto& file : {project->originalImagePath(), project->thumbImagePath(),
+                                         project->projectImagePath(), project->editedImagePath()})
+                    if (fs::exists(file)) files.push_back(file);
+            }
+        }
+        ASSERT_EQ(files.size(), 2 * 4 + 1u);
+        // Saved hours ago, the first one earliest, its original written first.
+        for (std::size_t i = 0; i < files.size(); ++i)
+            fs::last_write_time(files[i], fs::file_time_type::clock::now() - std::chrono::hours(10) +
+                                              std::chrono::minutes(static_cast<int>(i)));
+        test::reopenStore();
+        const auto storeFile = support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey);
+        for (const char* log : {"-wal", "-shm"}) fs::remove(storeFile.string() + log);
+        c.lose(storeFile);
+
+        auto manager = reopened();
+        for (const auto& file : files) EXPECT_TRUE(fs::exists(file)) << file;
+        const auto list = listed(*manager);
+        EXPECT_EQ(guids(list), newestFirst);
+        for (const auto& project : list) {
+            const auto makeup = std::dynamic_pointer_cast<MakeupProject>(project);
+            ASSERT_TRUE(makeup);
+            EXPECT_NE(makeup->originalImage(), nullptr);
+            EXPECT_NE(makeup->thumbImage(), nullptr);
+        }
+        EXPECT_NE(std::dynamic_pointer_cast<MakeupProject>(list.back())->editedImage(), nullptr);
+        EXPECT_EQ(test::middlePixel(list.back()->thumbImagePath())[2], 0);
+        const auto notice = manager->startNotice();
+        ASSERT_TRUE(notice.has_value());
+        EXPECT_NE(notice->find("3 projects were found without a record"), std::string::npos) << *notice;
+
+        manager.reset();
+        manager = reopened();
+        EXPECT_EQ(guids(listed(*manager)), newestFirst);
+        EXPECT_EQ(manager->startNotice(), std::nullopt);
+        manager.reset();
+        test::reopenStore();
+    }
 }
 
 TEST_F(ProjectManagerTest, DisplayNamesIconsAndSavableContentFollowTheType) {

@@ -1,0 +1,113 @@
+#include "projects/StrayPictures.hpp"
+
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/Console.hpp"
+#include "platform/support/StoredDate.hpp"
+#include "projects/MakeupProject.hpp"
+#include "projects/ProjectStore.hpp"
+#include "projects/ProjectType.hpp"
+#include "projects/StoredEntities.hpp"
+
+namespace pellix {
+
+namespace fs = std::filesystem;
+
+namespace {
+// The pictures of one guid found in the folder, by kind ("original", "thumb", "project", "edited").
+struct PictureSet {
+    std::map<std::string, fs::path> files;
+    fs::file_time_type newest = fs::file_time_type::min();
+    fs::file_time_type originalWritten = fs::file_time_type::min();
+};
+
+std::map<std::string, PictureSet> picturesByGuid(const fs::path& folder) {
+    // The names the app gives project pictures, and no other file of the user's folder.
+    static const std::regex projectPicture(
+        "([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})_(original|thumb|project|edited)\\.png");
+    std::map<std::string, PictureSet> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::smatch name;
+        const std::string file = it->path().filename().string();
+        if (!std::regex_match(file, name, projectPicture)) continue;
+        std::error_code timeError;
+        // A file whose time cannot be read counts as just written: nothing is decided on it.
+        const auto written = it->last_write_time(timeError);
+        auto& set = found[name[1].str()];
+        set.files[name[2].str()] = it->path();
+        set.newest = timeError ? fs::file_time_type::max() : std::max(set.newest, written);
+        if (name[2] == "original") set.originalWritten = timeError ? fs::file_time_type::max() : written;
+    }
+    return found;
+}
+
+template <class Row>
+core::Result<std::vector<std::shared_ptr<Row>>> allRows(support::ObjectContext& context) {
+    return support::ZVCoreObject::readUsing<Row>(
+        context, {}, [](support::FetchRequest& request) { request.includesSubentities = true; });
+}
+
+// The row of a project found only as pictures, its thumbnail made when missing.
+core::Result<bool> recordAgain(support::ObjectContext& context, const std::string& guid, const PictureSet& set) {
+    const auto created = std::chrono::file_clock::to_sys(set.originalWritten);
+    auto row = support::ZVCoreObject::insertIntoContext<MakeupDTO>(
+        context, {{"guid", guid},
+                  {"creationDate", support::storedDate(std::chrono::time_point_cast<support::Date::duration>(created))},
+                  {"projectType", ProjectTypeMakeup}});
+    if (!row) return core::Error{row.error()};
+    if (set.files.contains("thumb")) return true;
+    const auto project = std::make_shared<MakeupProject>(row.value());
+    const auto picture = set.files.contains("edited") ? project->editedImage() : project->originalImage();
+    if (auto thumb = picture ? project->saveThumbImageOnMain(picture) : core::Result<bool>(false); !thumb || !*thumb)
+        core::log("StrayPictures:: no thumbnail for the recovered project " + guid +
+                  (thumb ? std::string() : ": " + thumb.error()));
+    return true;
+}
+}  // namespace
+
+core::Result<std::size_t> settleStrayPictures(support::ObjectContext& context, const fs::path& folder,
+                                              fs::file_time_type settledBefore) {
+    auto rows = allRows<ProjectDTO>(context);
+    if (!rows) return core::Error{rows.error()};
+    auto removed = allRows<RemovedProjectDTO>(context);
+    if (!removed) return core::Error{removed.error()};
+    std::set<std::string> stored;
+    for (const auto& row : rows.value()) stored.insert(row->guid());
+    auto pictures = picturesByGuid(folder);
+
+    for (const auto& deletion : removed.value()) {
+        const auto set = pictures.find(deletion->guid());
+        bool left = false;
+        if (set != pictures.end() && !stored.contains(deletion->guid())) {
+            for (const auto& [kind, file] : set->second.files) {
+                if (Project::removeFileAtPath(file))
+                    core::log("StrayPictures:: removed " + file.string() + ", a picture of a deleted project");
+                left = left || fs::exists(file);
+            }
+            pictures.erase(set);
+        }
+        if (!left) context.deleteObject(deletion);
+    }
+
+    std::size_t recovered = 0;
+    for (const auto& [guid, set] : pictures) {
+        if (stored.contains(guid) || !set.files.contains("original") || set.newest > settledBefore) continue;
+        if (auto recorded = recordAgain(context, guid, set); !recorded) {
+            context.rollback();
+            return core::Error{recorded.error()};
+        }
+        ++recovered;
+    }
+    if (auto saved = saveProjectStore(context); !saved) {
+        context.rollback();
+        return core::Error{saved.error()};
+    }
+    return recovered;
+}
+
+}  // namespace pellix

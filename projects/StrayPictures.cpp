@@ -46,6 +46,17 @@ std::map<std::string, PictureSet> picturesByGuid(const fs::path& folder) {
     return found;
 }
 
+// Whether every picture of the set is gone.
+bool removeAll(const PictureSet& set) {
+    bool gone = true;
+    for (const auto& [kind, file] : set.files) {
+        if (Project::removeFileAtPath(file))
+            core::log("StrayPictures:: removed " + file.string() + ", a picture of a deleted project");
+        gone = gone && !fs::exists(file);
+    }
+    return gone;
+}
+
 template <class Row>
 core::Result<std::vector<std::shared_ptr<Row>>> allRows(support::ObjectContext& context) {
     return support::ZVCoreObject::readUsing<Row>(
@@ -84,11 +95,9 @@ core::Result<std::size_t> settleStrayPictures(support::ObjectContext& context, c
         const auto set = pictures.find(deletion->guid());
         bool left = false;
         if (set != pictures.end() && !stored.contains(deletion->guid())) {
-            for (const auto& [kind, file] : set->second.files) {
-                if (Project::removeFileAtPath(file))
-                    core::log("StrayPictures:: removed " + file.string() + ", a picture of a deleted project");
-                left = left || fs::exists(file);
-            }
+            // Pictures written since may be another window keeping its edit of the project again:
+            // they wait for a later start.
+            left = set->second.newest > settledBefore || !removeAll(set->second);
             pictures.erase(set);
         }
         if (!left) context.deleteObject(deletion);

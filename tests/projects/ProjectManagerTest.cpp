@@ -644,7 +644,7 @@ TEST_F(ProjectManagerTest, OnlyPicturesOfDeletedProjectsGoAtStartAndUnrecordedPr
         return found;
     };
     std::vector<fs::path> kept;
-    std::vector<std::string> ofDeleted;
+    std::vector<std::string> ofDeleted, ofDeletedKeptAgain;
     std::string keptGuid;
     {
         ProjectManager first;
@@ -659,6 +659,9 @@ TEST_F(ProjectManagerTest, OnlyPicturesOfDeletedProjectsGoAtStartAndUnrecordedPr
         for (const auto& file : {deleted->originalImagePath(), deleted->thumbImagePath()})
             ofDeleted.push_back(file.filename().string());
         ASSERT_TRUE(first.removeProjectAtIndex(0).value());
+        const auto keptAgain = createWithPicture(first);
+        ofDeletedKeptAgain.push_back(keptAgain->originalImagePath().filename().string());
+        ASSERT_TRUE(first.removeProjectAtIndex(0).value());
     }
     ASSERT_EQ(kept.size(), 2u);
     write(ofDeleted);  // what a removal cut short after its row leaves
@@ -666,9 +669,12 @@ TEST_F(ProjectManagerTest, OnlyPicturesOfDeletedProjectsGoAtStartAndUnrecordedPr
     write(others);
     const std::string making = "0123ABCD-0000-4000-8000-00000000BEEF_original.png";
     std::ofstream(documents / making) << "picture";
+    // Written a moment ago: another window may be keeping its edit of that project again.
+    std::ofstream(documents / ofDeletedKeptAgain.front()) << "picture";
 
     auto manager = reopened();  // as the app starts
     EXPECT_EQ(present(ofDeleted), std::vector<std::string>{});
+    EXPECT_EQ(present(ofDeletedKeptAgain), ofDeletedKeptAgain);
     EXPECT_EQ(present(others), others);
     EXPECT_TRUE(fs::exists(documents / making));
     for (const auto& file : kept) EXPECT_TRUE(fs::exists(file)) << file;

@@ -5,6 +5,7 @@
 #include "foundation/ImageHelpers.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
+#include "platform/image/PictureFitting.hpp"
 #include "projects/Project.hpp"
 #include "projects/ProjectAdCell.hpp"
 #include "projects/ProjectManager.hpp"
@@ -13,6 +14,9 @@
 namespace pellix {
 
 namespace project_grid {
+
+// As large as the thumbnail of a picked photo (a quarter of its longest side).
+constexpr double kOriginalInCellLongestSide = 512;
 
 constexpr ui::Color thumbnailBorderColour{0xE8 / 255.0, 0xE8 / 255.0, 0xE8 / 255.0, 1};
 
@@ -32,16 +36,23 @@ std::shared_ptr<CollectionViewCellModel> CollectionViewCellModel::forProject(Pro
     model->originalImagePath = project.projectImagePath().string();
     model->projectType = project.projectType();
     if (project.dto()) model->projectGuid = project.dto()->guid();
+    model->originalPicturePath = project.originalImagePath().string();
     return model;
 }
 
 img::ImagePtr CollectionViewCellModel::shownPicture() {
     if (!cellThumbImage && !thumbnailFileRead_ && !cellImagePath.empty()) {
         thumbnailFileRead_ = true;
-        if (auto thumbnail = img::Image::load(cellImagePath))
+        if (auto thumbnail = img::Image::load(cellImagePath)) {
             cellThumbImage = thumbnail.value();
-        else
+        } else {
             core::log("ProjectCollectionView: no thumbnail for project " + projectGuid + ": " + thumbnail.error());
+            // A project kept only its original (the app ended before its edit was saved): the cell
+            // shows that rather than nothing.
+            if (!cellBackupImage && !originalPicturePath.empty())
+                if (auto original = img::loadFitting(originalPicturePath, project_grid::kOriginalInCellLongestSide))
+                    cellThumbImage = original.value();
+        }
     }
     return cellThumbImage ? cellThumbImage : cellBackupImage;
 }

@@ -32,12 +32,15 @@ public:
     std::string strUserFullName;
     std::uint64_t projectType = 0;
     std::string projectGuid;
+    // The project's original picture: what a cell shows of a project that has no thumbnail yet
+    // (its edit was never saved).
+    std::string originalPicturePath;
 
     AsynchImage& thumbLoader();
     AsynchImage& originalImageLoader();
     // What a cell shows: the thumbnail, read from its file the first time it is asked for (a store
-    // of thousands of projects reads only the ones in sight), else the backup picture; none when
-    // the file is missing or unreadable.
+    // of thousands of projects reads only the ones in sight), else the backup picture, else the
+    // original picture read at a thumbnail's size; none when neither file can be read.
     img::ImagePtr shownPicture();
 
 private:

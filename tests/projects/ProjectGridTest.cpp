@@ -127,19 +127,34 @@ TEST_F(ProjectGridTest, AStaleGridStillAddressesTheProjectItShows) {
     EXPECT_EQ(events_->deletions.size(), 1u);
 }
 
-TEST_F(ProjectGridTest, AMissingOrCorruptThumbnailShowsThePlaceholder) {
+// A project that kept only its original (the app ended before its edit was saved) shows the
+// original; only a project whose pictures cannot be read at all shows the placeholder.
+TEST_F(ProjectGridTest, AMissingOrCorruptThumbnailShowsTheOriginalOrElseThePlaceholder) {
     auto intact = createProject({0, 200, 0});
     auto missing = createProject({0, 0, 200});
     auto corrupt = createProject({200, 0, 0});
+    auto bare = createProject({90, 90, 90});
     fs::remove(missing->thumbImagePath());
     std::ofstream(corrupt->thumbImagePath(), std::ios::trunc) << "\x89PNG but nothing after";
+    fs::remove(bare->thumbImagePath());
+    fs::remove(bare->originalImagePath());
     auto grid = showGrid(fetchedModels());
-    // Newest first: corrupt, missing, intact.
+    const auto colourOf = [&](int item) {
+        const auto shown = cellAt(*grid, item)->imgViewThumbneil().image();
+        if (!shown) return cv::Vec3b{};
+        const auto pixel = shown->pixels()->mat().at<cv::Vec4b>(5, 5);
+        return cv::Vec3b{pixel[0], pixel[1], pixel[2]};
+    };
+    // Newest first: bare, corrupt, missing, intact.
     EXPECT_TRUE(cellAt(*grid, 0)->showsPlaceholder());
-    EXPECT_TRUE(cellAt(*grid, 1)->showsPlaceholder());
-    EXPECT_FALSE(cellAt(*grid, 2)->showsPlaceholder());
     EXPECT_TRUE(cellAt(*grid, 0)->imgViewThumbneil().backgroundColor()) << "the placeholder is visible";
-    EXPECT_EQ(ProjectManager::shared().projects().size(), 3u);
+    const std::vector<std::pair<int, cv::Vec3b>> shown = {{1, {200, 0, 0}}, {2, {0, 0, 200}}, {3, {0, 200, 0}}};
+    for (const auto& [item, colour] : shown) {
+        SCOPED_TRACE(item);
+        EXPECT_FALSE(cellAt(*grid, item)->showsPlaceholder());
+        EXPECT_EQ(colourOf(item), colour);
+    }
+    EXPECT_EQ(ProjectManager::shared().projects().size(), 4u);
     EXPECT_TRUE(intact->thumbImage());
 }
 

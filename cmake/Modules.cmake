@@ -4,7 +4,10 @@ pellix_module(platform_core    platform/core    DEPS Threads::Threads nlohmann_j
 pellix_module(platform_image   platform/image   DEPS pellix_platform_core opencv PNG::PNG JPEG::JPEG)
 pellix_module(platform_gpu     platform/gpu     DEPS pellix_platform_core opencv)
 pellix_module(platform_ui      platform/ui      DEPS pellix_platform_image pellix_platform_gpu Freetype::Freetype)
-pellix_module(platform_host    platform/host    DEPS pellix_platform_ui SDL2::SDL2)
+find_package(X11 REQUIRED)
+pellix_module(platform_host    platform/host    DEPS pellix_platform_ui SDL2::SDL2 X11::X11)
+# Xlib's names would clash with others in a batch.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/host/XWindowErrors.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 pellix_module(platform_vision  platform/vision  DEPS pellix_platform_image dlib::dlib)
 pellix_module(platform_ml      platform/ml      DEPS pellix_platform_image opencv)
 pellix_module(platform_filters platform/filters DEPS pellix_platform_gpu pellix_platform_image)
@@ -66,7 +69,6 @@ target_sources(test_app PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/host/Virtua
 # The desktop host's tests read back what the X server shows of its window and lay another
 # client's window over it, through Xlib itself, whose names would clash with others in a batch.
 if(TARGET test_platform_host)
-  find_package(X11 REQUIRED)
   target_link_libraries(test_platform_host PRIVATE X11::X11)
   set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/platform/host/WindowSystem.cpp
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

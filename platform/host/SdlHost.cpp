@@ -13,6 +13,7 @@
 #include "platform/core/NotificationCenter.hpp"
 #include "platform/host/HostWindow.hpp"
 #include "platform/host/HostNotifications.hpp"
+#include "platform/host/XWindowErrors.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/KeyCommand.hpp"
 #include "platform/ui/Redraw.hpp"
@@ -51,6 +52,7 @@ core::Result<bool> SdlHost::open(const std::string& title) {
     // instead, every frame would be drawn whole again, in software where there is no graphics
     // hardware, and SDL would open such a library only to ask whether there is.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    xerrors::install();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return core::Error{std::string("the window system could not be reached: ") + SDL_GetError()};
     videoStarted_ = true;
@@ -68,6 +70,7 @@ core::Result<bool> SdlHost::open(const std::string& title) {
         close();
         return core::Error{"the window could not be opened: " + reason};
     }
+    xerrors::watch(sdlWindow_);
     SDL_SetWindowMinimumSize(sdlWindow_, static_cast<int>(std::lround(windowWidth * smallestWindow)),
                              static_cast<int>(std::lround(windowHeight * smallestWindow)));
     fitToWindow();
@@ -91,7 +94,10 @@ void SdlHost::close() {
     if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);
     sdlWindow_ = nullptr;
     surface_ = nullptr;
+    // The window system answers the destruction of a window that is already gone with errors,
+    // which arrive as late as SDL's closing of its display.
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (videoStarted_) xerrors::forget();
     videoStarted_ = false;
 }
 
@@ -108,6 +114,8 @@ void SdlHost::run() {
 
 bool SdlHost::runOnce(double timeout) {
     if (!sdlWindow_ || closed_) return false;
+    closeIfGone();
+    if (closed_) return false;
     // A minimised window shows nothing: it is not drawn until it comes back.
     const auto shown = [] { return ui::Application::shared().state() != ui::ApplicationState::background; };
     // Sleep until input, a due task or the next frame, whichever comes first.
@@ -119,6 +127,7 @@ bool SdlHost::runOnce(double timeout) {
         handle(event);
         while (!closed_ && SDL_PollEvent(&event)) handle(event);
     }
+    closeIfGone();
     if (closed_) return false;
     core::RunLoop::runUntilIdle();
     if (pointer_.twoFingersDown() && !twoFingerDrag_ && hostNow() - pointer_.lastTwoFingerTime() > twoFingerIdle &&
@@ -273,6 +282,10 @@ void SdlHost::closeWindow(bool byUser) {
     if (request->refused) return;
     ui::Application::shared().terminate();
     closed_ = true;
+}
+
+void SdlHost::closeIfGone() {
+    if (xerrors::windowGone()) closeWindow(false);
 }
 
 void SdlHost::drawFrame() {

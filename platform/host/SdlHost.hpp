@@ -28,7 +28,8 @@ namespace pellix::host {
 // changed or an animation runs, and drawn whole whenever the window system shows it again (restored,
 // shown, uncovered, resized) or its contents were lost. Restoring, minimising and closing the
 // window become the application's active, background and terminate events (keyboard focus is not
-// activation); closing (also by SIGINT or SIGTERM, which SDL turns into a quit) first posts
+// activation); closing (also by SIGINT or SIGTERM, which SDL turns into a quit, and the window
+// destroyed by another client or its connection to the window system ending) first posts
 // `windowWillCloseNotification` (where the interface may refuse a close the user asked for). Typed
 // text and the editing keys (Backspace, Delete, Enter, the arrows, Home, End, Shift with them,
 // Ctrl+A) go to the text field being edited; Escape, Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y go to the
@@ -73,6 +74,9 @@ private:
     // Tells the interface, then the application, that the window closes; once. A close the user
     // asked for may be refused by the interface (see `WindowCloseRequest`).
     void closeWindow(bool byUser);
+    // A window another client destroyed, or whose connection to the window system ended, closes
+    // as a close the user cannot take back does.
+    void closeIfGone();
     void handleKey(const SDL_Event& event);
     void handleWheel(const SDL_Event& event);
     // Draws the frame where it changed into the window's surface and sends those parts to the

@@ -11,6 +11,7 @@
 
 #include "platform/core/Clock.hpp"
 #include "platform/core/NotificationCenter.hpp"
+#include "platform/host/HostNotifications.hpp"
 #include "platform/host/HostWindow.hpp"
 #include "platform/host/HeadlessHost.hpp"
 #include "platform/host/SdlHost.hpp"
@@ -369,6 +370,42 @@ TEST_F(SdlWindow, WindowEventsDriveTheApplicationLifeCycle) {
                                               ui::applicationDidBecomeActiveNotification,
                                               ui::applicationWillResignActiveNotification,
                                               ui::applicationWillTerminateNotification}));
+}
+
+// Another client destroying the window (xdotool windowclose) or cutting its connection to the X
+// server (xkill): the window closes as a close the user cannot take back does (the interface told,
+// the application terminated), instead of Xlib ending the process on the errors that follow.
+TEST_F(SdlWindow, AWindowEndedByAnotherClientClosesAsAClosingThatCannotBeRefused) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::pair<const char*, host::test::WindowEnd> ends[] = {{"destroyed", host::test::WindowEnd::destroyed},
+                                                                  {"client killed", host::test::WindowEnd::clientKilled}};
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        EXPECT_EXIT(
+            {
+                std::vector<std::string> seen;
+                auto& centre = core::NotificationCenter::defaultCenter();
+                const auto closing = centre.addObserver(host::windowWillCloseNotification, [&seen](const core::Notification& n) {
+                    seen.push_back(n.value<std::shared_ptr<host::WindowCloseRequest>>(host::windowCloseRequestKey)
+                                       ? "refusable close"
+                                       : "close");
+                });
+                const auto terminating = centre.addObserver(ui::applicationWillTerminateNotification,
+                                                            [&seen](const core::Notification&) { seen.push_back("terminate"); });
+                if (!host::test::endWindowFromAnotherClient(sdl->windowId(), end)) std::_Exit(3);
+                // Something to draw on every turn: the window's requests meet the server's answer.
+                bool open = true;
+                for (int i = 0; i < 600 && open; ++i) {
+                    screen.controller->view().setNeedsDisplay();
+                    open = turn();
+                }
+                if (open) std::_Exit(4);
+                if (seen != std::vector<std::string>{"close", "terminate"}) std::_Exit(5);
+                sdl.reset();  // SDL's own closing of the window that is gone
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 // With no display named, the window is refused with a message instead of running unseen on

@@ -66,4 +66,16 @@ bool layWindowOverAndTakeItAway(std::uint32_t sdlWindowId, int x, int y, int wid
     return true;
 }
 
+bool endWindowFromAnotherClient(std::uint32_t sdlWindowId, WindowEnd end) {
+    const XWindow shown = xWindowOf(sdlWindowId);
+    if (!shown.display) return false;
+    Display* other = XOpenDisplay(nullptr);
+    if (!other) return false;
+    if (end == WindowEnd::destroyed) XDestroyWindow(other, shown.window);
+    else XKillClient(other, shown.window);
+    XSync(other, False);
+    XCloseDisplay(other);
+    return true;
+}
+
 }  // namespace pellix::host::test

@@ -15,4 +15,9 @@ img::Bitmap pixelsShownOf(std::uint32_t sdlWindowId);
 // shown and then taken away, as a message box is; false when the X server could not be reached.
 bool layWindowOverAndTakeItAway(std::uint32_t sdlWindowId, int x, int y, int width, int height);
 
+// Another client ends the window as xdotool windowclose does (destroyed) or as xkill does (the
+// window's client disconnected by the server); false when the X server could not be reached.
+enum class WindowEnd { destroyed, clientKilled };
+bool endWindowFromAnotherClient(std::uint32_t sdlWindowId, WindowEnd end);
+
 }  // namespace pellix::host::test

@@ -91,6 +91,7 @@ core::Result<bool> SdlHost::open(const std::string& title) {
 
 void SdlHost::close() {
     if (sdlWindow_) core::DispatchQueue::setMainWaker(nullptr);
+    if (sdlWindow_) xerrors::beforeDestroying();
     if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);
     sdlWindow_ = nullptr;
     surface_ = nullptr;

@@ -17,6 +17,7 @@ using ErrorHandler = int (*)(Display*, XErrorEvent*);
 
 ErrorHandler xlibHandler = nullptr;  // the handler found when ours was installed
 std::atomic<unsigned long> watched{0};
+Display* watchedDisplay = nullptr;
 std::atomic<bool> gone{false};
 
 int onError(Display* display, XErrorEvent* error) {
@@ -58,10 +59,25 @@ void watch(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return forget();
     watched = info.info.x11.window;
+    watchedDisplay = info.info.x11.display;
     XSetIOErrorExitHandler(info.info.x11.display, onConnectionLost, nullptr);
 }
 
-void forget() { watched = 0; }
+void beforeDestroying() {
+    if (!gone || !watched || !watchedDisplay) return;
+    // SDL hides a window before destroying it and waits for the server to say it is unmapped,
+    // which the server never says of a window that is gone: the answer is put in the queue.
+    XEvent unmapped{};
+    unmapped.xunmap.type = UnmapNotify;
+    unmapped.xunmap.display = watchedDisplay;
+    unmapped.xunmap.event = unmapped.xunmap.window = watched;
+    XPutBackEvent(watchedDisplay, &unmapped);
+}
+
+void forget() {
+    watched = 0;
+    watchedDisplay = nullptr;
+}
 
 bool windowGone() { return gone.load(); }
 

@@ -15,6 +15,9 @@ namespace pellix::host::xerrors {
 void install();
 // The window whose errors mean it is gone; none when it is not an X window.
 void watch(SDL_Window* window);
+// Lets SDL destroy a watched window that is gone without waiting for the server to say it is
+// hidden, which it never says of a window that no longer exists.
+void beforeDestroying();
 // Nothing is watched any more.
 void forget();
 // Whether the watched window is gone: the server said it does not exist, or the connection ended.

@@ -20,18 +20,33 @@ core::Result<bool> MakeupProject::saveEditedImageOnMain(const img::ImagePtr& pic
     return saveImageInMain(picture, {}, editedImagePath());
 }
 
+std::vector<PictureFileWriter::PictureFile> MakeupProject::editPictures(const img::ImagePtr& picture) const {
+    auto pictures = thumbAndProjectPictures(picture);
+    pictures.insert(pictures.begin(), {picture, {}, editedImagePath()});
+    return pictures;
+}
+
 core::Result<bool> MakeupProject::saveEdit(const img::ImagePtr& picture) {
     if (!picture) return core::Error{"there is no edited picture to save"};
     const auto previous = dto();
     auto original = takeNewRowIfDeletedElsewhere();
     if (!original) return core::Error{original.error()};
-    auto pictures = thumbAndProjectPictures(picture);
-    pictures.insert(pictures.begin(), {picture, {}, editedImagePath()});
+    auto pictures = editPictures(picture);
     if (original.value()) pictures.push_back({original.value(), {}, originalImagePath()});
     auto saved = savePicturesWithRow(pictures);
-    if (saved) editedImage_ = picture;
-    else if (original.value()) giveBackNewRow(previous);
+    if (!saved && original.value()) giveBackNewRow(previous);
     return saved;
+}
+
+void MakeupProject::saveEditInBackground(const img::ImagePtr& picture, WriteCompletion done) {
+    if (!picture) return report(done, core::Error{"there is no edited picture to save"}, editedImagePath());
+    savePicturesWithRowInBackground(editPictures(picture), std::move(done));
+}
+
+void MakeupProject::keepWritten(const std::vector<PictureFileWriter::PictureFile>& pictures) {
+    Project::keepWritten(pictures);
+    for (const auto& written : pictures)
+        if (written.path == editedImagePath()) editedImage_ = written.picture;
 }
 
 bool MakeupProject::hasRetouchApplied() const {

@@ -22,6 +22,10 @@ public:
     // complete (a full disk) leaves the files and the stored row as they were before it, with the
     // row's changes still pending, and says why. The edited picture is cached once it is saved.
     core::Result<bool> saveEdit(const img::ImagePtr& picture);
+    // The same step without the window waiting: the pictures are taken now, written off the main
+    // thread and put in place with the row on the main queue, where `done` hears the outcome
+    // (false when a later save made this one moot).
+    void saveEditInBackground(const img::ImagePtr& picture, WriteCompletion done);
 
     // No when the row is not a makeup row. Neither saves.
     bool hasRetouchApplied() const;
@@ -35,8 +39,11 @@ protected:
     // Half of each side on an iPad, a third elsewhere.
     core::Size2D projectImageStoredSize(const img::Image& picture) const override;
     std::vector<std::filesystem::path> picturePaths() const override;
+    void keepWritten(const std::vector<PictureFileWriter::PictureFile>& pictures) override;
 
 private:
+    // The edited picture, its thumbnail and its project picture, as an edit keeps them.
+    std::vector<PictureFileWriter::PictureFile> editPictures(const img::ImagePtr& picture) const;
     std::shared_ptr<MakeupDTO> makeupRow() const { return std::dynamic_pointer_cast<MakeupDTO>(dto()); }
 
     img::ImagePtr editedImage_;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -69,7 +70,9 @@ PictureFileWriter& PictureFileWriter::shared() {
 }
 
 PictureFileWriter::PictureFileWriter()
-    : run_(core::makeUuidString()), queue_(core::DispatchQueue::named("pellix.projects.picture-files")) {}
+    : run_(core::makeUuidString()),
+      queue_(core::DispatchQueue::named("pellix.projects.picture-files")),
+      setsQueue_(core::DispatchQueue::named("pellix.projects.picture-sets")) {}
 
 fs::path PictureFileWriter::partialPath(const fs::path& path, std::uint64_t ticket, std::string_view role) const {
     std::string name(1, '.');
@@ -110,8 +113,8 @@ void PictureFileWriter::deliver(const Completion& done, core::Result<bool> resul
     if (done) core::DispatchQueue::main().async([done, result = std::move(result)] { done(result); });
 }
 
-std::vector<PictureFileWriter::Encoded> PictureFileWriter::encodeAll(const std::deque<Job>& jobs) {
-    std::vector<core::Result<img::ImagePtr>> drawn;
+std::vector<PictureFileWriter::Drawn> PictureFileWriter::drawAll(const std::deque<Job>& jobs) {
+    std::vector<Drawn> drawn;
     drawn.reserve(jobs.size());
     for (const auto& job : jobs) {
         if (job.size == core::Size2D{} || job.size == job.picture->size()) {
@@ -123,13 +126,21 @@ std::vector<PictureFileWriter::Encoded> PictureFileWriter::encodeAll(const std::
                                            std::to_string(job.size.height) + " points"});
         }
     }
+    return drawn;
+}
+
+std::vector<PictureFileWriter::Encoded> PictureFileWriter::encodeDrawn(const std::vector<Drawn>& drawn) {
     // Deflating is most of a save's time, and one picture's takes one core.
-    std::vector<Encoded> encoded(jobs.size(), Encoded(core::Error{"not encoded"}));
-    core::parallelFor(0, static_cast<int>(jobs.size()), 1, [&](int first, int last) {
+    std::vector<Encoded> encoded(drawn.size(), Encoded(core::Error{"not encoded"}));
+    core::parallelFor(0, static_cast<int>(drawn.size()), 1, [&](int first, int last) {
         for (int i = first; i < last; ++i)
             encoded[i] = drawn[i] ? drawn[i].value()->encodePNG() : Encoded(core::Error{drawn[i].error()});
     });
     return encoded;
+}
+
+std::vector<PictureFileWriter::Encoded> PictureFileWriter::encodeAll(const std::deque<Job>& jobs) {
+    return encodeDrawn(drawAll(jobs));
 }
 
 core::Result<bool> PictureFileWriter::store(std::uint64_t ticket, const fs::path& path,
@@ -271,27 +282,52 @@ struct StagedPicture {
 };
 }  // namespace
 
-core::Result<bool> PictureFileWriter::writeTogether(const std::vector<PictureFile>& pictures, const std::string& operation,
-                                                    const std::function<core::Result<bool>()>& andThen) {
-    for (const auto& picture : pictures)
-        if (!picture.picture || picture.path.empty()) return core::Error{"a picture of the set has no picture or no file"};
-    flush();
+// A set of pictures written to their temporary files, waiting to be put in place.
+struct PictureFileWriter::StagedSet {
+    std::deque<Job> jobs;
+    std::vector<StagedPicture> staged;
+    core::Result<bool> written = true;
+};
+
+std::deque<PictureFileWriter::Job> PictureFileWriter::claimSet(const std::vector<PictureFile>& pictures,
+                                                                const std::string& operation) {
     std::deque<Job> jobs;
     for (const auto& picture : pictures)
         jobs.push_back(Job{claim(picture.path), picture.picture, picture.size, picture.path, operation, nullptr});
-    const auto encoded = encodeAll(jobs);
-    std::vector<StagedPicture> staged;
-    const auto outcome = [&]() -> core::Result<bool> {
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
-            if (!encoded[i]) return core::Error{jobs[i].path.string() + ": " + encoded[i].error()};
-            staged.push_back({jobs[i].path, partialPath(jobs[i].path, jobs[i].ticket), {}});
-            auto written = writeDurably(staged.back().partial, staged.back().path, encoded[i].value());
+    return jobs;
+}
+
+std::shared_ptr<PictureFileWriter::StagedSet> PictureFileWriter::stage(std::deque<Job> jobs,
+                                                                       const std::vector<Encoded>& encoded) const {
+    auto set = std::make_shared<StagedSet>();
+    set->jobs = std::move(jobs);
+    set->written = [&]() -> core::Result<bool> {
+        for (std::size_t i = 0; i < set->jobs.size(); ++i) {
+            const Job& job = set->jobs[i];
+            if (!encoded[i]) return core::Error{job.path.string() + ": " + encoded[i].error()};
+            set->staged.push_back({job.path, partialPath(job.path, job.ticket), {}});
+            auto written = writeDurably(set->staged.back().partial, job.path, encoded[i].value());
             if (!written) return core::Error{written.error()};
-            staged.back().partialFile = written.value();
+            set->staged.back().partialFile = written.value();
         }
-        for (std::size_t i = 0; i < staged.size(); ++i) {
-            auto& picture = staged[i];
-            if (auto kept = picture.keep(partialPath(picture.path, jobs[i].ticket, "-kept")); !kept) return kept;
+        return true;
+    }();
+    return set;
+}
+
+core::Result<bool> PictureFileWriter::commit(StagedSet& set, const std::function<core::Result<bool>()>& andThen) {
+    // A later write of one of the files that already landed (or a removal) makes the set moot.
+    const bool superseded = [&] {
+        std::lock_guard lock(mutex_);
+        return std::any_of(set.jobs.begin(), set.jobs.end(),
+                           [&](const Job& job) { return paths_[job.path].landed > job.ticket; });
+    }();
+    const auto outcome = [&]() -> core::Result<bool> {
+        if (!set.written) return set.written;
+        if (superseded) return false;
+        for (std::size_t i = 0; i < set.staged.size(); ++i) {
+            auto& picture = set.staged[i];
+            if (auto kept = picture.keep(partialPath(picture.path, set.jobs[i].ticket, "-kept")); !kept) return kept;
             if (::rename(picture.partial.c_str(), picture.path.c_str()) != 0)
                 return core::Error{"cannot move " + picture.partial.string() + " to " + picture.path.string() + ": " +
                                    std::strerror(errno)};
@@ -299,16 +335,45 @@ core::Result<bool> PictureFileWriter::writeTogether(const std::vector<PictureFil
         }
         return andThen ? andThen() : core::Result<bool>(true);
     }();
+    const bool landed = outcome.ok() && !superseded;
     std::lock_guard lock(mutex_);
-    for (auto it = staged.rbegin(); it != staged.rend(); ++it) outcome ? it->finish() : it->undo();
-    for (const auto& job : jobs) {
-        if (outcome) {
+    for (auto it = set.staged.rbegin(); it != set.staged.rend(); ++it) landed ? it->finish() : it->undo();
+    for (const auto& job : set.jobs) {
+        if (landed) {
             paths_[job.path].landed = job.ticket;
-            core::log(operation + " Write Successfull at " + job.path.string());
+            core::log(job.operation + " Write Successfull at " + job.path.string());
         }
         settle(job.path);
     }
     return outcome;
+}
+
+core::Result<bool> PictureFileWriter::writeTogether(const std::vector<PictureFile>& pictures, const std::string& operation,
+                                                    const std::function<core::Result<bool>()>& andThen) {
+    for (const auto& picture : pictures)
+        if (!picture.picture || picture.path.empty()) return core::Error{"a picture of the set has no picture or no file"};
+    flush();
+    auto jobs = claimSet(pictures, operation);
+    const auto encoded = encodeAll(jobs);
+    const auto set = stage(std::move(jobs), encoded);
+    return commit(*set, andThen);
+}
+
+void PictureFileWriter::writeTogetherInBackground(const std::vector<PictureFile>& pictures, std::string operation,
+                                                  std::function<core::Result<bool>()> andThen, Completion done) {
+    for (const auto& picture : pictures)
+        if (!picture.picture || picture.path.empty())
+            return deliver(done, core::Error{"a picture of the set has no picture or no file"});
+    auto jobs = claimSet(pictures, operation);
+    auto drawn = drawAll(jobs);
+    setsQueue_.async([this, jobs = std::move(jobs), drawn = std::move(drawn), andThen = std::move(andThen),
+                      done = std::move(done)]() mutable {
+        const auto set = stage(std::move(jobs), encodeDrawn(drawn));
+        core::DispatchQueue::main().async([this, set, andThen = std::move(andThen), done = std::move(done)] {
+            const auto outcome = commit(*set, andThen);
+            if (done) done(outcome);
+        });
+    });
 }
 
 core::Result<bool> PictureFileWriter::remove(const fs::path& path) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -48,6 +49,13 @@ public:
     // back, a new one removed) and the error says why.
     core::Result<bool> writeTogether(const std::vector<PictureFile>& pictures, const std::string& operation,
                                      const std::function<core::Result<bool>()>& andThen);
+    // The same without the window waiting: the pictures are drawn at their sizes on the calling
+    // (main) thread, encoded and written to their temporary files on a queue of their own, then
+    // put in place together with `andThen` on the main queue, where `done` hears the outcome. A
+    // later write or removal of one of the files that lands first makes the set moot: nothing of it
+    // is put in place and `done` hears false. `flush` does not wait for these sets.
+    void writeTogetherInBackground(const std::vector<PictureFile>& pictures, std::string operation,
+                                   std::function<core::Result<bool>()> andThen, Completion done);
     // true when a file was there and is gone; earlier writes of the path still on their way are dropped.
     core::Result<bool> remove(const std::filesystem::path& path);
     // Main thread: encodes what waits and returns once every write asked for so far has landed.
@@ -77,11 +85,22 @@ private:
     core::Result<bool> store(std::uint64_t ticket, const std::filesystem::path& path,
                              const std::vector<std::uint8_t>& png);
     using Encoded = core::Result<std::vector<std::uint8_t>>;
+    using Drawn = core::Result<img::ImagePtr>;
     void encodeWaitingJobs();
     std::deque<Job> takeWaitingJobs();
-    // Main thread: PNG bytes of each job's picture at its size (zero or its own keeps it, another
-    // redraws it); drawn here, deflated on every core.
+    // Main thread: each job's picture at its size (zero or its own keeps it, another redraws it).
+    static std::vector<Drawn> drawAll(const std::deque<Job>& jobs);
+    // Any thread: PNG bytes of drawn pictures, deflated on every core.
+    static std::vector<Encoded> encodeDrawn(const std::vector<Drawn>& drawn);
+    // Main thread: both of the above.
     static std::vector<Encoded> encodeAll(const std::deque<Job>& jobs);
+
+    // A set written together: its pictures' tickets claimed in the order asked for, each picture
+    // written to its temporary file (any thread), then put in place with the row's save (main).
+    struct StagedSet;
+    std::deque<Job> claimSet(const std::vector<PictureFile>& pictures, const std::string& operation);
+    std::shared_ptr<StagedSet> stage(std::deque<Job> jobs, const std::vector<Encoded>& encoded) const;
+    core::Result<bool> commit(StagedSet& set, const std::function<core::Result<bool>()>& andThen);
     // Hands each job's bytes to the writer's queue, or reports why it has none.
     void queueStores(std::deque<Job> jobs, std::vector<Encoded> encoded);
     static void deliver(const Completion& done, core::Result<bool> result);
@@ -97,6 +116,7 @@ private:
     std::map<std::filesystem::path, PathState> paths_;
     std::deque<Job> waiting_;
     core::DispatchQueue& queue_;
+    core::DispatchQueue& setsQueue_;  // sets written in the background, one after the other
 };
 
 }  // namespace pellix

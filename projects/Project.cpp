@@ -232,14 +232,40 @@ void Project::giveBackNewRow(std::shared_ptr<ProjectDTO> previous) {
 
 core::Result<bool> Project::savePicturesWithRow(const std::vector<PictureFileWriter::PictureFile>& pictures) {
     auto saved = PictureFileWriter::shared().writeTogether(pictures, kMainWrite, [this] { return save(); });
-    // What was written is also what the project keeps (a picture read from its file before would
-    // otherwise stand for the new one).
-    if (saved)
-        for (const auto& written : pictures) {
-            if (written.path == thumbImagePath()) thumbImage_ = written.picture;
-            if (written.path == projectImagePath()) projectImage_ = written.picture;
-        }
+    if (saved) keepWritten(pictures);
     return saved;
+}
+
+void Project::savePicturesWithRowInBackground(const std::vector<PictureFileWriter::PictureFile>& pictures,
+                                              WriteCompletion done) {
+    const std::weak_ptr<Project> weakSelf = weak_from_this();
+    PictureFileWriter::shared().writeTogetherInBackground(
+        pictures, kBackgroundWrite,
+        [weakSelf]() -> core::Result<bool> {
+            const auto self = weakSelf.lock();
+            if (!self) return core::Error{"the project was closed before its pictures were written"};
+            // A project deleted in another window is kept again only by the save on closing, which
+            // also writes its original; a step's save must not leave pictures no row names.
+            if (const auto context = self->dto_ ? self->dto_->context() : nullptr) {
+                const auto deleted = context->isDeletedElsewhere(*self->dto_);
+                if (!deleted) return core::Error{deleted.error()};
+                if (deleted.value()) return core::Error{"the project was deleted in another window of Pellix"};
+            }
+            return self->save();
+        },
+        [weakSelf, pictures, done = std::move(done)](const core::Result<bool>& saved) {
+            if (const auto self = weakSelf.lock(); self && saved.ok() && saved.value()) self->keepWritten(pictures);
+            if (done) done(saved);
+        });
+}
+
+// What was written is also what the project keeps (a picture read from its file before would
+// otherwise stand for the new one).
+void Project::keepWritten(const std::vector<PictureFileWriter::PictureFile>& pictures) {
+    for (const auto& written : pictures) {
+        if (written.path == thumbImagePath()) thumbImage_ = written.picture;
+        if (written.path == projectImagePath()) projectImage_ = written.picture;
+    }
 }
 
 core::Size2D Project::projectImageStoredSize(const img::Image&) const { return {}; }

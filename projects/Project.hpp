@@ -107,6 +107,12 @@ protected:
     // Writes the pictures and stores the row as one step: on any failure the files and the stored
     // row are as they were, the row's changes still pending.
     core::Result<bool> savePicturesWithRow(const std::vector<PictureFileWriter::PictureFile>& pictures);
+    // The same without the window waiting (`PictureFileWriter::writeTogetherInBackground`); `done`
+    // hears the outcome on the main queue, false when a later save made this one moot.
+    void savePicturesWithRowInBackground(const std::vector<PictureFileWriter::PictureFile>& pictures,
+                                         WriteCompletion done);
+
+    virtual void keepWritten(const std::vector<PictureFileWriter::PictureFile>& pictures);
 
 private:
     std::shared_ptr<ProjectDTO> dto_;

@@ -17,40 +17,9 @@ namespace pellix {
 namespace {
 
 namespace fs = std::filesystem;
+using test::SharedRoot;
 using test::settlePictureWrites;
 using test::solidPicture;
-
-constexpr const char* kRootVariable = "PELLIX_CRASH_TEST_ROOT";
-
-// The user folders a child process and its parent share. The parent makes them and names them in
-// the environment; the child, which runs the test again from its start, finds them there.
-class SharedRoot {
-public:
-    SharedRoot() {
-        if (const char* inherited = std::getenv(kRootVariable)) {
-            path_ = inherited;
-        } else {
-            std::random_device rd;
-            path_ = fs::temp_directory_path() / ("pellix-crash-" + std::to_string(rd()) + std::to_string(rd()));
-            fs::create_directories(path_);
-            ::setenv(kRootVariable, path_.c_str(), 1);
-            owner_ = true;
-        }
-        core::Paths::overrideRoot(path_);
-    }
-    ~SharedRoot() {
-        if (!owner_) return;
-        test::reopenStore();
-        core::Paths::overrideRoot(std::nullopt);
-        ::unsetenv(kRootVariable);
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-
-private:
-    fs::path path_;
-    bool owner_ = false;
-};
 
 // In the child a failed step ends it with a plain exit, which the parent sees as a failure.
 void mustHold(const core::Result<bool>& step) {

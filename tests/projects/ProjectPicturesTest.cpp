@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,49 @@ TEST_F(ProjectPicturesTest, AFailedWriteIsReportedAndLeavesNothingBehind) {
     EXPECT_TRUE(console.contains("Project:: could not write " + project->projectImagePath().string()));
     for (const auto& entry : fs::directory_iterator(core::Paths::documents()))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+}
+
+// An edit saved without the window waiting: its three pictures land together and the project
+// keeps them; a save asked for later that lands first makes it moot (the later edit stays); a save
+// that cannot complete reports why and leaves the files as they were.
+TEST_F(ProjectPicturesTest, AnEditSavedInTheBackgroundLandsWholeOrNotAtAll) {
+    const auto older = solidPicture(120, 160, {200, 0, 0}), newer = solidPicture(120, 160, {0, 200, 0});
+    struct Case {
+        const char* name;
+        std::function<void(MakeupProject&)> meanwhile;  // on the main thread, before the save lands
+        bool landed;
+        int editedGreen;  // of the edited picture on disk; -1 for none
+    };
+    const Case cases[] = {
+        {"alone", [](MakeupProject&) {}, true, 0},
+        {"a later save landed first", [&](MakeupProject& p) { ASSERT_TRUE(p.saveEdit(newer).ok()); }, false, 200},
+        {"its file cannot be replaced",
+         [](MakeupProject& p) { fs::create_directories(p.editedImagePath() / "occupied"); }, false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto project = newMakeupProject();
+        project->setOriginalImage(solidPicture(120, 160, {9, 9, 9}));
+        settlePictureWrites();
+        std::optional<core::Result<bool>> heard;
+        project->saveEditInBackground(older, [&](const core::Result<bool>& saved) { heard = saved; });
+        c.meanwhile(*project);
+        ASSERT_TRUE(core::RunLoop::runUntil([&] { return heard.has_value(); }, 60));
+        EXPECT_EQ(heard->ok() && heard->value(), c.landed) << (heard->ok() ? "" : heard->error());
+        if (c.editedGreen < 0) {
+            EXPECT_FALSE(heard->ok());
+            EXPECT_NE(heard->error().find(project->editedImagePath().string()), std::string::npos) << heard->error();
+            EXPECT_FALSE(fs::exists(project->thumbImagePath())) << "no picture of a failed save stays";
+            EXPECT_FALSE(fs::exists(project->projectImagePath()));
+        } else {
+            EXPECT_EQ(test::middlePixel(project->editedImagePath())[1], c.editedGreen);
+            EXPECT_EQ(test::middlePixel(project->thumbImagePath())[1], c.editedGreen);
+            EXPECT_EQ(test::middlePixel(project->projectImagePath())[1], c.editedGreen);
+            EXPECT_EQ(project->editedImage(), c.landed ? older : newer) << "the project keeps what landed";
+        }
+        for (const auto& entry : fs::directory_iterator(core::Paths::documents()))
+            EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+    }
 }
 
 TEST_F(ProjectPicturesTest, ARowWhoseGuidCannotNameAFileGetsNoFiles) {

@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <random>
+#include <string>
 
 #include "platform/core/DispatchQueue.hpp"
+#include "platform/core/Paths.hpp"
 #include "platform/image/DrawContext.hpp"
 #include "platform/image/Image.hpp"
 #include "platform/support/ZVKeyedContext.hpp"
@@ -136,6 +140,38 @@ protected:
 
     TempRoot root_;
     ScopedDevice device_;
+};
+
+inline constexpr const char* kRootVariable = "PELLIX_CRASH_TEST_ROOT";
+
+// The user folders a child process and its parent share. The parent makes them and names them in
+// the environment; the child, which runs the test again from its start, finds them there.
+class SharedRoot {
+public:
+    SharedRoot() {
+        if (const char* inherited = std::getenv(kRootVariable)) {
+            path_ = inherited;
+        } else {
+            std::random_device rd;
+            path_ = std::filesystem::temp_directory_path() / ("pellix-crash-" + std::to_string(rd()) + std::to_string(rd()));
+            std::filesystem::create_directories(path_);
+            ::setenv(kRootVariable, path_.c_str(), 1);
+            owner_ = true;
+        }
+        core::Paths::overrideRoot(path_);
+    }
+    ~SharedRoot() {
+        if (!owner_) return;
+        test::reopenStore();
+        core::Paths::overrideRoot(std::nullopt);
+        ::unsetenv(kRootVariable);
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+
+private:
+    std::filesystem::path path_;
+    bool owner_ = false;
 };
 
 }  // namespace pellix::test

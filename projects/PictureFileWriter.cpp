@@ -72,7 +72,7 @@ PictureFileWriter& PictureFileWriter::shared() {
 PictureFileWriter::PictureFileWriter()
     : run_(core::makeUuidString()),
       queue_(core::DispatchQueue::named("pellix.projects.picture-files")),
-      setsQueue_(core::DispatchQueue::named("pellix.projects.picture-sets")) {}
+      setsQueue_(core::DispatchQueue::named(setsQueueLabel)) {}
 
 fs::path PictureFileWriter::partialPath(const fs::path& path, std::uint64_t ticket, std::string_view role) const {
     std::string name(1, '.');

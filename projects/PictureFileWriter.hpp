@@ -27,6 +27,8 @@ public:
     using Completion = std::function<void(const core::Result<bool>&)>;
 
     static PictureFileWriter& shared();
+    // The serial queue that writes the sets saved in the background.
+    static constexpr const char* setsQueueLabel = "pellix.projects.picture-sets";
 
     // `size` is in points; zero or the picture's own size keeps the picture, any other size
     // redraws it at the screen scale. `done` runs on the main queue. On success the console gets

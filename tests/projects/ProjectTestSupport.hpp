@@ -47,9 +47,10 @@ inline cv::Vec4b middlePixel(const std::filesystem::path& file) {
     return m.at<cv::Vec4b>(m.rows / 2, m.cols / 2);
 }
 
-// Lets every picture write land and every completion run.
+// Lets every picture write land (also the sets saved in the background) and every completion run.
 inline void settlePictureWrites() {
     for (int round = 0; round < 3; ++round) {
+        core::DispatchQueue::named(PictureFileWriter::setsQueueLabel).sync([] {});
         PictureFileWriter::shared().flush();
         core::RunLoop::runUntilIdle();
     }

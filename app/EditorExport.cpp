@@ -1,4 +1,6 @@
 // The editing screen's save, share and back buttons and its saves before the background.
+#include <utility>
+
 #include "app/EditorRouteInfo.hpp"
 #include "app/MakeupEditingViewController.hpp"
 #include "platform/core/Console.hpp"
@@ -140,8 +142,31 @@ void MakeupEditingViewController::windowWillClose(const core::Notification& noti
 bool MakeupEditingViewController::saveProject() {
     auto saved = ProjectManager::shared().appEnteredBackground();
     if (!saved) core::log(core::LogLevel::warning, "Pellix could not save the project: " + saved.error());
+    unsavedBecause_ = saved ? std::nullopt : std::optional<std::string>(saved.error());
     PictureFileWriter::shared().flush();
     return saved.ok();
+}
+
+void MakeupEditingViewController::keepAppliedStep() {
+    const auto project = activeMakeupProject();
+    if (!project || !canvasView->compareImageRef) return;
+    if (keepingAppliedStep_) {
+        appliedStepWaiting_ = true;
+        return;
+    }
+    keepingAppliedStep_ = true;
+    const std::weak_ptr<MakeupEditingViewController> weak = self();
+    project->saveEditInBackground(canvasView->compareImageRef, [weak](const core::Result<bool>& saved) {
+        if (const auto screen = weak.lock()) screen->appliedStepKept(saved);
+        else if (!saved) core::log(core::LogLevel::warning, "Pellix could not save the project: " + saved.error());
+    });
+}
+
+void MakeupEditingViewController::appliedStepKept(const core::Result<bool>& saved) {
+    keepingAppliedStep_ = false;
+    if (!saved) core::log(core::LogLevel::warning, "Pellix could not save the project: " + saved.error());
+    if (!std::exchange(appliedStepWaiting_, false)) return;
+    keepAppliedStep();  // the picture of the last step applied meanwhile, which the canvas holds
 }
 
 void MakeupEditingViewController::appWillTerminateWithNotification(const core::Notification&) {

@@ -210,6 +210,7 @@ void MakeupEditingViewController::retouchToggled(bool removing, const img::Image
         canvasView->updateImage(retouched, std::nullopt);
         menuBar->showMessage(removing ? "Retouch Discarded" : "Retouch Applied");
         menuBar->markRetouchApplied(!removing);
+        keepAppliedStep();
     }
     ui::Application::shared().endIgnoringInteractionEvents();
     canvasView->setBounces(true);
@@ -340,6 +341,7 @@ img::ImagePtr MakeupEditingViewController::appliedPicture() const {
 bool MakeupEditingViewController::registerAppliedStep(const std::string& action, const img::ImagePtr& before) {
     if (samePixels(before, canvasView->compareImageRef)) return false;
     projectUndoManager().registerUndoAction(action, before);
+    keepAppliedStep();
     return true;
 }
 
@@ -575,6 +577,7 @@ void MakeupEditingViewController::showProjectStep(ProjectUndoManager& manager, c
     canvasView->updateImage(state.media(), action);
     menuBar->updateUndoRedoButtons(&manager.manager());
     canvasView->compareImageRef = state.media();
+    keepAppliedStep();
     // Every retouch step toggled the retouch (applied or removed it): going over one toggles it
     // back, on the project and on the canvas, which can remove it again down to the picture replaced.
     const auto project = activeMakeupProject();

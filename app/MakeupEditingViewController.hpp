@@ -93,6 +93,8 @@ public:
     // Writes the project as it stands, the open tool's pending changes left out; false when it
     // could not be kept.
     bool saveProject();
+    // Why the last save of the project failed (the edit not kept); nothing once one succeeded.
+    const std::optional<std::string>& unsavedBecause() const { return unsavedBecause_; }
     void faceSelectedWithNotification(const core::Notification& notification);
     // A tap outside the faces or Escape: the picker closes with no face chosen.
     void facePickerCancelled();
@@ -200,6 +202,11 @@ private:
     // After a tool's changes were committed: one project step holding the picture before them,
     // when the committed picture differs from it. Answers whether a step was registered.
     bool registerAppliedStep(const std::string& action, const img::ImagePtr& before);
+    // Keeps the picture of the last applied step in the project without the window waiting, so
+    // that whatever ends the process afterwards finds it on disk. One save runs at a time; of the
+    // steps applied meanwhile only the last is saved after it.
+    void keepAppliedStep();
+    void appliedStepKept(const core::Result<bool>& saved);
 
     // Builds a mask of the current face behind "Processing..." and opens its pass when it is found;
     // a build that fails or hangs is said and given up.
@@ -229,6 +236,9 @@ private:
     // The window's close is being asked for and may still be refused; it was refused once.
     bool closeRefusable_ = false;
     bool closeRefused_ = false;
+    std::optional<std::string> unsavedBecause_;
+    bool keepingAppliedStep_ = false;  // a save of an applied step is on its way
+    bool appliedStepWaiting_ = false;  // a step was applied meanwhile
     // Each mask build has a number; an answer for an older number (given up, or overtaken) is dropped.
     std::uint64_t maskBuild_ = 0;
     bool maskBuildRunning_ = false;

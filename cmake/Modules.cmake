@@ -63,8 +63,12 @@ target_link_libraries(test_face PRIVATE pellix_effects pellix_platform_host)
 target_link_libraries(test_canvas PRIVATE pellix_platform_host)
 target_sources(test_canvas PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/host/VirtualDisplay.cpp)
 
-# The editing screen's tests also show it in a window under X.
-target_sources(test_app PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/host/VirtualDisplay.cpp)
+# The editing screen's tests also show it in a window under X, which another client destroys.
+target_sources(test_app PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/host/VirtualDisplay.cpp
+  ${PROJECT_SOURCE_DIR}/tests/platform/host/WindowSystem.cpp)
+target_link_libraries(test_app PRIVATE X11::X11)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/platform/host/WindowSystem.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # The desktop host's tests read back what the X server shows of its window and lay another
 # client's window over it, through Xlib itself, whose names would clash with others in a batch.

@@ -20,6 +20,7 @@
 #include "app/EditorRouteInfo.hpp"
 #include "app/EditorWindow.hpp"
 #include "app/LinkHandover.hpp"
+#include "app/MakeupEditingViewController.hpp"
 #include "app/PortraitJob.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/FreedMemory.hpp"
@@ -33,7 +34,8 @@ namespace {
 using namespace pellix;
 
 // The editing screen on the photo in a phone-sized window, with a new project in the store; the
-// mouse is the finger. Back (or closing the window) ends it.
+// mouse is the finger. Back (or closing the window) ends it; status 1 when the edit could not be
+// kept in the project as the window closed.
 int editInWindow(const std::filesystem::path& file) {
     auto photo = EditorWindow::loadPhoto(file);
     if (!photo) {
@@ -56,6 +58,11 @@ int editInWindow(const std::filesystem::path& file) {
         SDL_PushEvent(&quit);
     });
     window.run();
+    // The edit could not be kept when the window closed: the project is as it was before.
+    if (const auto& why = (*screen)->unsavedBecause()) {
+        std::fprintf(stderr, "pellix: could not save the project: %s\n", why->c_str());
+        return 1;
+    }
     return 0;
 }
 

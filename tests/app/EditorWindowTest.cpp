@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cmath>
+#include <cstring>
 #include <csignal>
 #include <numbers>
 #include <opencv2/imgproc.hpp>
@@ -26,6 +30,8 @@
 #include "platform/core/Bundle.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
+#include "platform/core/Files.hpp"
+#include "platform/core/Paths.hpp"
 #include "platform/host/HeadlessHost.hpp"
 #include "platform/host/HostWindow.hpp"
 #include "platform/host/SdlHost.hpp"
@@ -39,6 +45,7 @@
 #include "tests/projects/ProjectTestSupport.hpp"
 #include "tests/platform/host/SdlInput.hpp"
 #include "tests/platform/host/VirtualDisplay.hpp"
+#include "tests/platform/host/WindowSystem.hpp"
 #include "tests/services/AnalyticsFixture.hpp"
 #include "tests/support/FileSizeLimit.hpp"
 
@@ -316,6 +323,33 @@ struct WindowedEditor {
         }
     }
     GLCanvasContainerView& container() const { return *screen->canvasView; }
+    void click(core::Point2D at) {
+        host::test::pushClick(*sdl, at);
+        settle();
+    }
+    // Brightness of the Adjust tab's first tool, its slider dragged from the thumb to a value.
+    void brighten(double to) {
+        MenuBar& menu = *screen->menuBar;
+        click(tabCentre(*screen, FeatureIndex::Adjust));
+        click(toolCentre(*menu.adjustToolCollection(), Tool::HSBC));
+        click(toolCentre(*menu.toolView(Tool::HSBC)->toolBar(), Tool::Brightness));
+        const ui::Slider& slider = menu.bottomSlider();
+        ASSERT_FALSE(slider.isHidden());
+        const auto thumb = [&](double value) {
+            const core::Rect2D t = slider.thumbRect(slider.bounds(), slider.trackRect(slider.bounds()), value);
+            return slider.convertPointTo({t.midX(), t.midY()}, nullptr);
+        };
+        const core::Point2D from = thumb(slider.value()), end = thumb(to);
+        host::test::pushMouse(*sdl, SDL_MOUSEBUTTONDOWN, from);
+        for (int step = 1; step <= 6; ++step)
+            host::test::pushMouse(*sdl, SDL_MOUSEMOTION,
+                                  {from.x + (end.x - from.x) * step / 6, from.y + (end.y - from.y) * step / 6});
+        host::test::pushMouse(*sdl, SDL_MOUSEBUTTONUP, end);
+        settle();
+    }
+    static core::Point2D centre(const ui::View& view) {
+        return view.convertPointTo({view.bounds().midX(), view.bounds().midY()}, nullptr);
+    }
     // The picture's point under a window point.
     core::Point2D pictureAt(core::Point2D window) const {
         return container().subViewsContainerView->convertPointFrom(window, nullptr);
@@ -362,6 +396,154 @@ TEST_F(EditorWindowTest, ClosingWhenTheEditCannotBeKeptIsRefusedOnceWithAnAlert)
     while (ui::Application::shared().isIgnoringInteractionEvents())
         ui::Application::shared().endIgnoringInteractionEvents();
 }
+
+namespace {
+
+// How a process ends once a step is applied; run in the child, which ends in it.
+struct ProcessEnd {
+    const char* name;
+    std::function<void(WindowedEditor&)> ending;
+    std::function<bool(int)> ended;
+};
+
+void PrintTo(const ProcessEnd& end, std::ostream* out) { *out << end.name; }
+
+const ProcessEnd kProcessEnds[] = {
+    {"Killed",
+     [](WindowedEditor& editor) {
+         const auto project = activeMakeupProject();
+         const auto kept = [&] {
+             for (const auto& file : {project->editedImagePath(), project->projectImagePath(), project->thumbImagePath()})
+                 if (!std::filesystem::exists(file)) return false;
+             return true;
+         };
+         // The window only turns: nothing closes it or asks for a save.
+         core::RunLoop::runUntil(
+             [&] {
+                 editor.sdl->runOnce(0.01);
+                 return kept();
+             },
+             120);
+         std::raise(SIGKILL);
+     },
+     ::testing::KilledBySignal(SIGKILL)},
+    {"WindowDestroyedByAnotherClient",
+     [](WindowedEditor& editor) {
+         if (!host::test::endWindowFromAnotherClient(editor.sdl->windowId(), host::test::WindowEnd::destroyed))
+             std::_Exit(3);
+         bool open = true;
+         for (int i = 0; i < 600 && open; ++i) {
+             editor.screen->view().setNeedsDisplay();
+             open = editor.sdl->runOnce(0.01);
+         }
+         if (open) std::_Exit(4);
+         editor.sdl.reset();
+         std::_Exit(0);
+     },
+     ::testing::ExitedWithCode(0)},
+};
+
+class AppliedStepTest : public EditorWindowTest, public ::testing::WithParamInterface<ProcessEnd> {};
+
+}  // namespace
+
+// An applied step is in the project within moments of its ✓, without the window closing: a
+// process killed afterwards (kill -9), or whose window another client destroys (xdotool
+// windowclose, which ends the app as its close does), leaves the project with the edit.
+TEST_P(AppliedStepTest, IsKeptWhateverEndsTheProcessAfterIt) {
+    host::test::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    {
+        test::SharedRoot shared;
+        test::reopenStore();
+        EXPECT_EXIT(
+            {
+                SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+                WindowedEditor editor;
+                if (!editor.open()) std::_Exit(2);
+                test::settlePictureWrites();  // the new project's original and row
+                editor.brighten(editor.screen->menuBar->bottomSlider().maximumValue());
+                editor.click(WindowedEditor::centre(editor.screen->menuBar->btnDone()));
+                if (editor.screen->menuBar->activeTool() != Tool::None) std::_Exit(5);
+                GetParam().ending(editor);
+            },
+            GetParam().ended, "");
+
+        test::reopenStore();
+        const auto listed = ProjectManager::shared().allProjets();
+        ASSERT_TRUE(listed.ok()) << listed.error();
+        ASSERT_EQ(listed.value().size(), 1u);
+        const auto project = std::dynamic_pointer_cast<MakeupProject>(listed.value().front());
+        ASSERT_TRUE(project);
+        const auto original = project->originalImage(), edited = project->editedImage();
+        ASSERT_TRUE(original && edited) << "the project kept only its original";
+        EXPECT_NE(test::pixelBytes(edited), test::pixelBytes(original)) << "the edit is kept";
+        EXPECT_NE(project->thumbImage(), nullptr);
+        EXPECT_NE(project->projectImage(), nullptr);
+        ProjectManager::shared().setProjects({});
+    }
+    core::Paths::overrideRoot(root.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(ProcessEnds, AppliedStepTest, ::testing::ValuesIn(kProcessEnds),
+                         [](const ::testing::TestParamInfo<ProcessEnd>& info) { return std::string(info.param.name); });
+
+#ifdef PELLIX_APP_PROGRAM
+// `pellix edit` whose project cannot be saved as its window closes (SIGTERM here) says why and
+// ends with status 1: a script or a session manager can tell the edit was not kept.
+TEST_F(EditorWindowTest, EditEndsWithStatusOneAndTheReasonWhenTheProjectCannotBeSaved) {
+    host::test::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    const auto photo = core::Bundle::path("sample-portrait.png");
+    ASSERT_TRUE(photo);
+    const std::filesystem::path user = root.path() / "program", documents = user / "data" / "pellix",
+                                said = root.path() / "said.txt";
+    std::vector<std::string> environment = {"HOME=" + user.string(), "XDG_DATA_HOME=" + (user / "data").string(),
+                                            "XDG_CONFIG_HOME=" + (user / "config").string(),
+                                            "XDG_CACHE_HOME=" + (user / "cache").string()};
+    for (const char* kept : {"DISPLAY", "PATH"})
+        if (const char* value = std::getenv(kept)) environment.push_back(std::string(kept) + "=" + value);
+    std::vector<char*> envp, argv;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = PELLIX_APP_PROGRAM, edit = "edit", file = photo->string();
+    for (std::string* argument : {&program, &edit, &file}) argv.push_back(argument->data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0) << std::strerror(spawned);
+
+    // Once the project has its original, its edited picture's place is taken by a folder, which
+    // no save can replace.
+    std::filesystem::path original;
+    core::RunLoop::runUntil(
+        [&] {
+            std::error_code ec;
+            for (std::filesystem::directory_iterator it(documents, ec), end; !ec && it != end; it.increment(ec))
+                if (it->path().filename().string().ends_with("_original.png")) original = it->path();
+            return !original.empty();
+        },
+        120);
+    const auto saidSoFar = [&] { return core::readTextFile(said).value_or(""); };
+    ASSERT_FALSE(original.empty()) << saidSoFar();
+    std::string name = original.filename().string();
+    const std::filesystem::path edited = documents / name.replace(name.size() - 12, 8, "edited");
+    std::filesystem::create_directories(edited / "taken");
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string text = saidSoFar();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << text;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << text;
+    EXPECT_NE(text.find("pellix: could not save the project: cannot keep " + edited.string() + ": "), std::string::npos)
+        << text;
+}
+#endif
 
 // The wheel zooms the canvas about the pointer, as desktop photo editors do; Fit fits it again.
 TEST_F(EditorWindowTest, TheWheelZoomsAboutThePointerAndFitFitsAgain) {
@@ -460,40 +642,14 @@ TEST_F(EditorWindowTest, TheUndoKeysUndoAndRedoAsTheButtonsDoAndEscapeCancelsThe
     WindowedEditor editor;
     if (auto opened = editor.open(); !opened) GTEST_SKIP() << "skipped: " << opened.error();
     MenuBar& menu = *editor.screen->menuBar;
-    const auto click = [&](core::Point2D at) {
-        host::test::pushClick(*editor.sdl, at);
-        editor.settle();
-    };
-    const auto centre = [](const ui::View& view) {
-        return view.convertPointTo({view.bounds().midX(), view.bounds().midY()}, nullptr);
-    };
     const auto key = [&](SDL_Keycode pressed, Uint16 modifiers) {
         host::test::pushKey(*editor.sdl, pressed, false, modifiers);
         editor.settle();
     };
-    // Brightness of the Adjust tab's first tool, its slider dragged from the thumb to an end.
-    const auto brighten = [&](double to) {
-        click(tabCentre(*editor.screen, FeatureIndex::Adjust));
-        click(toolCentre(*menu.adjustToolCollection(), Tool::HSBC));
-        click(toolCentre(*menu.toolView(Tool::HSBC)->toolBar(), Tool::Brightness));
-        const ui::Slider& slider = menu.bottomSlider();
-        ASSERT_FALSE(slider.isHidden());
-        const auto thumb = [&](double value) {
-            const core::Rect2D t = slider.thumbRect(slider.bounds(), slider.trackRect(slider.bounds()), value);
-            return slider.convertPointTo({t.midX(), t.midY()}, nullptr);
-        };
-        const core::Point2D from = thumb(slider.value()), end = thumb(to);
-        host::test::pushMouse(*editor.sdl, SDL_MOUSEBUTTONDOWN, from);
-        for (int step = 1; step <= 6; ++step)
-            host::test::pushMouse(*editor.sdl, SDL_MOUSEMOTION,
-                                  {from.x + (end.x - from.x) * step / 6, from.y + (end.y - from.y) * step / 6});
-        host::test::pushMouse(*editor.sdl, SDL_MOUSEBUTTONUP, end);
-        editor.settle();
-    };
     MetalCanvasView& canvas = editor.container().canvas();
     const auto original = test::drawnBytes(canvas);
-    brighten(menu.bottomSlider().maximumValue());
-    click(centre(menu.btnDone()));
+    editor.brighten(menu.bottomSlider().maximumValue());
+    editor.click(WindowedEditor::centre(menu.btnDone()));
     const auto brightened = test::drawnBytes(canvas);
     ASSERT_NE(brightened, original) << "the brightness shows";
     ASSERT_EQ(menu.activeTool(), Tool::None);
@@ -520,7 +676,7 @@ TEST_F(EditorWindowTest, TheUndoKeysUndoAndRedoAsTheButtonsDoAndEscapeCancelsThe
     }
 
     // The tool opened again and its slider moved: Escape leaves it as its cancel button does.
-    brighten(menu.bottomSlider().minimumValue());
+    editor.brighten(menu.bottomSlider().minimumValue());
     ASSERT_NE(menu.activeTool(), Tool::None) << "the tool is open";
     ASSERT_TRUE(menu.activeToolItem());
     ASSERT_NEAR(menu.activeToolItem()->tunes.front()->value, -0.5, 1e-3) << "at its darkest";

@@ -36,6 +36,9 @@ bool samePixels(const img::ImagePtr& a, const img::ImagePtr& b) {
 
 std::string toolName(Tool tool) { return std::string(tool.rawValue()); }
 
+// The makeup tools whose passes belong to the face they were opened on.
+bool makeupOfOneFace(Tool tool) { return tool == Tool::Lip || tool == Tool::Hair || tool == Tool::Eye; }
+
 bool isEyelashPass(const MetalCanvasView& canvas) {
     return dynamic_cast<const EyelashBlend_Metal*>(canvas.currentBlend.get()) != nullptr;
 }
@@ -306,6 +309,7 @@ void MakeupEditingViewController::menuBarDidApply(Tool activeTool) { finishTool(
 void MakeupEditingViewController::menuBarDidCancel(Tool activeTool) { finishTool(false, activeTool); }
 
 void MakeupEditingViewController::finishTool(bool apply, Tool tool) {
+    looksOfFaces_.clear();
     GLCanvasContainerView& canvas = *canvasView;
     canvas.setShouldControlTouch(false);
     // The picture as of the last applied step: what undoing this tool must bring back.
@@ -400,17 +404,24 @@ void MakeupEditingViewController::menuBarDidSelectLip(const std::shared_ptr<LipR
     if (!lip) return buildMask(MaskKind::lip);
     menuBar->updateUndoRedoButtons(std::nullopt);
     canvasView->activateLipRecolor(lip);
+    rememberLookOfFace(lip);
 }
 
 void MakeupEditingViewController::menuBarDidSelectEyelash(const std::shared_ptr<EyelashModel>& eyelash) {
     menuBar->updateUndoRedoButtons(std::nullopt);
     canvasView->activateEyelash(eyelash);
+    if (eyelash) rememberLookOfFace(eyelash);
 }
 
 void MakeupEditingViewController::menuBarDidSelectHair(const std::shared_ptr<HairRecolorModel>& hair) {
     if (!hair) return buildMask(MaskKind::hair);
     menuBar->updateUndoRedoButtons(std::nullopt);
     canvasView->activateHairRecolor(hair);
+    rememberLookOfFace(hair);
+}
+
+void MakeupEditingViewController::rememberLookOfFace(PanelRecord::Record look) {
+    looksOfFaces_.insert_or_assign(currentFaceIndex, std::move(look));
 }
 
 void MakeupEditingViewController::menuBarNeedsTeethMask() { buildMask(MaskKind::teeth); }
@@ -452,13 +463,20 @@ void MakeupEditingViewController::buildMask(MaskKind kind) {
 
 void MakeupEditingViewController::keepMakeupOfFaceLeft() {
     const Tool tool = menuBar->activeTool();
-    const bool makeup = tool == Tool::Lip || tool == Tool::Hair || tool == Tool::Eye;
     GLCanvasContainerView& canvas = *canvasView;
-    // The passes of these tools belong to their face: the face change drops them.
-    if (!makeup || !canvas.hasChanges()) return;
+    // The face change drops the pass.
+    if (!makeupOfOneFace(tool) || !canvas.hasChanges()) return;
     const img::ImagePtr before = appliedPicture();
     canvas.commitChanges(true);
     registerAppliedStep(ProjectUndoManager::actionName(toolName(tool)), before);
+}
+
+void MakeupEditingViewController::showLookOfNewFace() {
+    const Tool tool = menuBar->activeTool();
+    const auto panel = makeupOfOneFace(tool) ? menuBar->panel(tool) : nullptr;
+    if (!panel) return;
+    const auto look = looksOfFaces_.find(currentFaceIndex);
+    panel->showChoice(look == looksOfFaces_.end() ? std::nullopt : std::optional(look->second));
 }
 
 void MakeupEditingViewController::loadMasksOfNewFace() {

@@ -392,6 +392,7 @@ void MakeupEditingViewController::closeFacePicker(std::optional<int> face) {
                 screen->canvasView->selectFace(*face, false);
                 screen->currentFaceIndex = *face;
                 screen->loadMasksOfNewFace();
+                screen->showLookOfNewFace();
             }
             screen->btnSwapFaces->setHidden(false);
             screen->openPendingTeethWhitening();

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -189,6 +190,10 @@ private:
     // as the tool's project step, and the tool goes on with the new face's own masks.
     void keepMakeupOfFaceLeft();
     void loadMasksOfNewFace();
+    // The open makeup tool's panel shows the look the face now edited was given with it.
+    void showLookOfNewFace();
+    // The look last given to the current face with the open makeup tool.
+    void rememberLookOfFace(PanelRecord::Record look);
 
     void chooseTool(Tool tool);
     void scheduleRetouchToggle();
@@ -242,6 +247,8 @@ private:
     // Each mask build has a number; an answer for an older number (given up, or overtaken) is dropped.
     std::uint64_t maskBuild_ = 0;
     bool maskBuildRunning_ = false;
+    // The looks given to each face (by index) with the open makeup tool, until it closes.
+    std::map<int, PanelRecord::Record> looksOfFaces_;
 };
 
 std::shared_ptr<MakeupProject> activeMakeupProject();

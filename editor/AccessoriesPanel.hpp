@@ -75,6 +75,9 @@ public:
     virtual void reloadPanel() {}
     // Clears the item strip's selection and drops the active item.
     virtual void clearSelection() {}
+    // Shows a record chosen before as the panel's choice, marked in the item strip and active,
+    // without handing it to the owner again; none clears the selection.
+    virtual void showChoice(const std::optional<PanelRecord::Record>& choice) {}
     // Flips and stores the favourite flag of the active item and updates the favourites category.
     virtual void toggleFavourite() {}
     // Asks for the panel's catalogue again where it can come late (the makeup panels).

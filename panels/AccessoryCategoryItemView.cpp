@@ -125,6 +125,18 @@ void AccessoryCategoryItemView::handleSelection(const ui::IndexPath& indexPath) 
         return;
     }
     pendingItem_ = nullptr;
+    moveMark(item, indexPath.item);
+    scrollToItem(indexPath, ui::scrollPositionCenteredHorizontally, true);
+    if (auto delegate = selectionDelegate.lock()) delegate->didSelectCategoryItemWithCategoryItem(selectedCategoryItem);
+}
+
+void AccessoryCategoryItemView::markItem(const AccessoryCategoryItemModelPtr& item) {
+    pendingItem_ = nullptr;
+    if (!item || item->isSelected) return;
+    moveMark(item, rowOf(item));
+}
+
+void AccessoryCategoryItemView::moveMark(const AccessoryCategoryItemModelPtr& item, std::optional<int> row) {
     if (selectedCategoryItem) {
         selectedCategoryItem->isSelected = false;
         if (selectedCategoryItem->categoryNo && *selectedCategoryItem->categoryNo == selectedCategoryNo) {
@@ -135,9 +147,8 @@ void AccessoryCategoryItemView::handleSelection(const ui::IndexPath& indexPath) 
     }
     item->isSelected = true;
     selectedCategoryItem = item;
-    if (auto cell = itemCell(indexPath.item)) configureCell(*cell, indexPath.item);
-    scrollToItem(indexPath, ui::scrollPositionCenteredHorizontally, true);
-    if (auto delegate = selectionDelegate.lock()) delegate->didSelectCategoryItemWithCategoryItem(selectedCategoryItem);
+    if (!row) return;
+    if (auto cell = itemCell(*row)) configureCell(*cell, *row);
 }
 
 void AccessoryCategoryItemView::refreshVisibleCells() {

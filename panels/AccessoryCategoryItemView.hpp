@@ -56,6 +56,9 @@ public:
     // Selects the item as a tap does, checks included.
     void selectItem(const ui::IndexPath& indexPath);
     void handleSelection(const ui::IndexPath& indexPath);
+    // Marks the item as the selected one, as a choice does, without the checks, the centring or
+    // the report: the strip shows a choice made before.
+    void markItem(const AccessoryCategoryItemModelPtr& item);
     void refreshVisibleCells();
     // The item a tap chose whose content is still on its way.
     const AccessoryCategoryItemModelPtr& pendingItem() const { return pendingItem_; }
@@ -84,6 +87,9 @@ private:
     std::shared_ptr<AccessoriesCategoryItemCell> itemCell(int row) const;
     void configureCell(AccessoriesCategoryItemCell& cell, int row);
     std::optional<int> rowOf(const AccessoryCategoryItemModelPtr& item) const;
+    // The mark taken from the previous item and given to this one, whose cell (at the row, when
+    // shown) follows.
+    void moveMark(const AccessoryCategoryItemModelPtr& item, std::optional<int> row);
 
     const AccessoryFirebaseDatamanager& locations_;
     net::ZVRInternetConnection& connection_;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <variant>
 
 #include "panels/CataloguePanel.hpp"
 #include "platform/core/Console.hpp"
@@ -37,6 +38,13 @@ public:
     void clearSelection() override {
         CataloguePanel::clearSelection();
         active_ = nullptr;
+    }
+
+    void showChoice(const std::optional<PanelRecord::Record>& choice) override {
+        const RecordPtr* record = choice ? std::get_if<RecordPtr>(&*choice) : nullptr;
+        if (!record || !*record) return clearSelection();
+        itemStrip().markItem(homeItem(Kind::categoryNo(**record), Kind::number(**record)));
+        active_ = *record;
     }
 
     void didSelectCategoryItemWithCategoryItem(const AccessoryCategoryItemModelPtr& item) override {

@@ -11,6 +11,7 @@
 #include "effects/HairRecolorBlend_Metal.hpp"
 #include "effects/LipRecolorBlend_Metal.hpp"
 #include "effects/ReshapeBlend_Metal.hpp"
+#include "panels/CataloguePanel.hpp"
 #include "tests/app/EditorFixture.hpp"
 
 using namespace pellix;
@@ -633,6 +634,93 @@ TEST_F(EditorDispatch, ALipColourOnAnotherFaceChosenInTheToolColoursItsLipsAndKe
         const int area = cv::countNonZero(lips);
         ASSERT_GT(area, 20);
         EXPECT_GT(cv::countNonZero(changed & lips), area / 2) << "the lips are coloured";
+    }
+}
+
+namespace {
+
+// The catalogue panel of a makeup tool and its strips.
+CataloguePanel& cataloguePanel(EditorFixture& f, Tool tool) {
+    auto panel = std::dynamic_pointer_cast<CataloguePanel>(f.menu().panel(tool));
+    if (!panel) throw std::logic_error("no catalogue panel");
+    return *panel;
+}
+
+// The faces of the picture from left to right.
+std::vector<int> facesFromLeft() {
+    auto& manager = MaskManager::shared();
+    std::vector<int> faces(std::size_t(manager.faceCount()));
+    std::iota(faces.begin(), faces.end(), 0);
+    std::sort(faces.begin(), faces.end(),
+              [&](int a, int b) { return manager.faceBoundingBox(a).minX() < manager.faceBoundingBox(b).minX(); });
+    return faces;
+}
+
+}  // namespace
+
+// A colour given to one face, then "Faces" and another face: the strip shows that face's own
+// choice (none yet), and a tap on the chip just used colours that face too; back on the first
+// face, its chip is marked again.
+TEST_F(EditorDispatch, AnotherFaceChosenInAColourToolShowsItsOwnChoiceAndTakesTheSameChip) {
+    const struct {
+        const char* photo;
+        Tool tool;
+        const char* category;
+        int chip;
+    } cases[] = {{"2007_007763.jpg", Tool::Lip, "Matte", 0}, {"2008_001322.jpg", Tool::Hair, "Fashion", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.photo);
+        open(test::facePhoto(c.photo));
+        ASSERT_GE(MaskManager::shared().faceCount(), 2);
+        const int first = facesFromLeft().back(), second = facesFromLeft().front();
+        openTool(FeatureIndex::Makeup, c.tool, first);
+        waitForMasks();
+        CataloguePanel& panel = cataloguePanel(*this, c.tool);
+        ASSERT_TRUE(waitFor([&] {
+            settle(0.1);
+            return panel.categories().size() > 1 && panel.accessoryCategoryItemView()->models();
+        }, 60)) << "the catalogue came";
+        const auto& categories = panel.categories();
+        const auto category = std::find_if(categories.begin(), categories.end(),
+                                           [&](const auto& k) { return k->title == std::optional<std::string>(c.category); });
+        ASSERT_NE(category, categories.end());
+        tap(*panel.accessoriesCategoryView()->cellForItem({0, int(category - categories.begin())}));
+        settle();
+        AccessoryCategoryItemView& strip = *panel.accessoryCategoryItemView();
+        const auto chip = (*strip.models())[std::size_t(c.chip)];
+        // The chip by its place on the screen; its colour comes down first, then it takes effect.
+        const auto tapChip = [&] {
+            const auto row = std::find(strip.models()->begin(), strip.models()->end(), chip) - strip.models()->begin();
+            const auto cell = strip.cellForItem(ui::IndexPath{0, int(row)});
+            ASSERT_TRUE(cell) << "the chip is shown";
+            tap(*cell);
+            ASSERT_TRUE(waitFor([&] {
+                settle(0.1);
+                return chip->isSelected && !strip.pendingItem();
+            }, 60)) << "the chip was taken";
+            settle();
+        };
+        const auto chooseFace = [&](int face) {
+            tap(*shown().btnSwapFaces);
+            settle();
+            pickFace(face);
+            waitForMasks();
+        };
+
+        tapChip();
+        chooseFace(second);
+        EXPECT_EQ(canvas().currentFaceIndex, second);
+        EXPECT_FALSE(chip->isSelected) << "the other face has no colour yet";
+        for (const auto& item : *strip.models()) EXPECT_FALSE(item->isSelected);
+        const auto before = test::drawnBytes(canvas());
+        tapChip();
+        EXPECT_TRUE(test::drawnBytes(canvas()) != before) << "the chip colours the face edited now";
+        writeScreen(std::string("editor-same-chip-second-face-") + std::string(c.tool.rawValue()) + ".png");
+
+        chooseFace(first);
+        EXPECT_TRUE(chip->isSelected) << "the first face shows its own colour";
+        tap(menu().btnDone());
+        settle();
     }
 }
 

@@ -79,10 +79,14 @@ bool MakeupEditingViewController::checkFaces() {
     return true;
 }
 
-void MakeupEditingViewController::showNoFaceAlert() {
+std::shared_ptr<ui::AlertController> MakeupEditingViewController::noFaceAlert() {
     auto alert = std::make_shared<ui::AlertController>(noFaceDetectedTitle, "", ui::AlertControllerStyle::alert);
     alert->addAction({"OK", ui::AlertActionStyle::defaultStyle, {}});
     alert->modalPresentationStyle = ui::ModalPresentationStyle::overCurrentContext;
+    return alert;
+}
+
+void MakeupEditingViewController::showNoFaceAlert() {
     const std::weak_ptr<MakeupEditingViewController> weak = self();
     const auto fallBack = [weak] {
         const auto screen = weak.lock();
@@ -91,9 +95,11 @@ void MakeupEditingViewController::showNoFaceAlert() {
         screen->menuBar->selectFeature(FeatureIndex::Face);
     };
     if (view().window()) {
-        present(alert, true, fallBack);
+        present(noFaceAlert(), true, fallBack);
     } else {
-        core::log(noFaceDetectedTitle);  // not on screen yet: said, and the menu falls back at once
+        // The route's tool, checked while the screen is built: the menu falls back at once, and
+        // the alert says why as soon as the screen is shown.
+        noFaceAlertOnAppear_ = true;
         core::DispatchQueue::main().async(fallBack);
     }
 }

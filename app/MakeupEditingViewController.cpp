@@ -274,6 +274,7 @@ void MakeupEditingViewController::setUpBanner() {
 void MakeupEditingViewController::viewDidLayoutSubviews() { layoutSliderStrip(); }
 
 void MakeupEditingViewController::viewDidAppear(bool) {
+    if (std::exchange(noFaceAlertOnAppear_, false)) present(noFaceAlert(), true);
     if (promoAccessories) {
         auto picture = std::move(promoAccessories);
         promoAccessories = nullptr;

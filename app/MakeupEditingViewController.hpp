@@ -14,6 +14,7 @@
 #include "face/MaskEditingVC.hpp"
 #include "panels/ZVRArtWorkViewController.hpp"
 #include "platform/core/NotificationCenter.hpp"
+#include "platform/ui/AlertController.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/ViewController.hpp"
 #include "projects/AllProjectsTransitioningAnimator.hpp"
@@ -178,6 +179,7 @@ private:
     // The face check of the Glimora and Makeup tabs.
     bool checkFaces();
     void showNoFaceAlert();
+    static std::shared_ptr<ui::AlertController> noFaceAlert();
     void selectSingleFace();
     void showFacePicker();
     void presentFacePicker();
@@ -244,6 +246,8 @@ private:
     std::optional<std::string> unsavedBecause_;
     bool keepingAppliedStep_ = false;  // a save of an applied step is on its way
     bool appliedStepWaiting_ = false;  // a step was applied meanwhile
+    // A face tool was refused before the screen was shown: the alert comes when it is.
+    bool noFaceAlertOnAppear_ = false;
     // Each mask build has a number; an answer for an older number (given up, or overtaken) is dropped.
     std::uint64_t maskBuild_ = 0;
     bool maskBuildRunning_ = false;

@@ -266,6 +266,38 @@ TEST_F(HomeRoutes, TheToolChosenOpensAndTheHighlightedTabFollowsTheToolsShown) {
     ASSERT_TRUE(host->writePNG(test::outputPath("home-route-after-lip.png")));
 }
 
+// A face tool chosen on the home screen for a photo without a face: the editor says "No Face
+// Detected" as it opens, over the face tools it falls back to.
+TEST_F(HomeRoutes, AFaceToolChosenForAPhotoWithoutAFaceSaysSoAsTheEditorOpens) {
+    fs::copy_file(test::dataPath("faces") / "no-people-dogs.jpg", pictures / "no-people-dogs.jpg");
+    const std::pair<const char*, std::function<void(HomeRoutes&)>> entries[] = {
+        {"sheet Whiten Teeth", [](HomeRoutes& t) { t.tapSheetEntry("Whiten Teeth"); }},
+        {"makeup tile", [](HomeRoutes& t) { t.tapTile(0); }},
+    };
+    launch();
+    for (const auto& [entry, choose] : entries) {
+        SCOPED_TRACE(entry);
+        choose(*this);
+        ASSERT_NO_FATAL_FAILURE(tapPhoto("no-people-dogs.jpg"));
+        std::shared_ptr<ui::AlertController> alert;
+        ASSERT_TRUE(settleUntil([&] {
+            if (auto ad = interstitialOnScreen()) tap(*ad->closeButton());
+            if (stackKinds().back() != "editor" || LoadingHud::sharedEXT()->isShown()) return false;
+            alert = std::dynamic_pointer_cast<ui::AlertController>(navigation()->presentedViewController());
+            return alert != nullptr;
+        }, 30)) << "the editor opened without a word";
+        EXPECT_EQ(alert->alertTitle(), "No Face Detected");
+        ASSERT_TRUE(host->writePNG(test::outputPath("home-route-no-face.png")));
+        ASSERT_EQ(alert->actions().size(), 1u);
+        tap(*alert->buttonForAction(0));
+        settle();
+        EXPECT_FALSE(navigation()->presentedViewController()) << "OK closes the alert";
+        expectMenuOn(FeatureIndex::Face, "after OK");
+        EXPECT_FALSE(menu().activeEditingToolView());
+        ASSERT_NO_FATAL_FAILURE(tapBackAndWaitForHome());
+    }
+}
+
 // The artwork chosen in the accessories promotion, from its tile or from the start-new sheet, is
 // the sticker the editor places on the picked photo.
 TEST_F(HomeRoutes, TheArtworkChosenOnTheHomeScreenIsTheStickerTheEditorPlaces) {

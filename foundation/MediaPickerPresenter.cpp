@@ -143,6 +143,11 @@ img::ImagePtr MediaPickerPresenter::fitted(const img::ImagePtr& picture) const {
 
 void MediaPickerPresenter::didFinishPickingMediaWithInfo(media::ImagePickerController& picker,
                                                          const media::ImagePickerInfo& info) {
+    if (info.mediaType == media::typeImage && !info.originalImage && info.imageURL) return readPicture(*info.imageURL);
+    endPick(picker, info);
+}
+
+void MediaPickerPresenter::endPick(media::ImagePickerController& picker, const media::ImagePickerInfo& info) {
     setTouches(false);
     picker.delegate.reset();
     picker.dismiss(true, [self = weak_from_this(), info] {
@@ -166,7 +171,6 @@ void MediaPickerPresenter::finishClassic(media::ImagePickerInfo info) {
     setTouches(true);
     std::shared_ptr<PickerMedia> picked;
     if (*info.mediaType == media::typeImage) {
-        if (!info.originalImage && info.imageURL) return readPicture(*info.imageURL);
         if (info.originalImage) picked = PickerMedia::initWithImage(fitted(info.originalImage), std::nullopt);
     } else if (*info.mediaType == media::typeMovie) {
         if (info.mediaURL) {
@@ -180,9 +184,11 @@ void MediaPickerPresenter::finishClassic(media::ImagePickerInfo info) {
     endClassic(picked);
 }
 
-// However long the file takes, the window keeps drawing and answering: the picture is read off
-// the main thread, with the same fitting the main job reads its pictures with, and published on
-// the main queue.
+// The picked picture file is read while the picker stays, so that a file that cannot be read is
+// said over it and the user picks again; a picture read ends the pick with it. However long the
+// file takes, the window keeps drawing and answering: the picture is read off the main thread,
+// with the same fitting the main job reads its pictures with, and published on the main queue.
+// Giving the read up ends the pick with nothing, as the picker's "Cancel" does.
 void MediaPickerPresenter::readPicture(const std::filesystem::path& file) {
     const unsigned read = reading_ = ++readsStarted_;
     const auto& progress = LoadingHud::sharedEXT();
@@ -191,7 +197,8 @@ void MediaPickerPresenter::readPicture(const std::filesystem::path& file) {
         auto presenter = self.lock();
         if (!presenter || presenter->reading_ != read) return;
         presenter->stopReading();
-        presenter->deliver({});
+        if (auto picker = std::dynamic_pointer_cast<media::ImagePickerController>(presenter->picker()))
+            presenter->didCancel(*picker);
     });
     const PictureReader& replaced = replacedPictureReader();
     PictureReader reader = replaced ? replaced : PictureReader(img::loadFitting);
@@ -203,7 +210,13 @@ void MediaPickerPresenter::readPicture(const std::filesystem::path& file) {
                 auto presenter = self.lock();
                 if (!presenter || presenter->reading_ != read) return;  // given up
                 presenter->stopReading();
-                presenter->endClassic(picture ? PickerMedia::initWithImage(picture, std::nullopt) : nullptr);
+                const auto picker = std::dynamic_pointer_cast<media::ImagePickerController>(presenter->picker());
+                if (!picker) return;
+                if (!picture) return presenter->showUnreadableAlert(*picker);
+                media::ImagePickerInfo info;
+                info.mediaType = media::typeImage;
+                info.originalImage = picture;
+                presenter->endPick(*picker, info);
             });
         });
 }
@@ -217,21 +230,19 @@ void MediaPickerPresenter::stopReading() {
 void MediaPickerPresenter::endClassic(const std::shared_ptr<PickerMedia>& picked) const {
     if (!picked) {
         deliver({});
-        showUnreadableAlert();
+        if (auto screen = presentingViewCtrl.lock()) showUnreadableAlert(*screen);
         return;
     }
     deliver({picked});
 }
 
-void MediaPickerPresenter::showUnreadableAlert() const {
-    auto screen = presentingViewCtrl.lock();
-    if (!screen) return;
+void MediaPickerPresenter::showUnreadableAlert(ui::ViewController& screen) const {
     auto alert = std::make_shared<ui::AlertController>("The selected image could not be opened.",
                                                        "It may be damaged or use a file format that Pellix doesn\u2019t recognise.",
                                                        ui::AlertControllerStyle::alert);
     alert->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
     alert->addAction({"Ok", ui::AlertActionStyle::defaultStyle, nullptr});
-    screen->present(alert, true);
+    screen.present(alert, true);
 }
 
 void MediaPickerPresenter::didCancel(media::ImagePickerController& picker) {

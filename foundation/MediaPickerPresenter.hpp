@@ -31,8 +31,8 @@ ui::ViewController* topMostViewController(ui::ViewController* given);
 // delegate one list; the presenting screen takes no touches while a pick is processed. Main
 // thread, except the collection of multiple-choice results, which arrive on background queues,
 // and the reading of a picture file picked in the classic picker, on a queue of its own: the
-// progress indicator stands over the presenting screen meanwhile, and its "Cancel" (or Escape)
-// ends the pick with nothing.
+// progress indicator stands over the picker meanwhile, and its "Cancel" (or Escape) ends the
+// pick with nothing; a file that cannot be read is said over the picker, which stays open.
 class MediaPickerPresenter : public std::enable_shared_from_this<MediaPickerPresenter>,
                              public media::ImagePickerControllerDelegate,
                              public media::PhotoPickerDelegate,
@@ -72,6 +72,8 @@ private:
     void setTouches(bool enabled) const;
     void deliver(std::vector<std::shared_ptr<PickerMedia>> media) const;
     void deliverEmptyLater();
+    // The classic picker dismissed with what it gave, which is then handed over.
+    void endPick(media::ImagePickerController& picker, const media::ImagePickerInfo& info);
     void finishClassic(media::ImagePickerInfo info);
     void readPicture(const std::filesystem::path& file);
     void stopReading();
@@ -80,7 +82,7 @@ private:
     void collectAsset(const media::PickerResult& result, const std::shared_ptr<Collection>& collection) const;
     void collectFiles(const media::PickerResult& result, const std::shared_ptr<Collection>& collection) const;
     img::ImagePtr fitted(const img::ImagePtr& picture) const;
-    void showUnreadableAlert() const;
+    void showUnreadableAlert(ui::ViewController& screen) const;
 
     std::weak_ptr<media::PickerScreen> picker_;
     // The picture file read whose picture ends the pick (0: none); a read given up ends nothing.

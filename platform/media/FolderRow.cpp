@@ -16,8 +16,11 @@ FolderRow::FolderRow(std::function<void(const std::string&)> open) : openAction_
     field_->layer().setBorderWidth(1);
     field_->layer().setBorderColor(ui::Color::gray(0.8));
     field_->layer().setCornerRadius(8);
-    field_->addTarget(this, ui::controlEditingDidEndOnExit,
-                      [this](ui::Control&, const ui::TouchEvent*) { openTyped(); });
+    // Enter opens the path and leaves the keyboard with the field, to type another at once.
+    field_->addTarget(this, ui::controlEditingDidEndOnExit, [this](ui::Control&, const ui::TouchEvent*) {
+        openTyped();
+        field_->beginEditing();
+    });
     addSubview(field_);
     open_ = std::make_shared<ui::Button>(ui::ButtonType::system);
     open_->setTitle("Open", ui::controlStateNormal);

@@ -10,7 +10,8 @@
 namespace pellix::media {
 
 // Where the user types the folder a picker lists: the path in a field with "Open" beside it, and,
-// beneath, what went wrong with the last path opened. Enter or "Open" hands the typed path on.
+// beneath, what went wrong with the last path opened. Enter or "Open" hands the typed path on;
+// after Enter the field keeps the keyboard.
 class FolderRow : public ui::View {
 public:
     static constexpr double fieldHeight = 44;

@@ -45,17 +45,26 @@ public:
         badge->layer().setCornerRadius(11);
         badge->setClipsToBounds(true);
         badge->setLayoutRule([](const ui::View& s) { return core::Rect2D{{s.bounds().width() - 26, 4}, {22, 22}}; });
+        unreadable = std::make_shared<ui::Label>(core::Rect2D{}, PickerScreen::unreadableMark);
+        unreadable->setFont(ui::Font::systemFont(12));
+        unreadable->setTextColor(ui::Color::gray(0.35));
+        unreadable->setTextAlignment(ui::TextAlignment::center);
+        unreadable->setNumberOfLines(0);
+        unreadable->setLineBreakMode(ui::LineBreakMode::wordWrap);
+        unreadable->setHidden(true);
+        unreadable->setLayoutRule([](const ui::View& s) { return s.bounds().insetBy(4, 4); });
         for (auto* v : {static_cast<ui::View*>(thumbnail.get()), static_cast<ui::View*>(movieMark.get()),
-                        static_cast<ui::View*>(badge.get())})
+                        static_cast<ui::View*>(badge.get()), static_cast<ui::View*>(unreadable.get())})
             contentView().addSubview(v->shared_from_this());
     }
     void prepareForReuse() override {
         thumbnail->setImage(nullptr);
         badge->setHidden(true);
+        unreadable->setHidden(true);
         identifier.clear();
     }
     std::shared_ptr<ui::ImageView> thumbnail;
-    std::shared_ptr<ui::Label> movieMark, badge;
+    std::shared_ptr<ui::Label> movieMark, badge, unreadable;
     std::string identifier;
 };
 
@@ -78,6 +87,7 @@ public:
         cell->identifier = asset.localIdentifier;
         cell->movieMark->setHidden(asset.mediaType != MediaType::video);
         cell->badge->setHidden(true);
+        cell->unreadable->setHidden(!unreadable_.contains(asset.localIdentifier));
         if (auto it = thumbnails_.find(asset.localIdentifier); it != thumbnails_.end())
             cell->thumbnail->setImage(it->second);
         else
@@ -99,6 +109,7 @@ public:
             if (!path) continue;
             if (auto it = thumbnails_.find(cell.identifier); it != thumbnails_.end())
                 cell.thumbnail->setImage(it->second);
+            cell.unreadable->setHidden(!unreadable_.contains(cell.identifier));
             owner_.decorate(cell, static_cast<std::size_t>(path->item));
         }
     }
@@ -108,13 +119,16 @@ public:
 private:
     void request(const MediaAsset& asset, double side) {
         if (!requested_.insert(asset.localIdentifier).second) return;
+        // The thumbnail is read as a pick reads the file: one that cannot be read is marked so.
         ImageManager::shared().requestImage(asset, std::max(side, 1.0), [self = weak_from_this(), id = asset.localIdentifier](
                                                                             core::Result<img::ImagePtr> picture) {
-            if (!picture) return;  // a thumbnail that cannot be read stays grey
-            core::DispatchQueue::main().async([self, id, image = picture.value()] {
+            core::DispatchQueue::main().async([self, id, image = picture ? picture.value() : nullptr] {
                 auto grid = self.lock();
                 if (!grid) return;
-                grid->thumbnails_[id] = image;
+                if (image)
+                    grid->thumbnails_[id] = image;
+                else
+                    grid->unreadable_.insert(id);
                 grid->owner_.refreshCells();
             });
         });
@@ -122,7 +136,7 @@ private:
 
     PickerScreen& owner_;
     std::map<std::string, img::ImagePtr> thumbnails_;
-    std::set<std::string> requested_;
+    std::set<std::string> requested_, unreadable_;
 };
 
 PickerScreen::PickerScreen() {

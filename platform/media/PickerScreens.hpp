@@ -34,10 +34,13 @@ public:
 // What the picker screens share: a bar at the top with a title, "Cancel" on the left and an
 // optional button on the right; dragging the bar down dismisses the screen. Beneath it, the
 // folder listed, which the user may type another over, then the folder's assets in a grid of
-// square thumbnails (four across, newest at the bottom), or a message when there are none or the
-// library cannot be read.
+// square thumbnails (four across, newest at the bottom), a file that cannot be read marked as such
+// in its cell, or a message when there are none or the library cannot be read.
 class PickerScreen : public ui::ViewController {
 public:
+    // What the cell of a file that cannot be read says in place of its thumbnail.
+    static constexpr const char* unreadableMark = "Cannot be read";
+
     PickerScreen();
     ~PickerScreen() override;
 

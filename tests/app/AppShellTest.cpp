@@ -260,9 +260,13 @@ TEST_F(AppShell, APickedFileThatIsNotAPictureIsRefusedAndStartsNothing) {
     std::ofstream(pictures / "broken.jpg") << "not a picture at all";
     home()->openEditPhoto();
     settle();
+    const auto picker = presentedOnHome<media::ImagePickerController>();
+    ASSERT_TRUE(picker);
     pick("broken.jpg");
-    ASSERT_TRUE(settleUntil([&] { return presentedOnHome<ui::AlertController>() != nullptr; }, 60));
-    EXPECT_EQ(presentedOnHome<ui::AlertController>()->alertTitle(), "The selected image could not be opened.");
+    const auto alert = [&] { return std::dynamic_pointer_cast<ui::AlertController>(picker->presentedViewController()); };
+    ASSERT_TRUE(settleUntil([&] { return alert() != nullptr; }, 60));
+    EXPECT_EQ(alert()->alertTitle(), "The selected image could not be opened.");
+    EXPECT_EQ(presentedOnHome<media::ImagePickerController>(), picker) << "the picker stays under the alert";
     EXPECT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home"}));
     EXPECT_TRUE(ProjectManager::shared().allProjets()->empty());
     EXPECT_TRUE(test::eventsNamed("Media_selected").empty());

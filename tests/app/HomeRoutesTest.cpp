@@ -4,6 +4,8 @@
 // Back returns a stored project of every kind; the makeup catalogues load with the home screen.
 #include "tests/app/AppShellFixture.hpp"
 
+#include <fstream>
+
 #include "app/HomeLanding.hpp"
 #include "content/MakeupDataManager.hpp"
 #include "panels/AccessoriesContainerView.hpp"
@@ -451,6 +453,88 @@ TEST_F(HomeRoutes, APhotoSlowToReadLeavesTheWindowAnsweringAndItsPickCanBeGivenU
         EXPECT_FALSE(navigation()->presentedViewController());
         EXPECT_FALSE(progress->isShown());
     }
+}
+
+namespace {
+// Whether a view shows a label with the text, at any depth.
+bool showsText(const ui::View& view, const std::string& text) {
+    if (view.isHidden()) return false;
+    if (const auto* label = dynamic_cast<const ui::Label*>(&view); label && label->text() == text) return true;
+    for (const auto& sub : view.subviews())
+        if (showsText(*sub, text)) return true;
+    return false;
+}
+}  // namespace
+
+// Start New, "Edit", and two files that cannot be read (a JPEG cut short, a text file named as a
+// JPEG): their cells say so, and a tap on one says why over the picker, which stays open for the
+// photo the user picks then.
+TEST_F(HomeRoutes, AFileThatCannotBeReadIsMarkedAndSaidOverThePickerThatStays) {
+    offerPortrait();
+    fs::copy_file(test::dataPath("faces") / "2007_007763.jpg", pictures / "cut-short.jpg");
+    fs::resize_file(pictures / "cut-short.jpg", fs::file_size(pictures / "cut-short.jpg") / 2);
+    std::ofstream(pictures / "notes.jpg") << "a text file, not a picture";
+    launch();
+    tapSheetEntry("Edit");
+    const auto picker = presentedOnHome<media::ImagePickerController>();
+    ASSERT_TRUE(picker);
+    const auto cellOf = [&](const std::string& name) -> std::shared_ptr<ui::CollectionViewCell> {
+        const auto& assets = picker->assets();
+        for (std::size_t i = 0; i < assets.size(); ++i)
+            if (assets[i].localIdentifier == name) return picker->grid()->cellForItem({0, int(i)});
+        return nullptr;
+    };
+    const std::string mark = media::PickerScreen::unreadableMark;
+    ASSERT_TRUE(settleUntil([&] { return showsText(*cellOf("notes.jpg"), mark) && showsText(*cellOf("cut-short.jpg"), mark); }, 30))
+        << "the files that cannot be read are not marked";
+    EXPECT_FALSE(showsText(*cellOf("portrait.png"), mark));
+    ASSERT_TRUE(host->writePNG(test::outputPath("home-picker-unreadable-marked.png")));
+    for (const char* name : {"cut-short.jpg", "notes.jpg"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(tapPhoto(name));
+        std::shared_ptr<ui::AlertController> alert;
+        ASSERT_TRUE(settleUntil([&] {
+            alert = std::dynamic_pointer_cast<ui::AlertController>(picker->presentedViewController());
+            return alert != nullptr || presentedOnHome<media::ImagePickerController>() != picker;
+        }, 30));
+        ASSERT_EQ(presentedOnHome<media::ImagePickerController>(), picker) << "the picker stays open";
+        ASSERT_TRUE(alert) << "the alert stands over the picker";
+        EXPECT_EQ(alert->alertTitle(), "The selected image could not be opened.");
+        ASSERT_TRUE(host->writePNG(test::outputPath("home-picker-unreadable-alert.png")));
+        tap(*alert->buttonForAction(0));
+        settle();
+        EXPECT_FALSE(picker->presentedViewController());
+        EXPECT_EQ(presentedOnHome<media::ImagePickerController>(), picker);
+    }
+    ASSERT_NO_FATAL_FAILURE(tapPhotoAndWaitForTheEditor());
+}
+
+// Enter in the picker's folder field lists the folder typed and leaves the keyboard with the
+// field: the user selects the path and types another at once.
+TEST_F(HomeRoutes, EnterInThePickersFolderFieldKeepsTheKeyboard) {
+    offerPortrait();
+    const fs::path other = root.path() / "other photos";
+    fs::create_directories(other);
+    fs::copy_file(test::dataPath("faces") / "closeup-hair.jpg", other / "closeup-hair.jpg");
+    launch();
+    tapSheetEntry("Edit");
+    const auto picker = presentedOnHome<media::ImagePickerController>();
+    ASSERT_TRUE(picker && picker->folderRow());
+    ui::TextField& field = picker->folderRow()->field();
+    tap(field);
+    for (const fs::path& folder : {other, pictures}) {
+        SCOPED_TRACE(folder.string());
+        host->press(ui::EditingKey::selectAll);
+        host->type(folder.string());
+        host->press(ui::EditingKey::enter);
+        settle();
+        EXPECT_EQ(picker->folderRow()->problem(), "");
+        ASSERT_EQ(picker->assets().size(), 1u);
+        EXPECT_EQ(picker->assets().front().localIdentifier, folder == other ? "closeup-hair.jpg" : "portrait.png")
+            << "the typed folder is listed";
+        EXPECT_TRUE(field.isEditing()) << "the field keeps the keyboard";
+    }
+    EXPECT_EQ(field.text(), pictures.string());
 }
 
 // The home screen asks for the makeup catalogues as it loads, so that the editor's makeup panels

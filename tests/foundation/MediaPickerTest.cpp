@@ -150,7 +150,9 @@ TEST_F(MediaPicker, PickedPhotosAreFittedUprightByTheLongestSideRule) {
     EXPECT_EQ(recorder->events.front(), "processing");
 }
 
-TEST_F(MediaPicker, ADamagedOrUnknownPictureEndsThePickWithTheAlert) {
+// A picture that cannot be read is said over the picker, which stays open for another pick; the
+// pick ends only when the picker does.
+TEST_F(MediaPicker, ADamagedOrUnknownPictureIsSaidOverThePickerWhichStaysOpen) {
     test::writeFile(core::Paths::pictures() / "broken.jpg", "not a picture at all");
     const auto whole = test::writeLibraryPhoto("cut.jpg", 640, 480);
     fs::resize_file(whole, fs::file_size(whole) / 2);
@@ -173,12 +175,20 @@ TEST_F(MediaPicker, ADamagedOrUnknownPictureEndsThePickWithTheAlert) {
     fs::create_directories(core::Paths::pictures() / "folder.jpg");  // a folder where a file is expected
     for (const char* name : {"broken.jpg", "cut.jpg", "empty.png", "huge.jpg"}) {
         SCOPED_TRACE(name);
-        pickWithTheClassicPicker(name);
-        ASSERT_EQ(recorder->lists.size(), 1u);
-        EXPECT_TRUE(recorder->lists[0].empty());
-        EXPECT_TRUE(recorder->touchesWhenDelivered);
-        auto alert = std::dynamic_pointer_cast<ui::AlertController>(scene.screen->presentedViewController());
-        ASSERT_TRUE(alert);
+        recorder->lists.clear();
+        presenter->presentPickerOn(scene.screen);
+        scene.settle();
+        const auto picker = classic();
+        ASSERT_TRUE(picker);
+        picker->pickAsset(indexOf(name));
+        std::shared_ptr<ui::AlertController> alert;
+        ASSERT_TRUE(core::RunLoop::runUntil([&] {
+            core::RunLoop::runFor(0.5);
+            alert = std::dynamic_pointer_cast<ui::AlertController>(picker->presentedViewController());
+            return alert != nullptr;
+        }));
+        EXPECT_EQ(scene.screen->presentedViewController(), picker) << "the picker stays under the alert";
+        EXPECT_TRUE(recorder->lists.empty()) << "the pick goes on";
         EXPECT_EQ(alert->alertTitle(), "The selected image could not be opened.");
         EXPECT_EQ(alert->message(), "It may be damaged or use a file format that Pellix doesn\u2019t recognise.");
         EXPECT_EQ(alert->overrideUserInterfaceStyle, ui::UserInterfaceStyle::dark);
@@ -188,6 +198,13 @@ TEST_F(MediaPicker, ADamagedOrUnknownPictureEndsThePickWithTheAlert) {
         if (std::string(name) == "broken.jpg") scene.writePNG("picker_unreadable_alert.png");
         alert->tapAction(0);
         scene.settle();
+        EXPECT_FALSE(picker->presentedViewController());
+        EXPECT_EQ(scene.screen->presentedViewController(), picker);
+        picker->cancel();
+        waitForList();
+        ASSERT_EQ(recorder->lists.size(), 1u);
+        EXPECT_TRUE(recorder->lists[0].empty());
+        EXPECT_TRUE(recorder->touchesWhenDelivered);
         EXPECT_FALSE(scene.screen->presentedViewController());
     }
 }

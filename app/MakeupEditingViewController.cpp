@@ -14,6 +14,7 @@
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Window.hpp"
 #include "services/EventTracker.hpp"
+#include "services/InterstitialManager.hpp"
 
 namespace pellix {
 
@@ -274,7 +275,7 @@ void MakeupEditingViewController::setUpBanner() {
 void MakeupEditingViewController::viewDidLayoutSubviews() { layoutSliderStrip(); }
 
 void MakeupEditingViewController::viewDidAppear(bool) {
-    if (std::exchange(noFaceAlertOnAppear_, false)) present(noFaceAlert(), true);
+    if (noFaceAlertOnAppear_) showNoFaceAlertOnceSeen();
     if (promoAccessories) {
         auto picture = std::move(promoAccessories);
         promoAccessories = nullptr;
@@ -282,6 +283,20 @@ void MakeupEditingViewController::viewDidAppear(bool) {
     }
     faceSwapView().setFaceRects(canvasView->faceRectsInSuperview());
     faceSwapView().redraw();
+}
+
+// The create-new ad may cover the screen as it appears: the alert waits until it is closed.
+void MakeupEditingViewController::showNoFaceAlertOnceSeen() {
+    if (InterstitialManager::sharedInstance().isInterstitialShowing()) {
+        const std::weak_ptr<MakeupEditingViewController> weak = self();
+        observers_.push_back(core::NotificationCenter::defaultCenter().addObserver(
+            InterstitialManager::didDismissNotification, [weak](const core::Notification&) {
+                if (const auto screen = weak.lock(); screen && screen->noFaceAlertOnAppear_) screen->showNoFaceAlertOnceSeen();
+            }));
+        return;
+    }
+    noFaceAlertOnAppear_ = false;
+    present(noFaceAlert(), true);
 }
 
 // ---- The face picker ----

@@ -180,6 +180,7 @@ private:
     bool checkFaces();
     void showNoFaceAlert();
     static std::shared_ptr<ui::AlertController> noFaceAlert();
+    void showNoFaceAlertOnceSeen();
     void selectSingleFace();
     void showFacePicker();
     void presentFacePicker();

@@ -282,12 +282,15 @@ TEST_F(HomeRoutes, AFaceToolChosenForAPhotoWithoutAFaceSaysSoAsTheEditorOpens) {
         choose(*this);
         ASSERT_NO_FATAL_FAILURE(tapPhoto("no-people-dogs.jpg"));
         std::shared_ptr<ui::AlertController> alert;
+        bool overAnAd = false;
         ASSERT_TRUE(settleUntil([&] {
+            alert = std::dynamic_pointer_cast<ui::AlertController>(navigation()->presentedViewController());
+            overAnAd = overAnAd || (alert && interstitialOnScreen());
             if (auto ad = interstitialOnScreen()) tap(*ad->closeButton());
             if (stackKinds().back() != "editor" || LoadingHud::sharedEXT()->isShown()) return false;
-            alert = std::dynamic_pointer_cast<ui::AlertController>(navigation()->presentedViewController());
             return alert != nullptr;
         }, 30)) << "the editor opened without a word";
+        EXPECT_FALSE(overAnAd) << "the alert came while an ad covered the editor";
         EXPECT_EQ(alert->alertTitle(), "No Face Detected");
         ASSERT_TRUE(host->writePNG(test::outputPath("home-route-no-face.png")));
         ASSERT_EQ(alert->actions().size(), 1u);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/core/JsonNesting.hpp"
+#include "platform/core/ProcessIds.hpp"
 #include "platform/core/Uuid.hpp"
 
 namespace pellix::core {
@@ -190,6 +191,37 @@ void StagedFiles::discard() {
     std::error_code ec;
     for (const auto& [partial, target] : written_) fs::remove(partial, ec);
     written_.clear();
+}
+
+namespace {
+// The process that was writing a staged file, and the name of the file it was to replace, from the
+// staged file's name; none for a name of another kind.
+std::optional<std::pair<pid_t, std::string>> stagedBy(const std::string& name) {
+    constexpr std::string_view suffix = ".partial";
+    if (!name.ends_with(suffix)) return std::nullopt;
+    const std::string_view stem = std::string_view(name).substr(0, name.size() - suffix.size());
+    const auto dot = stem.rfind('.'), dash = stem.rfind('-');
+    if (dot == std::string_view::npos || dash == std::string_view::npos || dash < dot) return std::nullopt;
+    if (!processIdFrom(stem.substr(dash + 1))) return std::nullopt;  // the writer's count, from 1
+    const auto pid = processIdFrom(stem.substr(dot + 1, dash - dot - 1));
+    if (!pid) return std::nullopt;
+    return std::pair(*pid, std::string(stem.substr(0, dot)));
+}
+}  // namespace
+
+std::vector<fs::path> removeStalePartials(const fs::path& folder, const std::function<bool(const std::string&)>& isTarget) {
+    std::vector<fs::path> removed;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto staged = stagedBy(it->path().filename().string());
+        if (!staged || !isTarget(staged->second) || !processHasEnded(staged->first)) continue;
+        // Only a file of this user's: another user's writes are theirs to clear.
+        struct stat info{};
+        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) continue;
+        std::error_code removing;
+        if (fs::remove(it->path(), removing)) removed.push_back(it->path());
+    }
+    return removed;
 }
 
 Result<fs::path> moveAside(const fs::path& file) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,13 @@ public:
 private:
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> written_;  // as written, its target
 };
+
+// Removes from `folder` what writes of processes that no longer run left there (a kill in the
+// middle of a write): files named as the writes above name theirs, "<file>.<process id>-<n>.partial",
+// whose <file> `isTarget` accepts. Those of a running process, this one's too, stay. Answers the
+// files removed.
+std::vector<std::filesystem::path> removeStalePartials(const std::filesystem::path& folder,
+                                                       const std::function<bool(const std::string&)>& isTarget);
 
 // A folder only this user may enter: made when missing, and closed to others (0700) whatever the
 // umask or an earlier run left; an error when the path is a link or something else, or another

@@ -1,11 +1,9 @@
 #include "platform/core/Paths.hpp"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -13,6 +11,7 @@
 #include <string_view>
 
 #include "platform/core/Files.hpp"
+#include "platform/core/ProcessIds.hpp"
 
 namespace pellix::core {
 namespace fs = std::filesystem;
@@ -68,11 +67,7 @@ fs::path temporaryFolder() {
 // The process a folder name "pellix-<pid>" names, if it names one.
 std::optional<pid_t> processNamed(const std::string& name) {
     if (!name.starts_with(temporaryPrefix)) return std::nullopt;
-    const std::string digits = name.substr(temporaryPrefix.size());
-    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    const long pid = std::stol(digits);
-    return pid > 0 ? std::optional<pid_t>(static_cast<pid_t>(pid)) : std::nullopt;
+    return processIdFrom(std::string_view(name).substr(temporaryPrefix.size()));
 }
 }  // namespace
 
@@ -98,7 +93,7 @@ void Paths::removeStaleTemporaries(const fs::path& folder) {
         // Only a real folder of this user's, whose process is gone (another user's process is not).
         struct stat info{};
         if (::lstat(it->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) continue;
-        if (::kill(*pid, 0) == 0 || errno != ESRCH) continue;
+        if (!processHasEnded(*pid)) continue;
         std::error_code removing;
         fs::remove_all(it->path(), removing);
     }

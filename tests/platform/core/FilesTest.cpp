@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/core/Files.hpp"
+#include "tests/support/Processes.hpp"
 #include "tests/support/FileSizeLimit.hpp"
 #include "tests/support/ReadOnlyFolder.hpp"
 #include "tests/support/TestSupport.hpp"
@@ -152,4 +157,50 @@ TEST(AtomicWrite, AFailureCarriesTheSystemsReason) {
     for (const auto& entry : fs::directory_iterator(root.path())) EXPECT_EQ(entry.path(), file);
 }
 
+}  // namespace pellix::core
+
+namespace pellix::core {
+namespace {
+namespace fs = std::filesystem;
+
+// What killed writers left beside their files goes; what a running process writes, files of
+// other names and files named otherwise stay.
+TEST(StalePartials, OnlyThoseOfEndedProcessesForTheAskedFilesGo) {
+    test::TempRoot root;
+    const std::string ended = std::to_string(test::endedProcess());
+    const std::string running = std::to_string(::getppid()), self = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {"out.png." + ended + "-3.partial", true},
+        {"out.png." + ended + "-12.partial", true},
+        {"out.png." + running + "-3.partial", false},
+        {"out.png." + self + "-1.partial", false},
+        {"other.png." + ended + "-3.partial", false},
+        {"out.png." + ended + ".partial", false},
+        {"out.png.x" + ended + "-3.partial", false},
+        {"out.png.0-3.partial", false},
+        {"out.png." + ended + "-3.partial.kept", false},
+        {"out.png", false},
+    };
+    for (const auto& c : cases) std::ofstream(root.path() / c.name) << "half a picture";
+    const fs::path folder = root.path() / ("out.png." + ended + "-4.partial");
+    fs::create_directories(folder);
+
+    const auto removed = removeStalePartials(root.path(), [](const std::string& name) { return name == "out.png"; });
+
+    std::vector<fs::path> expected;
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs::exists(root.path() / c.name), !c.removed) << c.name;
+        if (c.removed) expected.push_back(root.path() / c.name);
+    }
+    EXPECT_TRUE(fs::is_directory(folder));
+    std::vector<fs::path> sorted = removed;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected);
+}
+
+}  // namespace
 }  // namespace pellix::core

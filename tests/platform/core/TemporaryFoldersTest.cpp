@@ -3,7 +3,6 @@
 // next start, while nothing else in the temporary folder is touched.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include "platform/core/Files.hpp"
 #include "platform/core/Paths.hpp"
+#include "tests/support/Processes.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TestSupport.hpp"
 
@@ -19,13 +19,7 @@ namespace pellix::core {
 namespace {
 namespace fs = std::filesystem;
 
-// The number of a process that has ended.
-pid_t endedProcess() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
+using test::endedProcess;
 
 TEST(TemporaryFolders, TheProcessFolderGoesWithAllItHolds) {
     test::TempRoot root;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <future>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -14,6 +13,7 @@
 #include "platform/core/Console.hpp"
 #include "platform/core/Fatal.hpp"
 #include "platform/core/Parallel.hpp"
+#include "platform/core/Threads.hpp"
 #include "platform/ml/FaceRegions.hpp"
 #include "platform/ml/HairEvidence.hpp"
 #include "platform/ml/MaskDrawing.hpp"
@@ -603,7 +603,7 @@ ModelManager::PhotoHairMasks ModelManager::hairMaskWithMatting(const std::shared
     // reaches (long hair falls past it) until the hair ends inside it or the crop fills the photo.
     const core::Size2D midSize = image_->size();
     const core::Rect2D step = landmark.clampedBoundingBox(size);
-    auto largePass = std::async(std::launch::async, [&] {
+    auto largePass = core::Alongside([&] {
         core::Rect2D box = large;
         auto crop = largeCrop;
         for (int round = 0;; ++round) {
@@ -624,7 +624,7 @@ ModelManager::PhotoHairMasks ModelManager::hairMaskWithMatting(const std::shared
     auto beard = beardMaskWithMatting();
     allMasks[rawValue(OutputType::beardWithMatting)] = beard;
     // The beard is drawn into the photo beside the middle crop's hair pass.
-    auto beardInPhoto = std::async(std::launch::async, [beard, mid, size]() -> FaceMaskPtr {
+    auto beardInPhoto = core::Alongside([beard, mid, size]() -> FaceMaskPtr {
         return beard ? FaceMask::fromTexture(MaskManager::shared().fullSizeMaskTexture(beard, mid, size)) : nullptr;
     });
     auto midHair = beard ? withoutRegion(beard) : nullptr;

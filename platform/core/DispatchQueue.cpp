@@ -5,6 +5,7 @@
 
 #include "platform/core/BriefWait.hpp"
 #include "platform/core/Clock.hpp"
+#include "platform/core/Threads.hpp"
 
 namespace pellix::core {
 namespace {
@@ -43,7 +44,11 @@ DispatchQueue& DispatchQueue::named(const std::string& label) {
 }
 
 DispatchQueue::DispatchQueue(std::string label, bool isMain) : label_(std::move(label)), isMain_(isMain) {
-    if (!isMain_) worker_ = std::thread([this] { workerLoop(); });
+    if (isMain_) return;
+    // A serial queue's tasks need its thread: without one, what waits for them cannot go on.
+    auto started = startThread([this] { workerLoop(); });
+    if (!started) throw ThreadNotStarted(started.error());
+    worker_ = std::move(started).value();
 }
 
 DispatchQueue::~DispatchQueue() {

@@ -14,7 +14,7 @@ namespace pellix::core {
 using Task = std::function<void()>;
 
 // A serial queue of tasks. The main queue is drained by the run loop on the main thread;
-// every other queue has a worker thread of its own.
+// every other queue has a worker thread of its own (core::ThreadNotStarted when the system refuses it).
 class DispatchQueue {
 public:
     // The main queue, drained on the process's first thread.

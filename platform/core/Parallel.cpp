@@ -8,11 +8,15 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/core/BriefWait.hpp"
+#include "platform/core/Console.hpp"
 #include "platform/core/CpuAllowance.hpp"
+#include "platform/core/Threads.hpp"
 
 namespace pellix::core {
 namespace {
@@ -58,8 +62,18 @@ public:
     void submit(const std::shared_ptr<Job>& job, int helpers) {
         {
             std::lock_guard lock(mutex_);
-            // Threads are started as the worker count first asks for them.
-            while (static_cast<int>(threads_.size()) < helpers) threads_.emplace_back([this] { loop(); });
+            // Threads are started as the worker count first asks for them. Those the system
+            // refuses are asked for again next time; meanwhile the threads there are (none: the
+            // calling thread alone) take the same chunks.
+            while (static_cast<int>(threads_.size()) < helpers) {
+                auto started = startThread([this] { loop(); });
+                if (!started) {
+                    warnOnce(started.error());
+                    break;
+                }
+                threads_.push_back(std::move(started).value());
+            }
+            helpers = std::min(helpers, static_cast<int>(threads_.size()));
             for (int i = 0; i < helpers; ++i) jobs_.push_back(job);
             submitted_.fetch_add(1, std::memory_order_relaxed);
         }
@@ -68,6 +82,12 @@ public:
     }
 
 private:
+    void warnOnce(const std::string& why) {
+        if (std::exchange(warned_, true)) return;
+        log(LogLevel::warning, "pellix: parallel work runs on " + std::to_string(threads_.size() + 1) +
+                                   " thread(s), " + why);
+    }
+
     void loop() {
         insideParallelBody = true;
         while (true) {
@@ -90,6 +110,7 @@ private:
     // Counts submissions, for a worker's look before it sleeps, read without the lock.
     std::atomic<unsigned> submitted_{0};
     std::vector<std::thread> threads_;
+    bool warned_ = false;
 };
 
 Pool& pool() {

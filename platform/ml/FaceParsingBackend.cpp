@@ -1,7 +1,7 @@
-#include <future>
 #include <optional>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/core/Threads.hpp"
 #include "platform/ml/Backends.hpp"
 #include "platform/ml/FaceScene.hpp"
 #include "platform/ml/HairEvidence.hpp"
@@ -56,7 +56,7 @@ core::Result<cv::Mat> FaceParsingBackend::segment(const ModelInput& input) const
     // Head hair and the lips each take a while of their own: they run side by side. Lips the
     // caller does not read are made only where they would cover a class it reads.
     auto headHairRun =
-        std::async(std::launch::async, [&] { return headHair(input, frame, *face, network_.get()); });
+        core::Alongside([&] { return headHair(input, frame, *face, network_.get()); });
     const bool lipsRead = input.reads(parsing::upperLip) || input.reads(parsing::lowerLip);
     std::optional<LipMasks> lips;
     if (lipsRead) lips = LipMasks::of(frame.colour, frame.alpha, *face);

@@ -10,6 +10,7 @@
 
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Paths.hpp"
+#include "platform/core/Threads.hpp"
 #include "platform/net/ImageDiskCache.hpp"
 #include "platform/net/ImageMemoryCache.hpp"
 #include "platform/net/ImageTransfer.hpp"
@@ -88,8 +89,14 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
     bool stopping = false;
     std::vector<std::thread> workers;
 
+    // As many workers as the system lets start, at least one: fewer take the transfers in turn.
     void start() {
-        for (int i = 0; i < std::max(1, settings.workers); ++i) workers.emplace_back([this] { work(); });
+        for (int i = 0; i < std::max(1, settings.workers); ++i) {
+            auto started = core::startThread([this] { work(); });
+            if (!started && workers.empty()) throw core::ThreadNotStarted(started.error());
+            if (!started) break;
+            workers.push_back(std::move(started).value());
+        }
     }
 
     // Queues a transfer after those of its urgency and ahead of every less urgent one.

@@ -1,9 +1,9 @@
 #include "platform/vision/SequenceRequestHandler.hpp"
 
-#include <future>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
+#include "platform/core/Threads.hpp"
 #include "platform/vision/FaceFinder.hpp"
 #include "platform/vision/ShapeModel.hpp"
 
@@ -47,7 +47,7 @@ core::Result<bool> SequenceRequestHandler::perform(DetectFaceLandmarksRequest& r
     if (pixels.empty()) return core::Error{"the picture has no pixels to look for faces in"};
     // The first read of the landmark model takes most of a second: it is read while the faces
     // are looked for.
-    auto reading = std::async(std::launch::async, [] { return ShapeModel::shared(); });
+    auto reading = core::Alongside([] { return ShapeModel::shared(); });
     const cv::Mat grey = uprightGrey(pixels, orientation);
     // Boxes come from a reduced copy; the points are placed on the full picture.
     const std::vector<core::Rect2D> boxes = FaceFinder().find(grey);

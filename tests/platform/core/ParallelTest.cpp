@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -10,6 +12,8 @@
 
 #include "platform/core/CpuAllowance.hpp"
 #include "platform/core/Parallel.hpp"
+#include "platform/core/Threads.hpp"
+#include "tests/support/Processes.hpp"
 #include "tests/support/ScopedWorkerCount.hpp"
 
 using namespace pellix::core;
@@ -217,4 +221,44 @@ TEST(ParallelFor, NestedAndConcurrentCallsAllFinish) {
     for (auto& thread : threads) thread.join();
     for (const auto& perCaller : sums)
         for (int sum : perCaller) EXPECT_EQ(sum, columns);
+}
+
+namespace {
+
+// A range's pieces, sorted, with whether the calling thread ran them all.
+std::pair<std::vector<std::pair<int, int>>, bool> piecesWith(int workers) {
+    pellix::test::ScopedWorkerCount scoped(workers);
+    std::mutex mutex;
+    std::vector<std::pair<int, int>> pieces;
+    bool onCaller = true;
+    const auto caller = std::this_thread::get_id();
+    parallelFor(5, 1003, 7, [&](int b, int e) {
+        std::lock_guard lock(mutex);
+        pieces.emplace_back(b, e);
+        onCaller = onCaller && std::this_thread::get_id() == caller;
+    });
+    std::sort(pieces.begin(), pieces.end());
+    return {pieces, onCaller};
+}
+
+// 0 when eight workers that cannot start a thread run the pieces one worker runs, all on the
+// caller, and no thread was started.
+int piecesWhenNoThreadStarts() {
+    const auto alone = piecesWith(1);
+    const int threads = pellix::test::threadsRunning();
+    refuseThreadStarts(true);
+    const auto refused = piecesWith(8);
+    refuseThreadStarts(false);
+    if (refused.first != alone.first) return std::fprintf(stderr, "cut differently\n"), 2;
+    if (!refused.second || pellix::test::threadsRunning() != threads) return std::fprintf(stderr, "a thread was started\n"), 3;
+    return 0;
+}
+
+}  // namespace
+
+// When the system lets no thread start, the calling thread alone runs every piece, cut as several
+// workers would share them. In a process of its own, so that no worker was started before.
+TEST(ParallelFor, WhenNoThreadCanStartTheCallerRunsTheSamePiecesAlone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(piecesWhenNoThreadStarts()), ::testing::ExitedWithCode(0), "");
 }

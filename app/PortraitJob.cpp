@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <new>
 #include <regex>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -21,6 +22,7 @@
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Files.hpp"
 #include "platform/core/FreedMemory.hpp"
+#include "platform/core/Threads.hpp"
 #include "platform/image/PictureFitting.hpp"
 #include "render/RenderingResources.hpp"
 
@@ -244,6 +246,18 @@ core::Result<bool> PortraitJob::checkOutputs() const {
     return portrait_job::checkOutput(input_, *maskFolder_ / portrait_job::maskFileName(0, portrait_job::maskParts[0]));
 }
 
+void PortraitJob::removeStalePartials() const {
+    std::vector<std::filesystem::path> removed;
+    const auto add = [&](std::vector<std::filesystem::path> more) { removed.insert(removed.end(), more.begin(), more.end()); };
+    for (const auto& output : {output_, editedPath(output_)})
+        if (const auto target = core::writeTarget(output))
+            add(core::removeStalePartials(target->parent_path(), [&](const std::string& name) {
+                return name == target->filename().string();
+            }));
+    if (maskFolder_) add(core::removeStalePartials(*maskFolder_, portrait_job::isMaskFileName));
+    for (const auto& file : removed) core::log("PortraitJob:: removed the stale " + file.string());
+}
+
 core::Result<bool> PortraitJob::run() const {
     portrait_job::MadeFolders made;
     made.note(output_.parent_path());
@@ -251,9 +265,18 @@ core::Result<bool> PortraitJob::run() const {
     core::StagedFiles outputs;
     auto done = [&]() -> core::Result<bool> {
         if (auto checked = checkOutputs(); !checked) return checked;
-        const auto picture = writeMaskedPhoto(outputs);
-        if (!picture) return core::Error{picture.error()};
-        if (auto edited = writeEditedPhoto(*picture, outputs); !edited) return edited;
+        removeStalePartials();
+        // Work that needs memory or a thread of its own the system refuses cannot go on; the job
+        // ends as any failed job does, with nothing left of it.
+        try {
+            const auto picture = writeMaskedPhoto(outputs);
+            if (!picture) return core::Error{picture.error()};
+            if (auto edited = writeEditedPhoto(*picture, outputs); !edited) return edited;
+        } catch (const core::ThreadNotStarted& e) {
+            return core::Error{e.what()};
+        } catch (const std::bad_alloc&) {
+            return core::Error{"out of memory"};
+        }
         return outputs.commit();
     }();
     if (!done) {

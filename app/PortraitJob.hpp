@@ -21,7 +21,9 @@ namespace pellix {
 // the mask folder every file named as a mask is checked so, as any of them may be written.
 //
 // The outputs appear together, once all of them were written: a job that fails leaves none of
-// them, any file it would have replaced as it was, and no folder it made.
+// them, any file it would have replaced as it was, and no folder it made. A job killed meanwhile
+// leaves its half-written files, which the next job writing the same outputs removes; a job that
+// runs out of memory or threads ends with the reason and leaves nothing.
 class PortraitJob {
 public:
     PortraitJob(std::filesystem::path input, std::filesystem::path output,
@@ -46,6 +48,8 @@ public:
 
 private:
     core::Result<bool> checkOutputs() const;
+    // Removes what jobs killed while writing these outputs left beside them (a running job's stay).
+    void removeStalePartials() const;
 
     std::filesystem::path input_, output_;
     std::optional<std::filesystem::path> maskFolder_;

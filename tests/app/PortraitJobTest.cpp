@@ -12,15 +12,22 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
+#include "face/FaceData.hpp"
 #include "face/MaskManager.hpp"
 #include "platform/core/Files.hpp"
+#include "platform/core/Threads.hpp"
+#include "platform/filters/ProcessingQueue.hpp"
 #include "platform/image/PictureFitting.hpp"
+#include "platform/net/ImageDownloader.hpp"
+#include "tests/support/Processes.hpp"
 #include "tests/support/ReadOnlyFolder.hpp"
 #include "tests/support/TestSupport.hpp"
 
@@ -241,6 +248,105 @@ TEST(PortraitJobTest, EveryOrientationOfAPhotoGivesTheMasksOfTheUprightPhoto) {
             EXPECT_LT(rmse, 0.03) << names[i];
         }
     }
+}
+
+// Jobs killed while writing leave their half-written files; the next job writing the same
+// outputs removes those beside its outputs and among its masks, while what a running job writes
+// and files of other names stay.
+TEST(PortraitJobTest, HalfWrittenFilesOfKilledJobsGoWhileThoseOfARunningJobStay) {
+    test::TempRoot root;
+    const fs::path photo = root.path() / "levels.png", folder = root.path() / "out", masks = root.path() / "masks";
+    cv::Mat levels(48, 64, CV_8UC3);
+    cv::RNG(3).fill(levels, cv::RNG::UNIFORM, 0, 256);
+    ASSERT_TRUE(cv::imwrite(photo.string(), levels));
+    fs::create_directories(folder);
+    fs::create_directories(masks);
+    const std::string killed = std::to_string(test::endedProcess()), running = std::to_string(::getppid());
+    const struct {
+        fs::path file;
+        bool stays;
+    } cases[] = {
+        {folder / ("shot.png." + killed + "-3.partial"), false},
+        {folder / ("shot-edited.png." + killed + "-4.partial"), false},
+        {masks / ("face-1-hair.png." + killed + "-5.partial"), false},
+        {masks / ("face-12-lip-lower.png." + killed + "-9.partial"), false},
+        {folder / ("shot.png." + running + "-3.partial"), true},
+        {masks / ("face-2-teeth.png." + running + "-7.partial"), true},
+        {folder / ("other.png." + killed + "-3.partial"), true},
+        {masks / ("notes.txt." + killed + "-1.partial"), true},
+        {masks / ("face-1-nose.png." + killed + "-2.partial"), true},
+    };
+    for (const auto& c : cases) std::ofstream(c.file) << "half a picture";
+
+    const auto done = PortraitJob(photo, folder / "shot.png", masks).run();
+    ASSERT_TRUE(done) << done.error();
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(c.file), c.stays) << c.file.filename();
+}
+
+// Every file under the folder, by its path there, with its bytes.
+std::map<fs::path, std::string> filesIn(const fs::path& folder) {
+    std::map<fs::path, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files[fs::relative(entry.path(), folder)] = core::readTextFile(entry.path()).value_or("");
+    return files;
+}
+
+// The queues the job hands work to, started as an app that has run a while has them: their threads
+// are their own, and what the job does on the pool's threads and beside its own work is what is
+// refused. OpenCV's workers are the library's own, started as it likes: it works on the caller.
+void startTheJobsQueues() {
+    FaceData::maskProcessingQueue();
+    filters::ProcessingQueue::queue();
+    net::ImageDownloader::shared();
+    cv::setNumThreads(0);
+}
+
+// 0 when a job that may start no thread writes, on the calling thread alone, the bytes a job with
+// every thread writes, and starts no thread meanwhile. In a process of its own: no worker of the
+// pool may have started before.
+int jobWithoutThreads() {
+    test::TempRoot root;
+    startTheJobsQueues();
+    const fs::path photo = test::dataPath("portrait.png"), alone = root.path() / "alone", many = root.path() / "many";
+    const int threads = test::threadsRunning();
+    core::refuseThreadStarts(true);
+    const auto refused = PortraitJob(photo, alone / "shot.png", alone / "masks").run();
+    core::refuseThreadStarts(false);
+    if (!refused) return std::fprintf(stderr, "%s\n", refused.error().c_str()), 2;
+    if (test::threadsRunning() != threads) return std::fprintf(stderr, "a thread was started\n"), 3;
+    const auto done = PortraitJob(photo, many / "shot.png", many / "masks").run();
+    if (!done) return std::fprintf(stderr, "%s\n", done.error().c_str()), 4;
+    const auto fromOne = filesIn(alone), fromAll = filesIn(many);
+    if (fromOne.size() < 4) return std::fprintf(stderr, "%zu files written\n", fromOne.size()), 5;
+    if (fromOne != fromAll) return std::fprintf(stderr, "other bytes than with every thread\n"), 6;
+    return 0;
+}
+
+TEST(PortraitJobTest, WithoutThreadsTheCallingThreadWritesTheSameBytes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(jobWithoutThreads()), ::testing::ExitedWithCode(0), "");
+}
+
+// 0 when a job that needs a queue's thread of its own, refused once the tinted photo is written,
+// ends with the system's reason and leaves nothing: no output, no half-written file, no mask folder.
+int jobRefusedAQueuesThread() {
+    test::TempRoot root;
+    FaceData::maskProcessingQueue();
+    core::refuseThreadStarts(true);
+    const fs::path folder = root.path() / "out";
+    fs::create_directories(folder);
+    const auto done = PortraitJob(test::dataPath("portrait.png"), folder / "shot.png", root.path() / "masks").run();
+    core::refuseThreadStarts(false);
+    if (done) return std::fprintf(stderr, "the job went on\n"), 2;
+    if (done.error() != "cannot start a thread: Resource temporarily unavailable")
+        return std::fprintf(stderr, "%s\n", done.error().c_str()), 3;
+    if (!fs::is_empty(folder) || fs::exists(root.path() / "masks")) return std::fprintf(stderr, "files were left\n"), 4;
+    return 0;
+}
+
+TEST(PortraitJobTest, AJobRefusedAThreadItCannotGoOnWithoutEndsWithTheReasonAndLeavesNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(jobRefusedAQueuesThread()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

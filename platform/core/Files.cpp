@@ -212,7 +212,8 @@ std::optional<std::pair<pid_t, std::string>> stagedBy(const std::string& name) {
 std::vector<fs::path> removeStalePartials(const fs::path& folder, const std::function<bool(const std::string&)>& isTarget) {
     std::vector<fs::path> removed;
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    // A file named without a folder (the parent of "out.png") is in the current one.
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end; it.increment(ec)) {
         const auto staged = stagedBy(it->path().filename().string());
         if (!staged || !isTarget(staged->second) || !processHasEnded(staged->first)) continue;
         // Only a file of this user's: another user's writes are theirs to clear.

@@ -164,42 +164,52 @@ namespace {
 namespace fs = std::filesystem;
 
 // What killed writers left beside their files goes; what a running process writes, files of
-// other names and files named otherwise stay.
+// other names and files named otherwise stay. The folder of a file named without one is the
+// current folder.
 TEST(StalePartials, OnlyThoseOfEndedProcessesForTheAskedFilesGo) {
     test::TempRoot root;
-    const std::string ended = std::to_string(test::endedProcess());
-    const std::string running = std::to_string(::getppid()), self = std::to_string(::getpid());
-    const struct {
-        std::string name;
-        bool removed;
-    } cases[] = {
-        {"out.png." + ended + "-3.partial", true},
-        {"out.png." + ended + "-12.partial", true},
-        {"out.png." + running + "-3.partial", false},
-        {"out.png." + self + "-1.partial", false},
-        {"other.png." + ended + "-3.partial", false},
-        {"out.png." + ended + ".partial", false},
-        {"out.png.x" + ended + "-3.partial", false},
-        {"out.png.0-3.partial", false},
-        {"out.png." + ended + "-3.partial.kept", false},
-        {"out.png", false},
-    };
-    for (const auto& c : cases) std::ofstream(root.path() / c.name) << "half a picture";
-    const fs::path folder = root.path() / ("out.png." + ended + "-4.partial");
-    fs::create_directories(folder);
+    const fs::path before = fs::current_path();
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "the folder named" : "the current folder");
+        const fs::path where = root.path() / (named ? "named" : "current");
+        fs::create_directories(where);
+        const std::string ended = std::to_string(test::endedProcess());
+        const std::string running = std::to_string(::getppid()), self = std::to_string(::getpid());
+        const struct {
+            std::string name;
+            bool removed;
+        } cases[] = {
+            {"out.png." + ended + "-3.partial", true},
+            {"out.png." + ended + "-12.partial", true},
+            {"out.png." + running + "-3.partial", false},
+            {"out.png." + self + "-1.partial", false},
+            {"other.png." + ended + "-3.partial", false},
+            {"out.png." + ended + ".partial", false},
+            {"out.png.x" + ended + "-3.partial", false},
+            {"out.png.0-3.partial", false},
+            {"out.png." + ended + "-3.partial.kept", false},
+            {"out.png", false},
+        };
+        for (const auto& c : cases) std::ofstream(where / c.name) << "half a picture";
+        const fs::path folder = where / ("out.png." + ended + "-4.partial");
+        fs::create_directories(folder);
 
-    const auto removed = removeStalePartials(root.path(), [](const std::string& name) { return name == "out.png"; });
+        fs::current_path(where);
+        const auto removed = removeStalePartials(named ? where : fs::path("out.png").parent_path(),
+                                                 [](const std::string& name) { return name == "out.png"; });
+        fs::current_path(before);
 
-    std::vector<fs::path> expected;
-    for (const auto& c : cases) {
-        EXPECT_EQ(fs::exists(root.path() / c.name), !c.removed) << c.name;
-        if (c.removed) expected.push_back(root.path() / c.name);
+        std::vector<std::string> expected, got;
+        for (const auto& c : cases) {
+            EXPECT_EQ(fs::exists(where / c.name), !c.removed) << c.name;
+            if (c.removed) expected.push_back(c.name);
+        }
+        EXPECT_TRUE(fs::is_directory(folder));
+        for (const auto& file : removed) got.push_back(file.filename().string());
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected);
     }
-    EXPECT_TRUE(fs::is_directory(folder));
-    std::vector<fs::path> sorted = removed;
-    std::sort(sorted.begin(), sorted.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(sorted, expected);
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 #include "app/PortraitJob.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <iterator>
 #include <new>
 #include <regex>
@@ -218,18 +224,65 @@ public:
             made_.push_back(f);
             if (f == f.parent_path()) break;
         }
+        // Deepest first, as they are removed; kept so, undoing needs no memory.
+        std::stable_sort(made_.begin(), made_.end(),
+                         [](const auto& a, const auto& b) { return a.native().size() > b.native().size(); });
     }
     // Removes the noted folders, deepest first, each only when it is empty.
     void undo() const {
-        std::vector<std::filesystem::path> folders = made_;
-        std::sort(folders.begin(), folders.end(),
-                  [](const auto& a, const auto& b) { return a.native().size() > b.native().size(); });
         std::error_code ec;
-        for (const auto& folder : folders) std::filesystem::remove(folder, ec);
+        for (const auto& folder : made_) std::filesystem::remove(folder, ec);
     }
 
 private:
     std::vector<std::filesystem::path> made_;
+};
+
+// What a running job has on disk, for the last resort below.
+struct OnDisk {
+    core::StagedFiles& outputs;
+    const MadeFolders& made;
+};
+std::atomic<const OnDisk*> running{nullptr};
+
+// Work that fails where nobody can hear of it (memory refused on a worker thread, where the
+// exception ends the process) ends the job as a failed job ends: its files go, the reason is said
+// and the status is 1. The first thread to fail ends it; any other waits for the end.
+[[noreturn]] void endRunningJob() {
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true))
+        for (;;) ::pause();
+    try {
+        if (const auto failure = std::current_exception()) std::rethrow_exception(failure);
+        std::fputs("pellix: the job stopped on an error it cannot recover from\n", stderr);
+    } catch (const std::bad_alloc&) {
+        std::fputs("pellix: out of memory\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pellix: %s\n", e.what());
+    } catch (...) {
+        std::fputs("pellix: the job stopped on an error it cannot recover from\n", stderr);
+    }
+    if (const OnDisk* job = running.load()) {
+        job->outputs.discard();
+        job->made.undo();
+    }
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+// The last resort, for the job's time.
+class LastResort {
+public:
+    explicit LastResort(const OnDisk& job) : previous_(std::set_terminate(endRunningJob)) { running = &job; }
+    ~LastResort() {
+        running = nullptr;
+        std::set_terminate(previous_);
+    }
+    LastResort(const LastResort&) = delete;
+    LastResort& operator=(const LastResort&) = delete;
+
+private:
+    std::terminate_handler previous_;
 };
 
 }  // namespace portrait_job
@@ -263,6 +316,8 @@ core::Result<bool> PortraitJob::run() const {
     made.note(output_.parent_path());
     if (maskFolder_) made.note(*maskFolder_);
     core::StagedFiles outputs;
+    const portrait_job::OnDisk onDisk{outputs, made};
+    const portrait_job::LastResort lastResort(onDisk);
     auto done = [&]() -> core::Result<bool> {
         if (auto checked = checkOutputs(); !checked) return checked;
         removeStalePartials();
@@ -275,6 +330,10 @@ core::Result<bool> PortraitJob::run() const {
         } catch (const core::ThreadNotStarted& e) {
             return core::Error{e.what()};
         } catch (const std::bad_alloc&) {
+            return core::Error{"out of memory"};
+        } catch (const cv::Exception& e) {
+            // OpenCV's own word for memory refused; any other of its exceptions is a fault.
+            if (e.code != cv::Error::StsNoMem) throw;
             return core::Error{"out of memory"};
         }
         return outputs.commit();

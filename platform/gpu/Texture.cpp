@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/core/Fatal.hpp"
 #include "platform/gpu/PixelMemory.hpp"
@@ -14,7 +15,8 @@ Texture::Texture(const TextureDescriptor& d)
         core::fatal("texture size " + std::to_string(width_) + " x " + std::to_string(height_) + " is not supported");
     const std::size_t bytes = std::size_t(bytesPerRow()) * height_;
     pixels_ = std::unique_ptr<std::uint8_t, FreePixels>(pixel_memory::take(bytes, d.zeroed), FreePixels{bytes});
-    if (!pixels_) core::fatal("no memory for a texture of " + std::to_string(width_) + " x " + std::to_string(height_));
+    // Memory refused (a tight `ulimit -v`) is no impossible state: the work that needed it stops.
+    if (!pixels_) throw std::bad_alloc();
 }
 
 void Texture::FreePixels::operator()(std::uint8_t* p) const { pixel_memory::release(p, bytes); }

@@ -349,6 +349,35 @@ TEST(PortraitJobTest, AJobRefusedAThreadItCannotGoOnWithoutEndsWithTheReasonAndL
     EXPECT_EXIT(std::exit(jobRefusedAQueuesThread()), ::testing::ExitedWithCode(0), "");
 }
 
+// The folder a job refused memory writes into, shared by the test and its process.
+fs::path refusedMemoryFolder() { return test::outputPath("portrait-job-without-memory"); }
+
+// A job on a large photo in a process that may map no more memory, once a job on a small one
+// loaded every network: it ends as the program ends it, on whichever thread the memory was refused.
+[[noreturn]] void jobWithoutMemory() {
+    test::TempRoot root;
+    const fs::path small = test::dataPath("portrait.png"), large = root.path() / "large.png";
+    cv::Mat pixels = cv::imread(small.string(), cv::IMREAD_COLOR);
+    cv::resize(pixels, pixels, {2048, 2048}, 0, 0, cv::INTER_LINEAR);
+    if (!cv::imwrite(large.string(), pixels) || !PortraitJob(small, root.path() / "first.png").run()) std::_Exit(2);
+    if (!test::limitAddressSpaceTo(0)) std::_Exit(3);
+    const auto done = PortraitJob(large, refusedMemoryFolder() / "shot.png", refusedMemoryFolder() / "masks").run();
+    if (done) std::_Exit(0);
+    std::fprintf(stderr, "pellix: %s\n", done.error().c_str());
+    std::_Exit(1);
+}
+
+// Memory refused, wherever the job's work needed it, ends the job with the reason and status 1,
+// leaving none of its files.
+TEST(PortraitJobTest, AJobRefusedMemoryEndsWithTheReasonAndLeavesNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fs::remove_all(refusedMemoryFolder());
+    fs::create_directories(refusedMemoryFolder());
+    EXPECT_EXIT(jobWithoutMemory(), ::testing::ExitedWithCode(1), "pellix: .*(memory|allocate)");
+    EXPECT_TRUE(fs::is_empty(refusedMemoryFolder()));
+    fs::remove_all(refusedMemoryFolder());
+}
+
 }  // namespace
 }  // namespace pellix
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/gpu/PixelMemory.hpp"
 #include "platform/gpu/Texture.hpp"
+#include "tests/support/Processes.hpp"
 
 using namespace pellix::gpu;
 
@@ -53,3 +56,23 @@ TEST(Texture, KeptPixelMemoryIsHandedOutOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// 0 when a texture whose memory the system refuses is an exception its maker can catch.
+int textureWithoutMemory() {
+    if (!pellix::test::limitAddressSpaceTo(16 << 20)) return 2;
+    try {
+        Texture refused({16384, 16384});
+        return 3;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+// Memory refused (a tight `ulimit -v`) stops the work that needed it, not the whole process.
+TEST(Texture, MemoryRefusedIsAnExceptionItsMakerCanCatch) {
+    EXPECT_EXIT(std::exit(textureWithoutMemory()), ::testing::ExitedWithCode(0), "");
+}

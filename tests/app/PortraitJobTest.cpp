@@ -370,6 +370,9 @@ fs::path refusedMemoryFolder() { return test::outputPath("portrait-job-without-m
 // Memory refused, wherever the job's work needed it, ends the job with the reason and status 1,
 // leaving none of its files.
 TEST(PortraitJobTest, AJobRefusedMemoryEndsWithTheReasonAndLeavesNothing) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers map their own memory, which a limit on the address space breaks";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     fs::remove_all(refusedMemoryFolder());
     fs::create_directories(refusedMemoryFolder());

@@ -74,5 +74,8 @@ int textureWithoutMemory() {
 
 // Memory refused (a tight `ulimit -v`) stops the work that needed it, not the whole process.
 TEST(Texture, MemoryRefusedIsAnExceptionItsMakerCanCatch) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers map their own memory, which a limit on the address space breaks";
+#endif
     EXPECT_EXIT(std::exit(textureWithoutMemory()), ::testing::ExitedWithCode(0), "");
 }

@@ -716,7 +716,9 @@ TEST_F(ProjectManagerTest, AnEmptiedOrRemovedStoreGetsItsProjectsBackFromTheirPi
                 const auto project = std::dynamic_pointer_cast<MakeupProject>(
                     createWithPicture(earlier, {10.0 * i, 20, 30}));
                 // The last one was never edited: it has no thumbnail yet.
-                if (i < 2) ASSERT_TRUE(project->saveEdit(test::solidPicture(32, 24, {5, 5, 50.0 * i})).ok());
+                if (i < 2) {
+                    ASSERT_TRUE(project->saveEdit(test::solidPicture(32, 24, {5, 5, 50.0 * i})).ok());
+                }
                 newestFirst.insert(newestFirst.begin(), project->dto()->guid());
                 for (const auto& file : {project->originalImagePath(), project->thumbImagePath(),
                                          project->projectImagePath(), project->editedImagePath()})

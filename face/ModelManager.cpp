@@ -218,8 +218,7 @@ UnseenHead unseenHeadOf(const ml::FaceRegions& face, cv::Point origin, const cv:
     const cv::Rect where = cv::boundingRect(unseen.area & hair);
     if (where.empty()) return unseen;
     const int slack = std::max(1, int(std::lround(kMirrorSlack * face.faceWidth())));
-    cv::Mat nearMiddle;
-    cv::dilate(middleHair, nearMiddle, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * slack + 1, 2 * slack + 1}));
+    const cv::Mat nearMiddle = ml::dilatedAround(middleHair, 2 * slack + 1);
     const cv::Rect within(cv::Point(), hair.size());
     core::parallelFor(where.y, where.br().y, 16, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
@@ -558,15 +557,40 @@ std::shared_ptr<img::Image> onLowerFace(const std::shared_ptr<img::Image>& matte
     for (auto& p : scaled.landmarks68) p = {p.x * sx, p.y * sy};
     const auto face = ml::FaceRegions::of(scaled, pixels.size());
     if (!face) return matte;
-    cv::Mat area = ml::polygonMask(pixels.size(), face->lowerFace());
+    const cv::Mat lower = ml::polygonMask(pixels.size(), face->lowerFace());
     const double edge = std::max(1.0, kLowerFaceEdge * face->faceWidth());
-    cv::dilate(area, area, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * int(edge) + 1, 2 * int(edge) + 1}));
-    cv::GaussianBlur(area, area, cv::Size(), edge / 2);
-    // The matte is opaque grey: its colour channels scale with the area, its alpha stays.
-    cv::Mat weights;
-    cv::Mat planes[] = {area, area, area, cv::Mat(area.size(), CV_8U, cv::Scalar(255))};
-    cv::merge(planes, 4, weights);
-    cv::multiply(pixels, weights, pixels, 1.0 / 255);
+    const int side = 2 * int(edge) + 1;
+    // The blur's side as OpenCV derives it from the deviation for bytes, here to know its reach.
+    const double deviation = edge / 2;
+    const int blurSide = cvRound(deviation * 3 * 2 + 1) | 1;
+    // The area is worked over only around the lower face, as beyond the reach of the dilation and
+    // the blur it is nought. It is blurred as a picture of its own: OpenCV blurs a view into a
+    // larger picture by another method, with other roundings.
+    const cv::Rect box = cv::boundingRect(lower);
+    const cv::Rect around = box.empty() ? box : ml::grownInside(box, side / 2 + blurSide / 2, lower.size());
+    if (!around.empty()) {
+        cv::Mat area;
+        cv::dilate(lower(around), area, cv::getStructuringElement(cv::MORPH_ELLIPSE, {side, side}));
+        cv::GaussianBlur(area, area, {blurSide, blurSide}, deviation);
+        // The matte is opaque grey: its colour channels scale with the area, its alpha stays.
+        cv::Mat weights;
+        cv::Mat planes[] = {area, area, area, cv::Mat(area.size(), CV_8U, cv::Scalar(255))};
+        cv::merge(planes, 4, weights);
+        cv::Mat inside = pixels(around);
+        cv::multiply(inside, weights, inside, 1.0 / 255);
+    }
+    const auto clearColour = [&](int y, int from, int to) {
+        auto* p = pixels.ptr<std::uint8_t>(y);
+        for (int x = from; x < to; ++x) p[4 * x] = p[4 * x + 1] = p[4 * x + 2] = 0;
+    };
+    for (int y = 0; y < pixels.rows; ++y) {
+        if (y < around.y || y >= around.br().y) {
+            clearColour(y, 0, pixels.cols);
+        } else {
+            clearColour(y, 0, around.x);
+            clearColour(y, around.br().x, pixels.cols);
+        }
+    }
     return img::Image::make(img::Bitmap(std::move(pixels)), matte->scale());
 }
 

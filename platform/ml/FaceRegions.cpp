@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
+#include <span>
 #include <vector>
 
 namespace pellix::ml {
@@ -14,13 +15,13 @@ constexpr float kReach = 2;
 
 float length(cv::Point2f v) { return std::hypot(v.x, v.y); }
 
-// The sideways position of a polyline at a height, both measured along the face's axes from
-// `origin`; the nearer end's for heights beyond it.
-float sidewaysAt(const Polygon& line, float height, cv::Point2f origin, cv::Point2f up, cv::Point2f right) {
+// The sideways position of a polyline at a height, its points in the face's axes (x sideways, y
+// up); the nearer end's for heights beyond it.
+float sidewaysAt(std::span<const cv::Point2f> line, float height) {
     float best = 0, nearest = INFINITY;
     for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-        const float h0 = (line[i] - origin).dot(up), h1 = (line[i + 1] - origin).dot(up);
-        const float x0 = (line[i] - origin).dot(right), x1 = (line[i + 1] - origin).dot(right);
+        const float h0 = line[i].y, h1 = line[i + 1].y;
+        const float x0 = line[i].x, x1 = line[i + 1].x;
         if ((height - h0) * (height - h1) <= 0 && h0 != h1) return x0 + (x1 - x0) * (height - h0) / (h1 - h0);
         for (const auto& [h, x] : {std::pair{h0, x0}, {h1, x1}})
             if (std::abs(height - h) < nearest) nearest = std::abs(height - h), best = x;
@@ -58,6 +59,10 @@ FaceRegions::FaceRegions(const FaceHint& face) {
     right_ = {-up_.y, up_.x};
     browTop_ = 0;
     for (int i = 17; i <= 26; ++i) browTop_ = std::max(browTop_, (d(i) - origin_).dot(up_));
+    const auto inAxes = [&](int i) { return cv::Point2f((d(i) - origin_).dot(right_), (d(i) - origin_).dot(up_)); };
+    constexpr int middle[] = {27, 28, 29, 30, 33, 51, 62, 66, 57, 8};
+    for (std::size_t i = 0; i < middleLine_.size(); ++i) middleLine_[i] = inAxes(middle[i]);
+    for (int i = 0; i <= 8; ++i) leftJaw_[i] = inAxes(i), rightJaw_[i] = inAxes(16 - i);
 }
 
 cv::Rect2f FaceRegions::bounds() const {
@@ -155,10 +160,9 @@ Polygon FaceRegions::belowChin(cv::Size frame) const {
 
 cv::Point2f FaceRegions::mirrored(cv::Point2f p) const {
     const float height = (p - origin_).dot(up_), sideways = (p - origin_).dot(right_);
-    const Polygon middle = {d(27), d(28), d(29), d(30), d(33), d(51), d(62), d(66), d(57), d(8)};
-    const float centre = sidewaysAt(middle, height, origin_, up_, right_);
-    const float left = sidewaysAt(run(0, 8), height, origin_, up_, right_);
-    const float right = sidewaysAt(run(16, 8), height, origin_, up_, right_);
+    const float centre = sidewaysAt(middleLine_, height);
+    const float left = sidewaysAt(leftJaw_, height);
+    const float right = sidewaysAt(rightJaw_, height);
     const float toLeft = std::max(1e-3f, centre - left), toRight = std::max(1e-3f, right - centre);
     const float across = sideways < centre ? centre + (centre - sideways) / toLeft * toRight
                                            : centre - (sideways - centre) / toRight * toLeft;

@@ -63,6 +63,10 @@ private:
 
     std::array<cv::Point2f, 68> points_;
     cv::Point2f up_, right_, origin_;
+    // In the face's axes (x sideways, y up), for mirroring point by point: the line down the
+    // middle of the face (d27…d30, d33, d51, d62, d66, d57, d8) and the jaw's halves (d0…d8, d16…d8).
+    std::array<cv::Point2f, 10> middleLine_;
+    std::array<cv::Point2f, 9> leftJaw_, rightJaw_;
     float faceWidth_ = 0, faceHeight_ = 0, browTop_ = 0, noseLength_ = 0;
 };
 

@@ -175,7 +175,13 @@ cv::Mat facialHairMatte(const FaceScene& scene, const cv::Mat& learnedSkin) {
     const int narrowest = oddAtLeast3(kNarrowestPatch * scene.face.faceWidth());
     cv::Mat jaw = polygonMask(region.size(), scene.face.face());
     const int margin = oddAtLeast3(2 * kJawMargin * scene.face.faceWidth());
-    cv::erode(jaw, jaw, cv::getStructuringElement(cv::MORPH_ELLIPSE, {margin, margin}));
+    // Eroded over the jaw's box alone: an erosion of a view reads the pixels around it as one of
+    // the whole frame does, and nothing beyond the box is set.
+    if (const cv::Rect box = cv::boundingRect(jaw); !box.empty()) {
+        cv::Mat inside;
+        cv::erode(jaw(box), inside, cv::getStructuringElement(cv::MORPH_ELLIPSE, {margin, margin}));
+        inside.copyTo(jaw(box));
+    }
     matte.setTo(0, ~(hairPatches(matte >= 0.5f, jaw, narrowest) & region));
     if (cv::countNonZero(matte >= 0.5f) < kLeastCover * cv::countNonZero(region)) matte.setTo(0);
     return matte;

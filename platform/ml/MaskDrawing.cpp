@@ -49,6 +49,21 @@ cv::Mat borderMask(cv::Size size, double share) {
     return border;
 }
 
+cv::Rect grownInside(const cv::Rect& box, int by, cv::Size size) {
+    return cv::Rect(box.x - by, box.y - by, box.width + 2 * by, box.height + 2 * by) & cv::Rect(cv::Point(), size);
+}
+
+cv::Mat dilatedAround(const cv::Mat& mask, int side) {
+    cv::Mat grown = cv::Mat::zeros(mask.size(), CV_8U);
+    const cv::Rect box = cv::boundingRect(mask);
+    if (box.empty()) return grown;
+    // Dilating a view reads the pixels around it as a dilation of the whole does; beyond the
+    // box grown by the ellipse's reach, nothing is set.
+    const cv::Rect around = grownInside(box, side / 2, mask.size());
+    cv::dilate(mask(around), grown(around), cv::getStructuringElement(cv::MORPH_ELLIPSE, {side, side}));
+    return grown;
+}
+
 std::vector<std::uint8_t> labelsMeeting(const cv::Mat& labels, int count, const cv::Mat& where) {
     std::vector<std::uint8_t> meets(count, 0);
     for (int y = 0; y < labels.rows; ++y) {

@@ -144,11 +144,22 @@ cv::Mat ownersOf(const cv::Mat& likely, const cv::Mat& seeds, const std::vector<
         }
     }
     // Hair above the brows lies on the head: near its skin (`onHead`), or near hair that is. A tuft
-    // of leaves above a bald head is neither, even in the head's seat.
+    // of leaves above a bald head is neither, even in the head's seat. Only hair that may be the
+    // head's (its seeds' alone, or on top of it) is asked, so the nearness is looked at over the box
+    // of that hair alone: a dilation of a view reads the pixels around it as one of the whole.
+    int left = likely.cols, top = likely.rows, right = -1, bottom = -1;
+    for (int y = 0; y < likely.rows; ++y) {
+        const auto* label = components.ptr<std::int32_t>(y);
+        for (int x = 0; x < likely.cols; ++x)
+            if (const int l = label[x]; l && (head[l] == 1 || crown[l]))
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    const cv::Rect asked = right < 0 ? cv::Rect() : cv::Rect(cv::Point(left, top), cv::Point(right + 1, bottom + 1));
     const auto near = [&](const cv::Mat& what, int reach) {
+        if (asked.empty()) return std::vector<std::uint8_t>(count, 0);
         cv::Mat grown;
-        cv::dilate(what, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * reach + 1, 2 * reach + 1}));
-        return labelsMeeting(components, count, grown);
+        cv::dilate(what(asked), grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * reach + 1, 2 * reach + 1}));
+        return labelsMeeting(components(asked), count, grown);
     };
     const std::vector<std::uint8_t> nearSkin = near(onHead, skinReach);
     cv::Mat onSkin = cv::Mat::zeros(likely.size(), CV_8U);
@@ -407,7 +418,7 @@ cv::Mat ownHeadHair(const cv::Mat& hair, const WorkingFrame& frame, const FaceRe
     if (!skin.empty()) holes &= skin < kHairLevel;
 
     const int rim = std::max(1, int(std::lround(kRimShare * face.faceWidth())));
-    cv::dilate(kept, kept, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * rim + 1, 2 * rim + 1}));
+    kept = dilatedAround(kept, 2 * rim + 1);
     cv::Mat own = cv::Mat::zeros(size, CV_32F);
     hair.copyTo(own, kept & ~others & ~unlike);
     own.setTo(1, holes);

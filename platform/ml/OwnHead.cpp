@@ -113,15 +113,17 @@ cv::Mat ownersOf(const cv::Mat& likely, const cv::Mat& seeds, const std::vector<
                  const cv::Mat& aboveBrows, int skinReach, int hairReach) {
     cv::Mat components;
     const int count = cv::connectedComponents(likely, components, 8, CV_32S);
+    // Every label and seed lies in the hair's box: the passes below read only that.
+    const cv::Rect hair = cv::boundingRect(likely);
     // Hair that does not reach into the frame's own head is not its hair, whatever hangs beside it;
     // hair on top of its head, above its seat, is.
     std::vector<std::uint8_t> ownHead(count, 0), crown(count, 0);
     const Head& own = heads.front();
-    for (int y = 0; y < likely.rows; ++y) {
+    for (int y = hair.y; y < hair.br().y; ++y) {
         const auto* label = components.ptr<std::int32_t>(y);
         const auto* inside = own.aboveBeard.ptr<std::uint8_t>(y);
         const auto* seat = own.seat.ptr<std::uint8_t>(y);
-        for (int x = 0; x < likely.cols; ++x) {
+        for (int x = hair.x; x < hair.br().x; ++x) {
             if (!inside[x] || !label[x]) continue;
             ownHead[label[x]] = 1;
             crown[label[x]] |= seat[x] ? 0 : 1;
@@ -132,10 +134,10 @@ cv::Mat ownersOf(const cv::Mat& likely, const cv::Mat& seeds, const std::vector<
     };
     // Per component: the one head whose seeds it holds, or −1 for several.
     std::vector<int> head(count, 0);
-    for (int y = 0; y < likely.rows; ++y) {
+    for (int y = hair.y; y < hair.br().y; ++y) {
         const auto* label = components.ptr<std::int32_t>(y);
         const auto* seed = seeds.ptr<std::uint8_t>(y);
-        for (int x = 0; x < likely.cols; ++x) {
+        for (int x = hair.x; x < hair.br().x; ++x) {
             const int s = seed[x] ? headOfSeed(seed[x], label[x]) : 0;
             if (!s) continue;
             int& h = head[label[x]];
@@ -147,10 +149,10 @@ cv::Mat ownersOf(const cv::Mat& likely, const cv::Mat& seeds, const std::vector<
     // of leaves above a bald head is neither, even in the head's seat. Only hair that may be the
     // head's (its seeds' alone, or on top of it) is asked, so the nearness is looked at over the box
     // of that hair alone: a dilation of a view reads the pixels around it as one of the whole.
-    int left = likely.cols, top = likely.rows, right = -1, bottom = -1;
-    for (int y = 0; y < likely.rows; ++y) {
+    int left = hair.br().x, top = hair.br().y, right = -1, bottom = -1;
+    for (int y = hair.y; y < hair.br().y; ++y) {
         const auto* label = components.ptr<std::int32_t>(y);
-        for (int x = 0; x < likely.cols; ++x)
+        for (int x = hair.x; x < hair.br().x; ++x)
             if (const int l = label[x]; l && (head[l] == 1 || crown[l]))
                 left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
     }
@@ -164,11 +166,11 @@ cv::Mat ownersOf(const cv::Mat& likely, const cv::Mat& seeds, const std::vector<
     const std::vector<std::uint8_t> nearSkin = near(onHead, skinReach);
     cv::Mat onSkin = cv::Mat::zeros(likely.size(), CV_8U);
     std::vector<std::uint8_t> below(count, 0);
-    for (int y = 0; y < likely.rows; ++y) {
+    for (int y = hair.y; y < hair.br().y; ++y) {
         const auto* label = components.ptr<std::int32_t>(y);
         const auto* above = aboveBrows.ptr<std::uint8_t>(y);
         auto* out = onSkin.ptr<std::uint8_t>(y);
-        for (int x = 0; x < likely.cols; ++x) {
+        for (int x = hair.x; x < hair.br().x; ++x) {
             const int l = label[x];
             if (l && nearSkin[l] && (head[l] == 1 || crown[l])) out[x] = 255;
             if (!above[x]) below[l] = 1;
@@ -191,11 +193,11 @@ cv::Mat ownersOf(const cv::Mat& likely, const cv::Mat& seeds, const std::vector<
     cv::Mat distance(likely.size(), CV_32F, cv::Scalar(INFINITY));
     using Step = std::pair<float, int>;
     std::priority_queue<Step, std::vector<Step>, std::greater<>> queue;
-    for (int y = 0; y < likely.rows; ++y) {
+    for (int y = hair.y; y < hair.br().y; ++y) {
         const auto* label = components.ptr<std::int32_t>(y);
         const auto* seed = seeds.ptr<std::uint8_t>(y);
         auto* owner = owners.ptr<std::uint8_t>(y);
-        for (int x = 0; x < likely.cols; ++x) {
+        for (int x = hair.x; x < hair.br().x; ++x) {
             const int h = label[x] ? head[label[x]] : 0;
             const int s = seed[x] ? headOfSeed(seed[x], label[x]) : 0;
             if (h > 0) {

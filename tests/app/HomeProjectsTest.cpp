@@ -53,6 +53,23 @@ protected:
         EXPECT_TRUE(project->save().ok());
         return project;
     }
+    // Three such projects: their guids newest first, and every picture they keep.
+    struct StoredProjects {
+        std::vector<std::string> guids;
+        std::vector<fs::path> pictures;
+    };
+    StoredProjects storeThreeProjects() {
+        StoredProjects stored;
+        for (const auto& edit : {cv::Scalar{200, 40, 40}, cv::Scalar{40, 200, 40}, cv::Scalar{40, 40, 200}}) {
+            const auto project = storeProject({128, 128, 128}, edit);
+            stored.guids.insert(stored.guids.begin(), project->dto()->guid());
+            for (const auto& file : {project->originalImagePath(), project->thumbImagePath(),
+                                     project->projectImagePath(), project->editedImagePath()})
+                stored.pictures.push_back(file);
+        }
+        test::settlePictureWrites();
+        return stored;
+    }
     // The app started afresh over what is stored: nothing of the projects is in memory.
     void launchOverStore() {
         test::settlePictureWrites();
@@ -323,16 +340,7 @@ TEST_F(HomeProjects, DeletingFromTheGridRemovesThatProjectAndTheRowGoesWithTheLa
 // A store with one damaged page (here in its index): the home screen shows the projects it still
 // holds, every picture stays, and an alert says what was kept and where the damaged copy lies.
 TEST_F(HomeProjects, AStoreWithADamagedPageShowsItsProjectsKeepsItsPicturesAndSaysSo) {
-    std::vector<std::string> guids;
-    std::vector<fs::path> pictures;
-    for (const auto& edit : {cv::Scalar{200, 40, 40}, cv::Scalar{40, 200, 40}, cv::Scalar{40, 40, 200}}) {
-        const auto project = storeProject({128, 128, 128}, edit);
-        guids.insert(guids.begin(), project->dto()->guid());
-        for (const auto& file : {project->originalImagePath(), project->thumbImagePath(), project->projectImagePath(),
-                                 project->editedImagePath()})
-            pictures.push_back(file);
-    }
-    test::settlePictureWrites();
+    const auto [guids, pictures] = storeThreeProjects();
     ProjectManager::shared().setProjects({});
     test::reopenStore();
     ASSERT_TRUE(test::damageStorePageHolding(support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey), guids[1], 0x0A));
@@ -364,16 +372,7 @@ TEST_F(HomeProjects, AStoreWithADamagedPageShowsItsProjectsKeepsItsPicturesAndSa
 // it: the projects come back from their pictures and the home screen says how many, once; a store
 // that cannot be opened is said with where it is.
 TEST_F(HomeProjects, AnEmptiedStoreGetsItsProjectsBackAndAStoreThatCannotOpenIsSaid) {
-    std::vector<std::string> guids;
-    std::vector<fs::path> pictures;
-    for (const auto& edit : {cv::Scalar{200, 40, 40}, cv::Scalar{40, 200, 40}, cv::Scalar{40, 40, 200}}) {
-        const auto project = storeProject({128, 128, 128}, edit);
-        guids.insert(guids.begin(), project->dto()->guid());
-        for (const auto& file : {project->originalImagePath(), project->thumbImagePath(), project->projectImagePath(),
-                                 project->editedImagePath()})
-            pictures.push_back(file);
-    }
-    test::settlePictureWrites();
+    const auto [guids, pictures] = storeThreeProjects();
     // Saved an hour ago, one after the other.
     for (std::size_t i = 0; i < pictures.size(); ++i)
         fs::last_write_time(pictures[i], fs::file_time_type::clock::now() - std::chrono::hours(1) +

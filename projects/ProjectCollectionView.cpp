@@ -43,18 +43,30 @@ std::shared_ptr<CollectionViewCellModel> CollectionViewCellModel::forProject(Pro
 img::ImagePtr CollectionViewCellModel::shownPicture() {
     if (!cellThumbImage && !thumbnailFileRead_ && !cellImagePath.empty()) {
         thumbnailFileRead_ = true;
-        if (auto thumbnail = img::Image::load(cellImagePath)) {
+        if (auto thumbnail = img::Image::load(cellImagePath))
             cellThumbImage = thumbnail.value();
-        } else {
+        else
             core::log("ProjectCollectionView: no thumbnail for project " + projectGuid + ": " + thumbnail.error());
-            // A project kept only its original (the app ended before its edit was saved): the cell
-            // shows that rather than nothing.
-            if (!cellBackupImage && !originalPicturePath.empty())
-                if (auto original = img::loadFitting(originalPicturePath, project_grid::kOriginalInCellLongestSide))
-                    cellThumbImage = original.value();
-        }
     }
     return cellThumbImage ? cellThumbImage : cellBackupImage;
+}
+
+// A whole photo takes far longer to read than a thumbnail: it is read off the main thread, so the
+// home screen never waits for it, and kept by the model once it has come.
+void CollectionViewCellModel::fetchOriginalInstead(std::function<void(img::ImagePtr)> shown) {
+    if (cellThumbImage || cellBackupImage || originalRequested_ || originalPicturePath.empty()) return;
+    originalRequested_ = true;
+    const std::weak_ptr<CollectionViewCellModel> weakSelf = weak_from_this();
+    core::DispatchQueue::global().async([weakSelf, path = originalPicturePath, shown = std::move(shown)] {
+        auto original = img::loadFitting(path, project_grid::kOriginalInCellLongestSide);
+        if (!original) return;
+        core::DispatchQueue::main().async([weakSelf, picture = original.value(), shown] {
+            const auto self = weakSelf.lock();
+            if (!self || self->cellThumbImage) return;
+            self->cellThumbImage = picture;
+            shown(picture);
+        });
+    });
 }
 
 AsynchImage& CollectionViewCellModel::thumbLoader() {
@@ -208,6 +220,13 @@ std::shared_ptr<ui::CollectionViewCell> ProjectCollectionView::cellForItem(ui::C
     cell->blurProjectType().layer().setCornerRadius(configurer_.cellCornerRadius);
     cell->blurProjectType().setClipsToBounds(true);
     cell->showThumbnail(model->shownPicture());
+    // A project that kept only its original (the app ended before its edit was saved) shows that
+    // rather than nothing, once it has been read; a cell reused meanwhile shows another project.
+    const std::weak_ptr<ui::View> weakCell = cell;
+    model->fetchOriginalInstead([weakCell, thumbId = model->cellImagePath](img::ImagePtr picture) {
+        const auto shown = std::static_pointer_cast<ProjectViewCell>(weakCell.lock());
+        if (shown && shown->strThumbId == thumbId) shown->showThumbnail(std::move(picture));
+    });
     cell->projectCVCellDelegate = std::static_pointer_cast<ProjectCollectionView>(shared_from_this());
     cell->cellModel = model;
     return cell;

@@ -20,7 +20,7 @@ class ProjectViewCell;
 
 // What one grid cell shows, and which project it stands for (by the project's guid, so a cell
 // never answers for another project when the grid and the store disagree on order).
-class CollectionViewCellModel {
+class CollectionViewCellModel : public std::enable_shared_from_this<CollectionViewCellModel> {
 public:
     // The model of a stored project; its thumbnail is read when a cell first shows it.
     static std::shared_ptr<CollectionViewCellModel> forProject(Project& project);
@@ -39,12 +39,16 @@ public:
     AsynchImage& thumbLoader();
     AsynchImage& originalImageLoader();
     // What a cell shows: the thumbnail, read from its file the first time it is asked for (a store
-    // of thousands of projects reads only the ones in sight), else the backup picture, else the
-    // original picture read at a thumbnail's size; none when neither file can be read.
+    // of thousands of projects reads only the ones in sight), else the backup picture; none when
+    // neither is there.
     img::ImagePtr shownPicture();
+    // With neither a thumbnail nor a backup picture: reads the original at a thumbnail's size off
+    // the main thread, once, keeps it as the thumbnail and hands it to `shown` on the main queue.
+    void fetchOriginalInstead(std::function<void(img::ImagePtr)> shown);
 
 private:
     bool thumbnailFileRead_ = false;
+    bool originalRequested_ = false;
     std::shared_ptr<AsynchImage> thumbLoader_;
     std::shared_ptr<AsynchImage> originalImageLoader_;
 };

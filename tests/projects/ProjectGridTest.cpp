@@ -139,6 +139,9 @@ TEST_F(ProjectGridTest, AMissingOrCorruptThumbnailShowsTheOriginalOrElseThePlace
     fs::remove(bare->thumbImagePath());
     fs::remove(bare->originalImagePath());
     auto grid = showGrid(fetchedModels());
+    // The originals are read off the main thread; the cells show them once they have come.
+    ASSERT_TRUE(core::RunLoop::runUntil(
+        [&] { return !cellAt(*grid, 1)->showsPlaceholder() && !cellAt(*grid, 2)->showsPlaceholder(); }));
     const auto colourOf = [&](int item) {
         const auto shown = cellAt(*grid, item)->imgViewThumbneil().image();
         if (!shown) return cv::Vec3b{};

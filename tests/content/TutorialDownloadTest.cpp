@@ -364,7 +364,10 @@ TEST_F(TutorialDownloadTest, FailuresEndWithFalseAndAReason) {
         connection.recheck();
         serve(serverFolder);
         c.arrange();
-        const auto d = downloader(1);
+        // Only the stall waits on the transfer's clock; the others keep the default, so a slow
+        // machine's transfer is not taken for a stall.
+        const bool stall = std::string_view(c.what) == "a stall";
+        const auto d = downloader(stall ? 1 : 60);
         const Heard heard = run(*d);
         server->release();
         ASSERT_FALSE(heard.ok.value());

@@ -15,6 +15,7 @@
 #include "platform/host/HostNotifications.hpp"
 #include "platform/host/XWindowErrors.hpp"
 #include "platform/ui/Application.hpp"
+#include "platform/ui/FrameRenderer.hpp"
 #include "platform/ui/KeyCommand.hpp"
 #include "platform/ui/Redraw.hpp"
 #include "platform/ui/TextField.hpp"

@@ -21,6 +21,7 @@
 #include "platform/media/VideoAsset.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Screen.hpp"
+#include "tests/app/AppShellFixture.hpp"
 #include "tests/app/EditorFixture.hpp"
 #include "tests/app/TutorialContent.hpp"
 #include "tests/support/FileSizeLimit.hpp"

@@ -51,7 +51,8 @@ LandingCV::LandingCV(core::Rect2D frame) : ui::CollectionView(frame, std::make_s
     auto& layout = static_cast<ui::CollectionViewFlowLayout&>(*collectionViewLayout());
     layout.setMinimumLineSpacing(rowSpacing);
     layout.setMinimumInteritemSpacing(rowSpacing);
-    layout.setSectionInset({0, 0, bottomInset, 0});
+    // No room under the last row: Start New has a bar of its own under the list, so the list ends
+    // where its last row does.
     registerCell(cellIdentifier, [] { return std::make_shared<LandingCVCell>(); });
 }
 
@@ -89,10 +90,13 @@ void LandingCV::showMyProjectsPanel() {
     const bool present = std::any_of(panelsToBeLoaded_.begin(), panelsToBeLoaded_.end(),
                                      [](const auto& row) { return dynamic_cast<MyProjectsNib*>(row.get()); });
     if (present) {
-        // The row grows to the new count at the next layout; a short bounce of the insets shows it.
+        // A short bounce of the insets shows the row's new count. The row takes it at the next
+        // layout, the list's end with it: the grid may change its count after this call (a deleted
+        // project leaves the store first).
         const ui::EdgeInsets kept = contentInset();
         setContentInset({0, 0, kept.bottom + showBounceExtra, 0});
         performBatchUpdates([this, kept] { ui::View::animate(0.3, [this, kept] { setContentInset(kept); }); });
+        collectionViewLayout()->invalidateLayout();
         return;
     }
     if (panelsToBeLoaded_.size() < myProjectsRowIndex) core::fatal("LandingCV:: a show needs at least 4 rows");
@@ -121,7 +125,12 @@ void LandingCV::bringMyProjectsIntoSight() {
     core::Point2D offset = contentOffset();
     if (bottom > offset.y + bounds().height()) offset.y = bottom - bounds().height();
     offset.y = std::min(offset.y, top);
-    if (offset.y != contentOffset().y) setContentOffset(offset);
+    scrollWithinEnds(offset);
+}
+
+void LandingCV::scrollWithinEnds(core::Point2D offset) {
+    offset = clampedContentOffset(offset);
+    if (offset != contentOffset()) setContentOffset(offset);
 }
 
 void LandingCV::hideMyProjectsPanel() {
@@ -158,7 +167,7 @@ void LandingCV::makeProjectCVVisible() {
             rowInSight = true;
     if (!rowInSight) {
         offset.y += gridRevealRatio * w;
-        setContentOffset(offset);
+        scrollWithinEnds(offset);
         return;
     }
     ProjectCollectionView& grid = *myProjectsPanel_->projectCV();
@@ -167,7 +176,7 @@ void LandingCV::makeProjectCVVisible() {
     const double c = y - (h - gridRevealGap - gridRevealRatio * w);
     if (c > 0) {
         offset.y += c;
-        setContentOffset(offset);
+        scrollWithinEnds(offset);
     }
 }
 

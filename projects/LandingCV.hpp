@@ -51,7 +51,6 @@ class LandingCV : public ui::CollectionView,
 public:
     static constexpr const char* cellIdentifier = "LandingCVCell";
     static constexpr double rowSpacing = 18;
-    static constexpr double bottomInset = 420;
 
     static std::shared_ptr<LandingCV> create(core::Rect2D frame = {});
     explicit LandingCV(core::Rect2D frame);
@@ -69,7 +68,8 @@ public:
     void showMyProjectsPanel();
     // Fades the row out, scrolls to the top, then removes it.
     void hideMyProjectsPanel();
-    // Scrolls so the grid's first row is in view before the transition to the editor.
+    // Scrolls so the grid's first row is in view before the transition to the editor, no further
+    // than the list's end: the grid then shows with as much of the page above it as fits.
     void makeProjectCVVisible();
     void playVideo();
     // Stops and rewinds.
@@ -88,6 +88,8 @@ private:
     LoopVideoCellNib* videoRow() const;
     // Scrolls no further than needed for the row's heading and first line to be in sight.
     void bringMyProjectsIntoSight();
+    // Scrolls to the offset, or as near as the list's ends allow, as a scroll of the user's would.
+    void scrollWithinEnds(core::Point2D offset);
 
     std::vector<std::shared_ptr<LandingPanels>> panelsToBeLoaded_;
     std::shared_ptr<MyProjectsNib> myProjectsPanel_;

@@ -16,6 +16,7 @@
 #include "platform/host/SdlHost.hpp"
 #include "tests/app/AppWindowFixture.hpp"
 #include "tests/platform/host/SdlInput.hpp"
+#include "tests/projects/HomeTestSupport.hpp"
 
 namespace pellix {
 namespace {
@@ -84,15 +85,20 @@ protected:
 };
 
 TEST_F(DesktopInput, TheWheelScrollsEscapeLeavesAndAResizedWindowTakesClicksWhereTheScreenIsShown) {
+    // A project, so the home list runs past the window for the wheel to scroll it.
+    test::storedProject({40, 160, 40});
     if (!start()) GTEST_SKIP() << "skipped: no window";
     ASSERT_TRUE(home);
     ASSERT_FALSE(home->videoLaunchScreenVC) << "the launch did not end";
     auto landing = std::dynamic_pointer_cast<ui::ScrollView>(home->landingCV->view());
     ASSERT_TRUE(landing);
 
-    // Over the looping video at the top of the home list: towards the user, then back a notch.
+    // Over the looping video at the top of the home list: away from the user to the list's top,
+    // towards the user, then back a notch.
     const core::Rect2D list = landing->convertRectTo(landing->bounds(), nullptr);
     const core::Point2D overVideo{list.midX(), list.minY() + 80};
+    wheel(overVideo, 5);
+    EXPECT_DOUBLE_EQ(landing->contentOffset().y, 0);
     wheel(overVideo, -3);
     EXPECT_DOUBLE_EQ(landing->contentOffset().y, 3 * ui::ScrollView::wheelStep);
     wheel(overVideo, 1);
@@ -216,7 +222,7 @@ TEST_F(DesktopInput, TheWheelScrollsEscapeLeavesAndAResizedWindowTakesClicksWher
     shot("8-home-again");
     test::settlePictureWrites();
     ASSERT_TRUE(ProjectManager::shared().allProjets());
-    EXPECT_EQ(ProjectManager::shared().allProjets()->size(), 1u) << "the project is kept";
+    EXPECT_EQ(ProjectManager::shared().allProjets()->size(), 2u) << "the project is kept beside the stored one";
 
     // The window made larger and of another shape, as a window manager's maximise does: the phone
     // screen fills its height, centred, and a click on Start New where it is shown opens the sheet.

@@ -3,6 +3,7 @@
 // grid, and the tiles' routes.
 #include "tests/app/AppShellFixture.hpp"
 
+#include <cmath>
 #include <fstream>
 
 #include "app/HomeLanding.hpp"
@@ -102,6 +103,37 @@ protected:
         std::vector<std::string> guids;
         for (const auto& model : grid().arrDataSource()) guids.push_back(model->projectGuid);
         return guids;
+    }
+    // The rows drawn white across the whole window between the grid's last line of projects and
+    // the Start New button.
+    int whiteRowsUnderTheGrid() {
+        settle();
+        const img::Bitmap frame = host->renderFrame(1);
+        const auto& list = landing()->list();
+        const core::Rect2D shown = list.convertRectTo(list.bounds(), nullptr);
+        const auto last = grid().layoutAttributesForItem({0, grid().numberOfItems(0) - 1});
+        const double gridEnd = last ? grid().convertRectTo(last->frame(), nullptr).maxY() : shown.minY();
+        const ui::Button& startNew = home()->btnStartNew();
+        const double buttonTop = startNew.convertRectTo(startNew.bounds(), nullptr).minY();
+        int white = 0;
+        for (int y = static_cast<int>(std::ceil(std::max(gridEnd, shown.minY()))); y < static_cast<int>(buttonTop); ++y) {
+            double darkest = 0;
+            cv::minMaxLoc(frame.mat().row(y).reshape(1), &darkest);
+            if (darkest >= 250) ++white;
+        }
+        return white;
+    }
+    // Turns the wheel over the list, towards the user, until the list moves no further.
+    void wheelListToItsEnd() {
+        auto& list = landing()->list();
+        const core::Rect2D shown = list.convertRectTo(list.bounds(), nullptr);
+        for (int notch = 0; notch < 100; ++notch) {
+            const double before = list.contentOffset().y;
+            host->wheel({shown.midX(), shown.minY() + 40}, {0, -1});
+            settle(0.1);
+            if (list.contentOffset().y == before) return;
+        }
+        FAIL() << "the list has no end";
     }
     // The moving picture of the zoom: a picture view straight in the navigation's view.
     std::shared_ptr<ui::ImageView> movingPicture() const {
@@ -449,6 +481,72 @@ TEST_F(HomeProjects, AReadOnlyStoreSaysSoAndSoDoesADeleteItRefuses) {
     alert->tapAction(0);
     settle();
     EXPECT_EQ(gridGuids(), guids);
+}
+
+// The list ends where its last row ends: left by Back or Escape after a project was opened from
+// where the home screen shows it, and wheeled to its end, it shows the grid with no white band
+// under it taller than the Start New button's bar, and the project left in sight.
+TEST_F(HomeProjects, TheListEndsUnderTheGridAfterAProjectIsLeftAndWhenWheeledToItsEnd) {
+    struct Case {
+        std::size_t projects;
+        bool byEscape;
+    };
+    std::size_t stored = 0;
+    for (const Case c : {Case{1, false}, Case{4, true}}) {
+        SCOPED_TRACE(std::to_string(c.projects) + (c.byEscape ? " projects, left by Escape" : " project, left by Back"));
+        for (; stored < c.projects; ++stored) storeProject({128, 128, 128}, {200, 40, 40});
+        launchOverStore();
+        ASSERT_EQ(grid().arrDataSource().size(), c.projects);
+        auto& list = landing()->list();
+        const double room = home()->btnStartNew().superview()->bounds().height();
+        const core::Rect2D shown = list.convertRectTo(list.bounds(), nullptr);
+        const auto inSight = [&](const ui::View& view) {
+            const core::Rect2D r = view.convertRectTo(view.bounds(), nullptr);
+            return r.minY() >= shown.minY() - 0.5 && r.maxY() <= shown.maxY() + 0.5;
+        };
+
+        ASSERT_TRUE(cellAt(0) && inSight(*cellAt(0))) << "the home screen opens with the first project in sight";
+        host->tap(test::centreInWindow(*cellAt(0)));
+        ASSERT_TRUE(settleUntil([&] { return stackKinds().back() == "editor" && !movingPicture(); }));
+        settle();
+        if (c.byEscape)
+            EXPECT_TRUE(host->press(ui::KeyCommand::escape));
+        else
+            host->tap(test::centreInWindow(*editor()->btnBack));
+        ASSERT_TRUE(settleUntil([&] { return stackKinds().back() == "home" && !movingPicture(); }));
+        const int afterLeaving = whiteRowsUnderTheGrid();
+        ASSERT_TRUE(host->writePNG(test::outputPath("home-list-left-" + std::to_string(c.projects) + ".png")));
+        EXPECT_LE(afterLeaving, room) << "white rows under the grid after the project was left";
+        EXPECT_LE(list.contentOffset().y, list.maximumContentOffset().y) << "past the list's end";
+        ASSERT_TRUE(cellAt(0));
+        EXPECT_TRUE(inSight(*cellAt(0))) << "the project left is out of sight";
+
+        for (int notch = 0; notch < 3; ++notch) host->wheel({shown.midX(), shown.minY() + 40}, {0, 1});
+        wheelListToItsEnd();
+        const int atTheEnd = whiteRowsUnderTheGrid();
+        ASSERT_TRUE(host->writePNG(test::outputPath("home-list-end-" + std::to_string(c.projects) + ".png")));
+        EXPECT_LE(atTheEnd, room) << "white rows under the grid at the list's end";
+    }
+}
+
+// A project deleted by its × at the list's end takes its line with it: the list ends again under
+// the grid's last line.
+TEST_F(HomeProjects, DeletingAProjectAloneOnItsLineAtTheListsEndLeavesNoBandUnderTheGrid) {
+    for (int n = 0; n < 4; ++n) storeProject({128, 128, 128}, {200, 40, 40});
+    launchOverStore();
+    wheelListToItsEnd();
+    const auto last = cellAt(3);
+    ASSERT_TRUE(last);
+    host->tap(test::centreInWindow(last->deleteButton()));
+    settle();
+    const auto sheet = presentedOnHome<ui::AlertController>();
+    ASSERT_TRUE(sheet && sheet->buttonForAction(1));
+    host->tap(test::centreInWindow(*sheet->buttonForAction(1)));  // "Delete Project"
+    settle(2);
+    ASSERT_EQ(grid().arrDataSource().size(), 3u);
+    const int white = whiteRowsUnderTheGrid();
+    ASSERT_TRUE(host->writePNG(test::outputPath("home-list-deleted.png")));
+    EXPECT_LE(white, home()->btnStartNew().superview()->bounds().height()) << "white rows under the grid";
 }
 
 TEST_F(HomeProjects, TenThousandProjectsMakeCellsOnlyForWhatIsInSight) {

@@ -16,6 +16,7 @@
 #include "tests/app/AppRun.hpp"
 #include "tests/app/AppWindowFixture.hpp"
 #include "tests/app/TutorialContent.hpp"
+#include "tests/projects/HomeTestSupport.hpp"
 
 namespace pellix {
 namespace {
@@ -48,6 +49,8 @@ protected:
 };
 
 TEST_F(IdleWindow, TheHomeVideoIsDrawnOnceAFrameAtItsSizeAndMinimisedNothingPlaysOrIsDrawn) {
+    // Three lines of projects: the list is long enough for a drag to take the video out of sight.
+    for (int n = 0; n < 7; ++n) test::storedProject({40, 160, 40});
     test::AppRun run(clock);
     if (auto started = run.start(); !started) GTEST_SKIP() << "skipped: " << started.error();
     ZVRPlayerLooper& video = homeVideo(run);

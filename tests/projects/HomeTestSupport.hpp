@@ -16,6 +16,17 @@
 
 namespace pellix::test {
 
+// A stored makeup project with its original and thumbnail pictures in one colour.
+inline std::shared_ptr<MakeupProject> storedProject(cv::Scalar colour) {
+    auto made = ProjectManager::shared().createProjectForType(ProjectTypeMakeup);
+    EXPECT_TRUE(made.ok()) << made.error();
+    auto project = std::dynamic_pointer_cast<MakeupProject>(made.value());
+    project->setOriginalImage(solidPicture(120, 160, colour));
+    project->setThumbImage(solidPicture(120, 160, colour));
+    settlePictureWrites();
+    return project;
+}
+
 class HomeFixture : public ProjectStoreFixture {
 protected:
     HomeFixture() { ProjectManager::shared().setProjects({}); }
@@ -24,16 +35,7 @@ protected:
         core::RunLoop::runUntilIdle();
     }
 
-    // A stored makeup project with its original and thumbnail pictures in one colour.
-    static std::shared_ptr<MakeupProject> createProject(cv::Scalar colour) {
-        auto made = ProjectManager::shared().createProjectForType(ProjectTypeMakeup);
-        EXPECT_TRUE(made.ok()) << made.error();
-        auto project = std::dynamic_pointer_cast<MakeupProject>(made.value());
-        project->setOriginalImage(solidPicture(120, 160, colour));
-        project->setThumbImage(solidPicture(120, 160, colour));
-        settlePictureWrites();
-        return project;
-    }
+    static std::shared_ptr<MakeupProject> createProject(cv::Scalar colour) { return storedProject(colour); }
     static std::vector<CellModelPtr> fetchedModels() {
         std::vector<CellModelPtr> models;
         SourceInteractor(0).fetch([&](std::vector<CellModelPtr> fetched) { models = std::move(fetched); });

@@ -97,8 +97,10 @@ void SdlHost::close() {
     sdlWindow_ = nullptr;
     surface_ = nullptr;
     // The window system answers the destruction of a window that is already gone with errors,
-    // which arrive as late as SDL's closing of its display.
-    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // which arrive as late as SDL's closing of its display. Over a lost connection SDL's closing
+    // would wait for the server on its second connection, whose loss Xlib answers by ending the
+    // process: the video is left as it is, the process ending without a window system.
+    if (videoStarted_ && !xerrors::connectionLost()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (videoStarted_) xerrors::forget();
     videoStarted_ = false;
 }

@@ -19,6 +19,7 @@ ErrorHandler xlibHandler = nullptr;  // the handler found when ours was installe
 std::atomic<unsigned long> watched{0};
 Display* watchedDisplay = nullptr;
 std::atomic<bool> gone{false};
+std::atomic<bool> lost{false};
 
 int onError(Display* display, XErrorEvent* error) {
     const unsigned long window = watched.load();
@@ -39,6 +40,7 @@ int onConnectionError(Display*) { return 0; }
 // close does.
 void onConnectionLost(Display*, void*) {
     core::log(core::LogLevel::warning, "the connection to the window system ended");
+    lost = true;
     gone = true;
 }
 
@@ -80,5 +82,7 @@ void forget() {
 }
 
 bool windowGone() { return gone.load(); }
+
+bool connectionLost() { return lost.load(); }
 
 }  // namespace pellix::host::xerrors

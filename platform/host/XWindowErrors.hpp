@@ -22,5 +22,7 @@ void beforeDestroying();
 void forget();
 // Whether the watched window is gone: the server said it does not exist, or the connection ended.
 bool windowGone();
+// Whether the connection to the window system ended; for good, as Xlib can no longer use it.
+bool connectionLost();
 
 }  // namespace pellix::host::xerrors

@@ -402,15 +402,30 @@ namespace {
 // How a process ends once a step is applied; run in the child, which ends in it.
 struct ProcessEnd {
     const char* name;
-    std::function<void(WindowedEditor&)> ending;
+    std::function<void(WindowedEditor&, host::test::VirtualDisplay&)> ending;
     std::function<bool(int)> ended;
+    // The ending stops the X server, so the child runs on a server of its own.
+    host::test::VirtualDisplay::Server server = host::test::VirtualDisplay::Server::anyDisplay;
 };
 
 void PrintTo(const ProcessEnd& end, std::ostream* out) { *out << end.name; }
 
+// The window closes as its close does once the window system says it is gone; the process then
+// ends as `pellix edit` does, 0 when the edit was kept.
+[[noreturn]] void endAsTheWindowGoes(WindowedEditor& editor) {
+    bool open = true;
+    for (int i = 0; i < 600 && open; ++i) {
+        editor.screen->view().setNeedsDisplay();
+        open = editor.sdl->runOnce(0.01);
+    }
+    if (open) std::_Exit(4);
+    editor.sdl.reset();
+    std::_Exit(editor.screen->unsavedBecause() ? 1 : 0);
+}
+
 const ProcessEnd kProcessEnds[] = {
     {"Killed",
-     [](WindowedEditor& editor) {
+     [](WindowedEditor& editor, host::test::VirtualDisplay&) {
          const auto project = activeMakeupProject();
          const auto kept = [&] {
              for (const auto& file : {project->editedImagePath(), project->projectImagePath(), project->thumbImagePath()})
@@ -428,19 +443,18 @@ const ProcessEnd kProcessEnds[] = {
      },
      ::testing::KilledBySignal(SIGKILL)},
     {"WindowDestroyedByAnotherClient",
-     [](WindowedEditor& editor) {
+     [](WindowedEditor& editor, host::test::VirtualDisplay&) {
          if (!host::test::endWindowFromAnotherClient(editor.sdl->windowId(), host::test::WindowEnd::destroyed))
              std::_Exit(3);
-         bool open = true;
-         for (int i = 0; i < 600 && open; ++i) {
-             editor.screen->view().setNeedsDisplay();
-             open = editor.sdl->runOnce(0.01);
-         }
-         if (open) std::_Exit(4);
-         editor.sdl.reset();
-         std::_Exit(0);
+         endAsTheWindowGoes(editor);
      },
      ::testing::ExitedWithCode(0)},
+    {"DisplayServerEnded",
+     [](WindowedEditor& editor, host::test::VirtualDisplay& display) {
+         if (!display.endServer()) std::_Exit(3);
+         endAsTheWindowGoes(editor);
+     },
+     ::testing::ExitedWithCode(0), host::test::VirtualDisplay::Server::ownServer},
 };
 
 class AppliedStepTest : public EditorWindowTest, public ::testing::WithParamInterface<ProcessEnd> {};
@@ -448,10 +462,11 @@ class AppliedStepTest : public EditorWindowTest, public ::testing::WithParamInte
 }  // namespace
 
 // An applied step is in the project within moments of its ✓, without the window closing: a
-// process killed afterwards (kill -9), or whose window another client destroys (xdotool
-// windowclose, which ends the app as its close does), leaves the project with the edit.
+// process killed afterwards (kill -9), whose window another client destroys (xdotool
+// windowclose, which ends the app as its close does), or whose X server ends, leaves the project
+// with the edit; the last two end with status 0.
 TEST_P(AppliedStepTest, IsKeptWhateverEndsTheProcessAfterIt) {
-    host::test::VirtualDisplay display;
+    host::test::VirtualDisplay display(GetParam().server);
     if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     {
@@ -466,7 +481,7 @@ TEST_P(AppliedStepTest, IsKeptWhateverEndsTheProcessAfterIt) {
                 editor.brighten(editor.screen->menuBar->bottomSlider().maximumValue());
                 editor.click(WindowedEditor::centre(editor.screen->menuBar->btnDone()));
                 if (editor.screen->menuBar->activeTool() != Tool::None) std::_Exit(5);
-                GetParam().ending(editor);
+                GetParam().ending(editor, display);
             },
             GetParam().ended, "");
 

@@ -10,14 +10,17 @@
 
 namespace pellix::host::test {
 
-VirtualDisplay::VirtualDisplay() {
-    if (const char* display = std::getenv("DISPLAY"); display && *display) {
+VirtualDisplay::VirtualDisplay(Server server) {
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display && server == Server::anyDisplay) {
         available_ = true;
         return;
     }
+    if (display) displayBefore_ = display;
+    const std::string lacking = server == Server::ownServer ? "no X server of its own: " : "no DISPLAY, and ";
     int fds[2];
     if (pipe(fds) != 0) {
-        reason_ = "no DISPLAY, and no pipe to start Xvfb";
+        reason_ = lacking + "no pipe to start Xvfb";
         return;
     }
     server_ = fork();
@@ -36,7 +39,7 @@ VirtualDisplay::VirtualDisplay() {
     close(fds[1]);
     if (server_ < 0) {
         close(fds[0]);
-        reason_ = "no DISPLAY, and Xvfb could not be started";
+        reason_ = lacking + "Xvfb could not be started";
         return;
     }
     // Xvfb writes the display number it took, then a newline.
@@ -46,7 +49,7 @@ VirtualDisplay::VirtualDisplay() {
     while (poll(&wait, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     if (number.empty()) {
-        reason_ = "no DISPLAY, and Xvfb (Debian package xvfb) did not start";
+        reason_ = lacking + "Xvfb (Debian package xvfb) did not start";
         kill(server_, SIGTERM);
         waitpid(server_, nullptr, 0);
         server_ = -1;
@@ -57,10 +60,18 @@ VirtualDisplay::VirtualDisplay() {
 }
 
 VirtualDisplay::~VirtualDisplay() {
-    if (server_ <= 0) return;
-    unsetenv("DISPLAY");
+    if (!available_ || server_ == -1) return;
+    if (displayBefore_) setenv("DISPLAY", displayBefore_->c_str(), 1);
+    else unsetenv("DISPLAY");
+    endServer();
+}
+
+bool VirtualDisplay::endServer() {
+    if (server_ <= 0) return false;
     kill(server_, SIGTERM);
     waitpid(server_, nullptr, 0);
+    server_ = 0;
+    return true;
 }
 
 }  // namespace pellix::host::test

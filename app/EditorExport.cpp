@@ -165,6 +165,12 @@ void MakeupEditingViewController::keepAppliedStep() {
 void MakeupEditingViewController::appliedStepKept(const core::Result<bool>& saved) {
     keepingAppliedStep_ = false;
     if (!saved) core::log(core::LogLevel::warning, "Pellix could not save the project: " + saved.error());
+    // Said once while steps keep failing, in the menu's message line: the user goes on working.
+    if (!saved && !std::exchange(stepNotSavedSaid_, true))
+        menuBar->showMessage("The last step could not be saved: " + saved.error() +
+                                 ". The next step or closing the window tries again.",
+                             stepNotSavedNoticeSeconds);
+    if (saved) stepNotSavedSaid_ = false;
     if (!std::exchange(appliedStepWaiting_, false)) return;
     keepAppliedStep();  // the picture of the last step applied meanwhile, which the canvas holds
 }

@@ -44,6 +44,8 @@ public:
     static constexpr double maskBuildTimeoutSeconds = 60;
     static constexpr const char* processingText = "Processing...";
     static constexpr const char* noFaceDetectedTitle = "No Face Detected";
+    // How long the notice that a step could not be saved stays to be read.
+    static constexpr double stepNotSavedNoticeSeconds = 6;
 
     // The storyboard "Main_Editing", identifier "MakeupEditingViewController".
     static std::shared_ptr<MakeupEditingViewController> instantiate();
@@ -212,7 +214,8 @@ private:
     bool registerAppliedStep(const std::string& action, const img::ImagePtr& before);
     // Keeps the picture of the last applied step in the project without the window waiting, so
     // that whatever ends the process afterwards finds it on disk. One save runs at a time; of the
-    // steps applied meanwhile only the last is saved after it.
+    // steps applied meanwhile only the last is saved after it. A save that fails is said once
+    // until a step is saved again, without stopping the user.
     void keepAppliedStep();
     void appliedStepKept(const core::Result<bool>& saved);
 
@@ -247,6 +250,7 @@ private:
     std::optional<std::string> unsavedBecause_;
     bool keepingAppliedStep_ = false;  // a save of an applied step is on its way
     bool appliedStepWaiting_ = false;  // a step was applied meanwhile
+    bool stepNotSavedSaid_ = false;    // the steps' saves fail, and the user was told
     // A face tool was refused before the screen was shown: the alert comes when it is.
     bool noFaceAlertOnAppear_ = false;
     // Each mask build has a number; an answer for an older number (given up, or overtaken) is dropped.

@@ -1,5 +1,6 @@
 #include "editor/MenuBar.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -11,6 +12,7 @@
 #include "foundation/DeviceWrapper.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Fatal.hpp"
+#include "platform/ui/GraphicsContext.hpp"
 #include "platform/ui/Screen.hpp"
 
 namespace pellix {
@@ -27,6 +29,25 @@ struct Metrics {
     static Metrics current() {
         if (DeviceWrapper::isIpad()) return {72, 120, 92, 90, 40, 16, 34};
         return {56, 84, 62, 60, 34, 10, 30};
+    }
+};
+
+// The message's one line in the middle of the top bar.
+constexpr double messageLineWidth = 220, messageLineHeight = 30;
+// Room above and below the lines of a longer message.
+constexpr double messageMargin = 8;
+
+// The message's text kept clear of its box's rounded sides.
+class MessageLabel : public ui::Label {
+public:
+    static constexpr double inset = 12;
+    using ui::Label::Label;
+    core::Size2D sizeThatFits(core::Size2D size) const override {
+        const core::Size2D text = ui::Label::sizeThatFits({std::max(0.0, size.width - 2 * inset), size.height});
+        return {text.width + 2 * inset, text.height};
+    }
+    void draw(ui::GraphicsContext& context, const core::Rect2D& rect) const override {
+        ui::Label::draw(context, {{rect.minX() + inset, rect.minY()}, {std::max(0.0, rect.width() - 2 * inset), rect.height()}});
     }
 };
 
@@ -106,7 +127,8 @@ void MenuBar::buildInterface() {
     lblSliderValue_->setBackgroundColor(kMenuAccentColour);
     lblSliderValue_->setAlpha(0);
     viewMenuTopBar_->addSubview(lblSliderValue_);
-    labelMessage_ = std::make_shared<ui::Label>(core::Rect2D{{W / 2 - 110, (m.topBar - 30) / 2}, {220, 30}});
+    labelMessage_ = std::make_shared<MessageLabel>(core::Rect2D{
+        {W / 2 - messageLineWidth / 2, (m.topBar - messageLineHeight) / 2}, {messageLineWidth, messageLineHeight}});
     labelMessage_->setAutoresizingMask(staysCentred);
     labelMessage_->setFont(ui::Font::systemFont(14, ui::FontWeight::medium));
     labelMessage_->setTextAlignment(ui::TextAlignment::center);
@@ -609,7 +631,7 @@ void MenuBar::showActionBar(bool show, bool animated) {
     moveBar(*viewActionBar_, &MenuBar::actionBarMoves_, show, animated);
 }
 
-void MenuBar::showMessage(const std::string& text) {
+void MenuBar::showMessage(const std::string& text, double holdSeconds) {
     // Only the message label and the buttons it covers change: the rest of the application keeps
     // taking touches while it shows.
     const std::uint64_t number = ++messageNumber_;
@@ -617,18 +639,33 @@ void MenuBar::showMessage(const std::string& text) {
     labelMessage_->layer().removeAllAnimations();
     topBarComponentContainerView_->setHidden(true);
     labelMessage_->setText(text);
+    placeMessage();
     std::weak_ptr<MenuBar> weak = self();
-    ui::View::animate(messageFadeInSeconds, [this] { labelMessage_->setAlpha(1); }, [weak, number](bool) {
+    ui::View::animate(messageFadeInSeconds, [this] { labelMessage_->setAlpha(1); }, [weak, number, holdSeconds](bool) {
         auto menu = weak.lock();
         if (!menu || menu->messageNumber_ != number) return;
         ui::View::animate(
-            messageFadeOutSeconds, messageHoldSeconds, ui::animationCurveEaseInOut,
+            messageFadeOutSeconds, holdSeconds, ui::animationCurveEaseInOut,
             [&] { menu->labelMessage_->setAlpha(0); },
             [weak, number](bool) {
                 auto shown = weak.lock();
                 if (shown && shown->messageNumber_ == number) shown->topBarComponentContainerView_->setHidden(false);
             });
     });
+}
+
+void MenuBar::placeMessage() {
+    const Metrics m = Metrics::current();
+    const double width = viewMenuTopBar_->bounds().width();
+    const core::Rect2D line{{width / 2 - messageLineWidth / 2, (m.topBar - messageLineHeight) / 2},
+                            {messageLineWidth, messageLineHeight}};
+    labelMessage_->setNumberOfLines(1);
+    if (labelMessage_->sizeThatFits(line.size).width <= messageLineWidth) return labelMessage_->setFrame(line);
+    labelMessage_->setNumberOfLines(0);
+    const double wide = width - 2 * m.margin;
+    const double height = std::max(messageLineHeight,
+                                   labelMessage_->sizeThatFits({wide, ui::TextLayout::unlimited}).height + 2 * messageMargin);
+    labelMessage_->setFrame({{m.margin, line.maxY() - height}, {wide, height}});
 }
 
 void MenuBar::hideSlider() { bottomSlider_->setHidden(true); }

@@ -153,8 +153,10 @@ public:
     virtual void openSmootherTool();
     virtual void openTeethWhiteningTool();
     virtual void openReshapeTool();
-    // A short status line in place of the top bar's buttons, faded in and out (about a second).
-    virtual void showMessage(const std::string& text);
+    // A status line in place of the top bar's buttons, faded in, held and faded out (about a
+    // second unless told). A text longer than the line takes the lines it needs, as wide as the
+    // bar, its box growing from the line's place over the canvas.
+    virtual void showMessage(const std::string& text, double holdSeconds = messageHoldSeconds);
     virtual void showActionBar(bool show, bool animated);
     virtual void showFeatureBar(bool show, bool animated);
 
@@ -220,6 +222,8 @@ private:
     std::shared_ptr<AccessoriesPanel> makePanel(Tool tool);
     std::shared_ptr<FaceEditingToolView> makeToolView(Tool tool);
     std::shared_ptr<MenuBar> self();
+    // The message's box for its text: the line in the top bar's middle when the text fits on it.
+    void placeMessage();
 
     // Shows a feature's strip in place of the current feature view.
     void showStrip(const std::shared_ptr<ActionToolBarCollectionView>& strip);

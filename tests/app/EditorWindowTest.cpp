@@ -397,6 +397,82 @@ TEST_F(EditorWindowTest, ClosingWhenTheEditCannotBeKeptIsRefusedOnceWithAnAlert)
         ui::Application::shared().endIgnoringInteractionEvents();
 }
 
+// A step whose save fails in the background (the disk full) is said once in the menu's message
+// line, with why, while the user goes on: no alert. Another failing step says nothing more; a step
+// saved again ends the failures, and the next failure is said again.
+TEST_F(EditorWindowTest, AStepThatCannotBeSavedIsSaidOnceWithoutStoppingTheUser) {
+    host::test::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    WindowedEditor editor;
+    editor.sdl->setCapturesFrames(true);
+    if (auto opened = editor.open(); !opened) GTEST_SKIP() << "skipped: " << opened.error();
+    test::settlePictureWrites();  // the new project's original and row
+    const auto project = activeMakeupProject();
+    ASSERT_TRUE(project);
+    MenuBar& menu = *editor.screen->menuBar;
+    const ui::Label& message = menu.labelMessage();
+    // A step by clicks, the brightness dragged to the slider's other end than the last step's; ✓,
+    // its save's answer, and the frames of a message's fading in, not of its fading out.
+    bool brighter = false;
+    const auto applyStep = [&](bool diskFull) {
+        brighter = !brighter;
+        editor.brighten(brighter ? menu.bottomSlider().maximumValue() : menu.bottomSlider().minimumValue());
+        std::optional<test::ScopedFileSizeLimit> full;
+        if (diskFull) full.emplace(64 * 1024);
+        host::test::pushClick(*editor.sdl, WindowedEditor::centre(menu.btnDone()));
+        editor.sdl->runOnce(0);
+        test::settlePictureWrites();
+        full.reset();
+        for (double turned = 0; turned < MenuBar::messageFadeInSeconds + 0.1; turned += 1.0 / 60) {
+            editor.clock.clock().advance(1.0 / 60);
+            editor.sdl->runOnce(0);
+        }
+    };
+    const auto notSavedSaid = [&] {
+        return message.layer().presentation().opacity == 1 &&
+               message.text().find("could not be saved") != std::string::npos;
+    };
+    const auto storedEdit = [&] {
+        auto stored = img::Image::load(project->editedImagePath());
+        return stored ? test::pixelBytes(*stored) : std::vector<std::uint8_t>{};
+    };
+
+    applyStep(true);
+    ASSERT_EQ(menu.activeTool(), Tool::None) << "the tool closed with its step";
+    ASSERT_TRUE(notSavedSaid()) << message.text();
+    EXPECT_NE(message.text().find("File too large"), std::string::npos) << "why: " << message.text();
+    EXPECT_FALSE(std::filesystem::exists(project->editedImagePath()));
+    EXPECT_EQ(editor.screen->presentedViewController(), nullptr) << "no alert stops the user";
+    // On screen, read for seconds, while the user's clicks go on.
+    editor.clock.clock().advance(3);
+    editor.sdl->runOnce(0);
+    EXPECT_DOUBLE_EQ(message.layer().presentation().opacity, 1);
+    const double scale = editor.sdl->renderScale();
+    const core::Rect2D box = message.convertRectTo(message.bounds(), nullptr);
+    const cv::Rect shown(int(box.minX() * scale), int(box.minY() * scale), int(box.width() * scale),
+                         int(box.height() * scale));
+    EXPECT_LT(cv::mean(editor.sdl->capturedFrame().mat()(shown))[1], 110) << "the message's dark box is drawn";
+    host::test::pushClick(*editor.sdl, tabCentre(*editor.screen, FeatureIndex::Face));
+    editor.sdl->runOnce(0);
+    EXPECT_EQ(menu.selectedFeature(), std::optional<FeatureIndex>(FeatureIndex::Face));
+    editor.clock.clock().advance(MakeupEditingViewController::stepNotSavedNoticeSeconds);
+    editor.settle();
+    EXPECT_EQ(message.layer().presentation().opacity, 0) << "gone once read";
+
+    applyStep(true);
+    EXPECT_FALSE(notSavedSaid()) << "a second failing step says nothing more";
+
+    applyStep(false);
+    EXPECT_FALSE(notSavedSaid());
+    const auto kept = storedEdit();
+    EXPECT_EQ(kept, test::pixelBytes(editor.container().compareImageRef)) << "the next step saves what is shown";
+
+    applyStep(true);
+    EXPECT_TRUE(notSavedSaid()) << "a failure after a saved step is said again";
+    EXPECT_EQ(storedEdit(), kept) << "the project keeps the step saved last";
+}
+
 namespace {
 
 // How a process ends once a step is applied; run in the child, which ends in it.

@@ -536,6 +536,33 @@ TEST_F(Menu, AMessageReplacesTheTopBarButtonsForAboutASecondWithoutBlockingTouch
     EXPECT_EQ(menu->labelMessage().text(), "Retouch Discarded");
 }
 
+// A message longer than its line takes the lines it needs, as wide as the bar within its margins,
+// its box growing over the canvas from the line's place; a short one after it is on the line again.
+TEST_P(MenuOnDevice, AMessageLongerThanItsLineTakesTheLinesItNeeds) {
+    const ui::Label& message = menu->labelMessage();
+    const core::Rect2D bar = menu->viewMenuTopBar().bounds();
+    menu->showMessage("Retouch Applied");
+    const core::Rect2D line = message.frame();
+    EXPECT_NEAR(line.midX(), bar.midX(), 0.5);
+    EXPECT_NEAR(line.midY(), bar.midY(), 0.5);
+
+    menu->showMessage("The last step could not be saved: cannot write /home/someone/.local/share/pellix/"
+                      "0746A217-3550-4C40-905C-6A46C8182996_edited.png: No space left on device. The next step "
+                      "or closing the window tries again.",
+                      6);
+    const core::Rect2D box = message.frame();
+    EXPECT_GT(box.width(), line.width());
+    EXPECT_LT(box.width(), bar.width());
+    EXPECT_NEAR(box.midX(), bar.midX(), 0.5);
+    EXPECT_DOUBLE_EQ(box.maxY(), line.maxY()) << "grown from the line's place";
+    EXPECT_GT(box.height(), 2 * line.height()) << "several lines";
+    EXPECT_GE(box.height(), message.sizeThatFits({box.width(), ui::TextLayout::unlimited}).height)
+        << "every line in the box";
+
+    menu->showMessage("Retouch Discarded");
+    EXPECT_EQ(message.frame(), line);
+}
+
 TEST_F(Menu, FaceTuningSubToolsAreDeselectedByPart) {
     for (const auto& [part, tool] : {std::pair{0, Tool::Tavro_Face}, std::pair{1, Tool::Tavro_Eye},
                                      std::pair{2, Tool::Tavro_Nose}, std::pair{3, Tool::Tavro_Lip}}) {

@@ -188,11 +188,17 @@ void VQTutorialColView::activeNearestCellToCenter() {
     core::log(line);
     const auto info = getTutorialInfoForIndex(static_cast<std::size_t>(*row));
     if (!info) return;
+    const bool centredAnew = lastCentredRow_ != row;
+    lastCentredRow_ = row;
     hideAllActivityIndicator(*row);
     const ui::IndexPath indexPath{0, *row};
+    const auto cell = card(*row);
     if (info->movieExists() || !info->videoDownloader)
         setPlayerFor(indexPath);
-    else
+    else if (centredAnew || !cell || !cell->isDownloadFailureShown())
+        // A card that says why its download failed goes on saying it while it stays in the middle,
+        // however often the list stops over it: it asks again when tapped, or once another card
+        // has been in the middle.
         downloadThenPlay(indexPath, *info->videoDownloader);
     setHeaderForCurrentPosition();
 }
@@ -240,8 +246,10 @@ void VQTutorialColView::hideAllActivityIndicator(int row) {
 void VQTutorialColView::startDownloadIfNot() {
     const auto row = centredRow();
     const auto info = row ? getTutorialInfoForIndex(static_cast<std::size_t>(*row)) : nullptr;
-    if (info && info->videoDownloader && !info->movieExists() && !info->videoDownloader->isDownloadGoingOn())
+    if (info && info->videoDownloader && !info->movieExists() && !info->videoDownloader->isDownloadGoingOn()) {
+        lastCentredRow_.reset();  // the connection or the app came back: a card that failed asks again
         activeNearestCellToCenter();
+    }
 }
 
 void VQTutorialColView::setPlayerFor(const ui::IndexPath& indexPath) {

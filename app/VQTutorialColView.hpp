@@ -32,9 +32,12 @@ public:
 
     // Shows the list, and from then on each list that replaces it in the catalogue.
     void setTutorials(std::shared_ptr<const TutorialInfoList> list, ui::EdgeInsets insets);
-    // Plays (or downloads, then plays) the card nearest the middle of the list.
+    // Plays (or downloads, then plays) the card nearest the middle of the list. A card whose
+    // download failed downloads again only when it comes to the middle anew.
     void activeNearestCellToCenter();
     void hideAllActivityIndicator(int row);
+    // The centred card downloads when its movie is missing and no download of it goes on, a card
+    // whose download failed too.
     void startDownloadIfNot();
     void setPlayerFor(const ui::IndexPath& indexPath);
     std::shared_ptr<VQTutorialInfo> getTutorialInfoForIndex(std::size_t index) const;
@@ -74,6 +77,7 @@ private:
     std::shared_ptr<SectionHeader> sectionHeader_;
     std::shared_ptr<const TutorialInfoList> arrTutorialInfo_;
     std::optional<ui::IndexPath> indexPathPrevious_;
+    std::optional<int> lastCentredRow_;  // the card in the middle when the list last came to rest
     ui::EdgeInsets edgeInsets_;
     std::vector<std::shared_ptr<core::ObserverToken>> observers_;
 };

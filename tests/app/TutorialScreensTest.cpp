@@ -335,6 +335,71 @@ TEST_F(TutorialScreensTest, AFailedDownloadSaysWhyOnTheCardAndATapTriesAgain) {
     }
 }
 
+// A card whose download failed keeps saying why while it stays in the middle, however many small
+// wheel steps stop the list over it: it asks the server again when tapped, when it comes back to
+// the middle after another card was there, or when the app comes back.
+TEST_F(TutorialScreensTest, AFailedCardAsksAgainWhenTappedOrCentredAnewNotAtEachWheelStep) {
+    content.server->answerWith(404);
+    auto screen = openList(std::string("Whiten"));  // the card above Heal's
+    auto& list = *screen->colViewTutorial;
+    host->advance(0.1);
+    const auto asked = [&] {
+        const auto paths = content.server->paths();
+        return std::count_if(paths.begin(), paths.end(), [](const std::string& path) {
+            return path.find("TutorialVideo03") != std::string::npos;
+        });
+    };
+    // Runs until no card's download goes on and what they said has reached the cards.
+    const auto settle = [&] {
+        ASSERT_TRUE(core::RunLoop::runUntil([&] {
+            for (int row = 0; row < list.numberOfItems(0); ++row)
+                if (list.getTutorialInfoForIndex(row)->videoDownloader->isDownloadGoingOn()) return false;
+            return true;
+        }));
+        core::RunLoop::runUntilIdle();
+    };
+    const core::Point2D over = test::centreInWindow(list);
+    const auto wheelTo = [&](int row, double notches) {
+        for (int step = 0; step < 40 && list.centredRow() != row; ++step) {
+            host->wheel(over, {0, notches});
+            settle();
+        }
+        ASSERT_EQ(list.centredRow(), row);
+    };
+    settle();
+    wheelTo(2, -1);
+    auto heal = std::static_pointer_cast<VQTutorialColViewCell>(list.cellForItem({0, 2}));
+    ASSERT_TRUE(heal);
+    ASSERT_TRUE(heal->isDownloadFailureShown());
+    EXPECT_EQ(asked(), 1);
+    for (int step = 0; step < 3; ++step) {
+        host->wheel(over, {0, -1});
+        ASSERT_EQ(list.centredRow(), 2);
+        EXPECT_TRUE(heal->isDownloadFailureShown()) << "the failure text stays in sight";
+        EXPECT_FALSE(heal->isActivityIndicatorShown());
+        settle();
+    }
+    EXPECT_EQ(asked(), 1) << "asked again at a wheel step";
+
+    const core::Rect2D text = heal->lblDownloadFailure->convertRectTo(heal->lblDownloadFailure->bounds(), nullptr);
+    host->tap({text.midX(), text.midY()});
+    settle();
+    EXPECT_EQ(asked(), 2) << "a tap asks again";
+    ASSERT_TRUE(heal->isDownloadFailureShown());
+
+    wheelTo(3, -1);  // on past Heal to Reshape's card, in small steps
+    EXPECT_EQ(asked(), 2);
+    wheelTo(2, 1);  // and back
+    EXPECT_EQ(asked(), 3) << "centred anew after another card, it asks again";
+    auto& app = ui::Application::shared();
+    app.enterBackground();
+    app.becomeActive();
+    settle();
+    EXPECT_EQ(asked(), 4) << "the app coming back asks again";
+    host->advance(0.5);
+    ASSERT_TRUE(img::Image::make(host->renderFrame(1))->writePNG(test::outputPath("tutorial_failed_centred_anew.png")));
+}
+
 // Minimising stops the clip where it stands, so nothing plays while the window is away;
 // restoring goes on with the card that shows it. A card paused because another took over stays
 // paused.
@@ -610,7 +675,8 @@ TEST_F(SingleTutorialTest, AFailedDownloadStopsTheSpinner) {
     EXPECT_FALSE(fs::exists(UnZipper::getUnzipDestinationWithUuid("TutorialVideo09")));
 }
 
-// The single card says why its movie did not come, and a tap on it tries again.
+// The single card says why its movie did not come, and goes on saying it under the wheel; a tap
+// on it tries again.
 TEST_F(SingleTutorialTest, AFailedDownloadSaysWhyOnTheCardAndATapTriesAgain) {
     content.server->answerWith(503);
     auto screen = showSingle("Nose");
@@ -623,11 +689,19 @@ TEST_F(SingleTutorialTest, AFailedDownloadSaysWhyOnTheCardAndATapTriesAgain) {
     host->advance(0.5);
     ASSERT_TRUE(img::Image::make(host->renderFrame(1))->writePNG(test::outputPath("single_tutorial_failed.png")));
 
-    content.server->answerWith(200);
     const core::Rect2D text = screen->lblDownloadFailure->convertRectTo(screen->lblDownloadFailure->bounds(), nullptr);
+    for (int step = 0; step < 8; ++step) {
+        host->wheel({text.midX(), text.midY()}, {0, -1});
+        host->advance(0.1);
+    }
+    EXPECT_TRUE(screen->isDownloadFailureShown()) << "the wheel over the card hid why";
+    EXPECT_EQ(content.server->paths().size(), 1u) << "the wheel over the card asked again";
+
+    content.server->answerWith(200);
     host->tap({text.midX(), text.midY()});
     EXPECT_FALSE(screen->isDownloadFailureShown());
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return screen->playerView->isPlayerActive; })) << "the second try plays";
+    EXPECT_EQ(content.server->paths().size(), 2u);
     EXPECT_TRUE(fs::exists(UnZipper::getUnzipDestinationWithUuid("TutorialVideo09")));
 }
 

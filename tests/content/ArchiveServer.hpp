@@ -18,8 +18,10 @@
 
 namespace pellix::test {
 
-// Serves the files of a folder over HTTP on a free loopback port, honouring "Range: bytes=N-"
-// with 206 (the server library does), and can misbehave on purpose: answer an error status, close
+// Serves the files of a folder over HTTP on a free loopback port, each with an ETag of its bytes,
+// honouring "Range: bytes=N-" with 206 (the server library does) unless an "If-Range" names
+// another version of the file, which gets the whole file with 200 (the library does not look at
+// If-Range, so the handler does). It can misbehave on purpose: answer an error status, close
 // the connection after some bytes (once), leave out the files' ETag, hold the transfer after some
 // bytes until released, drip a byte at a time after some bytes until released, or send bytes
 // without end. Remembers the path and the Range header of every request. Stops when it goes out
@@ -119,7 +121,20 @@ private:
             return;
         }
         auto body = std::make_shared<std::string>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (validators_) response.set_header("ETag", "\"v1\"");
+        const std::string etag = "\"" + std::to_string(std::hash<std::string>{}(*body)) + "\"";
+        if (validators_) response.set_header("ETag", etag);
+        if (request.has_header("Range") && request.has_header("If-Range") &&
+            (!validators_ || request.get_header_value("If-Range") != etag)) {
+            // The bytes the client holds are of another version: the whole file, in chunks, as the
+            // library would apply the range to a body of known length.
+            response.status = 200;
+            response.set_chunked_content_provider("application/zip", [this, body](std::size_t, httplib::DataSink& sink) {
+                if (!send(*body, 0, body->size(), sink)) return false;
+                sink.done();
+                return true;
+            });
+            return;
+        }
         // The server library answers a range request with 206 and asks for the range's bytes.
         response.set_content_provider(body->size(), "application/zip",
                                       [this, body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {

@@ -225,6 +225,31 @@ TEST_F(TutorialDownloadTest, BytesKeptWithoutAValidatorAreNotJoinedToAnotherFile
     EXPECT_TRUE(fileBytes(folder() / "TutorialVideo01.mov") == newer);
 }
 
+// The archive changed on the server between the cut and the resume: the rest is asked for only
+// if the file is still the version the kept bytes belong to, so the newer archive comes whole,
+// with none of the older one's bytes kept in front of it (the download may take no more bytes
+// than the newer archive has).
+TEST_F(TutorialDownloadTest, ACutTransferOfAFileChangedSinceComesWholeInItsNewVersion) {
+    const fs::path archive = serverFolder / "TutorialVideos/TutorialVideo01.zip";
+    const fs::path newerArchive = root.path() / "newer.zip";
+    const std::string newer = randomBytes(400 * 1024) + "the newer movie";
+    writeZip(newerArchive, {{"TutorialVideo01.mov", newer}});
+    Downloader::Settings capped = settings();
+    capped.maximumBytes = fs::file_size(newerArchive);
+    const auto d = Downloader::initWithUuid("TutorialVideo01", capped);
+    server->cutOnceAfter(fs::file_size(archive) / 2);
+    ASSERT_FALSE(run(*d).ok.value());
+    const auto kept = fs::file_size(folder() / "TutorialVideo01.zip.part");
+    ASSERT_GT(kept, 0u);
+
+    fs::copy_file(newerArchive, archive, fs::copy_options::overwrite_existing);
+    const Heard resumed = run(*d);
+    ASSERT_TRUE(resumed.ok.value()) << resumed.reason;
+    EXPECT_EQ(server->ranges(), (std::vector<std::string>{"", "bytes=" + std::to_string(kept) + "-"}));
+    EXPECT_TRUE(fileBytes(folder() / "TutorialVideo01.mov") == newer);
+    EXPECT_EQ(filesUnder(folder()), std::vector<std::string>{"TutorialVideo01.mov"});
+}
+
 // Going to the background stops the transfer keeping what came, and coming back resumes it from
 // there, whether the stop has ended by then or not (a quick minimise and restore: the transfers'
 // queue looks for the stop about once a second while the server holds, so the restore comes well

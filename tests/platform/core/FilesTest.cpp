@@ -189,14 +189,18 @@ TEST(StalePartials, OnlyThoseOfEndedProcessesForTheAskedFilesGo) {
             {"out.png.0-3.partial", false},
             {"out.png." + ended + "-3.partial.kept", false},
             {"out.png", false},
+            // an output whose own name holds dashes
+            {"shot-edited.png." + ended + "-2.partial", true},
+            {"shot-edited.png." + running + "-2.partial", false},
         };
         for (const auto& c : cases) std::ofstream(where / c.name) << "half a picture";
         const fs::path folder = where / ("out.png." + ended + "-4.partial");
         fs::create_directories(folder);
 
         fs::current_path(where);
-        const auto removed = removeStalePartials(named ? where : fs::path("out.png").parent_path(),
-                                                 [](const std::string& name) { return name == "out.png"; });
+        const auto removed =
+            removeStalePartials(named ? where : fs::path("out.png").parent_path(),
+                                [](const std::string& name) { return name == "out.png" || name == "shot-edited.png"; });
         fs::current_path(before);
 
         std::vector<std::string> expected, got;

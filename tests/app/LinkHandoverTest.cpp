@@ -168,6 +168,33 @@ TEST_F(LinkHandoverTest, AThousandLinksOfEveryKindLeaveOneAlertThatEscapeCloses)
     EXPECT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home", "other"})) << "the last category's screen";
 }
 
+// A newer link closes the alerts an earlier link left and nothing else: a screen the user opened
+// after answering the earlier link's alert stays, with the newer link's alert over it.
+TEST_F(LinkHandoverTest, ANewerLinkLeavesAScreenTheUserOpenedAfterAnEarlierLinksAlert) {
+    launch();
+    auto running = start(std::nullopt);
+    ASSERT_TRUE(running.ok() && running->listening());
+    ASSERT_TRUE(start("pellix://contactus").ok());
+    ASSERT_TRUE(settleUntil([&] { return presentedOnHome<ui::AlertController>() != nullptr; }, 60));
+    click(*presentedOnHome<ui::AlertController>(), "Cancel");
+    settle();
+    ASSERT_FALSE(home()->presentedViewController());
+
+    const ui::Button& menuButton = home()->btnSettings();
+    host->tap(menuButton.convertPointTo({menuButton.bounds().midX(), menuButton.bounds().midY()}, nullptr));
+    settle();
+    const auto menu = presentedOnHome<ui::NavigationController>();
+    ASSERT_TRUE(menu) << "the menu button opens the menu";
+
+    ASSERT_TRUE(start("pellix://contactus").ok());
+    ASSERT_TRUE(settleUntil([&] { return broughtToFront == 2; }, 60));
+    settle();
+    EXPECT_TRUE(home()->presentedViewController() == menu) << "the newer link closed the menu the user opened";
+    const auto offer = std::dynamic_pointer_cast<ui::AlertController>(menu->presentedViewController());
+    ASSERT_TRUE(offer) << "the newer link's alert stands over the menu";
+    EXPECT_EQ(offer->alertTitle(), "Write to support");
+}
+
 // While the mail program holds an earlier link's support mail, later contact links are turned away
 // with a line instead of queueing a message each; once it is settled, the next one opens again.
 TEST_F(LinkHandoverTest, ContactLinksWhileTheMailProgramHoldsAnEarlierOneAreTurnedAway) {

@@ -235,7 +235,12 @@ void MetalCanvasView::applyChanges() {
         return;
     }
     runPendingUndoStates();
-    if (!currentBlend || !pbUndoManager()->canUndo()) return;
+    if (!currentBlend || !pbUndoManager()->canUndo()) {
+        // Nothing to keep, but the steps undone in the tool end with it: no redo may bring them
+        // back into the next tool.
+        clearUndoHistory();
+        return;
+    }
     autoRetouchDeactive = 0;
     draw(currentBlend->blenedTexture(), currentModifiedTexture);
     masksFollowWarp();  // draws the masks through the pass: after its result is kept

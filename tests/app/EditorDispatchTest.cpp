@@ -447,6 +447,69 @@ TEST_F(EditorDispatch, DoneWithoutChangesAddsNoStep) {
     writeScreen("editor-done-without-changes.png");
 }
 
+// A tool's stroke undone, then the tool ended by done or Escape: the steps undone in it end with
+// it, so the next tool (another, or the same again) has nothing to redo, and its redo brings no
+// stroke back. The project's own redo is another matter: a step applied afterwards ends it.
+TEST_F(EditorDispatch, StepsUndoneInAToolEndWithIt) {
+    openWithMasks(test::portraitImage());
+    const auto original = test::pixelBytes(canvas().currentImage());
+    struct Case {
+        const char* name;
+        Tool tool;
+        bool escape;  // ended by Escape, else by done
+        FeatureIndex nextFeature;
+        Tool next;
+    };
+    const Case cases[] = {
+        {"heal, done, then reshape", Tool::Heal, false, FeatureIndex::Face, Tool::Reshape},
+        {"reshape, done, then reshape again", Tool::Reshape, false, FeatureIndex::Face, Tool::Reshape},
+        {"heal, done, then the eyes' tuning", Tool::Heal, false, FeatureIndex::Glimora, Tool::Tavro_Eye},
+        {"heal, Escape, then reshape", Tool::Heal, true, FeatureIndex::Face, Tool::Reshape},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openTool(FeatureIndex::Face, c.tool);
+        stroke({0.4, 0.45}, {0.6, 0.5});
+        ASSERT_NE(test::drawnBytes(canvas()), original) << "the stroke changed the picture";
+        tap(menu().btnUndo());
+        settle();
+        ASSERT_TRUE(menu().btnRedo().isEnabled());
+        if (c.escape) host->press(ui::KeyCommand::escape);
+        else tap(menu().btnDone());
+        settle();
+        EXPECT_TRUE(test::pixelBytes(canvas().currentImage()) == original);
+
+        openTool(c.nextFeature, c.next);
+        EXPECT_FALSE(menu().btnRedo().isHidden()) << "the next tool shows its strokes' undo";
+        EXPECT_FALSE(menu().btnRedo().isEnabled()) << "nothing of the tool before is left to redo";
+        host->press(ui::KeyCommand::redo);
+        settle();
+        EXPECT_TRUE(test::drawnBytes(canvas()) == original) << "a redo brings no stroke back";
+        tap(menu().btnCancel());
+        settle();
+        if (c.nextFeature != FeatureIndex::Face) tapTab(FeatureIndex::Face);
+    }
+
+    // A reshape applied and undone in the project, then a heal applied: the project has no redo.
+    openTool(FeatureIndex::Face, Tool::Reshape);
+    stroke({0.45, 0.35}, {0.55, 0.35});
+    tap(menu().btnDone());
+    settle();
+    tap(menu().btnUndo());
+    settle();
+    ASSERT_TRUE(menu().btnRedo().isEnabled());
+    openTool(FeatureIndex::Face, Tool::Heal);
+    stroke({0.4, 0.45}, {0.6, 0.5});
+    tap(menu().btnDone());
+    settle();
+    const auto healed = test::pixelBytes(canvas().currentImage());
+    ASSERT_NE(healed, original);
+    EXPECT_FALSE(menu().btnRedo().isEnabled());
+    tap(menu().btnRedo());
+    settle();
+    EXPECT_TRUE(test::pixelBytes(canvas().currentImage()) == healed) << "the reshape undone stays undone";
+}
+
 TEST_F(EditorDispatch, MaskBuildsShowProcessingAndGiveUpWithAMessageWhenTheyHang) {
     openWithMasks(test::portraitImage());
     // Holds the mask-processing queue, as a build that never ends would.

@@ -315,7 +315,7 @@ void MakeupEditingViewController::menuBarDidApply(Tool activeTool) { finishTool(
 void MakeupEditingViewController::menuBarDidCancel(Tool activeTool) { finishTool(false, activeTool); }
 
 void MakeupEditingViewController::finishTool(bool apply, Tool tool) {
-    looksOfFaces_.clear();
+    faceLooks_.endTool();
     GLCanvasContainerView& canvas = *canvasView;
     canvas.setShouldControlTouch(false);
     // The picture as of the last applied step: what undoing this tool must bring back.
@@ -409,25 +409,25 @@ void MakeupEditingViewController::menuBarDidSelectLightFX(const std::shared_ptr<
 void MakeupEditingViewController::menuBarDidSelectLip(const std::shared_ptr<LipRecolorModel>& lip) {
     if (!lip) return buildMask(MaskKind::lip);
     menuBar->updateUndoRedoButtons(std::nullopt);
-    canvasView->activateLipRecolor(lip);
-    rememberLookOfFace(lip);
+    chooseLookOfFace(lip, [&] { canvasView->activateLipRecolor(lip); });
 }
 
 void MakeupEditingViewController::menuBarDidSelectEyelash(const std::shared_ptr<EyelashModel>& eyelash) {
     menuBar->updateUndoRedoButtons(std::nullopt);
-    canvasView->activateEyelash(eyelash);
-    if (eyelash) rememberLookOfFace(eyelash);
+    if (!eyelash) return canvasView->activateEyelash(nullptr);
+    chooseLookOfFace(eyelash, [&] { canvasView->activateEyelash(eyelash); });
 }
 
 void MakeupEditingViewController::menuBarDidSelectHair(const std::shared_ptr<HairRecolorModel>& hair) {
     if (!hair) return buildMask(MaskKind::hair);
     menuBar->updateUndoRedoButtons(std::nullopt);
-    canvasView->activateHairRecolor(hair);
-    rememberLookOfFace(hair);
+    chooseLookOfFace(hair, [&] { canvasView->activateHairRecolor(hair); });
 }
 
-void MakeupEditingViewController::rememberLookOfFace(PanelRecord::Record look) {
-    looksOfFaces_.insert_or_assign(currentFaceIndex, std::move(look));
+void MakeupEditingViewController::chooseLookOfFace(const PanelRecord::Record& look, const std::function<void()>& draw) {
+    faceLooks_.choose(currentFaceIndex, look);
+    draw();
+    menuBar->showTuneValues();
 }
 
 void MakeupEditingViewController::menuBarNeedsTeethMask() { buildMask(MaskKind::teeth); }
@@ -481,8 +481,9 @@ void MakeupEditingViewController::showLookOfNewFace() {
     const Tool tool = menuBar->activeTool();
     const auto panel = makeupOfOneFace(tool) ? menuBar->panel(tool) : nullptr;
     if (!panel) return;
-    const auto look = looksOfFaces_.find(currentFaceIndex);
-    panel->showChoice(look == looksOfFaces_.end() ? std::nullopt : std::optional(look->second));
+    faceLooks_.leaveFace();
+    panel->showChoice(faceLooks_.lookOf(currentFaceIndex));
+    menuBar->dropPanelItem();
 }
 
 void MakeupEditingViewController::loadMasksOfNewFace() {

@@ -1,5 +1,5 @@
 #pragma once
-#include <map>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +8,7 @@
 #include "app/AdBannerView.hpp"
 #include "app/EditorToolTable.hpp"
 #include "app/ExportManager.hpp"
+#include "app/FaceLooks.hpp"
 #include "app/FaceSwapView.hpp"
 #include "canvas/GLCanvasContainerView.hpp"
 #include "editor/MenuBar.hpp"
@@ -195,10 +196,12 @@ private:
     // as the tool's project step, and the tool goes on with the new face's own masks.
     void keepMakeupOfFaceLeft();
     void loadMasksOfNewFace();
-    // The open makeup tool's panel shows the look the face now edited was given with it.
+    // The open makeup tool's panel shows the look the face now edited was given with it, and no
+    // sliders: they come with the next look chosen, as when the tool opened.
     void showLookOfNewFace();
-    // The look last given to the current face with the open makeup tool.
-    void rememberLookOfFace(PanelRecord::Record look);
+    // A look chosen for the current face with the open makeup tool: its tunes take that face's
+    // values before the canvas draws it, and the menu's sliders show them.
+    void chooseLookOfFace(const PanelRecord::Record& look, const std::function<void()>& draw);
 
     void chooseTool(Tool tool);
     void scheduleRetouchToggle();
@@ -256,8 +259,7 @@ private:
     // Each mask build has a number; an answer for an older number (given up, or overtaken) is dropped.
     std::uint64_t maskBuild_ = 0;
     bool maskBuildRunning_ = false;
-    // The looks given to each face (by index) with the open makeup tool, until it closes.
-    std::map<int, PanelRecord::Record> looksOfFaces_;
+    FaceLooks faceLooks_;
 };
 
 std::shared_ptr<MakeupProject> activeMakeupProject();

@@ -136,6 +136,12 @@ public:
     virtual void setUpAccessoriesToolView();
     // The editor's tunes for the active entry; an empty list, or no active entry, changes nothing.
     virtual void setTunes(const TuneList& tunes);
+    // The sliders moved to where the active entry's tunes stand, once the delegate has given an
+    // item the values of the face it is chosen for.
+    void showTuneValues();
+    // The panel tool's entry as when the tool opened: no item, no sliders (another face is edited,
+    // and no item acts on it yet).
+    void dropPanelItem();
     // Switches to the feature's strip (or, for Filters and Accessories, straight to their tool).
     virtual void showFeature(FeatureIndex feature);
     virtual void showFaceTools();

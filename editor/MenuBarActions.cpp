@@ -251,15 +251,27 @@ void MenuBar::prepareSliderForItem() {
     labelMessage_->setAlpha(0);
     bottomSlider_->setMinimumValue(0);
     bottomSlider_->setMaximumValue(100);
-    bottomSlider_->setValue(activeTune()->sliderValue);
     const Tool tool = activeTool();
     if ((tool == Tool::Lip || tool == Tool::Hair) && extendedMenubar_) {
         ui::Slider& slider = extendedMenubar_->slider();
         slider.setMinimumValue(0);
         slider.setMaximumValue(100);
-        slider.setValue(extendedTune()->value * 100);
         extendedMenubar_->setHidden(false);
     }
+    showTuneValues();
+}
+
+void MenuBar::showTuneValues() {
+    if (const TunePtr tune = activeTune()) bottomSlider_->setValue(tune->sliderValue);
+    if (const TunePtr second = extendedTune(); second && extendedMenubar_)
+        extendedMenubar_->slider().setValue(second->value * 100);
+}
+
+void MenuBar::dropPanelItem() {
+    const Tool tool = activeTool();
+    activeToolItem_ = std::make_shared<ToolItem>("", "", tool, panelTunes(tool));
+    bottomSlider_->setHidden(true);
+    hideView(extendedMenubar_.get());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -721,18 +721,23 @@ std::vector<int> facesFromLeft() {
 
 }  // namespace
 
-// A colour given to one face, then "Faces" and another face: the strip shows that face's own
-// choice (none yet), and a tap on the chip just used colours that face too; back on the first
-// face, its chip is marked again.
-TEST_F(EditorDispatch, AnotherFaceChosenInAColourToolShowsItsOwnChoiceAndTakesTheSameChip) {
+// A colour given to one face and its sliders lowered, then "Faces" and another face: the strip
+// shows that face's own choice (none yet) and no sliders, as nothing acts on that face yet; a tap
+// on the chip just used colours that face too, from the chip's values before the first face
+// lowered them; back on the first face, its chip is marked again, and chosen again it has the
+// values that face gave it. The tool done, opened again and a face chosen: nothing is marked, the
+// looks ended with the tool.
+TEST_F(EditorDispatch, AnotherFaceChosenInAColourToolShowsItsOwnChoiceAndTakesTheSameChipWithItsOwnValues) {
     const struct {
         const char* photo;
         Tool tool;
         const char* category;
         int chip;
-    } cases[] = {{"2007_007763.jpg", Tool::Lip, "Matte", 0}, {"2008_001322.jpg", Tool::Hair, "Fashion", 5}};
+    } cases[] = {{"2007_007763.jpg", Tool::Lip, "Matte", 0},
+                 {"2008_001322.jpg", Tool::Hair, "Fashion", 5},
+                 {"2008_001322.jpg", Tool::Eye, "Dramatic", 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.photo);
+        SCOPED_TRACE(std::string(c.tool.rawValue()));
         open(test::facePhoto(c.photo));
         ASSERT_GE(MaskManager::shared().faceCount(), 2);
         const int first = facesFromLeft().back(), second = facesFromLeft().front();
@@ -750,16 +755,17 @@ TEST_F(EditorDispatch, AnotherFaceChosenInAColourToolShowsItsOwnChoiceAndTakesTh
         tap(*panel.accessoriesCategoryView()->cellForItem({0, int(category - categories.begin())}));
         settle();
         AccessoryCategoryItemView& strip = *panel.accessoryCategoryItemView();
-        const auto chip = (*strip.models())[std::size_t(c.chip)];
-        // The chip by its place on the screen; its colour comes down first, then it takes effect.
-        const auto tapChip = [&] {
-            const auto row = std::find(strip.models()->begin(), strip.models()->end(), chip) - strip.models()->begin();
+        const auto chip = (*strip.models())[std::size_t(c.chip)], otherChip = (*strip.models())[std::size_t(c.chip + 1)];
+        // A chip by its place on the screen; its colour comes down first, then it takes effect.
+        const auto tapChip = [&](const AccessoryCategoryItemModelPtr& item = nullptr) {
+            const auto tapped = item ? item : chip;
+            const auto row = std::find(strip.models()->begin(), strip.models()->end(), tapped) - strip.models()->begin();
             const auto cell = strip.cellForItem(ui::IndexPath{0, int(row)});
             ASSERT_TRUE(cell) << "the chip is shown";
             tap(*cell);
             ASSERT_TRUE(waitFor([&] {
                 settle(0.1);
-                return chip->isSelected && !strip.pendingItem();
+                return tapped->isSelected && !strip.pendingItem();
             }, 60)) << "the chip was taken";
             settle();
         };
@@ -769,20 +775,47 @@ TEST_F(EditorDispatch, AnotherFaceChosenInAColourToolShowsItsOwnChoiceAndTakesTh
             pickFace(face);
             waitForMasks();
         };
+        const ui::Slider& intensity = menu().bottomSlider();
+        const ui::View& secondBar = *menu().extendedMenubar();
+        const ui::Slider* secondSlider = c.tool == Tool::Eye ? nullptr : &menu().extendedMenubar()->slider();
 
         tapChip();
+        ASSERT_FALSE(intensity.isHidden());
+        ASSERT_EQ(secondBar.isHidden(), !secondSlider);
+        const double intensityAsMet = intensity.value(), secondAsMet = secondSlider ? secondSlider->value() : 0;
+        slideTo(0);
+        if (secondSlider) slideTo(0, secondSlider);
+        ASSERT_LT(intensity.value(), 5) << "the first face's intensity lowered";
+        ASSERT_LT(secondSlider ? secondSlider->value() : 0, 5);
+
         chooseFace(second);
         EXPECT_EQ(canvas().currentFaceIndex, second);
         EXPECT_FALSE(chip->isSelected) << "the other face has no colour yet";
         for (const auto& item : *strip.models()) EXPECT_FALSE(item->isSelected);
+        EXPECT_TRUE(intensity.isHidden()) << "no slider while nothing acts on the face";
+        EXPECT_TRUE(secondBar.isHidden());
         const auto before = test::drawnBytes(canvas());
         tapChip();
         EXPECT_TRUE(test::drawnBytes(canvas()) != before) << "the chip colours the face edited now";
+        EXPECT_FALSE(intensity.isHidden());
+        EXPECT_NEAR(intensity.value(), intensityAsMet, 0.5) << "the face's own values, not the first face's";
+        EXPECT_NEAR(secondSlider ? secondSlider->value() : 0, secondAsMet, 0.5);
         writeScreen(std::string("editor-same-chip-second-face-") + std::string(c.tool.rawValue()) + ".png");
 
         chooseFace(first);
         EXPECT_TRUE(chip->isSelected) << "the first face shows its own colour";
+        EXPECT_TRUE(intensity.isHidden()) << "its colour is kept in the picture, out of the sliders' reach";
+        tapChip(otherChip);
+        tapChip();
+        EXPECT_LT(intensity.value(), 5) << "the chip chosen again for the first face has the values it gave it";
         tap(menu().btnDone());
+        settle();
+
+        openTool(FeatureIndex::Makeup, c.tool);
+        waitForMasks();
+        chooseFace(first);
+        for (const auto& item : *strip.models()) EXPECT_FALSE(item->isSelected) << "nothing of the tool's last time is marked";
+        tap(menu().btnCancel());
         settle();
     }
 }
@@ -971,7 +1004,7 @@ TEST_F(EditorDispatch, ALipColourAfterAReshapeCoversTheLipsWhereTheWarpTookThem)
 }
 
 // Picking another face while the lip colour's Brightness strip is up: nothing of the editor lies
-// over a face's box while the picker shows, and the strip is back once a face is chosen.
+// over a face's box while the picker shows, and the strip is back once the face chosen has a colour.
 TEST_F(EditorDispatch, TheFacePickerShowsEveryFacesBoxWithNothingOverIt) {
     const auto photo = test::facePhoto("2008_002079.jpg");
     ASSERT_TRUE(photo);
@@ -1005,6 +1038,10 @@ TEST_F(EditorDispatch, TheFacePickerShowsEveryFacesBoxWithNothingOverIt) {
     }
     EXPECT_TRUE(stripOverAFace) << "a face of this photo lies where the strip stands";
     pickFace(1);
-    EXPECT_FALSE(strip->isHidden()) << "the strip is back with the tool";
-    EXPECT_FALSE(shown().btnMaskEdit->isHidden()) << "and so is the mask button";
+    waitForMasks();
+    EXPECT_FALSE(shown().btnMaskEdit->isHidden()) << "the mask button is back with the tool";
+    EXPECT_TRUE(strip->isHidden()) << "the face chosen has no colour for the strip to change yet";
+    menu().didSelectItem(Tool::Lip, PanelRecord::of(test::redLips()));
+    settle();
+    EXPECT_FALSE(strip->isHidden()) << "the strip is back with the face's colour";
 }

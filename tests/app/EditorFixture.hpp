@@ -191,9 +191,10 @@ public:
         }
         settle(1);
     }
-    // The tool slider dragged from its thumb to a value (0 … 100 of its track).
-    void slideTo(double value) {
-        const ui::Slider& s = menu().bottomSlider();
+    // A slider (the tool slider unless another is named) dragged from its thumb to a value (0 … 100
+    // of its track).
+    void slideTo(double value, const ui::Slider* slider = nullptr) {
+        const ui::Slider& s = slider ? *slider : menu().bottomSlider();
         const auto at = [&](double v) {
             const core::Rect2D t = s.thumbRect(s.bounds(), s.trackRect(s.bounds()), v);
             return s.convertPointTo({t.midX(), t.midY()}, nullptr);

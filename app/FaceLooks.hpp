@@ -1,0 +1,46 @@
+#pragma once
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "editor/AccessoriesPanel.hpp"
+
+namespace pellix {
+
+// What the open makeup tool gave each face of the picture (by index), and the slider values each
+// face gave each look in this editor. A look's tunes are one set for every face (a panel hands
+// over one record per colour), so a look chosen for a face first takes that face's own values:
+// those it last had on that face, else those it had when this editor first used it; never the
+// values another face gave it. Main thread only.
+class FaceLooks {
+public:
+    using Look = PanelRecord::Record;
+
+    // The look the face was last given with the open tool; none once the tool ended.
+    std::optional<Look> lookOf(int face) const;
+    // The look chosen for the face: the look the sliders drove until now keeps their values for
+    // its face, and the chosen look's tunes take the values of this face.
+    void choose(int face, const Look& look);
+    // Another face is edited: the sliders drive no look any more, and what they set stays the
+    // values of the face left.
+    void leaveFace();
+    // The tool ended: the faces' looks are forgotten; the values they gave stay for the next time.
+    void endTool();
+
+private:
+    struct TuneValues {
+        float value, sliderValue;
+    };
+    using Values = std::vector<TuneValues>;
+    static Values valuesOf(const Look& look);
+    static void give(const Look& look, const Values& values);
+
+    std::map<int, Look> looks_;
+    // The face and the look the sliders drive now.
+    std::optional<std::pair<int, Look>> driven_;
+    std::map<Look, Values> asFirstUsed_;
+    std::map<std::pair<int, Look>, Values> valuesOfFaces_;
+};
+
+}  // namespace pellix

@@ -46,13 +46,23 @@ target_compile_definitions(pellix_platform_core PRIVATE
   PELLIX_BUILD_RESOURCES="${PROJECT_BINARY_DIR}/resources"
   PELLIX_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources")
 
-# The longest suites start first, so that running suites side by side ends with short ones.
-set(pellix_suite_costs app 100 face 90 canvas 80 effects 70 panels 60 foundation 50)
+# The longest suites start first, so that running suites side by side ends with short ones: a
+# fresh build tree has no times of its own yet (ctest keeps them in Testing/ after a run). Each
+# part of a suite run in numbered parts starts as early as the whole would. The order is that of
+# the AddressSanitizer run, the longest, on two CPUs: the app's halves, the face suite, the vision
+# suite, the canvas suite's halves, then the projects, panels and machine-learning suites.
+set(pellix_suite_costs app 100 face 90 platform_vision 80 canvas 70 projects 50 panels 50 effects 50
+    platform_ml 40 editor 30 foundation 30 platform_host 20)
 while(pellix_suite_costs)
   list(POP_FRONT pellix_suite_costs suite cost)
   if(TEST ${suite})
     set_tests_properties(${suite} PROPERTIES COST ${cost})
   endif()
+  foreach(part RANGE 1 8)
+    if(TEST ${suite}_${part})
+      set_tests_properties(${suite}_${part} PROPERTIES COST ${cost})
+    endif()
+  endforeach()
 endwhile()
 
 # The mask editor's tests hand the edited masks to the lip colour pass, as the editor does, and

@@ -8,7 +8,9 @@ find_package(X11 REQUIRED)
 pellix_module(platform_host    platform/host    DEPS pellix_platform_ui SDL2::SDL2 X11::X11)
 # Xlib's names would clash with others in a batch.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/host/XWindowErrors.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-pellix_module(platform_vision  platform/vision  DEPS pellix_platform_image dlib::dlib)
+# The face finder's tests run dlib's own detector for the boxes it must match: unoptimised under
+# the address sanitizer, that alone took 81 s on two CPUs of a loaded machine (2 s in Release).
+pellix_module(platform_vision  platform/vision  OPTIMISED_TESTS DEPS pellix_platform_image dlib::dlib)
 pellix_module(platform_ml      platform/ml      DEPS pellix_platform_image opencv)
 pellix_module(platform_filters platform/filters DEPS pellix_platform_gpu pellix_platform_image)
 pellix_module(platform_net     platform/net     DEPS pellix_platform_image CURL::libcurl)

@@ -1,11 +1,12 @@
-# pellix_module(<name> <folder> [SHARDS <n>] [DEPS <targets...>])
+# pellix_module(<name> <folder> [OPTIMISED_TESTS] [SHARDS <n>] [DEPS <targets...>])
 # One static library per folder, its sources found by glob so new classes need no CMake edit.
 # A folder with no sources yet becomes an interface target so others can already depend on it.
 # Tests in tests/<folder>/*.cpp become the executable test_<name>, one CTest entry; with SHARDS,
 # a long suite is that many entries (<name>_1, <name>_2, ...), each running its share of the tests,
-# so that several CPUs share it.
+# so that several CPUs share it. OPTIMISED_TESTS: the tests' own code is optimised in the sanitizer
+# builds too, for suites whose tests work out their expected answers at length.
 function(pellix_module name dir)
-  cmake_parse_arguments(M "" "SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "OPTIMISED_TESTS" "SHARDS" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
   if(srcs)
     add_library(pellix_${name} STATIC ${srcs})
@@ -27,7 +28,7 @@ function(pellix_module name dir)
     # the inactive member of an inlined variant's destructor for an uninitialised one. Under a
     # sanitizer it is not optimised at all: that halves its compile time and adds a few percent
     # to the run.
-    if(PELLIX_SANITIZE OR PELLIX_TSAN)
+    if((PELLIX_SANITIZE OR PELLIX_TSAN) AND NOT M_OPTIMISED_TESTS)
       set(test_optimisation -O0)
     else()
       set(test_optimisation -O1)

@@ -12,6 +12,7 @@ function(pellix_module name dir)
     add_library(pellix_${name} STATIC ${srcs})
     target_include_directories(pellix_${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(pellix_${name} PUBLIC ${M_DEPS})
+    pellix_precompiled(pellix_${name} code)
   else()
     add_library(pellix_${name} INTERFACE)
     target_include_directories(pellix_${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -23,21 +24,13 @@ function(pellix_module name dir)
   if(tests AND NOT name IN_LIST PELLIX_SKIP_TESTS)
     add_executable(test_${name} ${tests})
     target_link_libraries(test_${name} PRIVATE pellix_${name} pellix_testsupport GTest::gtest_main GTest::gmock)
-    # The tests' own code is optimised lightly: it costs most of a build to compile and little to
-    # run, while the code under test keeps the build's optimisation. At that level GCC 12 takes
-    # the inactive member of an inlined variant's destructor for an uninitialised one. Under a
-    # sanitizer it is not optimised at all: that halves its compile time and adds a few percent
-    # to the run.
-    if((PELLIX_SANITIZE OR PELLIX_TSAN) AND NOT M_OPTIMISED_TESTS)
-      set(test_optimisation -O0)
+    target_compile_options(test_${name} PRIVATE ${PELLIX_TEST_OPTIONS})
+    if(M_OPTIMISED_TESTS AND NOT PELLIX_TEST_OPTIMISATION STREQUAL "-O1")
+      # After the options above, so it wins; the tests' precompiled header, made unoptimised,
+      # does not fit it.
+      target_compile_options(test_${name} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-O1>")
     else()
-      set(test_optimisation -O1)
-    endif()
-    target_compile_options(test_${name} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:${test_optimisation};-Wno-maybe-uninitialized>")
-    # Unoptimised, the undefined-behaviour checks nearly double the tests' compile time: they
-    # watch the code under test, and the tests' own code keeps the address checks alone.
-    if(PELLIX_SANITIZE)
-      target_compile_options(test_${name} PRIVATE -fno-sanitize=undefined)
+      pellix_precompiled(test_${name} tests)
     endif()
     set(environment "PELLIX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;PELLIX_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
     if(M_SHARDS)

@@ -87,12 +87,14 @@ core::Result<bool> Project::remove() {
     context->deleteObject(dto_);
     // The store remembers the deletion: pictures a cut-short removal leaves are then known to go,
     // and no others are ever taken for them.
-    if (auto removed = context->insert(RemovedProjectDTO::entity, {{"guid", dto_->guid()}}); !removed) {
-        context->rollback();
+    // A failure takes back this removal alone: a new project's row waiting for its original stays.
+    auto removed = context->insert(RemovedProjectDTO::entity, {{"guid", dto_->guid()}});
+    if (!removed) {
+        context->rollback({dto_});
         return core::Error{removed.error()};
     }
     if (auto saved = saveProjectStore(*context); !saved) {
-        context->rollback();
+        context->rollback({dto_, removed.value()});
         return saved;
     }
     for (const auto& file : files) removeFileAtPath(file);

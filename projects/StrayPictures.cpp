@@ -63,14 +63,16 @@ core::Result<std::vector<std::shared_ptr<Row>>> allRows(support::ObjectContext& 
         context, {}, [](support::FetchRequest& request) { request.includesSubentities = true; });
 }
 
-// The row of a project found only as pictures, its thumbnail made when missing.
-core::Result<bool> recordAgain(support::ObjectContext& context, const std::string& guid, const PictureSet& set) {
+// The row of a project found only as pictures, its thumbnail made when missing; the row joins `made`.
+core::Result<bool> recordAgain(support::ObjectContext& context, const std::string& guid, const PictureSet& set,
+                               std::vector<std::shared_ptr<support::ZVCoreObject>>& made) {
     const auto created = std::chrono::file_clock::to_sys(set.originalWritten);
     auto row = support::ZVCoreObject::insertIntoContext<MakeupDTO>(
         context, {{"guid", guid},
                   {"creationDate", support::storedDate(std::chrono::time_point_cast<support::Date::duration>(created))},
                   {"projectType", ProjectTypeMakeup}});
     if (!row) return core::Error{row.error()};
+    made.push_back(row.value());
     if (set.files.contains("thumb")) return true;
     const auto project = std::make_shared<MakeupProject>(row.value());
     const auto picture = set.files.contains("edited") ? project->editedImage() : project->originalImage();
@@ -90,6 +92,8 @@ core::Result<std::size_t> settleStrayPictures(support::ObjectContext& context, c
     std::set<std::string> stored;
     for (const auto& row : rows.value()) stored.insert(row->guid());
     auto pictures = picturesByGuid(folder);
+    // What a failure takes back: this settling's changes alone, never another's still pending.
+    std::vector<std::shared_ptr<support::ZVCoreObject>> changed;
 
     for (const auto& deletion : removed.value()) {
         const auto set = pictures.find(deletion->guid());
@@ -100,20 +104,23 @@ core::Result<std::size_t> settleStrayPictures(support::ObjectContext& context, c
             left = set->second.newest > settledBefore || !removeAll(set->second);
             pictures.erase(set);
         }
-        if (!left) context.deleteObject(deletion);
+        if (!left) {
+            context.deleteObject(deletion);
+            changed.push_back(deletion);
+        }
     }
 
     std::size_t recovered = 0;
     for (const auto& [guid, set] : pictures) {
         if (stored.contains(guid) || !set.files.contains("original") || set.newest > settledBefore) continue;
-        if (auto recorded = recordAgain(context, guid, set); !recorded) {
-            context.rollback();
+        if (auto recorded = recordAgain(context, guid, set, changed); !recorded) {
+            context.rollback(changed);
             return core::Error{recorded.error()};
         }
         ++recovered;
     }
     if (auto saved = saveProjectStore(context); !saved) {
-        context.rollback();
+        context.rollback(changed);
         return core::Error{saved.error()};
     }
     return recovered;

@@ -464,6 +464,25 @@ void ObjectContext::rollback() {
     deleted_.clear();
 }
 
+void ObjectContext::rollback(const std::vector<std::shared_ptr<ZVCoreObject>>& objects) {
+    for (const auto& o : objects) {
+        if (!o || o->context_.lock().get() != this) continue;
+        if (o->state_ == ZVCoreObject::State::inserted) {
+            std::erase(inserted_, o);
+            heldBack_.erase(o.get());
+            o->state_ = ZVCoreObject::State::removed;
+        } else if (o->state_ == ZVCoreObject::State::deleting) {
+            std::erase(deleted_, o);
+            o->state_ = ZVCoreObject::State::stored;
+        }
+        if (o->storedValues_) {
+            o->values_ = std::move(*o->storedValues_);
+            o->storedValues_.reset();
+            std::erase(updated_, o);
+        }
+    }
+}
+
 }  // namespace pellix::support
 
 namespace pellix::support {

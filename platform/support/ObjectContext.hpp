@@ -53,6 +53,8 @@ public:
     core::Result<bool> save();
     // Forgets every pending change: inserted objects leave, changed values go back, deletions are undone.
     void rollback();
+    // The same for these objects alone: the other pending changes stay, held-back insertions too.
+    void rollback(const std::vector<std::shared_ptr<ZVCoreObject>>& objects);
     bool hasChanges() const;
 
     // What a damaged store file still gave back, by root entity (whose table holds the rows of

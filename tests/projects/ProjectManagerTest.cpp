@@ -23,6 +23,7 @@
 #include "projects/ProjectManager.hpp"
 #include "projects/ProjectType.hpp"
 #include "projects/StorageSpace.hpp"
+#include "projects/StrayPictures.hpp"
 #include "tests/projects/ProjectTestSupport.hpp"
 #include "tests/support/FileSizeLimit.hpp"
 #include "tests/support/ReadOnlyFolder.hpp"
@@ -256,6 +257,49 @@ TEST_F(ProjectManagerTest, StoreErrorsReachTheCaller) {
     ASSERT_TRUE(stored.has_value());
     EXPECT_FALSE(stored->ok());
     EXPECT_NE(stored->error().find("database or disk is full"), std::string::npos);
+}
+
+// A save that fails takes back only what it changed: a new project still waiting for its original
+// keeps its row, and is stored with the original, whether a removal's save failed or the start's
+// settling of pictures without a row.
+TEST_F(ProjectManagerTest, AFailedSaveTakesBackOnlyWhatItChanged) {
+    const struct {
+        const char* name;
+        const char* refusal;
+        std::function<core::Result<bool>(Project& stored)> failing;
+    } cases[] = {
+        {"a removal", "CREATE TRIGGER refuse BEFORE DELETE ON ProjectDTO BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END",
+         [](Project& stored) { return stored.remove(); }},
+        {"settling pictures without a row",
+         "CREATE TRIGGER refuse BEFORE INSERT ON ProjectDTO BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END",
+         [](Project&) -> core::Result<bool> {
+             const auto stray = core::Paths::documents() / (core::makeUuidString() + "_original.png");
+             EXPECT_TRUE(PictureFileWriter::shared().writeNow(test::solidPicture(8, 8, {1, 2, 3}), {}, stray, "test").ok());
+             const auto settled =
+                 settleStrayPictures(*store(), core::Paths::documents(), fs::file_time_type::clock::now() + std::chrono::hours(1));
+             if (!settled) return core::Error{settled.error()};
+             return true;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectManager manager;
+        const auto stored = createWithPicture(manager);
+        const auto waiting = manager.createProjectForType(ProjectTypeMakeup).value();
+        refuseInStore(c.refusal);
+        const auto failed = c.failing(*stored);
+        ASSERT_FALSE(failed.ok());
+        EXPECT_NE(failed.error().find("disk I/O error"), std::string::npos) << failed.error();
+        refuseInStore("DROP TRIGGER refuse");
+        std::optional<core::Result<bool>> kept;
+        waiting->setOriginalImage(test::solidPicture(32, 24, {40, 50, 60}), [&](const core::Result<bool>& r) { kept = r; });
+        settlePictureWrites();
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_TRUE(kept->ok()) << kept->error();
+        const auto after = guids(listed(*reopened()));
+        for (const auto& project : {stored, waiting})
+            EXPECT_NE(std::find(after.begin(), after.end(), project->dto()->guid()), after.end());
+    }
 }
 
 // A damaged store, by the damage a failing disk or a stray write leaves: one page of its index,

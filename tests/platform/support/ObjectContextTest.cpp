@@ -325,6 +325,32 @@ TEST_F(ObjectContextTest, RollbackForgetsPendingChanges) {
     EXPECT_EQ(fetchNames(*context, bySizeDescending()), (std::vector<std::string>{"deleted", "changed"}));
 }
 
+// Some objects' changes taken back: theirs go as a whole rollback takes them, the others' stay
+// pending for the next save, a held-back insertion's too.
+TEST_F(ObjectContextTest, RollbackOfSomeObjectsLeavesTheOthersChangesPending) {
+    auto context = open();
+    auto changed = insert(*context, "Shape", {{"name", "changed"}, {"size", 1}});
+    auto deleted = insert(*context, "Shape", {{"name", "deleted"}, {"size", 2}});
+    auto other = insert(*context, "Shape", {{"name", "other"}, {"size", 3}});
+    ASSERT_TRUE(context->save().ok());
+
+    auto inserted = insert(*context, "Shape", {{"name", "inserted"}, {"size", 4}});
+    auto held = insert(*context, "Shape", {{"name", "held"}, {"size", 5}});
+    context->holdBackInsertion(held);
+    insert(*context, "Shape", {{"name", "kept"}, {"size", 6}});
+    ASSERT_TRUE(changed->setValue("size", 9).ok());
+    ASSERT_TRUE(other->setValue("size", 8).ok());
+    context->deleteObject(deleted);
+    context->rollback({inserted, changed, deleted});
+
+    EXPECT_EQ(changed->value("size"), 1);
+    EXPECT_FALSE(deleted->isDeleted());
+    context->releaseInsertion(held);
+    ASSERT_TRUE(context->save().ok());
+    EXPECT_EQ(fetchNames(*open(), bySizeDescending()),
+              (std::vector<std::string>{"other", "kept", "held", "deleted", "changed"}));
+}
+
 TEST_F(ObjectContextTest, DebugLogTellsWhatTheStoreDoesOnlyWhileOn) {
     auto context = open();
     core::ConsoleCapture console;

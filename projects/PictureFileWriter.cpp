@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <set>
 #include <utility>
 
 #include "foundation/ImageHelpers.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/Fatal.hpp"
+#include "platform/core/Files.hpp"
 #include "platform/core/Parallel.hpp"
 #include "platform/core/Uuid.hpp"
 
@@ -62,6 +65,70 @@ core::Result<int> writeDurably(const fs::path& file, const fs::path& target, con
     }
     return fd;
 }
+
+// Makes the names of the folder's files durable, a new file's among them.
+void syncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool isThere(const fs::path& file) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(file, ec));
+}
+
+// A set's landing records, before the first of its pictures moves, what putting the set in place
+// changes: a heading line, a line per picture, and an end line that says the record is whole.
+constexpr std::string_view kLandingSuffix = ".landing";
+constexpr std::string_view kLandingHeading = "pellix picture set";
+constexpr std::string_view kLandingEnd = "end";
+
+bool isLandingName(const std::string& name) { return name.starts_with('.') && name.ends_with(kLandingSuffix); }
+
+// One picture of a landing, by the names of its files in the set's folder: the picture's file, the
+// temporary file that is to replace it, and the second name of the file there before (empty when
+// there was none), tab-separated on its line.
+struct LandingEntry {
+    std::string file;
+    std::string partial;
+    std::string kept;
+};
+
+std::vector<std::uint8_t> landingText(const std::vector<LandingEntry>& entries) {
+    std::string text(kLandingHeading);
+    text += '\n';
+    for (const auto& entry : entries) text += entry.file + '\t' + entry.partial + '\t' + entry.kept + '\n';
+    text.append(kLandingEnd).append(1, '\n');
+    return {text.begin(), text.end()};
+}
+
+// The pictures of a landing. None when the landing is not whole: its writer ended while writing
+// it, before any picture moved. An error when it cannot be read, or names a file outside its folder.
+core::Result<std::vector<LandingEntry>> readLanding(const fs::path& landing) {
+    const auto text = core::readRegularFile(landing, 1 << 16);
+    if (!text) return core::Error{text.error()};
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.value().find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.value().substr(at, end - at));
+    if (lines.size() < 2 || lines.front() != kLandingHeading || lines.back() != kLandingEnd) return std::vector<LandingEntry>{};
+    const auto plainName = [](const std::string& name) {
+        return name.empty() || (name != "." && name != ".." && name.find('/') == std::string::npos);
+    };
+    std::vector<LandingEntry> entries;
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        const auto& line = lines[i];
+        const auto first = line.find('\t'), second = line.find('\t', first == std::string::npos ? first : first + 1);
+        if (second == std::string::npos) return core::Error{landing.string() + " is not a landing of pictures"};
+        LandingEntry entry{line.substr(0, first), line.substr(first + 1, second - first - 1), line.substr(second + 1)};
+        if (entry.file.empty() || entry.partial.empty() || !plainName(entry.file) || !plainName(entry.partial) ||
+            !plainName(entry.kept))
+            return core::Error{landing.string() + " names a file outside its folder"};
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
 }  // namespace
 
 PictureFileWriter& PictureFileWriter::shared() {
@@ -81,13 +148,23 @@ fs::path PictureFileWriter::partialPath(const fs::path& path, std::uint64_t tick
     return path.parent_path() / name;
 }
 
+fs::path PictureFileWriter::landingPath(const fs::path& folder, std::uint64_t ticket) const {
+    return folder / ("." + run_ + "-" + std::to_string(ticket) + std::string(kLandingSuffix));
+}
+
 void PictureFileWriter::removeStalePartials(const fs::path& folder) {
+    // What a landing names is its set's, for settling the set to keep or remove.
+    std::set<std::string> landing;
     std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (isLandingName(it->path().filename().string()))
+            if (const auto entries = readLanding(it->path()))
+                for (const auto& entry : entries.value()) landing.insert({entry.partial, entry.kept});
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         const bool ours =
             name.starts_with('.') && name.ends_with(".partial") && name.find(".png.") != std::string::npos;
-        if (!ours || name.find(run_) != std::string::npos) continue;
+        if (!ours || name.find(run_) != std::string::npos || landing.contains(name)) continue;
         // A file another run still writes is locked; holding its lock, this run removes it safely.
         const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
@@ -267,6 +344,18 @@ struct StagedPicture {
         return true;
     }
     std::string cannotKeep(const std::string& why) const { return "cannot keep " + path.string() + ": " + why; }
+    // The picture of a landing left by an ended run, as far as that run got with it: in place once
+    // its temporary file moved, unless the file before it is back already (its second name gone).
+    static StagedPicture fromLanding(const fs::path& folder, const LandingEntry& entry) {
+        StagedPicture picture{folder / entry.file, folder / entry.partial, {}};
+        const bool keptLeft = !entry.kept.empty() && isThere(folder / entry.kept);
+        if (keptLeft) picture.kept = folder / entry.kept;
+        picture.inPlace = !isThere(picture.partial) && (entry.kept.empty() || keptLeft);
+        return picture;
+    }
+    LandingEntry landingEntry() const {
+        return {path.filename().string(), partial.filename().string(), kept.filename().string()};
+    }
     // Puts back what was at `path` before, and removes what is left of this write.
     void undo() {
         if (inPlace && !kept.empty()) ::rename(kept.c_str(), path.c_str());
@@ -287,6 +376,32 @@ struct PictureFileWriter::StagedSet {
     std::deque<Job> jobs;
     std::vector<StagedPicture> staged;
     core::Result<bool> written = true;
+    std::filesystem::path landing;  // while the set is put in place
+    int landingFile = -1;           // held locked: a start meanwhile leaves the set to this run
+
+    // Records on disk what putting the set in place changes, before anything changes, so that the
+    // next start can finish or undo the whole set should the process end in the middle.
+    core::Result<bool> beginLanding(const fs::path& path) {
+        std::vector<LandingEntry> entries;
+        for (const auto& picture : staged) entries.push_back(picture.landingEntry());
+        auto written = writeDurably(path, path, landingText(entries));
+        if (!written) {
+            ::unlink(path.c_str());
+            return core::Error{written.error()};
+        }
+        landingFile = written.value();
+        landing = path;
+        syncFolder(path.parent_path());
+        return true;
+    }
+    void endLanding() {
+        if (landing.empty()) return;
+        if (::unlink(landing.c_str()) != 0)
+            core::log(core::LogLevel::warning, "PictureFileWriter:: cannot remove " + landing.string() + ": " +
+                                                   std::strerror(errno));
+        ::close(std::exchange(landingFile, -1));
+        landing.clear();
+    }
 };
 
 std::deque<PictureFileWriter::Job> PictureFileWriter::claimSet(const std::vector<PictureFile>& pictures,
@@ -315,29 +430,40 @@ std::shared_ptr<PictureFileWriter::StagedSet> PictureFileWriter::stage(std::dequ
     return set;
 }
 
-core::Result<bool> PictureFileWriter::commit(StagedSet& set, const std::function<core::Result<bool>()>& andThen) {
+core::Result<bool> PictureFileWriter::commit(StagedSet& set, const RowSave& andThen) {
     // A later write of one of the files that already landed (or a removal) makes the set moot.
     const bool superseded = [&] {
         std::lock_guard lock(mutex_);
         return std::any_of(set.jobs.begin(), set.jobs.end(),
                            [&](const Job& job) { return paths_[job.path].landed > job.ticket; });
     }();
+    const auto step = [this](const fs::path& file) {
+        if (stepOfPuttingASetInPlace_) stepOfPuttingASetInPlace_(file);
+    };
     const auto outcome = [&]() -> core::Result<bool> {
         if (!set.written) return set.written;
         if (superseded) return false;
         for (std::size_t i = 0; i < set.staged.size(); ++i) {
             auto& picture = set.staged[i];
             if (auto kept = picture.keep(partialPath(picture.path, set.jobs[i].ticket, "-kept")); !kept) return kept;
+        }
+        const fs::path folder = set.staged.front().path.parent_path();
+        if (auto begun = set.beginLanding(landingPath(folder, set.jobs.front().ticket)); !begun) return begun;
+        for (auto& picture : set.staged) {
             if (::rename(picture.partial.c_str(), picture.path.c_str()) != 0)
                 return core::Error{"cannot move " + picture.partial.string() + " to " + picture.path.string() + ": " +
                                    std::strerror(errno)};
             picture.inPlace = true;
+            step(picture.path);
         }
-        return andThen ? andThen() : core::Result<bool>(true);
+        auto saved = andThen ? andThen(set.landing.filename().string()) : core::Result<bool>(true);
+        if (saved) step({});
+        return saved;
     }();
     const bool landed = outcome.ok() && !superseded;
     std::lock_guard lock(mutex_);
     for (auto it = set.staged.rbegin(); it != set.staged.rend(); ++it) landed ? it->finish() : it->undo();
+    set.endLanding();
     for (const auto& job : set.jobs) {
         if (landed) {
             paths_[job.path].landed = job.ticket;
@@ -348,10 +474,23 @@ core::Result<bool> PictureFileWriter::commit(StagedSet& set, const std::function
     return outcome;
 }
 
+namespace {
+// Why the pictures cannot be written as a set, if they cannot: each needs a picture and a file,
+// and a set's landing names its files within one folder.
+std::optional<std::string> notASet(const std::vector<PictureFileWriter::PictureFile>& pictures) {
+    if (pictures.empty()) return "a set holds at least one picture";
+    for (const auto& picture : pictures) {
+        if (!picture.picture || picture.path.empty()) return "a picture of the set has no picture or no file";
+        if (picture.path.parent_path() != pictures.front().path.parent_path())
+            return "the pictures of a set are in one folder";
+    }
+    return std::nullopt;
+}
+}  // namespace
+
 core::Result<bool> PictureFileWriter::writeTogether(const std::vector<PictureFile>& pictures, const std::string& operation,
-                                                    const std::function<core::Result<bool>()>& andThen) {
-    for (const auto& picture : pictures)
-        if (!picture.picture || picture.path.empty()) return core::Error{"a picture of the set has no picture or no file"};
+                                                    const RowSave& andThen) {
+    if (const auto why = notASet(pictures)) return core::Error{*why};
     flush();
     auto jobs = claimSet(pictures, operation);
     const auto encoded = encodeAll(jobs);
@@ -360,10 +499,8 @@ core::Result<bool> PictureFileWriter::writeTogether(const std::vector<PictureFil
 }
 
 void PictureFileWriter::writeTogetherInBackground(const std::vector<PictureFile>& pictures, std::string operation,
-                                                  std::function<core::Result<bool>()> andThen, Completion done) {
-    for (const auto& picture : pictures)
-        if (!picture.picture || picture.path.empty())
-            return deliver(done, core::Error{"a picture of the set has no picture or no file"});
+                                                  RowSave andThen, Completion done) {
+    if (const auto why = notASet(pictures)) return deliver(done, core::Error{*why});
     auto jobs = claimSet(pictures, operation);
     auto drawn = drawAll(jobs);
     setsQueue_.async([this, jobs = std::move(jobs), drawn = std::move(drawn), andThen = std::move(andThen),
@@ -374,6 +511,41 @@ void PictureFileWriter::writeTogetherInBackground(const std::vector<PictureFile>
             if (done) done(outcome);
         });
     });
+}
+
+void PictureFileWriter::settleSetsLeftByEndedRuns(const fs::path& folder,
+                                                  const std::function<bool(const std::string&)>& recorded) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path landing = it->path();
+        const std::string name = landing.filename().string();
+        if (!isLandingName(name) || name.find(run_) != std::string::npos) continue;
+        const int fd = ::open(landing.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat status {};
+        // A running writer holds its landing locked; one gone meanwhile was settled by another start.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &status) == 0 && status.st_nlink > 0) {
+            if (const auto entries = readLanding(landing); !entries) {
+                core::log(core::LogLevel::warning, "PictureFileWriter:: left as it is: " + entries.error());
+            } else {
+                const bool keep = recorded(name);
+                for (auto entry = entries.value().rbegin(); entry != entries.value().rend(); ++entry) {
+                    auto picture = StagedPicture::fromLanding(folder, *entry);
+                    keep ? picture.finish() : picture.undo();
+                }
+                ::unlink(landing.c_str());
+                core::log(std::string("PictureFileWriter:: ") +
+                          (keep ? "kept the pictures of a set an ended run put in place with its row (" 
+                                : "put back the pictures an ended run was replacing as a set (") +
+                          landing.string() + ")");
+            }
+        }
+        ::close(fd);
+    }
+}
+
+void PictureFileWriter::onEachStepOfPuttingASetInPlace(std::function<void(const fs::path&)> step) {
+    stepOfPuttingASetInPlace_ = std::move(step);
 }
 
 core::Result<bool> PictureFileWriter::remove(const fs::path& path) {

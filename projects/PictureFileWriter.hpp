@@ -44,28 +44,45 @@ public:
         core::Size2D size;
         std::filesystem::path path;
     };
-    // Writes the pictures and runs `andThen` (a stored row's save) as one step, on the main thread
-    // once every earlier write has landed: each picture goes to a temporary file first; only when
-    // all are on disk do they replace their files, and then `andThen` runs. When a picture cannot
-    // be written, or `andThen` fails, every file is as it was before (one there before is put
-    // back, a new one removed) and the error says why.
+    // The save of a stored row that goes with a set of pictures. It is given the set's landing,
+    // the name of the file in the pictures' folder that records the set while it is put in place,
+    // and stores that name with the row, in the same transaction: a set whose process ended
+    // before its landing was removed is kept at the next start when the store holds its name,
+    // and put back whole otherwise (`settleSetsLeftByEndedRuns`).
+    using RowSave = std::function<core::Result<bool>(const std::string& landing)>;
+    // Writes the pictures and runs `andThen` as one step, on the main thread once every earlier
+    // write has landed: each picture goes to a temporary file first; only when all are on disk do
+    // they replace their files, and then `andThen` runs. When a picture cannot be written, or
+    // `andThen` fails, every file is as it was before (one there before is put back, a new one
+    // removed) and the error says why. The same holds when the process ends in the middle, once
+    // the next start has settled the set.
     core::Result<bool> writeTogether(const std::vector<PictureFile>& pictures, const std::string& operation,
-                                     const std::function<core::Result<bool>()>& andThen);
+                                     const RowSave& andThen);
     // The same without the window waiting: the pictures are drawn at their sizes on the calling
     // (main) thread, encoded and written to their temporary files on a queue of their own, then
     // put in place together with `andThen` on the main queue, where `done` hears the outcome. A
     // later write or removal of one of the files that lands first makes the set moot: nothing of it
     // is put in place and `done` hears false. `flush` does not wait for these sets.
     void writeTogetherInBackground(const std::vector<PictureFile>& pictures, std::string operation,
-                                   std::function<core::Result<bool>()> andThen, Completion done);
+                                   RowSave andThen, Completion done);
     // true when a file was there and is gone; earlier writes of the path still on their way are dropped.
     core::Result<bool> remove(const std::filesystem::path& path);
     // Main thread: encodes what waits and returns once every write asked for so far has landed.
     void flush();
     // Deletes the temporary files that writes of earlier runs left in the folder (a crash or a
     // kill in the middle of a write); this run's own are left alone, and so are those another
-    // running instance of the app is writing (it holds each one locked until it is renamed).
+    // running instance of the app is writing (it holds each one locked until it is renamed) and
+    // those of a set's landing still in the folder, which only settling the set may remove.
     void removeStalePartials(const std::filesystem::path& folder);
+    // Settles each set that an ended run of the app was putting in place in the folder when it
+    // ended: kept (the new pictures stay) when `recorded` says its row's save stored its landing,
+    // put back whole (every picture as before the set) otherwise; its landing then goes. Sets of
+    // runs still running are left alone.
+    void settleSetsLeftByEndedRuns(const std::filesystem::path& folder,
+                                   const std::function<bool(const std::string& landing)>& recorded);
+    // For tests of a process that ends while a set is put in place: runs after each picture of a
+    // set has taken its file's place (given that file) and after the row's save (given no path).
+    void onEachStepOfPuttingASetInPlace(std::function<void(const std::filesystem::path&)> step);
 
 private:
     struct Job {
@@ -102,7 +119,7 @@ private:
     struct StagedSet;
     std::deque<Job> claimSet(const std::vector<PictureFile>& pictures, const std::string& operation);
     std::shared_ptr<StagedSet> stage(std::deque<Job> jobs, const std::vector<Encoded>& encoded) const;
-    core::Result<bool> commit(StagedSet& set, const std::function<core::Result<bool>()>& andThen);
+    core::Result<bool> commit(StagedSet& set, const RowSave& andThen);
     // Hands each job's bytes to the writer's queue, or reports why it has none.
     void queueStores(std::deque<Job> jobs, std::vector<Encoded> encoded);
     static void deliver(const Completion& done, core::Result<bool> result);
@@ -111,12 +128,15 @@ private:
     // left by another.
     std::filesystem::path partialPath(const std::filesystem::path& path, std::uint64_t ticket,
                                       std::string_view role = "") const;
+    // A set's landing is ".<run>-<ticket of its first picture>.landing" in its pictures' folder.
+    std::filesystem::path landingPath(const std::filesystem::path& folder, std::uint64_t ticket) const;
 
     const std::string run_;
     std::mutex mutex_;
     std::uint64_t lastTicket_ = 0;
     std::map<std::filesystem::path, PathState> paths_;
     std::deque<Job> waiting_;
+    std::function<void(const std::filesystem::path&)> stepOfPuttingASetInPlace_;
     core::DispatchQueue& queue_;
     core::DispatchQueue& setsQueue_;  // sets written in the background, one after the other
 };

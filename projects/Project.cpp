@@ -77,6 +77,12 @@ core::Result<bool> Project::save() {
     return saveProjectStore(*context.value());
 }
 
+core::Result<bool> Project::saveWithLanding(const std::string& landing) {
+    auto context = getContext();
+    if (!context) return core::Error{context.error()};
+    return saveProjectStoreWithLanding(*context.value(), landing);
+}
+
 core::Result<bool> Project::remove() {
     if (!dto_) return false;
     auto context = dto_->context();
@@ -233,7 +239,8 @@ void Project::giveBackNewRow(std::shared_ptr<ProjectDTO> previous) {
 }
 
 core::Result<bool> Project::savePicturesWithRow(const std::vector<PictureFileWriter::PictureFile>& pictures) {
-    auto saved = PictureFileWriter::shared().writeTogether(pictures, kMainWrite, [this] { return save(); });
+    auto saved = PictureFileWriter::shared().writeTogether(
+        pictures, kMainWrite, [this](const std::string& landing) { return saveWithLanding(landing); });
     if (saved) keepWritten(pictures);
     return saved;
 }
@@ -243,7 +250,7 @@ void Project::savePicturesWithRowInBackground(const std::vector<PictureFileWrite
     const std::weak_ptr<Project> weakSelf = weak_from_this();
     PictureFileWriter::shared().writeTogetherInBackground(
         pictures, kBackgroundWrite,
-        [weakSelf]() -> core::Result<bool> {
+        [weakSelf](const std::string& landing) -> core::Result<bool> {
             const auto self = weakSelf.lock();
             if (!self) return core::Error{"the project was closed before its pictures were written"};
             // A project deleted in another window is kept again only by the save on closing, which
@@ -253,7 +260,7 @@ void Project::savePicturesWithRowInBackground(const std::vector<PictureFileWrite
                 if (!deleted) return core::Error{deleted.error()};
                 if (deleted.value()) return core::Error{"the project was deleted in another window of Pellix"};
             }
-            return self->save();
+            return self->saveWithLanding(landing);
         },
         [weakSelf, pictures, done = std::move(done)](const core::Result<bool>& saved) {
             if (const auto self = weakSelf.lock(); self && saved.ok() && saved.value()) self->keepWritten(pictures);

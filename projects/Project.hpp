@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -104,6 +105,8 @@ protected:
     core::Result<img::ImagePtr> takeNewRowIfDeletedElsewhere();
     // Takes back a new row of `takeNewRowIfDeletedElsewhere` whose save failed.
     void giveBackNewRow(std::shared_ptr<ProjectDTO> previous);
+    // `save` for a set of pictures put in place with the row (`PictureFileWriter::RowSave`).
+    core::Result<bool> saveWithLanding(const std::string& landing);
     // Writes the pictures and stores the row as one step: on any failure the files and the stored
     // row are as they were, the row's changes still pending.
     core::Result<bool> savePicturesWithRow(const std::vector<PictureFileWriter::PictureFile>& pictures);

@@ -47,6 +47,9 @@ ProjectManager& ProjectManager::shared() {
 }
 
 ProjectManager::ProjectManager() {
+    // A set of pictures an ended run left half in place is settled before its files could be taken
+    // for stale ones.
+    settleLeftPictureSets(core::Paths::documents());
     PictureFileWriter::shared().removeStalePartials(core::Paths::documents());
     settlePictures();
     auto& center = core::NotificationCenter::defaultCenter();

@@ -1,7 +1,9 @@
 #include "projects/ProjectStore.hpp"
 
 #include <mutex>
+#include <set>
 
+#include "platform/core/Console.hpp"
 #include "platform/support/ZVKeyedContext.hpp"
 #include "projects/PictureFileWriter.hpp"
 #include "projects/StoredEntities.hpp"
@@ -110,6 +112,7 @@ std::shared_ptr<const support::ObjectModel> projectStoreModel() {
                                          {"downloadedFilterGroups", object},
                                          {"downloadedLayouts", object}}),
         describe<RemovedProjectDTO>("", {{"guid", text}}),
+        describe<PictureSetLandingDTO>("", {{"name", text}}),
     });
     return model;
 }
@@ -125,6 +128,49 @@ core::Result<std::shared_ptr<support::ObjectContext>> projectStoreContext() {
 core::Result<bool> saveProjectStore(support::ObjectContext& context) {
     PictureFileWriter::shared().flush();
     return support::ZVKeyedContext::sharedInstance().saveContext(context);
+}
+
+core::Result<bool> saveProjectStoreWithLanding(support::ObjectContext& context, const std::string& landing) {
+    auto record = context.insert(PictureSetLandingDTO::entity, {{"name", landing}});
+    if (!record) return core::Error{record.error()};
+    auto saved = saveProjectStore(context);
+    // Not stored, the record is dropped; stored, it goes with the next save, by when the set's
+    // writer has removed the landing.
+    context.deleteObject(record.value());
+    return saved;
+}
+
+void settleLeftPictureSets(const std::filesystem::path& folder) {
+    const auto context = projectStoreContext();
+    if (!context) return;
+    const auto records = support::ZVCoreObject::readUsing<PictureSetLandingDTO>(*context.value(), {});
+    if (!records) {
+        core::log(core::LogLevel::warning, "ProjectStore:: the sets of pictures ended runs left are left as they are: " +
+                                               records.error());
+        return;
+    }
+    const auto nameOf = [](const support::ZVCoreObject& record) {
+        const auto& name = record.value("name");
+        return name.is_string() ? name.get<std::string>() : std::string();
+    };
+    std::set<std::string> stored;
+    for (const auto& record : records.value()) stored.insert(nameOf(*record));
+    PictureFileWriter::shared().settleSetsLeftByEndedRuns(folder,
+                                                          [&](const std::string& landing) { return stored.contains(landing); });
+    if (context.value()->isReadOnly()) return;
+    // A record whose landing is gone has served; one of a running writer's landing stays.
+    std::vector<std::shared_ptr<support::ZVCoreObject>> served;
+    for (const auto& record : records.value()) {
+        std::error_code ec;
+        if (const auto name = nameOf(*record); !name.empty() && std::filesystem::exists(folder / name, ec)) continue;
+        context.value()->deleteObject(record);
+        served.push_back(record);
+    }
+    if (served.empty()) return;
+    if (auto saved = saveProjectStore(*context.value()); !saved) {
+        context.value()->rollback(served);
+        core::log(core::LogLevel::warning, "ProjectStore:: " + saved.error());
+    }
 }
 
 }  // namespace pellix

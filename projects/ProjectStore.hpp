@@ -1,5 +1,7 @@
 #pragma once
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/core/Result.hpp"
 #include "platform/support/ObjectContext.hpp"
@@ -20,5 +22,13 @@ core::Result<std::shared_ptr<support::ObjectContext>> projectStoreContext();
 // Saves the context after every picture write asked for so far has landed, so a stored row
 // never points at pictures that are still on their way to the disk.
 core::Result<bool> saveProjectStore(support::ObjectContext& context);
+// The same, storing in the same transaction the landing of the set of pictures the save goes with
+// (`PictureFileWriter::RowSave`).
+core::Result<bool> saveProjectStoreWithLanding(support::ObjectContext& context, const std::string& landing);
+
+// At start: settles the sets of pictures that ended runs of the app left half put in place in the
+// folder, each as the store says (`PictureFileWriter::settleSetsLeftByEndedRuns`), and forgets the
+// landings of the sets settled. Nothing is settled while the store cannot be read.
+void settleLeftPictureSets(const std::filesystem::path& folder);
 
 }  // namespace pellix

@@ -28,6 +28,10 @@ PELLIX_STORED_ENTITY(ArtworkDTO)
 // The guid of a project the store deleted, kept until its pictures are gone: what the clean-up
 // at start may remove, and the only thing it removes.
 PELLIX_STORED_ENTITY(RemovedProjectDTO)
+// The landing (`PictureFileWriter::RowSave`) of a set of pictures whose row's save stored it,
+// under "name": a start that finds the landing of a process that ended keeps the set's pictures.
+// Kept until the landing is gone.
+PELLIX_STORED_ENTITY(PictureSetLandingDTO)
 
 #undef PELLIX_STORED_ENTITY
 

@@ -503,14 +503,49 @@ void PictureFileWriter::writeTogetherInBackground(const std::vector<PictureFile>
     if (const auto why = notASet(pictures)) return deliver(done, core::Error{*why});
     auto jobs = claimSet(pictures, operation);
     auto drawn = drawAll(jobs);
+    {
+        std::lock_guard lock(mutex_);
+        ++setsOnTheirWay_;
+    }
     setsQueue_.async([this, jobs = std::move(jobs), drawn = std::move(drawn), andThen = std::move(andThen),
                       done = std::move(done)]() mutable {
-        const auto set = stage(std::move(jobs), encodeDrawn(drawn));
-        core::DispatchQueue::main().async([this, set, andThen = std::move(andThen), done = std::move(done)] {
-            const auto outcome = commit(*set, andThen);
-            if (done) done(outcome);
-        });
+        auto set = stage(std::move(jobs), encodeDrawn(drawn));
+        {
+            std::lock_guard lock(mutex_);
+            stagedSets_.push_back({std::move(set), std::move(andThen), std::move(done)});
+        }
+        core::DispatchQueue::main().async([this] { commitStagedSets(); });
     });
+}
+
+void PictureFileWriter::commitStagedSets() {
+    for (;;) {
+        SetToCommit next;
+        {
+            std::lock_guard lock(mutex_);
+            if (stagedSets_.empty()) return;
+            next = std::move(stagedSets_.front());
+            stagedSets_.pop_front();
+        }
+        const auto outcome = commit(*next.set, next.andThen);
+        {
+            std::lock_guard lock(mutex_);
+            --setsOnTheirWay_;
+        }
+        if (next.done) next.done(outcome);
+    }
+}
+
+void PictureFileWriter::flushSets() {
+    if (!core::isMainThread()) core::fatal("PictureFileWriter::flushSets runs on the main thread");
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (setsOnTheirWay_ == 0) return;
+        }
+        setsQueue_.sync([] {});
+        commitStagedSets();
+    }
 }
 
 void PictureFileWriter::settleSetsLeftByEndedRuns(const fs::path& folder,

@@ -62,13 +62,17 @@ public:
     // (main) thread, encoded and written to their temporary files on a queue of their own, then
     // put in place together with `andThen` on the main queue, where `done` hears the outcome. A
     // later write or removal of one of the files that lands first makes the set moot: nothing of it
-    // is put in place and `done` hears false. `flush` does not wait for these sets.
+    // is put in place and `done` hears false. `flush` does not wait for these sets; `flushSets` does.
     void writeTogetherInBackground(const std::vector<PictureFile>& pictures, std::string operation,
                                    RowSave andThen, Completion done);
     // true when a file was there and is gone; earlier writes of the path still on their way are dropped.
     core::Result<bool> remove(const std::filesystem::path& path);
     // Main thread: encodes what waits and returns once every write asked for so far has landed.
     void flush();
+    // Main thread: returns once every set asked for in the background so far (and any its
+    // completion asks for) is put in place or dropped, its completion run, so that a process about
+    // to end leaves none of their temporary files behind.
+    void flushSets();
     // Deletes the temporary files that writes of earlier runs left in the folder (a crash or a
     // kill in the middle of a write); this run's own are left alone, and so are those another
     // running instance of the app is writing (it holds each one locked until it is renamed) and
@@ -120,6 +124,8 @@ private:
     std::deque<Job> claimSet(const std::vector<PictureFile>& pictures, const std::string& operation);
     std::shared_ptr<StagedSet> stage(std::deque<Job> jobs, const std::vector<Encoded>& encoded) const;
     core::Result<bool> commit(StagedSet& set, const RowSave& andThen);
+    // Main thread: commits the sets written in the background that wait, in the order asked for.
+    void commitStagedSets();
     // Hands each job's bytes to the writer's queue, or reports why it has none.
     void queueStores(std::deque<Job> jobs, std::vector<Encoded> encoded);
     static void deliver(const Completion& done, core::Result<bool> result);
@@ -136,6 +142,15 @@ private:
     std::uint64_t lastTicket_ = 0;
     std::map<std::filesystem::path, PathState> paths_;
     std::deque<Job> waiting_;
+    // Sets written in the background: how many are on their way, and those written to their
+    // temporary files that wait for the main queue to put them in place.
+    struct SetToCommit {
+        std::shared_ptr<StagedSet> set;
+        RowSave andThen;
+        Completion done;
+    };
+    int setsOnTheirWay_ = 0;
+    std::deque<SetToCommit> stagedSets_;
     std::function<void(const std::filesystem::path&)> stepOfPuttingASetInPlace_;
     core::DispatchQueue& queue_;
     core::DispatchQueue& setsQueue_;  // sets written in the background, one after the other

@@ -7,6 +7,7 @@
 #include "platform/core/Console.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/support/ZVKeyedContext.hpp"
+#include "platform/ui/Application.hpp"
 #include "projects/MakeupProject.hpp"
 #include "projects/PictureFileWriter.hpp"
 #include "projects/ProjectStore.hpp"
@@ -53,6 +54,10 @@ ProjectManager::ProjectManager() {
     PictureFileWriter::shared().removeStalePartials(core::Paths::documents());
     settlePictures();
     auto& center = core::NotificationCenter::defaultCenter();
+    // The process may end right after: the sets of pictures still on their way land or go first,
+    // so that none leaves its temporary files behind.
+    observers_.push_back(center.addObserver(ui::applicationWillTerminateNotification,
+                                            [](const core::Notification&) { PictureFileWriter::shared().flushSets(); }));
     observers_.push_back(
         center.addObserver(core::applicationDidEnterBackgroundNotification, [this](const core::Notification&) {
             // Nobody waits on a notification, so a failure is said where a person can see it.

@@ -13,6 +13,7 @@
 #include <numbers>
 #include <opencv2/imgproc.hpp>
 #include <fstream>
+#include <future>
 
 #include "app/EditorWindow.hpp"
 #include "app/MakeupEditingViewController.hpp"
@@ -471,6 +472,59 @@ TEST_F(EditorWindowTest, AStepThatCannotBeSavedIsSaidOnceWithoutStoppingTheUser)
     applyStep(true);
     EXPECT_TRUE(notSavedSaid()) << "a failure after a saved step is said again";
     EXPECT_EQ(storedEdit(), kept) << "the project keeps the step saved last";
+}
+
+// Closing the window (or a SIGTERM) while a step's save is on its way, its pictures in their
+// temporary files and not yet in place: the process may end as soon as the window is closed, and
+// leaves none of those files in the store's folder.
+TEST_F(EditorWindowTest, ClosingWhileAStepIsSavedLeavesNoTemporaryFile) {
+    host::test::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    const auto temporaryFiles = [] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(core::Paths::documents()))
+            count += entry.path().extension() == ".partial";
+        return count;
+    };
+    const std::pair<const char*, std::function<void()>> closes[] = {
+        {"window closed",
+         [] {
+             SDL_Event close{};
+             close.type = SDL_WINDOWEVENT;
+             close.window.event = SDL_WINDOWEVENT_CLOSE;
+             SDL_PushEvent(&close);
+         }},
+        {"SIGTERM", [] { std::raise(SIGTERM); }},
+    };
+    for (const auto& [name, close] : closes) {
+        SCOPED_TRACE(name);
+        WindowedEditor editor;
+        if (auto opened = editor.open(); !opened) GTEST_SKIP() << "skipped: " << opened.error();
+        test::settlePictureWrites();
+        // The step's pictures reach their temporary files only once the window no longer turns.
+        auto& sets = core::DispatchQueue::named(PictureFileWriter::setsQueueLabel);
+        std::promise<void> written;
+        sets.async([later = written.get_future().share()] { later.wait(); });
+        editor.brighten(editor.screen->menuBar->bottomSlider().maximumValue());
+        editor.click(WindowedEditor::centre(editor.screen->menuBar->btnDone()));
+        written.set_value();
+        sets.sync([] {});
+        ASSERT_EQ(temporaryFiles(), 3) << "the step's edited, thumbnail and project pictures wait to be put in place";
+        const auto shown = test::drawnBytes(editor.screen->canvasView->canvas());
+
+        close();
+        EXPECT_FALSE(editor.sdl->runOnce(0)) << "the window closed";
+        EXPECT_EQ(temporaryFiles(), 0);
+        const auto project = activeMakeupProject();
+        ASSERT_TRUE(project);
+        const auto stored = img::Image::load(project->editedImagePath());
+        ASSERT_TRUE(stored) << stored.error();
+        EXPECT_EQ(test::pixelBytes(*stored), shown);
+        editor.sdl.reset();
+        while (ui::Application::shared().isIgnoringInteractionEvents())
+            ui::Application::shared().endIgnoringInteractionEvents();
+    }
 }
 
 namespace {

@@ -32,8 +32,10 @@
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Files.hpp"
+#include "platform/core/NotificationCenter.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/host/HeadlessHost.hpp"
+#include "platform/host/HostNotifications.hpp"
 #include "platform/host/HostWindow.hpp"
 #include "platform/host/SdlHost.hpp"
 #include "platform/ui/AlertController.hpp"
@@ -474,8 +476,8 @@ TEST_F(EditorWindowTest, AStepThatCannotBeSavedIsSaidOnceWithoutStoppingTheUser)
     EXPECT_EQ(storedEdit(), kept) << "the project keeps the step saved last";
 }
 
-// Closing the window (or a SIGTERM) while a step's save is on its way, its pictures in their
-// temporary files and not yet in place: the process may end as soon as the window is closed, and
+// Closing the window (or a SIGTERM) while a step's save is on its way, its pictures written to
+// their temporary files or being written: the process may end as soon as the window is closed, and
 // leaves none of those files in the store's folder.
 TEST_F(EditorWindowTest, ClosingWhileAStepIsSavedLeavesNoTemporaryFile) {
     host::test::VirtualDisplay display;
@@ -487,34 +489,47 @@ TEST_F(EditorWindowTest, ClosingWhileAStepIsSavedLeavesNoTemporaryFile) {
             count += entry.path().extension() == ".partial";
         return count;
     };
-    const std::pair<const char*, std::function<void()>> closes[] = {
-        {"window closed",
+    const struct {
+        const char* name;
+        std::function<void()> close;
+        bool written;  // the step's pictures are in their temporary files by the close
+    } cases[] = {
+        {"window closed, the pictures written",
          [] {
              SDL_Event close{};
              close.type = SDL_WINDOWEVENT;
              close.window.event = SDL_WINDOWEVENT_CLOSE;
              SDL_PushEvent(&close);
-         }},
-        {"SIGTERM", [] { std::raise(SIGTERM); }},
+         },
+         true},
+        {"SIGTERM, the pictures being written", [] { std::raise(SIGTERM); }, false},
     };
-    for (const auto& [name, close] : closes) {
-        SCOPED_TRACE(name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         WindowedEditor editor;
         if (auto opened = editor.open(); !opened) GTEST_SKIP() << "skipped: " << opened.error();
         test::settlePictureWrites();
-        // The step's pictures reach their temporary files only once the window no longer turns.
+        // The step's pictures go to their temporary files only once the window no longer turns,
+        // or once it is closing.
         auto& sets = core::DispatchQueue::named(PictureFileWriter::setsQueueLabel);
-        std::promise<void> written;
-        sets.async([later = written.get_future().share()] { later.wait(); });
+        std::promise<void> write;
+        sets.async([later = write.get_future().share()] { later.wait(); });
         editor.brighten(editor.screen->menuBar->bottomSlider().maximumValue());
         editor.click(WindowedEditor::centre(editor.screen->menuBar->btnDone()));
-        written.set_value();
-        sets.sync([] {});
-        ASSERT_EQ(temporaryFiles(), 3) << "the step's edited, thumbnail and project pictures wait to be put in place";
         const auto shown = test::drawnBytes(editor.screen->canvasView->canvas());
+        std::shared_ptr<core::ObserverToken> closing;
+        if (c.written) {
+            write.set_value();
+            sets.sync([] {});
+            ASSERT_EQ(temporaryFiles(), 3) << "the step's edited, thumbnail and project pictures wait to be put in place";
+        } else {
+            closing = core::NotificationCenter::defaultCenter().addObserver(
+                host::windowWillCloseNotification, [&write](const core::Notification&) { write.set_value(); });
+        }
 
-        close();
+        c.close();
         EXPECT_FALSE(editor.sdl->runOnce(0)) << "the window closed";
+        sets.sync([] {});  // whatever the close did not wait for has now written its files
         EXPECT_EQ(temporaryFiles(), 0);
         const auto project = activeMakeupProject();
         ASSERT_TRUE(project);

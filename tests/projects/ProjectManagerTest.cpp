@@ -290,6 +290,7 @@ TEST_F(ProjectManagerTest, AFailedSaveTakesBackOnlyWhatItChanged) {
         const auto failed = c.failing(*stored);
         ASSERT_FALSE(failed.ok());
         EXPECT_NE(failed.error().find("disk I/O error"), std::string::npos) << failed.error();
+        EXPECT_FALSE(store()->hasChanges()) << "what the failed save changed is taken back, all of it";
         refuseInStore("DROP TRIGGER refuse");
         std::optional<core::Result<bool>> kept;
         waiting->setOriginalImage(test::solidPicture(32, 24, {40, 50, 60}), [&](const core::Result<bool>& r) { kept = r; });

@@ -256,7 +256,7 @@ TEST_F(ProjectPicturesTest, AnEditSavedInTheBackgroundLandsWholeOrNotAtAll) {
             EXPECT_EQ(project->editedImage(), c.landed ? older : newer) << "the project keeps what landed";
         }
         for (const auto& entry : fs::directory_iterator(core::Paths::documents()))
-            EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+            EXPECT_FALSE(entry.path().filename().string().starts_with('.')) << entry.path() << " is left of the save";
     }
 }
 

@@ -112,7 +112,8 @@ core::Result<std::vector<LandingEntry>> readLanding(const fs::path& landing) {
     std::vector<std::string> lines;
     for (std::size_t at = 0, end; (end = text.value().find('\n', at)) != std::string::npos; at = end + 1)
         lines.push_back(text.value().substr(at, end - at));
-    if (lines.size() < 2 || lines.front() != kLandingHeading || lines.back() != kLandingEnd) return std::vector<LandingEntry>{};
+    if (lines.size() < 2 || lines.front() != kLandingHeading || lines.back() != kLandingEnd)
+        return std::vector<LandingEntry>{};
     const auto plainName = [](const std::string& name) {
         return name.empty() || (name != "." && name != ".." && name.find('/') == std::string::npos);
     };
@@ -570,7 +571,7 @@ void PictureFileWriter::settleSetsLeftByEndedRuns(const fs::path& folder,
                 }
                 ::unlink(landing.c_str());
                 core::log(std::string("PictureFileWriter:: ") +
-                          (keep ? "kept the pictures of a set an ended run put in place with its row (" 
+                          (keep ? "kept the pictures of a set an ended run put in place with its row ("
                                 : "put back the pictures an ended run was replacing as a set (") +
                           landing.string() + ")");
             }

@@ -56,8 +56,9 @@ ProjectManager::ProjectManager() {
     auto& center = core::NotificationCenter::defaultCenter();
     // The process may end right after: the sets of pictures still on their way land or go first,
     // so that none leaves its temporary files behind.
-    observers_.push_back(center.addObserver(ui::applicationWillTerminateNotification,
-                                            [](const core::Notification&) { PictureFileWriter::shared().flushSets(); }));
+    observers_.push_back(center.addObserver(ui::applicationWillTerminateNotification, [](const core::Notification&) {
+        PictureFileWriter::shared().flushSets();
+    }));
     observers_.push_back(
         center.addObserver(core::applicationDidEnterBackgroundNotification, [this](const core::Notification&) {
             // Nobody waits on a notification, so a failure is said where a person can see it.

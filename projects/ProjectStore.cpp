@@ -145,8 +145,8 @@ void settleLeftPictureSets(const std::filesystem::path& folder) {
     if (!context) return;
     const auto records = support::ZVCoreObject::readUsing<PictureSetLandingDTO>(*context.value(), {});
     if (!records) {
-        core::log(core::LogLevel::warning, "ProjectStore:: the sets of pictures ended runs left are left as they are: " +
-                                               records.error());
+        core::log(core::LogLevel::warning,
+                  "ProjectStore:: the sets of pictures ended runs left are left as they are: " + records.error());
         return;
     }
     const auto nameOf = [](const support::ZVCoreObject& record) {
@@ -155,8 +155,8 @@ void settleLeftPictureSets(const std::filesystem::path& folder) {
     };
     std::set<std::string> stored;
     for (const auto& record : records.value()) stored.insert(nameOf(*record));
-    PictureFileWriter::shared().settleSetsLeftByEndedRuns(folder,
-                                                          [&](const std::string& landing) { return stored.contains(landing); });
+    PictureFileWriter::shared().settleSetsLeftByEndedRuns(
+        folder, [&](const std::string& landing) { return stored.contains(landing); });
     if (context.value()->isReadOnly()) return;
     // A record whose landing is gone has served; one of a running writer's landing stays.
     std::vector<std::shared_ptr<support::ZVCoreObject>> served;

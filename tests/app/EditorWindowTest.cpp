@@ -521,7 +521,7 @@ TEST_F(EditorWindowTest, ClosingWhileAStepIsSavedLeavesNoTemporaryFile) {
         if (c.written) {
             write.set_value();
             sets.sync([] {});
-            ASSERT_EQ(temporaryFiles(), 3) << "the step's edited, thumbnail and project pictures wait to be put in place";
+            ASSERT_EQ(temporaryFiles(), 3) << "the step's edited, thumbnail and project pictures wait to go in place";
         } else {
             closing = core::NotificationCenter::defaultCenter().addObserver(
                 host::windowWillCloseNotification, [&write](const core::Notification&) { write.set_value(); });

@@ -179,7 +179,8 @@ TEST_P(SetInPlaceCrashTest, TheNextStartLeavesThePicturesOfOneEditAsTheRowSays) 
 
     const fs::path documents = core::Paths::documents();
     const auto left = filesIn(documents);
-    const auto landing = std::find_if(left.begin(), left.end(), [](const std::string& name) { return name.ends_with(".landing"); });
+    const auto landing =
+        std::find_if(left.begin(), left.end(), [](const std::string& name) { return name.ends_with(".landing"); });
     ASSERT_NE(landing, left.end()) << "the set was cut short while it was put in place";
     {
         const int held = ::open((documents / *landing).c_str(), O_RDONLY | O_CLOEXEC);
@@ -206,7 +207,8 @@ TEST_P(SetInPlaceCrashTest, TheNextStartLeavesThePicturesOfOneEditAsTheRowSays) 
     EXPECT_EQ(test::storedRetouch(project->dto()->guid()), std::optional<bool>(newEdit)) << "the row agrees";
     for (const auto& name : filesIn(documents))
         EXPECT_FALSE(name.ends_with(".partial") || name.ends_with(".landing")) << name << " is left of the set";
-    const auto records = support::ZVCoreObject::readUsing<PictureSetLandingDTO>(*ProjectManager::getContext().value(), {});
+    const auto records =
+        support::ZVCoreObject::readUsing<PictureSetLandingDTO>(*ProjectManager::getContext().value(), {});
     ASSERT_TRUE(records.ok()) << records.error();
     EXPECT_TRUE(records.value().empty()) << "the store keeps the landing of a set settled";
 }

@@ -268,15 +268,17 @@ TEST_F(ProjectManagerTest, AFailedSaveTakesBackOnlyWhatItChanged) {
         const char* refusal;
         std::function<core::Result<bool>(Project& stored)> failing;
     } cases[] = {
-        {"a removal", "CREATE TRIGGER refuse BEFORE DELETE ON ProjectDTO BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END",
+        {"a removal",
+         "CREATE TRIGGER refuse BEFORE DELETE ON ProjectDTO BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END",
          [](Project& stored) { return stored.remove(); }},
         {"settling pictures without a row",
          "CREATE TRIGGER refuse BEFORE INSERT ON ProjectDTO BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END",
          [](Project&) -> core::Result<bool> {
              const auto stray = core::Paths::documents() / (core::makeUuidString() + "_original.png");
-             EXPECT_TRUE(PictureFileWriter::shared().writeNow(test::solidPicture(8, 8, {1, 2, 3}), {}, stray, "test").ok());
-             const auto settled =
-                 settleStrayPictures(*store(), core::Paths::documents(), fs::file_time_type::clock::now() + std::chrono::hours(1));
+             const auto picture = test::solidPicture(8, 8, {1, 2, 3});
+             EXPECT_TRUE(PictureFileWriter::shared().writeNow(picture, {}, stray, "test").ok());
+             const auto later = fs::file_time_type::clock::now() + std::chrono::hours(1);
+             const auto settled = settleStrayPictures(*store(), core::Paths::documents(), later);
              if (!settled) return core::Error{settled.error()};
              return true;
          }},
@@ -293,7 +295,8 @@ TEST_F(ProjectManagerTest, AFailedSaveTakesBackOnlyWhatItChanged) {
         EXPECT_FALSE(store()->hasChanges()) << "what the failed save changed is taken back, all of it";
         refuseInStore("DROP TRIGGER refuse");
         std::optional<core::Result<bool>> kept;
-        waiting->setOriginalImage(test::solidPicture(32, 24, {40, 50, 60}), [&](const core::Result<bool>& r) { kept = r; });
+        waiting->setOriginalImage(test::solidPicture(32, 24, {40, 50, 60}),
+                                  [&](const core::Result<bool>& r) { kept = r; });
         settlePictureWrites();
         ASSERT_TRUE(kept.has_value());
         EXPECT_TRUE(kept->ok()) << kept->error();

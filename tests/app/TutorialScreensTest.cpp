@@ -349,11 +349,15 @@ TEST_F(TutorialScreensTest, AFailedCardAsksAgainWhenTappedOrCentredAnewNotAtEach
             return path.find("TutorialVideo03") != std::string::npos;
         });
     };
-    // Runs until no card's download goes on and what they said has reached the cards.
+    // Runs until no card's download goes on and what they said has reached the cards: a download
+    // ends on its own queue before its answer reaches the main queue, where the card's spinner goes.
     const auto settle = [&] {
         ASSERT_TRUE(core::RunLoop::runUntil([&] {
-            for (int row = 0; row < list.numberOfItems(0); ++row)
+            for (int row = 0; row < list.numberOfItems(0); ++row) {
                 if (list.getTutorialInfoForIndex(row)->videoDownloader->isDownloadGoingOn()) return false;
+                const auto cell = std::dynamic_pointer_cast<VQTutorialColViewCell>(list.cellForItem({0, row}));
+                if (cell && cell->isActivityIndicatorShown()) return false;
+            }
             return true;
         }));
         core::RunLoop::runUntilIdle();

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/core/JsonNesting.hpp"
@@ -23,8 +25,10 @@ std::string byteCount(std::uint64_t bytes) {
 }
 }  // namespace
 
-Result<std::string> readRegularFile(const fs::path& path, std::uint64_t maximumBytes) {
-    // Opened without waiting: a FIFO with no writer would hold the open itself.
+namespace {
+// Opened without waiting (a FIFO with no writer would hold the open itself), and kept only when
+// fstat says it is a regular file; its size in `size`.
+Result<int> openRegularFile(const fs::path& path, std::uint64_t& size) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return Error{"cannot read " + path.string() + ": " + std::strerror(errno)};
     struct stat info{};
@@ -32,15 +36,18 @@ Result<std::string> readRegularFile(const fs::path& path, std::uint64_t maximumB
         ::close(fd);
         return Error{path.string() + " is not a regular file"};
     }
-    const auto tooLarge = [&] { return Error{path.string() + " is larger than " + byteCount(maximumBytes)}; };
-    if (std::uint64_t(info.st_size) > maximumBytes) {
-        ::close(fd);
-        return tooLarge();
-    }
-    std::string bytes;
+    size = std::uint64_t(info.st_size);
+    return fd;
+}
+
+// Appends what the file gives to `bytes` until its end, or until `bytes` holds `limit` bytes and
+// one more byte was there (`overLimit`). Closes the file.
+Result<bool> readUpTo(int fd, const fs::path& path, std::uint64_t limit, std::string& bytes, bool& overLimit) {
+    overLimit = false;
     char chunk[1 << 16];
     for (;;) {
-        const auto n = ::read(fd, chunk, sizeof chunk);
+        const std::uint64_t room = limit - bytes.size();
+        const auto n = ::read(fd, chunk, std::size_t(std::min<std::uint64_t>(sizeof chunk, room == 0 ? 1 : room)));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             const int error = errno;
@@ -48,13 +55,40 @@ Result<std::string> readRegularFile(const fs::path& path, std::uint64_t maximumB
             return Error{"cannot read " + path.string() + ": " + std::strerror(error)};
         }
         if (n == 0) break;
-        if (std::uint64_t(n) > maximumBytes - bytes.size()) {
-            ::close(fd);
-            return tooLarge();
+        if (room == 0) {
+            overLimit = true;
+            break;
         }
         bytes.append(chunk, std::size_t(n));
     }
     ::close(fd);
+    return true;
+}
+}  // namespace
+
+Result<std::string> readRegularFile(const fs::path& path, std::uint64_t maximumBytes) {
+    std::uint64_t size = 0;
+    const auto fd = openRegularFile(path, size);
+    if (!fd) return Error{fd.error()};
+    const auto tooLarge = [&] { return Error{path.string() + " is larger than " + byteCount(maximumBytes)}; };
+    if (size > maximumBytes) {
+        ::close(*fd);
+        return tooLarge();
+    }
+    std::string bytes;
+    bool overLimit = false;
+    if (auto read = readUpTo(*fd, path, maximumBytes, bytes, overLimit); !read) return Error{read.error()};
+    if (overLimit) return tooLarge();
+    return bytes;
+}
+
+Result<std::string> readRegularFileStart(const fs::path& path, std::uint64_t count) {
+    std::uint64_t size = 0;
+    const auto fd = openRegularFile(path, size);
+    if (!fd) return Error{fd.error()};
+    std::string bytes;
+    bool overLimit = false;
+    if (auto read = readUpTo(*fd, path, count, bytes, overLimit); !read) return Error{read.error()};
     return bytes;
 }
 
@@ -174,17 +208,26 @@ Result<bool> StagedFiles::write(const fs::path& path, std::string_view bytes) {
     return true;
 }
 
-Result<bool> StagedFiles::commit() {
+Result<bool> StagedFiles::commit() { return moveIntoPlace(true); }
+
+Result<bool> StagedFiles::commitWhereAbsent() { return moveIntoPlace(false); }
+
+Result<bool> StagedFiles::moveIntoPlace(bool replacing) {
+    bool allMoved = true;
     for (auto it = written_.begin(); it != written_.end(); it = written_.erase(it)) {
-        std::error_code ec;
-        fs::rename(it->first, it->second, ec);
-        if (ec) {
-            Error failed{"cannot write " + it->second.string() + ": " + ec.message()};
-            discard();
-            return failed;
+        const int flags = replacing ? 0 : RENAME_NOREPLACE;
+        if (::renameat2(AT_FDCWD, it->first.c_str(), AT_FDCWD, it->second.c_str(), flags) == 0) continue;
+        if (!replacing && errno == EEXIST) {
+            allMoved = false;
+            std::error_code ec;
+            fs::remove(it->first, ec);
+            continue;
         }
+        Error failed{"cannot write " + it->second.string() + ": " + std::strerror(errno)};
+        discard();
+        return failed;
     }
-    return true;
+    return allMoved;
 }
 
 void StagedFiles::discard() {

@@ -18,6 +18,9 @@ namespace pellix::core {
 // FIFO, a device or a folder is refused before a byte is read, and a file that holds more is
 // refused once the cap is passed, whatever size it states ("/proc" files state none).
 Result<std::string> readRegularFile(const std::filesystem::path& path, std::uint64_t maximumBytes);
+// The first bytes of a regular file, at most `count` of them (fewer when the file is shorter), read
+// as readRegularFile reads: a FIFO, a device or a folder is refused before a byte is read.
+Result<std::string> readRegularFileStart(const std::filesystem::path& path, std::uint64_t count);
 // The whole of a regular file, as readRegularFile reads it; none when it cannot be read.
 std::optional<std::string> readTextFile(const std::filesystem::path& path);
 // A file holding one JSON object; an error says whether it was unreadable or not an object.
@@ -52,10 +55,15 @@ public:
     // Moves every file written into place, in the order they were written, each by a rename
     // within its folder. Should one fail, those moved before it stay moved and the rest go.
     Result<bool> commit();
+    // The same, but only where no file is: a file there before, or put there meanwhile by another
+    // writer, stays as it is and the file written for its place goes. False when any stayed.
+    Result<bool> commitWhereAbsent();
     // Removes every file written and not moved into place.
     void discard();
 
 private:
+    Result<bool> moveIntoPlace(bool replacing);
+
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> written_;  // as written, its target
 };
 

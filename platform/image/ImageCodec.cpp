@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/core/Files.hpp"
+
 namespace pellix::img {
 namespace {
 constexpr std::uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -210,6 +212,26 @@ core::Result<ImageFormat> pictureFileFormat(const std::filesystem::path& path) {
     const ImageFormat format = sniffFormat(read);
     if (format == ImageFormat::unknown) return core::Error{path.string() + ": image data is neither PNG nor JPEG"};
     return format;
+}
+
+core::Result<PictureDimensions> readPictureDimensions(const std::filesystem::path& path) {
+    if (auto problem = pictureFileProblem(path)) return core::Error{*problem};
+    // A PNG's size is in its first 24 bytes; a JPEG's frame header follows its other header
+    // segments (EXIF, colour profiles), which take at most a few of their 64 KiB each.
+    std::optional<PictureDimensions> dimensions;
+    for (const std::uint64_t count : {std::uint64_t{64}, std::uint64_t{256} << 10}) {
+        const auto head = core::readRegularFileStart(path, count);
+        if (!head) return core::Error{head.error()};
+        const std::span<const std::uint8_t> bytes{reinterpret_cast<const std::uint8_t*>(head->data()), head->size()};
+        if (bytes.empty()) return core::Error{path.string() + ": image data is empty"};
+        const ImageFormat format = sniffFormat(bytes);
+        if (format == ImageFormat::unknown) return core::Error{path.string() + ": image data is neither PNG nor JPEG"};
+        dimensions = headerDimensions(bytes, format);
+        if (dimensions || head->size() < count) break;
+    }
+    if (!dimensions) return core::Error{path.string() + ": image data has no readable size in its header"};
+    if (auto problem = dimensionProblem(*dimensions)) return core::Error{path.string() + ": " + *problem};
+    return *dimensions;
 }
 
 core::Result<std::vector<std::uint8_t>> readPictureFile(const std::filesystem::path& path) {

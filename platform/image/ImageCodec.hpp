@@ -70,6 +70,11 @@ std::optional<std::string> pictureFileProblem(const std::filesystem::path& path)
 // A picture file's format, from its first bytes; a path with a problem above, or a file that is
 // empty or neither PNG nor JPEG, is an error that says so (the rest of the file is not read).
 core::Result<ImageFormat> pictureFileFormat(const std::filesystem::path& path);
+// The dimensions a picture file's header states, read from the file's first bytes only (a JPEG's
+// up to its frame header, within its first 256 KiB), never waiting: a path with a problem above,
+// a FIFO or device met in its place, a file that is neither PNG nor JPEG, whose header is cut
+// short or states no size or one beyond the limits, is an error that says which.
+core::Result<PictureDimensions> readPictureDimensions(const std::filesystem::path& path);
 // A picture file's bytes, a JPEG's only up to its end-of-image marker (read no further); a path
 // with a problem above or a failed read is an error that says which.
 core::Result<std::vector<std::uint8_t>> readPictureFile(const std::filesystem::path& path);

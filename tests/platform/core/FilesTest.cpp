@@ -132,6 +132,30 @@ TEST(CappedRead, OnlyARegularFileWithinTheCapIsRead) {
     }
     EXPECT_FALSE(readTextFile(fifo)) << "the whole-file read refuses the same";
     EXPECT_FALSE(readJsonObject(zeros));
+    // Only the first bytes of a file, whatever its size; the same refusals.
+    EXPECT_EQ(readRegularFileStart(file, 4).value(), "0123");
+    EXPECT_EQ(readRegularFileStart(file, 64).value(), "0123456789");
+    for (const auto& refused : {fifo, zeros, folder}) EXPECT_FALSE(readRegularFileStart(refused, 4)) << refused;
+}
+
+// Files put in place only where none is: a file there, or one another writer puts there
+// meanwhile, stays as it is, and what was written for its place goes.
+TEST(AtomicWrite, AWriteWhereAbsentNeverReplacesAFile) {
+    test::TempRoot root;
+    const fs::path taken = root.path() / "taken.png", free = root.path() / "free.png";
+    StagedFiles staged;
+    ASSERT_TRUE(staged.write(taken, "new"));
+    ASSERT_TRUE(staged.write(free, "new"));
+    ASSERT_TRUE(writeFileAtomically(taken, "kept"));  // comes meanwhile
+    const auto placed = staged.commitWhereAbsent();
+    ASSERT_TRUE(placed) << placed.error();
+    EXPECT_FALSE(placed.value()) << "not every file took its place";
+    EXPECT_EQ(readTextFile(taken).value_or(""), "kept");
+    EXPECT_EQ(readTextFile(free).value_or(""), "new");
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(root.path())) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<fs::path>{"free.png", "taken.png"}));
 }
 
 // A write that fails says why in the system's own words, and a folder that may not be written is

@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/image/Image.hpp"
+#include "platform/image/ImageCodec.hpp"
 #include "platform/image/JpegDecoder.hpp"
 #include "tests/support/TestSupport.hpp"
 
@@ -163,6 +164,41 @@ TEST(ImageCodec, BadInputGivesAClearErrorNotACrash) {
     auto missing = img::Image::load(test::dataPath("portrait.png").parent_path() / "no-such-file.png");
     EXPECT_FALSE(missing);
     EXPECT_NE(missing.error().find("cannot open"), std::string::npos);
+}
+
+// A picture file's size comes from its first bytes alone: a PNG's header, a JPEG's frame header
+// after its other segments; a header beyond the limits is refused with them.
+TEST(ImageCodec, APictureFilesSizeComesFromItsHeaderAlone) {
+    test::TempRoot root;
+    std::vector<std::uint8_t> jpeg;
+    ASSERT_TRUE(cv::imencode(".jpg", cv::Mat(30, 40, CV_8UC3, cv::Scalar(1, 2, 3)), jpeg));
+    auto huge = readFile(test::dataPath("portrait.png"));
+    huge[16] = 0x7F;  // IHDR's width: two thousand million pixels
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::uint64_t width, height;
+        const char* refusal;  // empty when read
+    } cases[] = {
+        {"a PNG", readFile(test::dataPath("portrait.png")), 0, 0, ""},
+        {"a JPEG, its frame header past the first bytes", jpeg, 40, 30, ""},
+        {"a PNG larger than any picture opened", huge, 0, 0, "pixels on a side"},
+    };
+    const auto portrait = img::Image::load(test::dataPath("portrait.png")).value();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = root.path() / "picture";
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        const auto read = img::readPictureDimensions(file);
+        if (*c.refusal) {
+            ASSERT_FALSE(read);
+            EXPECT_NE(read.error().find(c.refusal), std::string::npos) << read.error();
+            continue;
+        }
+        ASSERT_TRUE(read) << read.error();
+        EXPECT_EQ(read->width, c.width ? c.width : std::uint64_t(portrait->pixelWidth()));
+        EXPECT_EQ(read->height, c.height ? c.height : std::uint64_t(portrait->pixelHeight()));
+    }
 }
 
 TEST(ImageCodec, RealPortraitLoadsUprightAndOpaque) {

@@ -1,7 +1,9 @@
 // The app from start-up to its screens, headless on a phone-sized window. Analytics are off.
 // app_launch: the launch sequence to the home screen's first frame (the storyboards registered,
 // the application delegate's launch, the initial screen pushing the home screen, the frame drawn)
-// against decoding the sample portrait with OpenCV.
+// over a project as closing the editor leaves it, against decoding the sample portrait with OpenCV.
+// app_launch_missing_thumbnail: the same over a project that lacks its thumbnail (the app ended
+// before its edit was saved), against the same.
 // picker_to_editor: a picked 2048 × 1536 photo through the picker's and the editor's routes to the
 // editor's first frame with its faces found, against dlib's face detection on the same picture.
 #include <opencv2/imgcodecs.hpp>
@@ -29,7 +31,9 @@
 #include "platform/ui/Application.hpp"
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/Window.hpp"
+#include "projects/MakeupProject.hpp"
 #include "projects/PictureFileWriter.hpp"
+#include "projects/ProjectManager.hpp"
 
 namespace {
 using namespace pellix;
@@ -54,7 +58,11 @@ struct App {
         bench::awaitFaceDetectionWarmUp(host->window());
         toEditor();
         if (MaskManager::shared().faceCount() != 1) core::fatal("app bench: the portrait's face is not found");
+        // What closing the editor keeps of the project: its edit, thumbnail and project picture.
+        project = std::dynamic_pointer_cast<MakeupProject>(ProjectManager::shared().activeProject());
+        if (!project || !project->saveEdit(bench::portraitPicture())) core::fatal("app bench: the project is not kept");
     }
+    std::shared_ptr<MakeupProject> project;
 
     void settle() {
         core::RunLoop::runUntilIdle();
@@ -126,6 +134,12 @@ void decodeSamplePortrait() {
 }
 
 const bench::Registrar launching{{"app_launch", 3.0, [] { app().launch(); }, decodeSamplePortrait}};
+const bench::Registrar launchingWithoutThumbnail{{"app_launch_missing_thumbnail", 3.0,
+                                                  [] {
+                                                      std::filesystem::remove(app().project->thumbImagePath());
+                                                      app().launch();
+                                                  },
+                                                  decodeSamplePortrait}};
 const bench::Registrar picking{{"picker_to_editor", 2.5, [] { app().toEditor(); }, bench::detectWithDlibAtFullSize}};
 
 }  // namespace

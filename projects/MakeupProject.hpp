@@ -14,6 +14,8 @@ public:
 
     std::filesystem::path editedImagePath() const { return picturePath("edited"); }
     img::ImagePtr editedImage() { return cachedOrLoaded(editedImage_, editedImagePath(), "edited"); }
+    // The edited picture.
+    std::filesystem::path thumbnailSourcePath() const override { return editedImagePath(); }
     // Caches and writes at once on the calling thread; a null picture only clears the cache.
     core::Result<bool> setEditedImage(img::ImagePtr picture);
     core::Result<bool> saveEditedImageOnMain(const img::ImagePtr& picture);

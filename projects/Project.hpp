@@ -54,6 +54,8 @@ public:
     std::filesystem::path originalImagePath() const { return picturePath("original"); }
     std::filesystem::path thumbImagePath() const { return picturePath("thumb"); }
     std::filesystem::path projectImagePath() const { return picturePath("project"); }
+    // What a missing thumbnail shows when it reads (else the original): the project picture.
+    virtual std::filesystem::path thumbnailSourcePath() const { return projectImagePath(); }
 
     // The cached picture, or the one read from its file; null (said on the console) when the file
     // is missing or unreadable, and tried again on the next call.

@@ -40,27 +40,28 @@ std::shared_ptr<CollectionViewCellModel> CollectionViewCellModel::forProject(Pro
     return model;
 }
 
-img::ImagePtr CollectionViewCellModel::shownPicture() {
-    if (!cellThumbImage && !thumbnailFileRead_ && !cellImagePath.empty()) {
-        thumbnailFileRead_ = true;
-        if (auto thumbnail = img::Image::load(cellImagePath))
-            cellThumbImage = thumbnail.value();
-        else
-            core::log("ProjectCollectionView: no thumbnail for project " + projectGuid + ": " + thumbnail.error());
-    }
-    return cellThumbImage ? cellThumbImage : cellBackupImage;
-}
+img::ImagePtr CollectionViewCellModel::shownPicture() const { return cellThumbImage ? cellThumbImage : cellBackupImage; }
 
-// A whole photo takes far longer to read than a thumbnail: it is read off the main thread, so the
-// home screen never waits for it, and kept by the model once it has come.
-void CollectionViewCellModel::fetchOriginalInstead(std::function<void(img::ImagePtr)> shown) {
-    if (cellThumbImage || cellBackupImage || originalRequested_ || originalPicturePath.empty()) return;
-    originalRequested_ = true;
+// A picture file takes far longer to read than a frame has: the thumbnail (or, without one, the
+// whole original photo) is read off the main thread, so the home screen never waits for it, and
+// kept by the model once it has come.
+void CollectionViewCellModel::fetchPicture(std::function<void(img::ImagePtr)> shown) {
+    if (cellThumbImage || pictureRequested_ || (cellImagePath.empty() && originalPicturePath.empty())) return;
+    pictureRequested_ = true;
     const std::weak_ptr<CollectionViewCellModel> weakSelf = weak_from_this();
-    core::DispatchQueue::global().async([weakSelf, path = originalPicturePath, shown = std::move(shown)] {
-        auto original = img::loadFitting(path, project_grid::kOriginalInCellLongestSide);
-        if (!original) return;
-        core::DispatchQueue::main().async([weakSelf, picture = original.value(), shown] {
+    const bool hasBackup = cellBackupImage != nullptr;
+    core::DispatchQueue::global().async([weakSelf, hasBackup, thumbnail = cellImagePath, original = originalPicturePath,
+                                         guid = projectGuid, shown = std::move(shown)] {
+        auto picture = img::Image::load(thumbnail);
+        if (!picture) {
+            core::log("ProjectCollectionView: no thumbnail for project " + guid + ": " + picture.error());
+            // A project that kept only its original (the app ended before its edit was saved)
+            // shows that rather than nothing; a picked photo shown meanwhile stays.
+            if (hasBackup || original.empty()) return;
+            picture = img::loadFitting(original, project_grid::kOriginalInCellLongestSide);
+            if (!picture) return;
+        }
+        core::DispatchQueue::main().async([weakSelf, picture = picture.value(), shown] {
             const auto self = weakSelf.lock();
             if (!self || self->cellThumbImage) return;
             self->cellThumbImage = picture;
@@ -220,10 +221,9 @@ std::shared_ptr<ui::CollectionViewCell> ProjectCollectionView::cellForItem(ui::C
     cell->blurProjectType().layer().setCornerRadius(configurer_.cellCornerRadius);
     cell->blurProjectType().setClipsToBounds(true);
     cell->showThumbnail(model->shownPicture());
-    // A project that kept only its original (the app ended before its edit was saved) shows that
-    // rather than nothing, once it has been read; a cell reused meanwhile shows another project.
+    // Once read; a cell reused meanwhile shows another project.
     const std::weak_ptr<ui::View> weakCell = cell;
-    model->fetchOriginalInstead([weakCell, thumbId = model->cellImagePath](img::ImagePtr picture) {
+    model->fetchPicture([weakCell, thumbId = model->cellImagePath](img::ImagePtr picture) {
         const auto shown = std::static_pointer_cast<ProjectViewCell>(weakCell.lock());
         if (shown && shown->strThumbId == thumbId) shown->showThumbnail(std::move(picture));
     });

@@ -38,17 +38,17 @@ public:
 
     AsynchImage& thumbLoader();
     AsynchImage& originalImageLoader();
-    // What a cell shows: the thumbnail, read from its file the first time it is asked for (a store
-    // of thousands of projects reads only the ones in sight), else the backup picture; none when
-    // neither is there.
-    img::ImagePtr shownPicture();
-    // With neither a thumbnail nor a backup picture: reads the original at a thumbnail's size off
-    // the main thread, once, keeps it as the thumbnail and hands it to `shown` on the main queue.
-    void fetchOriginalInstead(std::function<void(img::ImagePtr)> shown);
+    // What a cell shows now: the thumbnail once read, else the backup picture; none while neither
+    // is there.
+    img::ImagePtr shownPicture() const;
+    // Reads the thumbnail off the main thread the first time a cell shows the model (a store of
+    // thousands of projects reads only the ones in sight), or without one the original at a
+    // thumbnail's size unless a backup picture is shown; keeps it as the thumbnail and hands it to
+    // `shown` on the main queue.
+    void fetchPicture(std::function<void(img::ImagePtr)> shown);
 
 private:
-    bool thumbnailFileRead_ = false;
-    bool originalRequested_ = false;
+    bool pictureRequested_ = false;
     std::shared_ptr<AsynchImage> thumbLoader_;
     std::shared_ptr<AsynchImage> originalImageLoader_;
 };

@@ -52,6 +52,7 @@ ProjectManager::ProjectManager() {
     // for stale ones.
     settleLeftPictureSets(core::Paths::documents());
     PictureFileWriter::shared().removeStalePartials(core::Paths::documents());
+    ThumbnailMaker::removeStalePartials(core::Paths::documents());
     settlePictures();
     auto& center = core::NotificationCenter::defaultCenter();
     // The process may end right after: the sets of pictures still on their way land or go first,
@@ -67,6 +68,9 @@ ProjectManager::ProjectManager() {
         }));
     observers_.push_back(center.addObserver(core::applicationDidReceiveMemoryWarningNotification,
                                             [this](const core::Notification&) { receivedMemoryWarning(); }));
+    // An ending app waits for no more than the thumbnail in hand.
+    observers_.push_back(center.addObserver(ui::applicationWillTerminateNotification,
+                                            [this](const core::Notification&) { thumbnails_.stop(); }));
 }
 
 core::Result<std::shared_ptr<support::ObjectContext>> ProjectManager::getContext() { return projectStoreContext(); }
@@ -132,6 +136,11 @@ core::Result<ProjectManager::ProjectList> ProjectManager::allProjets() {
         else
             projects_.push_back(std::make_shared<Project>(row));
     }
+    std::vector<ThumbnailMaker::Wanted> thumbnails;
+    thumbnails.reserve(projects_.size());
+    for (const auto& project : projects_)
+        thumbnails.push_back({project->thumbImagePath(), project->thumbnailSourcePath(), project->originalImagePath()});
+    thumbnails_.make(std::move(thumbnails));
     return projects_;
 }
 
@@ -163,6 +172,7 @@ core::Result<std::shared_ptr<Project>> ProjectManager::createNewProject(const st
 
 core::Result<bool> ProjectManager::removeProject(std::size_t index) {
     const auto project = projects_[index];
+    thumbnails_.forget(project->thumbImagePath());
     if (auto removed = project->remove(); !removed) return removed;
     projects_.erase(projects_.begin() + static_cast<std::ptrdiff_t>(index));
     if (auto listener = listener_.lock()) listener->projectDeleted();

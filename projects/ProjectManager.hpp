@@ -11,6 +11,7 @@
 #include "platform/image/Image.hpp"
 #include "platform/support/ObjectContext.hpp"
 #include "projects/Project.hpp"
+#include "projects/ThumbnailMaker.hpp"
 
 namespace pellix {
 
@@ -39,10 +40,11 @@ public:
 
     // The one instance of the process.
     static ProjectManager& shared();
-    // Observes the background and memory-warning notifications while it lives. Picture files left
-    // half-written by an earlier run are removed; pictures of deleted projects go and projects
-    // found only as pictures are recorded again (`settleStrayPictures`), unless a damaged store
-    // lies kept aside. The same is done for a store opened afresh later, before it is listed.
+    // Observes the background, memory-warning and termination notifications while it lives.
+    // Picture files left half-written by an earlier run are removed; pictures of deleted projects
+    // go and projects found only as pictures are recorded again (`settleStrayPictures`), unless a
+    // damaged store lies kept aside. The same is done for a store opened afresh later, before it
+    // is listed.
     ProjectManager();
     ProjectManager(const ProjectManager&) = delete;
     ProjectManager& operator=(const ProjectManager&) = delete;
@@ -60,7 +62,9 @@ public:
 
     ProjectList& projects() { return projects_; }
     void setProjects(ProjectList projects) { projects_ = std::move(projects); }
-    // The list, read from the store (newest first by "creationDate") while it is empty.
+    // The list, read from the store (newest first by "creationDate") while it is empty. The
+    // thumbnails its projects lack are then made off the main thread (`ThumbnailMaker`), until
+    // the app terminates.
     core::Result<ProjectList> allProjets();
     // Null when the index is not in the list.
     core::Result<std::shared_ptr<Project>> projectAtIndex(long long index);
@@ -116,6 +120,7 @@ private:
     std::vector<std::shared_ptr<core::ObserverToken>> observers_;
     std::weak_ptr<support::ObjectContext> settledStore_;
     std::size_t recoveredFromPictures_ = 0;
+    ThumbnailMaker thumbnails_;
 };
 
 }  // namespace pellix

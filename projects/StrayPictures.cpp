@@ -8,7 +8,7 @@
 
 #include "platform/core/Console.hpp"
 #include "platform/support/StoredDate.hpp"
-#include "projects/MakeupProject.hpp"
+#include "projects/Project.hpp"
 #include "projects/ProjectStore.hpp"
 #include "projects/ProjectType.hpp"
 #include "projects/StoredEntities.hpp"
@@ -63,7 +63,7 @@ core::Result<std::vector<std::shared_ptr<Row>>> allRows(support::ObjectContext& 
         context, {}, [](support::FetchRequest& request) { request.includesSubentities = true; });
 }
 
-// The row of a project found only as pictures, its thumbnail made when missing; the row joins `made`.
+// The row of a project found only as pictures, created when its original was written; the row joins `made`.
 core::Result<bool> recordAgain(support::ObjectContext& context, const std::string& guid, const PictureSet& set,
                                std::vector<std::shared_ptr<support::ZVCoreObject>>& made) {
     const auto created = std::chrono::file_clock::to_sys(set.originalWritten);
@@ -73,12 +73,6 @@ core::Result<bool> recordAgain(support::ObjectContext& context, const std::strin
                   {"projectType", ProjectTypeMakeup}});
     if (!row) return core::Error{row.error()};
     made.push_back(row.value());
-    if (set.files.contains("thumb")) return true;
-    const auto project = std::make_shared<MakeupProject>(row.value());
-    const auto picture = set.files.contains("edited") ? project->editedImage() : project->originalImage();
-    if (auto thumb = picture ? project->saveThumbImageOnMain(picture) : core::Result<bool>(false); !thumb || !*thumb)
-        core::log("StrayPictures:: no thumbnail for the recovered project " + guid +
-                  (thumb ? std::string() : ": " + thumb.error()));
     return true;
 }
 }  // namespace

@@ -17,7 +17,10 @@
 #include "projects/ProjectType.hpp"
 #include "projects/ProjectViewCell.hpp"
 #include "platform/core/Paths.hpp"
+#include "platform/core/Uuid.hpp"
+#include "projects/ThumbnailMaker.hpp"
 #include "tests/editor/EditorTestSupport.hpp"
+#include "tests/support/HeldQueue.hpp"
 #include "tests/support/ReadOnlyFolder.hpp"
 
 namespace pellix {
@@ -87,11 +90,14 @@ protected:
     std::shared_ptr<ProjectViewCell> cellAt(int item) const {
         return std::dynamic_pointer_cast<ProjectViewCell>(grid().cellForItem(ui::IndexPath{0, item}));
     }
-    // Scrolls the My Projects row into sight, as a finger would, and lays it out.
+    // Scrolls the My Projects row into sight, as a finger would, and lays it out; the cells in
+    // sight get their pictures.
     void showGrid() {
         auto& list = landing()->list();
         list.setContentOffset({0, std::max(0.0, list.contentSize().height - list.bounds().height())});
         settle();
+        test::settleGridPictures();
+        settle(0);
     }
     void tapProject(int item) {
         showGrid();
@@ -444,6 +450,63 @@ TEST_F(HomeProjects, AnEmptiedStoreGetsItsProjectsBackAndAStoreThatCannotOpenIsS
     EXPECT_EQ(gridGuids(), std::vector<std::string>{});
     for (const auto& file : pictures) EXPECT_TRUE(fs::exists(file)) << file;
     fs::remove(storeFile);
+}
+
+// Projects recovered from their pictures without thumbnails: the home screen's first frame shows
+// them before their thumbnails are made (off the main thread), each cell with its original read at
+// a thumbnail's size meanwhile; then each gets the thumbnail an edit's save would give it.
+TEST_F(HomeProjects, RecoveredProjectsShowBeforeTheirThumbnailsAreMade) {
+    const auto documents = core::Paths::documents();
+    std::vector<std::string> guids;  // newest first
+    std::vector<cv::Scalar> colours;
+    for (int n = 0; n < 10; ++n) {
+        const std::string guid = core::makeUuidString();
+        const cv::Scalar colour{20.0 * n, 100, 200};
+        const auto original = documents / (guid + "_original.png");
+        ASSERT_TRUE(test::solidPicture(240, 160, colour)->writePNG(original));
+        fs::last_write_time(original, fs::file_time_type::clock::now() - std::chrono::hours(1) + std::chrono::seconds(n));
+        guids.insert(guids.begin(), guid);
+        colours.insert(colours.begin(), colour);
+    }
+    const auto thumbnails = [&] {
+        std::size_t made = 0;
+        for (const auto& guid : guids) made += fs::exists(documents / (guid + "_thumb.png"));
+        return made;
+    };
+    // The app started afresh over the pictures alone, its thumbnails held back until told.
+    test::reopenStore();
+    ProjectManager::shared().setProjects({});
+    test::HeldQueue thumbnailsWait(core::DispatchQueue::named(ThumbnailMaker::queueLabel));
+    launch();
+    auto alert = presentedOnHome<ui::AlertController>();
+    ASSERT_TRUE(alert);
+    EXPECT_NE(alert->message().find("10 projects were found without a record"), std::string::npos) << alert->message();
+    alert->tapAction(0);
+    settle();
+    host->renderFrame();
+    EXPECT_EQ(thumbnails(), 0u) << "the first frame waits for no thumbnail";
+    EXPECT_EQ(gridGuids(), guids);
+    showGrid();
+    int inSight = 0;
+    for (int item = 0; item < 10; ++item) {
+        const auto cell = cellAt(item);
+        if (!cell) continue;
+        ++inSight;
+        ASSERT_FALSE(cell->showsPlaceholder()) << item;
+        EXPECT_TRUE(sameColour(middleOf(*cell->imgViewThumbneil().image()), colours[std::size_t(item)]))
+            << "the original of " << item << " meanwhile";
+    }
+    EXPECT_GE(inSight, 3);
+    ASSERT_TRUE(host->writePNG(test::outputPath("home-recovered-before-thumbnails.png")));
+
+    thumbnailsWait.release();
+    test::settlePictureWrites();
+    const double scale = img::screenScale();
+    for (std::size_t i = 0; i < guids.size(); ++i) {
+        const auto thumbnail = documents / (guids[i] + "_thumb.png");
+        EXPECT_EQ(test::pixelSize(thumbnail), cv::Size(int(std::ceil(60 * scale)), int(std::ceil(40 * scale)))) << i;
+        EXPECT_TRUE(sameColour(test::middlePixel(thumbnail), colours[i])) << i;
+    }
 }
 
 // A store in a folder that may not be written: the home screen shows the projects and says that

@@ -15,6 +15,7 @@
 #include "tests/platform/ui/UiTestSupport.hpp"
 #include "services/AdvertiseIDs.hpp"
 #include "tests/projects/HomeTestSupport.hpp"
+#include "tests/support/HeldQueue.hpp"
 #include "tests/platform/net/PictureServer.hpp"
 #include "tests/services/ScriptedAdProvider.hpp"
 
@@ -139,9 +140,8 @@ TEST_F(ProjectGridTest, AMissingOrCorruptThumbnailShowsTheOriginalOrElseThePlace
     fs::remove(bare->thumbImagePath());
     fs::remove(bare->originalImagePath());
     auto grid = showGrid(fetchedModels());
-    // The originals are read off the main thread; the cells show them once they have come.
-    ASSERT_TRUE(core::RunLoop::runUntil(
-        [&] { return !cellAt(*grid, 1)->showsPlaceholder() && !cellAt(*grid, 2)->showsPlaceholder(); }));
+    // The pictures are read off the main thread; the cells show them once they have come.
+    test::settlePictureWrites();
     const auto colourOf = [&](int item) {
         const auto shown = cellAt(*grid, item)->imgViewThumbneil().image();
         if (!shown) return cv::Vec3b{};
@@ -161,6 +161,7 @@ TEST_F(ProjectGridTest, AMissingOrCorruptThumbnailShowsTheOriginalOrElseThePlace
     EXPECT_TRUE(intact->thumbImage());
 }
 
+// Thumbnails are read off the main thread, and only for the cells in sight.
 TEST_F(ProjectGridTest, ThumbnailsAreReadOnlyForTheCellsInSight) {
     for (int n = 0; n < 4; ++n) createProject({0, 60.0 * n, 0});
     auto models = fetchedModels();
@@ -170,8 +171,13 @@ TEST_F(ProjectGridTest, ThumbnailsAreReadOnlyForTheCellsInSight) {
     ProjectCollectionViewConfigurer configurer;
     configurer.arrDataSource = models;
     grid->setConfigurer(configurer);
-    window_->addSubview(grid);
-    window_->layoutIfNeeded();
+    {
+        test::HeldQueue reads(core::DispatchQueue::global());
+        window_->addSubview(grid);
+        window_->layoutIfNeeded();
+        for (int item = 0; item < 3; ++item) EXPECT_TRUE(cellAt(*grid, item)->showsPlaceholder()) << "read on the main thread";
+    }
+    test::settleGridPictures();
     for (int item = 0; item < 3; ++item) EXPECT_FALSE(cellAt(*grid, item)->showsPlaceholder()) << item;
     EXPECT_FALSE(models[3]->cellThumbImage) << "the second row is out of sight";
 }

@@ -786,6 +786,7 @@ TEST_F(ProjectManagerTest, AnEmptiedOrRemovedStoreGetsItsProjectsBackFromTheirPi
         auto manager = reopened();
         for (const auto& file : files) EXPECT_TRUE(fs::exists(file)) << file;
         const auto list = listed(*manager);
+        settlePictureWrites();  // the missing thumbnail is made off the main thread
         EXPECT_EQ(guids(list), newestFirst);
         for (const auto& project : list) {
             const auto makeup = std::dynamic_pointer_cast<MakeupProject>(project);

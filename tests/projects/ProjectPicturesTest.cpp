@@ -13,6 +13,7 @@
 #include "projects/ProjectType.hpp"
 #include "projects/RectString.hpp"
 #include "tests/projects/ProjectTestSupport.hpp"
+#include "tests/support/HeldQueue.hpp"
 
 namespace pellix {
 namespace {
@@ -181,6 +182,8 @@ TEST_F(ProjectPicturesTest, ABrokenOrMissingPictureIsAbsentWithAReasonAndTheRest
 
     test::reopenStore();
     ProjectManager fresh;
+    // The thumbnail a project lacks is made off the main thread: here it is not there yet.
+    test::HeldQueue thumbnailsWait(core::DispatchQueue::named(ThumbnailMaker::queueLabel));
     const auto list = fresh.allProjets();
     ASSERT_TRUE(list.ok());
     ASSERT_EQ(list.value().size(), 3u);

@@ -20,6 +20,7 @@
 #include "projects/PictureFileWriter.hpp"
 #include "projects/ProjectStore.hpp"
 #include "projects/StorageSpace.hpp"
+#include "projects/ThumbnailMaker.hpp"
 #include "tests/support/TestSupport.hpp"
 
 namespace pellix::test {
@@ -47,12 +48,20 @@ inline cv::Vec4b middlePixel(const std::filesystem::path& file) {
     return m.at<cv::Vec4b>(m.rows / 2, m.cols / 2);
 }
 
-// Lets every picture write land (also the sets saved in the background) and every completion run.
+// Lets the pictures a project grid reads off the main thread come to their cells.
+inline void settleGridPictures() {
+    core::DispatchQueue::global().sync([] {});
+    core::RunLoop::runUntilIdle();
+}
+
+// Lets every picture write land (also the sets saved in the background and the thumbnails made
+// where missing), every picture a grid reads come, and every completion run.
 inline void settlePictureWrites() {
     for (int round = 0; round < 3; ++round) {
         core::DispatchQueue::named(PictureFileWriter::setsQueueLabel).sync([] {});
+        core::DispatchQueue::named(ThumbnailMaker::queueLabel).sync([] {});
         PictureFileWriter::shared().flush();
-        core::RunLoop::runUntilIdle();
+        settleGridPictures();
     }
 }
 

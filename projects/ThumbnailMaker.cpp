@@ -1,0 +1,110 @@
+#include "projects/ThumbnailMaker.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "platform/core/Console.hpp"
+#include "platform/core/DispatchQueue.hpp"
+#include "platform/core/Files.hpp"
+#include "platform/image/DrawContext.hpp"
+#include "platform/image/ImageCodec.hpp"
+#include "platform/image/PictureFitting.hpp"
+
+namespace pellix {
+
+namespace fs = std::filesystem;
+
+struct ThumbnailMaker::State {
+    std::mutex mutex;
+    // Counts the stops: thumbnails asked for before the last one are not made.
+    std::uint64_t stops = 0;
+    std::set<fs::path> forgotten;
+
+    std::uint64_t stopsSoFar() {
+        std::lock_guard lock(mutex);
+        return stops;
+    }
+};
+
+namespace {
+bool isThere(const fs::path& path) {
+    std::error_code ec;
+    // A link to nowhere counts as there (nothing is ever written through it), and so does what
+    // cannot be looked at.
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+}
+
+// A picture file at the size an edit's save gives its thumbnail: a quarter of each side, drawn at
+// the screen's scale.
+core::Result<img::ImagePtr> thumbnailOf(const fs::path& picture, const img::PictureDimensions& dimensions) {
+    const double longest = static_cast<double>(std::max(dimensions.width, dimensions.height));
+    return img::loadFitting(picture, std::max(1.0, std::ceil(longest / 4 * img::screenScale())));
+}
+
+// The thumbnail of the wanted project: of its picture when that is there and reads, else of its
+// original; none when the original is not there at all.
+core::Result<img::ImagePtr> thumbnailPicture(const ThumbnailMaker::Wanted& wanted) {
+    if (!isThere(wanted.original)) return img::ImagePtr();
+    const auto original = img::readPictureDimensions(wanted.original);
+    if (!original) return core::Error{original.error()};
+    if (isThere(wanted.picture))
+        if (const auto shown = img::readPictureDimensions(wanted.picture))
+            if (auto thumbnail = thumbnailOf(wanted.picture, *shown)) return thumbnail;
+    return thumbnailOf(wanted.original, *original);
+}
+}  // namespace
+
+ThumbnailMaker::ThumbnailMaker() : state_(std::make_shared<State>()) {}
+
+ThumbnailMaker::~ThumbnailMaker() { stop(); }
+
+void ThumbnailMaker::make(std::vector<Wanted> wanted) {
+    if (wanted.empty()) return;
+    core::DispatchQueue::named(queueLabel).async([state = state_, asked = state_->stopsSoFar(), wanted = std::move(wanted)] {
+        for (const auto& one : wanted) {
+            if (state->stopsSoFar() != asked) return;
+            makeOne(*state, one);
+        }
+    });
+}
+
+void ThumbnailMaker::makeOne(State& state, const Wanted& wanted) {
+    if (wanted.thumbnail.empty() || isThere(wanted.thumbnail)) return;
+    const auto said = [&](const std::string& what) { core::log("ThumbnailMaker:: " + wanted.thumbnail.string() + what); };
+    const auto picture = thumbnailPicture(wanted);
+    if (!picture) return said(" is not made: " + picture.error());
+    if (!picture.value()) return;
+    core::StagedFiles staged;
+    if (auto written = picture.value()->writePNG(wanted.thumbnail, staged); !written)
+        return said(" is not made: " + written.error());
+    std::lock_guard lock(state.mutex);
+    if (state.forgotten.contains(wanted.thumbnail)) return;
+    const auto placed = staged.commitWhereAbsent();
+    if (!placed) return said(" is not made: " + placed.error());
+    said(placed.value() ? " made" : " came meanwhile and is kept");
+}
+
+void ThumbnailMaker::forget(const fs::path& thumbnail) {
+    std::lock_guard lock(state_->mutex);
+    state_->forgotten.insert(thumbnail);
+}
+
+void ThumbnailMaker::stop() {
+    {
+        std::lock_guard lock(state_->mutex);
+        ++state_->stops;
+    }
+    core::DispatchQueue::named(queueLabel).sync([] {});
+}
+
+void ThumbnailMaker::removeStalePartials(const fs::path& folder) {
+    for (const auto& removed :
+         core::removeStalePartials(folder, [](const std::string& name) { return name.ends_with("_thumb.png"); }))
+        core::log("ThumbnailMaker:: removed the stale " + removed.string());
+}
+
+}  // namespace pellix

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/DispatchQueue.hpp"
+#include "projects/ThumbnailMaker.hpp"
+#include "tests/projects/ProjectTestSupport.hpp"
+#include "tests/support/Processes.hpp"
+#include "tests/support/ScopedScreenScale.hpp"
+
+namespace pellix {
+namespace {
+
+namespace fs = std::filesystem;
+
+void waitForTheMaker() { core::DispatchQueue::named(ThumbnailMaker::queueLabel).sync([] {}); }
+
+// What a folder holds, by name.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Each missing thumbnail is made from the project's picture when it reads, else from its original,
+// a quarter of its size at the screen's scale. A thumbnail that is there stays, one forgotten is
+// not written, and a project without its original (it cannot be opened) gets none.
+TEST(ThumbnailMaker, MakesWhatIsMissingFromTheEditElseTheOriginal) {
+    test::TempRoot root;
+    test::ScopedScreenScale scale(2);
+    const fs::path folder = root.path();
+    const auto picture = [&](const std::string& name, cv::Scalar colour) {
+        EXPECT_TRUE(test::solidPicture(80, 60, colour)->writePNG(folder / name));
+        return folder / name;
+    };
+    const cv::Scalar red{0, 0, 200}, green{0, 200, 0}, blue{200, 0, 0}, grey{90, 90, 90};
+    std::ofstream(folder / "junk_edited.png") << "not a picture";
+    const struct {
+        const char* name;
+        ThumbnailMaker::Wanted wanted;
+        std::optional<cv::Scalar> made;  // the thumbnail's colour; none: no file
+    } cases[] = {
+        {"edited and original", {folder / "a_thumb.png", picture("a_edited.png", red), picture("a_original.png", blue)}, red},
+        {"only an original", {folder / "b_thumb.png", folder / "b_edited.png", picture("b_original.png", green)}, green},
+        {"an edit that does not read", {folder / "c_thumb.png", folder / "junk_edited.png", picture("c_original.png", blue)}, blue},
+        {"a thumbnail there", {picture("d_thumb.png", grey), folder / "d_edited.png", picture("d_original.png", red)}, grey},
+        {"forgotten", {folder / "e_thumb.png", folder / "e_edited.png", picture("e_original.png", red)}, std::nullopt},
+        {"an edit without its original", {folder / "f_thumb.png", picture("f_edited.png", red), folder / "f_original.png"},
+         std::nullopt},
+        {"no picture at all", {folder / "g_thumb.png", folder / "g_edited.png", folder / "g_original.png"}, std::nullopt},
+    };
+    ThumbnailMaker maker;
+    maker.forget(folder / "e_thumb.png");
+    std::vector<ThumbnailMaker::Wanted> wanted;
+    for (const auto& c : cases) wanted.push_back(c.wanted);
+    maker.make(wanted);
+    waitForTheMaker();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.made) {
+            EXPECT_FALSE(fs::exists(c.wanted.thumbnail));
+            continue;
+        }
+        ASSERT_TRUE(fs::exists(c.wanted.thumbnail));
+        const auto middle = test::middlePixel(c.wanted.thumbnail);
+        for (int channel = 0; channel < 3; ++channel) EXPECT_EQ(middle[channel], (*c.made)[channel]);
+        const bool madeHere = std::string(c.name) != "a thumbnail there";
+        EXPECT_EQ(test::pixelSize(c.wanted.thumbnail), madeHere ? cv::Size(40, 30) : cv::Size(80, 60));
+    }
+    for (const auto& name : namesIn(folder)) EXPECT_FALSE(name.ends_with(".partial")) << name;
+}
+
+// A maker stopped (the app ends) while thumbnails wait their turn makes none of them and leaves
+// nothing half written; a later start makes what is still missing, and what a killed maker left
+// half written goes then.
+TEST(ThumbnailMaker, AfterStoppingNothingMoreIsMadeAndALaterStartMakesTheRest) {
+    test::TempRoot root;
+    const fs::path folder = root.path();
+    std::vector<ThumbnailMaker::Wanted> wanted;
+    for (const char* project : {"a", "b", "c"}) {
+        const auto original = folder / (std::string(project) + "_original.png");
+        ASSERT_TRUE(test::solidPicture(40, 40, {10, 20, 30})->writePNG(original));
+        wanted.push_back({folder / (std::string(project) + "_thumb.png"), folder / "none_edited.png", original});
+    }
+    {
+        ThumbnailMaker ending;
+        // The stop comes on the maker's queue while the thumbnails wait behind it.
+        std::promise<void> appEnds;
+        core::DispatchQueue::named(ThumbnailMaker::queueLabel).async([&ending, ends = appEnds.get_future().share()] {
+            ends.wait();
+            ending.stop();
+        });
+        ending.make(wanted);
+        appEnds.set_value();
+        waitForTheMaker();
+        for (const auto& one : wanted) EXPECT_FALSE(fs::exists(one.thumbnail)) << one.thumbnail;
+    }
+    const std::string killedWriter = "a_thumb.png." + std::to_string(test::endedProcess()) + "-1.partial";
+    std::ofstream(folder / killedWriter) << "half a thumbnail";
+    ThumbnailMaker::removeStalePartials(folder);
+    ThumbnailMaker later;
+    later.make(wanted);
+    waitForTheMaker();
+    for (const auto& one : wanted) EXPECT_TRUE(test::pixelSize(one.thumbnail)) << one.thumbnail;
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"a_original.png", "a_thumb.png", "b_original.png", "b_thumb.png",
+                                                          "c_original.png", "c_thumb.png"}));
+}
+
+}  // namespace
+}  // namespace pellix

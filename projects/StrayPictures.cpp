@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Console.hpp"
+#include "platform/image/ImageCodec.hpp"
 #include "platform/support/StoredDate.hpp"
 #include "projects/Project.hpp"
 #include "projects/ProjectStore.hpp"
@@ -75,6 +76,16 @@ core::Result<bool> recordAgain(support::ObjectContext& context, const std::strin
     made.push_back(row.value());
     return true;
 }
+
+// Whether the set's original is a picture: only its header is read, and nothing that is no
+// regular file is opened for more than a look.
+bool originalReads(const std::string& guid, const PictureSet& set) {
+    const auto dimensions = img::readPictureDimensions(set.files.at("original"));
+    if (!dimensions)
+        core::log("StrayPictures:: " + guid + " is not recorded again, and its files are left as they are: " +
+                  dimensions.error());
+    return dimensions.ok();
+}
 }  // namespace
 
 core::Result<std::size_t> settleStrayPictures(support::ObjectContext& context, const fs::path& folder,
@@ -107,6 +118,7 @@ core::Result<std::size_t> settleStrayPictures(support::ObjectContext& context, c
     std::size_t recovered = 0;
     for (const auto& [guid, set] : pictures) {
         if (stored.contains(guid) || !set.files.contains("original") || set.newest > settledBefore) continue;
+        if (!originalReads(guid, set)) continue;
         if (auto recorded = recordAgain(context, guid, set, changed); !recorded) {
             context.rollback(changed);
             return core::Error{recorded.error()};

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -356,10 +357,7 @@ TEST_F(ProjectManagerTest, ADamagedStoreIsSetAsideWithItsPicturesAndWhatStillRea
         }
         const std::string orphan = "0123ABCD-0000-4000-8000-00000000CAFE_thumb.png";
         // Left by earlier runs an hour ago, so that the clean-up at start looks at them.
-        const auto leave = [&](const std::string& name) {
-            std::ofstream(documents / name) << "picture";
-            fs::last_write_time(documents / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
-        };
+        const auto leave = [&](const std::string& name) { test::leavePicture(documents / name, std::chrono::hours(1)); };
         for (const auto& name : pictures) leave(name);
         leave(orphan);
         test::reopenStore();
@@ -582,9 +580,10 @@ TEST_F(ProjectManagerTest, AnEditThatCannotBeSavedLeavesTheProjectAsItWas) {
         }
 }
 
-// Two windows of the app on one store: a project deleted in one while the other has it open. The
-// other's save keeps the edit as a project again, original included; without the original in
-// memory it says why and leaves no picture behind.
+// Two windows of the app on one store: a project deleted in one while the other has it open. A
+// step's save in the background writes nothing for it; the save on closing keeps the edit as a
+// project again, original included; without the original in memory it says why and leaves no
+// picture behind.
 TEST_F(ProjectManagerTest, AnEditOfAProjectDeletedInAnotherWindowIsKeptAsAProjectAgain) {
     const auto storeFile = support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey);
     for (const bool originalInMemory : {true, false}) {
@@ -609,6 +608,13 @@ TEST_F(ProjectManagerTest, AnEditOfAProjectDeletedInAnotherWindowIsKeptAsAProjec
             ASSERT_TRUE(MakeupProject(row.value()).remove().value());
         }
         ASSERT_EQ(ofDeleted(), 0u);
+        std::optional<core::Result<bool>> stepSaved;
+        project->saveEditInBackground(noisePicture(300, 400, 3), [&](const core::Result<bool>& r) { stepSaved = r; });
+        settlePictureWrites();
+        ASSERT_TRUE(stepSaved.has_value());
+        ASSERT_FALSE(stepSaved->ok());
+        EXPECT_NE(stepSaved->error().find("deleted in another window"), std::string::npos) << stepSaved->error();
+        EXPECT_EQ(ofDeleted(), 0u) << "no picture that no row names";
         if (!originalInMemory) project->receivedMemoryWarning();
 
         const auto edit = noisePicture(300, 400, 2);
@@ -680,10 +686,7 @@ TEST_F(ProjectManagerTest, OnlyPicturesOfDeletedProjectsGoAtStartAndUnrecordedPr
                                              unrecorded + "_original.png.bak", unrecorded + "_notes.png"};
     // Left by an earlier run an hour ago; a picture written a moment ago may be another window's new project.
     const auto write = [&](const std::vector<std::string>& names) {
-        for (const auto& name : names) {
-            std::ofstream(documents / name) << "picture";
-            fs::last_write_time(documents / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
-        }
+        for (const auto& name : names) test::leavePicture(documents / name, std::chrono::hours(1));
     };
     const auto present = [&](const std::vector<std::string>& names) {
         std::vector<std::string> found;
@@ -716,9 +719,9 @@ TEST_F(ProjectManagerTest, OnlyPicturesOfDeletedProjectsGoAtStartAndUnrecordedPr
     write({unrecorded + "_original.png", unrecorded + "_edited.png"});
     write(others);
     const std::string making = "0123ABCD-0000-4000-8000-00000000BEEF_original.png";
-    std::ofstream(documents / making) << "picture";
+    test::leavePicture(documents / making, std::chrono::seconds(0));
     // Written a moment ago: another window may be keeping its edit of that project again.
-    std::ofstream(documents / ofDeletedKeptAgain.front()) << "picture";
+    test::leavePicture(documents / ofDeletedKeptAgain.front(), std::chrono::seconds(0));
 
     auto manager = reopened();  // as the app starts
     EXPECT_EQ(present(ofDeleted), std::vector<std::string>{});
@@ -731,6 +734,15 @@ TEST_F(ProjectManagerTest, OnlyPicturesOfDeletedProjectsGoAtStartAndUnrecordedPr
     ASSERT_TRUE(notice.has_value());
     EXPECT_NE(notice->find("1 project was found without a record"), std::string::npos) << *notice;
 
+    // The deletion whose pictures waited stays on record: once they are older, a later start takes
+    // them, and the deleted project does not come back.
+    manager.reset();
+    for (const auto& name : ofDeletedKeptAgain)
+        fs::last_write_time(documents / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    manager = reopened();
+    EXPECT_EQ(present(ofDeletedKeptAgain), std::vector<std::string>{});
+    EXPECT_EQ(guids(listed(*manager)), (std::vector<std::string>{keptGuid, unrecorded}));
+
     // A damaged store is moved aside with its projects: their pictures wait for its copy.
     manager.reset();
     test::reopenStore();
@@ -740,6 +752,67 @@ TEST_F(ProjectManagerTest, OnlyPicturesOfDeletedProjectsGoAtStartAndUnrecordedPr
     ASSERT_TRUE(ProjectManager::storeNotice().has_value());
     EXPECT_EQ(present(ofDeleted), ofDeleted);
     for (const auto& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+// Only a regular file that reads as a picture is taken for a project's original: junk of every
+// kind under an original's name makes no project, is left as it is and is said on the console,
+// and it blocks nothing: a picture beside it still comes back.
+TEST_F(ProjectManagerTest, JunkNamedLikeAnOriginalMakesNoProjectAndIsLeftAsItIs) {
+    const auto documents = core::Paths::documents();
+    const auto guidOf = [](int n) { return "0123ABCD-0000-4000-8000-00000000000" + std::to_string(n); };
+    const auto original = [&](int n) { return documents / (guidOf(n) + "_original.png"); };
+    const struct {
+        const char* kind;
+        std::function<void(const fs::path&)> make;
+        std::function<bool(const fs::path&)> isAsMade;
+    } junk[] = {
+        {"a text file", [](const fs::path& f) { std::ofstream(f) << "not a picture"; },
+         [](const fs::path& f) { return core::readTextFile(f) == "not a picture"; }},
+        {"an empty file", [](const fs::path& f) { std::ofstream{f}; },
+         [](const fs::path& f) { return fs::is_regular_file(f) && fs::file_size(f) == 0; }},
+        {"a PNG cut short in its header", [](const fs::path& f) { std::ofstream(f) << std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIH", 14); },
+         [](const fs::path& f) { return fs::file_size(f) == 14; }},
+        {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+         [](const fs::path& f) { return fs::is_symlink(f) && fs::read_symlink(f) == "/dev/zero"; }},
+        {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+         [](const fs::path& f) { return fs::is_fifo(f); }},
+        {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); },
+         [](const fs::path& f) { return fs::exists(f / "inside"); }},
+    };
+    int n = 0;
+    for (const auto& j : junk) j.make(original(++n));
+    const int picture = ++n;
+    test::leavePicture(original(picture), std::chrono::hours(1));
+
+    core::ConsoleCapture console;
+    // Everything there counts as settled, whatever times a link or a device carries.
+    const auto recovered = settleStrayPictures(*store(), documents, fs::file_time_type::clock::now());
+    ASSERT_TRUE(recovered.ok()) << recovered.error();
+    EXPECT_EQ(recovered.value(), 1u);
+    n = 0;
+    for (const auto& j : junk) {
+        SCOPED_TRACE(j.kind);
+        EXPECT_TRUE(j.isAsMade(original(++n)));
+        EXPECT_TRUE(console.contains(guidOf(n) + " is not recorded again"));
+    }
+    auto manager = reopened();
+    EXPECT_EQ(guids(listed(*manager)), std::vector<std::string>{guidOf(picture)});
+    manager.reset();
+    test::reopenStore();
+}
+
+// A project recovered from its pictures is dated by when its original was written, whatever was
+// written for it later, and takes its place in the list by that.
+TEST_F(ProjectManagerTest, ARecoveredProjectIsDatedByItsOriginal) {
+    const auto documents = core::Paths::documents();
+    const std::string a = "0123ABCD-0000-4000-8000-00000000000A", b = "0123ABCD-0000-4000-8000-00000000000B";
+    test::leavePicture(documents / (a + "_original.png"), std::chrono::hours(5));
+    test::leavePicture(documents / (b + "_original.png"), std::chrono::hours(4));
+    test::leavePicture(documents / (a + "_edited.png"), std::chrono::hours(2));
+    auto manager = reopened();
+    EXPECT_EQ(guids(listed(*manager)), (std::vector<std::string>{b, a}));
+    manager.reset();
+    test::reopenStore();
 }
 
 // A store emptied or removed while the pictures of saved projects lie beside it: every project

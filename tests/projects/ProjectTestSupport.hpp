@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,6 +64,13 @@ inline void settlePictureWrites() {
         PictureFileWriter::shared().flush();
         settleGridPictures();
     }
+}
+
+// A small PNG file at the path, written `age` ago, as an earlier run of the app leaves its pictures.
+inline void leavePicture(const std::filesystem::path& file, std::chrono::seconds age) {
+    static const auto png = solidPicture(8, 6, {90, 120, 150})->encodePNG().value();
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - age);
 }
 
 // Forgets the open store, as a new run of the app would start without it.

@@ -29,6 +29,15 @@ bool namesAFile(const std::string& guid) {
                                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; });
 }
 
+// The rows other than `row` that name its project, as the context sees the store.
+core::Result<std::vector<std::shared_ptr<ProjectDTO>>> otherRowsNamed(support::ObjectContext& context,
+                                                                     const ProjectDTO& row) {
+    auto named = support::ZVCoreObject::readUsing<ProjectDTO>(
+        context, {}, [&](support::FetchRequest& request) { request.match = support::AttributeMatch{"guid", row.guid()}; });
+    if (named) std::erase_if(named.value(), [&](const auto& other) { return other.get() == &row; });
+    return named;
+}
+
 core::Size2D quarterOf(const img::ImagePtr& picture) {
     if (!picture) return {};
     const auto size = picture->size();
@@ -89,7 +98,11 @@ core::Result<bool> Project::remove() {
     if (!context) return core::Error{"the project's store is closed"};
     // Earlier changes are stored first, so that a failure below takes back only this deletion.
     if (auto saved = saveProjectStore(*context); !saved) return saved;
-    const auto files = picturePaths();
+    // A name stands for one project: while another row holds it (a row copied, or a project kept
+    // again by two windows at once), the pictures stay for that row.
+    const auto others = otherRowsNamed(*context, *dto_);
+    if (!others) return core::Error{others.error()};
+    const auto files = others.value().empty() ? picturePaths() : std::vector<fs::path>{};
     context->deleteObject(dto_);
     // The store remembers the deletion: pictures a cut-short removal leaves are then known to go,
     // and no others are ever taken for them.
@@ -219,13 +232,25 @@ core::Result<img::ImagePtr> Project::takeNewRowIfDeletedElsewhere() {
     auto deleted = context->isDeletedElsewhere(*dto_);
     if (!deleted) return core::Error{deleted.error()};
     if (!deleted.value()) return img::ImagePtr();
-    if (!originalImage_)
-        return core::Error{"this project was deleted in another window of Pellix, and its original picture with it"};
-    // The same guid names the same files, so the lists and grids that show the project still find it.
     nlohmann::json values = nlohmann::json::object();
     for (const auto* table : context->model().chain(dto_->entityName()))
         for (const auto& attribute : table->attributes)
             if (!dto_->value(attribute.name).is_null()) values[attribute.name] = dto_->value(attribute.name);
+    // A name stands for one project: a row another window kept again meanwhile becomes this
+    // project's row, with this edit's values, and its pictures are there already.
+    const auto others = otherRowsNamed(*context, *dto_);
+    if (!others) return core::Error{others.error()};
+    if (!others.value().empty()) {
+        const auto& kept = others.value().front();
+        for (const auto& [name, value] : values.items())
+            if (auto set = kept->setValue(name, value); !set) return core::Error{set.error()};
+        core::log("Project:: " + dto_->guid() + " was kept again in another window; its edit goes into that row");
+        dto_ = kept;
+        return img::ImagePtr();
+    }
+    if (!originalImage_)
+        return core::Error{"this project was deleted in another window of Pellix, and its original picture with it"};
+    // The same guid names the same files, so the lists and grids that show the project still find it.
     auto row = context->insert(dto_->entityName(), values);
     if (!row) return core::Error{row.error()};
     core::log("Project:: " + dto_->guid() + " was deleted in another window; its edit is kept in a new row");

@@ -101,9 +101,11 @@ protected:
     // The thumbnail and the project picture of a picture, each at its stored size.
     std::vector<PictureFileWriter::PictureFile> thumbAndProjectPictures(const img::ImagePtr& picture) const;
     // When another window of the app deleted this project (its row and its pictures), the project
-    // takes a new row with its values, so that what is saved next is kept as a project again.
-    // Gives the original picture, from memory, to be saved with it; null while the row is still
-    // stored. An error when the original picture is not in memory either.
+    // takes a new row with its values, so that what is saved next is kept as a project again; when
+    // a third window kept it again meanwhile, it takes that row (a name stands for one project).
+    // Gives the original picture, from memory, to be saved with a new row; null while the row is
+    // still stored or when it took the other window's row. An error when a new row is needed and
+    // the original picture is not in memory either.
     core::Result<img::ImagePtr> takeNewRowIfDeletedElsewhere();
     // Takes back a new row of `takeNewRowIfDeletedElsewhere` whose save failed.
     void giveBackNewRow(std::shared_ptr<ProjectDTO> previous);

@@ -643,6 +643,80 @@ TEST_F(ProjectManagerTest, AnEditOfAProjectDeletedInAnotherWindowIsKeptAsAProjec
     }
 }
 
+// The rows of the store file that name the guid, counted through a connection of its own.
+std::size_t storedRowsNamed(const std::string& guid) {
+    auto reader = support::ObjectContext::open(projectStoreModel(), support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey));
+    if (!reader) return 0;
+    const auto rows = support::ZVCoreObject::readUsing<ProjectDTO>(
+        *reader.value(), {}, [&](support::FetchRequest& request) { request.match = support::AttributeMatch{"guid", guid}; });
+    return rows ? rows.value().size() : 0;
+}
+
+// A name stands for one project. Three windows: one deletes a project the other two have open, and
+// both keep their edits: the second keeps its edit in the row the first kept again, never a row
+// of its own. A store that holds two rows of one name (a row copied) keeps the pictures until the
+// last of them goes.
+TEST_F(ProjectManagerTest, ANameStandsForOneProjectAndItsPicturesStayUntilItsLastRowGoes) {
+    const auto storeFile = support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey);
+    ProjectManager manager;
+    const auto project = std::dynamic_pointer_cast<MakeupProject>(createWithPicture(manager, {40, 50, 60}));
+    ASSERT_TRUE(project->saveEdit(noisePicture(300, 400, 1)).ok());
+    const std::string guid = project->dto()->guid();
+    const auto openIn = [&](support::ObjectContext& window) {
+        auto row = support::ZVCoreObject::readByGuid<MakeupDTO>(guid, window);
+        EXPECT_TRUE(row.ok() && row.value());
+        auto opened = std::make_shared<MakeupProject>(row.value());
+        EXPECT_NE(opened->originalImage(), nullptr);
+        return opened;
+    };
+    auto third = support::ObjectContext::open(projectStoreModel(), storeFile);
+    ASSERT_TRUE(third.ok()) << third.error();
+    const auto inThird = openIn(*third.value());
+    {
+        auto deleting = support::ObjectContext::open(projectStoreModel(), storeFile);
+        ASSERT_TRUE(deleting.ok()) << deleting.error();
+        ASSERT_TRUE(openIn(*deleting.value())->remove().value());
+    }
+    ASSERT_TRUE(project->saveEdit(noisePicture(300, 400, 2)).ok());
+    inThird->updateRetouchApplied(true);
+    const auto lastEdit = noisePicture(300, 400, 3);
+    ASSERT_TRUE(inThird->saveEdit(lastEdit).ok());
+    EXPECT_EQ(storedRowsNamed(guid), 1u);
+    EXPECT_EQ(test::storedRetouch(guid), std::optional<bool>(true)) << "the row holds the last edit's values";
+    EXPECT_EQ(cv::norm(img::Image::load(inThird->editedImagePath()).value()->pixels()->mat(), lastEdit->pixels()->mat(),
+                       cv::NORM_INF),
+              0);
+
+    // The same row twice in the store, as a copy made by hand leaves it: two tiles of one project.
+    {
+        auto row = support::ZVCoreObject::readByGuid<MakeupDTO>(guid, *store());
+        ASSERT_TRUE(row.ok() && row.value());
+        ASSERT_TRUE(store()->insert(MakeupDTO::entity, {{"guid", guid},
+                                                        {"creationDate", row.value()->value("creationDate")},
+                                                        {"projectType", ProjectTypeMakeup}})
+                        .ok());
+        ASSERT_TRUE(store()->save().ok());
+    }
+    ASSERT_EQ(storedRowsNamed(guid), 2u);
+    const std::vector<fs::path> pictures = {project->originalImagePath(), project->thumbImagePath(),
+                                            project->projectImagePath(), project->editedImagePath()};
+    auto next = reopened();
+    ASSERT_EQ(guids(listed(*next)), (std::vector<std::string>{guid, guid}));
+    ASSERT_TRUE(next->removeProjectAtIndex(0).value());
+    for (const auto& file : pictures) EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_NE(std::dynamic_pointer_cast<MakeupProject>(listed(*next).front())->originalImage(), nullptr);
+    // A later start (the removal an hour behind) still shows the other row's project whole.
+    next.reset();
+    for (const auto& file : pictures) fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    next = reopened();
+    ASSERT_EQ(guids(listed(*next)), std::vector<std::string>{guid});
+    for (const auto& file : pictures) EXPECT_TRUE(fs::exists(file)) << file;
+    ASSERT_TRUE(next->removeProjectAtIndex(0).value());
+    for (const auto& file : pictures) EXPECT_FALSE(fs::exists(file)) << file;
+    next.reset();
+    test::reopenStore();
+}
+
 TEST_F(ProjectManagerTest, HalfWrittenFilesOfAnEarlierRunAreRemovedAndBlockNoWrite) {
     ProjectManager first;
     const auto project = createWithPicture(first);

@@ -1,6 +1,6 @@
 #include "app/HomeLanding.hpp"
 
-#include <unordered_set>
+#include <unordered_map>
 
 #include "platform/ui/Screen.hpp"
 #include "projects/ProjectManager.hpp"
@@ -46,13 +46,19 @@ void HomeProjectGrid::insertProject(const std::shared_ptr<Project>& project, con
 }
 
 void HomeProjectGrid::deleteItemAtIndex(std::size_t) {
-    std::unordered_set<std::string> stored;
+    // By guid, as many cells as the store lists projects of it: a store may hold two rows of one
+    // name, and the removal of one leaves the other.
+    std::unordered_map<std::string, std::size_t> stored;
     for (const auto& project : ProjectManager::shared().projects())
-        if (project && project->dto()) stored.insert(project->dto()->guid());
+        if (project && project->dto()) ++stored[project->dto()->guid()];
     // From the end, so the items still to look at keep their numbers.
-    for (int item = static_cast<int>(grid_->arrDataSource().size()) - 1; item >= 0; --item)
-        if (!stored.count(grid_->arrDataSource()[static_cast<std::size_t>(item)]->projectGuid))
+    for (int item = static_cast<int>(grid_->arrDataSource().size()) - 1; item >= 0; --item) {
+        auto& left = stored[grid_->arrDataSource()[static_cast<std::size_t>(item)]->projectGuid];
+        if (left > 0)
+            --left;
+        else
             grid_->deleteItemAtIndex({0, item});
+    }
 }
 
 void HomeProjectGrid::reloadAtIndex(std::size_t index) {

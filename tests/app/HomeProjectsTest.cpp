@@ -375,6 +375,36 @@ TEST_F(HomeProjects, DeletingFromTheGridRemovesThatProjectAndTheRowGoesWithTheLa
     EXPECT_TRUE(ProjectManager::shared().allProjets()->empty());
 }
 
+// A store holding two rows of one project name (a row copied by hand) shows two cells of it;
+// deleting one takes one cell and keeps the pictures for the other, which still opens.
+TEST_F(HomeProjects, DeletingOneOfTwoRowsOfOneNameKeepsTheOthersCellAndPictures) {
+    const auto project = storeProject({128, 128, 128}, {40, 200, 40});
+    const std::string guid = project->dto()->guid();
+    const std::vector<fs::path> pictures = {project->originalImagePath(), project->thumbImagePath(),
+                                            project->projectImagePath(), project->editedImagePath()};
+    {
+        const auto context = ProjectManager::getContext().value();
+        ASSERT_TRUE(context->insert(MakeupDTO::entity, {{"guid", guid},
+                                                        {"creationDate", project->dto()->value("creationDate")},
+                                                        {"projectType", ProjectTypeMakeup}})
+                        .ok());
+        ASSERT_TRUE(context->save().ok());
+    }
+    launchOverStore();
+    ASSERT_EQ(gridGuids(), (std::vector<std::string>{guid, guid}));
+    showGrid();
+    host->tap(test::centreInWindow(cellAt(0)->deleteButton()));
+    settle();
+    auto sheet = presentedOnHome<ui::AlertController>();
+    ASSERT_TRUE(sheet);
+    sheet->tapAction(1);  // "Delete Project"
+    settle(2);
+    EXPECT_EQ(gridGuids(), std::vector<std::string>{guid});
+    for (const auto& file : pictures) EXPECT_TRUE(fs::exists(file)) << file;
+    tapProject(0);
+    ASSERT_TRUE(settleUntil([&] { return stackKinds().back() == "editor"; }, 60)) << "the other row's project opens";
+}
+
 // A store with one damaged page (here in its index): the home screen shows the projects it still
 // holds, every picture stays, and an alert says what was kept and where the damaged copy lies.
 TEST_F(HomeProjects, AStoreWithADamagedPageShowsItsProjectsKeepsItsPicturesAndSaysSo) {

@@ -74,11 +74,6 @@ void syncFolder(const fs::path& folder) {
     ::close(fd);
 }
 
-bool isThere(const fs::path& file) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(file, ec));
-}
-
 // A set's landing records, before the first of its pictures moves, what putting the set in place
 // changes: a heading line, a line per picture, and an end line that says the record is whole.
 constexpr std::string_view kLandingSuffix = ".landing";
@@ -349,9 +344,9 @@ struct StagedPicture {
     // its temporary file moved, unless the file before it is back already (its second name gone).
     static StagedPicture fromLanding(const fs::path& folder, const LandingEntry& entry) {
         StagedPicture picture{folder / entry.file, folder / entry.partial, {}};
-        const bool keptLeft = !entry.kept.empty() && isThere(folder / entry.kept);
+        const bool keptLeft = !entry.kept.empty() && core::isThere(folder / entry.kept);
         if (keptLeft) picture.kept = folder / entry.kept;
-        picture.inPlace = !isThere(picture.partial) && (entry.kept.empty() || keptLeft);
+        picture.inPlace = !core::isThere(picture.partial) && (entry.kept.empty() || keptLeft);
         return picture;
     }
     LandingEntry landingEntry() const {

@@ -31,13 +31,6 @@ struct ThumbnailMaker::State {
 };
 
 namespace {
-bool isThere(const fs::path& path) {
-    std::error_code ec;
-    // A link to nowhere counts as there (nothing is ever written through it), and so does what
-    // cannot be looked at.
-    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
-}
-
 // A picture file at the size an edit's save gives its thumbnail: a quarter of each side, drawn at
 // the screen's scale.
 core::Result<img::ImagePtr> thumbnailOf(const fs::path& picture, const img::PictureDimensions& dimensions) {
@@ -48,10 +41,10 @@ core::Result<img::ImagePtr> thumbnailOf(const fs::path& picture, const img::Pict
 // The thumbnail of the wanted project: of its picture when that is there and reads, else of its
 // original; none when the original is not there at all.
 core::Result<img::ImagePtr> thumbnailPicture(const ThumbnailMaker::Wanted& wanted) {
-    if (!isThere(wanted.original)) return img::ImagePtr();
+    if (!core::isThere(wanted.original)) return img::ImagePtr();
     const auto original = img::readPictureDimensions(wanted.original);
     if (!original) return core::Error{original.error()};
-    if (isThere(wanted.picture))
+    if (core::isThere(wanted.picture))
         if (const auto shown = img::readPictureDimensions(wanted.picture))
             if (auto thumbnail = thumbnailOf(wanted.picture, *shown)) return thumbnail;
     return thumbnailOf(wanted.original, *original);
@@ -73,7 +66,7 @@ void ThumbnailMaker::make(std::vector<Wanted> wanted) {
 }
 
 void ThumbnailMaker::makeOne(State& state, const Wanted& wanted) {
-    if (wanted.thumbnail.empty() || isThere(wanted.thumbnail)) return;
+    if (wanted.thumbnail.empty() || core::isThere(wanted.thumbnail)) return;
     const auto said = [&](const std::string& what) { core::log("ThumbnailMaker:: " + wanted.thumbnail.string() + what); };
     const auto picture = thumbnailPicture(wanted);
     if (!picture) return said(" is not made: " + picture.error());

@@ -82,6 +82,11 @@ Result<std::string> readRegularFile(const fs::path& path, std::uint64_t maximumB
     return bytes;
 }
 
+bool isThere(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+}
+
 Result<std::string> readRegularFileStart(const fs::path& path, std::uint64_t count) {
     std::uint64_t size = 0;
     const auto fd = openRegularFile(path, size);

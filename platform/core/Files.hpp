@@ -14,6 +14,9 @@
 
 namespace pellix::core {
 
+// Whether anything is at `path` itself: a link to nowhere counts, and so does what cannot be looked
+// at, so that a caller never takes such a name for free.
+bool isThere(const std::filesystem::path& path);
 // The bytes of a regular file that holds at most `maximumBytes`, read without ever waiting: a
 // FIFO, a device or a folder is refused before a byte is read, and a file that holds more is
 // refused once the cap is passed, whatever size it states ("/proc" files state none).

@@ -6,6 +6,7 @@
 #include "app/MakeupEditingViewController.hpp"
 #include "app/SingleTutorialViewController.hpp"
 #include "app/VQTutorialRouter.hpp"
+#include "canvas/FaceGeometry.hpp"
 #include "content/Filter.hpp"
 #include "content/LightFX.hpp"
 #include "effects/EyelashBlend_Metal.hpp"
@@ -41,6 +42,21 @@ bool makeupOfOneFace(Tool tool) { return tool == Tool::Lip || tool == Tool::Hair
 
 bool isEyelashPass(const MetalCanvasView& canvas) {
     return dynamic_cast<const EyelashBlend_Metal*>(canvas.currentBlend.get()) != nullptr;
+}
+
+// Where a project step that warped the faces keeps their geometry, which its picture goes with.
+constexpr const char* kFaceGeometryKey = "faceGeometry";
+
+ProjectUndoStatePtr projectStep(const std::string& action, const img::ImagePtr& picture,
+                                const std::shared_ptr<const FaceGeometry>& faces) {
+    auto state = ProjectUndoManager::stateOf(action, picture);
+    if (faces) state->updateValue(faces, kFaceGeometryKey);
+    return state;
+}
+
+std::shared_ptr<const FaceGeometry> facesOf(const ProjectUndoState& state) {
+    const auto* faces = state.value<std::shared_ptr<const FaceGeometry>>(kFaceGeometryKey);
+    return faces ? *faces : nullptr;
 }
 
 }  // namespace
@@ -318,8 +334,10 @@ void MakeupEditingViewController::finishTool(bool apply, Tool tool) {
     faceLooks_.endTool();
     GLCanvasContainerView& canvas = *canvasView;
     canvas.setShouldControlTouch(false);
-    // The picture as of the last applied step: what undoing this tool must bring back.
+    // The picture as of the last applied step, and where the faces are on it: what undoing this
+    // tool must bring back.
     const img::ImagePtr before = apply ? appliedPicture() : nullptr;
+    const auto facesBefore = apply ? canvas.canvas().faceGeometry() : nullptr;
     const std::string action = ProjectUndoManager::actionName(toolName(menuBar->activeTool()));
     // The lens blur's circle and sliders change the picture without a stroke step, and the canvas
     // applies a pass only with one: give it one, so the blur shown is the blur applied.
@@ -333,7 +351,7 @@ void MakeupEditingViewController::finishTool(bool apply, Tool tool) {
     else
         canvas.discardChanges();
     canvas.setPanEnabled(true);
-    if (apply && registerAppliedStep(action, before))
+    if (apply && registerAppliedStep(action, before, facesBefore))
         EventTracker::tagEvent("Feature used", {{"screen name", "edit"}, {"tool name", toolName(tool)}});
     followProjectUndo();
     if (btnSwapFaces->isHidden()) canvas.fitToScreen(true);
@@ -348,9 +366,12 @@ img::ImagePtr MakeupEditingViewController::appliedPicture() const {
 
 // The applied picture itself tells whether a tool changed anything: its steps may have been undone
 // or reset down to nothing, and some changes (the lens blur's focus circle) leave no stroke step.
-bool MakeupEditingViewController::registerAppliedStep(const std::string& action, const img::ImagePtr& before) {
+bool MakeupEditingViewController::registerAppliedStep(const std::string& action, const img::ImagePtr& before,
+                                                      const std::shared_ptr<const FaceGeometry>& facesBefore) {
     if (samePixels(before, canvasView->compareImageRef)) return false;
-    projectUndoManager().registerUndoAction(action, before);
+    // Only a step that warped the faces keeps their geometry: the others leave it as it was.
+    const bool warped = facesBefore && canvasView->canvas().warpedSince(*facesBefore);
+    projectUndoManager().registerUndoAction(action, projectStep(action, before, warped ? facesBefore : nullptr));
     keepAppliedStep();
     return true;
 }
@@ -597,9 +618,13 @@ void MakeupEditingViewController::projectUndoManagerRedoAction(ProjectUndoManage
 void MakeupEditingViewController::showProjectStep(ProjectUndoManager& manager, const std::string& action,
                                                   const ProjectUndoState& state, bool undoing) {
     const img::ImagePtr replaced = canvasView->currentImage();
-    if (undoing) manager.registerRedoAction(action, replaced);
-    else manager.registerUndoAction(action, replaced);
+    MetalCanvasView& canvas = canvasView->canvas();
+    const auto faces = facesOf(state);
+    const auto opposite = projectStep(action, replaced, faces ? canvas.faceGeometry() : nullptr);
+    if (undoing) manager.registerRedoAction(action, opposite);
+    else manager.registerUndoAction(action, opposite);
     canvasView->updateImage(state.media(), action);
+    if (faces) canvas.restoreFaceGeometry(*faces);
     menuBar->updateUndoRedoButtons(&manager.manager());
     canvasView->compareImageRef = state.media();
     keepAppliedStep();

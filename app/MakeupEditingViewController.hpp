@@ -138,7 +138,8 @@ public:
     void projectUndoManagerRedoAction(ProjectUndoManager& manager, const std::string& action,
                                       const ProjectUndoStatePtr& state) override;
     void updateUIState(UndoManagerProtocol& manager) override;
-    // The picture of a project step shown, the opposite step registered in its place.
+    // The picture of a project step shown, with the faces' geometry when the step keeps one, the
+    // opposite step registered in its place.
     void showProjectStep(ProjectUndoManager& manager, const std::string& action, const ProjectUndoState& state,
                          bool undoing);
 
@@ -213,8 +214,10 @@ private:
     // The picture as of the last applied step.
     img::ImagePtr appliedPicture() const;
     // After a tool's changes were committed: one project step holding the picture before them,
-    // when the committed picture differs from it. Answers whether a step was registered.
-    bool registerAppliedStep(const std::string& action, const img::ImagePtr& before);
+    // when the committed picture differs from it, and the faces' geometry before them when they
+    // warped the faces. Answers whether a step was registered.
+    bool registerAppliedStep(const std::string& action, const img::ImagePtr& before,
+                             const std::shared_ptr<const FaceGeometry>& facesBefore = nullptr);
     // Keeps the picture of the last applied step in the project without the window waiting, so
     // that whatever ends the process afterwards finds it on disk. One save runs at a time; of the
     // steps applied meanwhile only the last is saved after it. A save that fails is said once

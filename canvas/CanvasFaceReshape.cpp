@@ -2,6 +2,7 @@
 // feature, face selection and the baking of the other faces into the base picture.
 #include <algorithm>
 
+#include "canvas/FaceGeometry.hpp"
 #include "canvas/MetalCanvasView.hpp"
 #include "canvas/WarpedPoints.hpp"
 #include "platform/core/Parallel.hpp"
@@ -42,6 +43,11 @@ void setFeature(GlimoraBlendBase& pass, int state, float value) {
             case FaceBlendFeature::jaw: face->setSliderValueJaw(value); break;
         }
     }
+}
+
+// The coordinate pictures of the warps since the faces were found; none without a warp.
+std::array<gpu::TexturePtr, 2> coordinatesOf(const std::unique_ptr<WarpedPoints>& warp) {
+    return warp ? warp->coordinates() : std::array<gpu::TexturePtr, 2>{};
 }
 
 }  // namespace
@@ -164,7 +170,8 @@ void MetalCanvasView::masksFollowWarp() {
     if ((!reshape && !tool) || !hasPicture()) return;
     releaseMakeupPasses();
     const int width = currentModifiedTexture->width(), height = currentModifiedTexture->height();
-    if (!pictureWarp_) pictureWarp_ = std::make_unique<WarpedPoints>(resources, width, height);
+    pictureWarp_ = pictureWarp_ ? std::make_unique<WarpedPoints>(resources, pictureWarp_->coordinates())
+                                : std::make_unique<WarpedPoints>(resources, width, height);
     const auto alsoSinceFound = [&](const std::function<void(const gpu::TexturePtr&)>& warp) {
         for (const auto& coordinates : pictureWarp_->coordinates()) warp(coordinates);
     };
@@ -197,6 +204,21 @@ void MetalCanvasView::masksFollowWarp() {
         alsoSinceFound(warp);
     }
     pictureWarp_->readWarped();
+}
+
+std::shared_ptr<const FaceGeometry> MetalCanvasView::faceGeometry() const {
+    return std::make_shared<FaceGeometry>(maskManager.faceDataArr, coordinatesOf(pictureWarp_));
+}
+
+bool MetalCanvasView::warpedSince(const FaceGeometry& geometry) const {
+    return coordinatesOf(pictureWarp_) != geometry.warpSinceFound();
+}
+
+void MetalCanvasView::restoreFaceGeometry(const FaceGeometry& geometry) {
+    releaseMakeupPasses();
+    geometry.restoreFaces();
+    const auto& warp = geometry.warpSinceFound();
+    pictureWarp_ = warp[0] ? WarpedPoints::read(warp) : nullptr;
 }
 
 img::ImagePtr MetalCanvasView::photoAsFound() const {

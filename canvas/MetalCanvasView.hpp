@@ -38,6 +38,7 @@
 
 namespace pellix {
 
+class FaceGeometry;
 class WarpedPoints;
 
 // What the canvas asks of its host.
@@ -234,6 +235,12 @@ public:
     void withPointsAsFound(const std::function<void()>& make);
     // A mask made on the photo as found, warped as the picture was since.
     FaceMaskPtr warpedAsPicture(const FaceMaskPtr& mask) const;
+    // The faces' geometry as it is now (see FaceGeometry), for a project step to put back with
+    // its picture; whether a warp was applied since it was taken; and putting it back, the faces
+    // and the warps since they were found, with the makeup passes released first as a warp does.
+    std::shared_ptr<const FaceGeometry> faceGeometry() const;
+    bool warpedSince(const FaceGeometry& geometry) const;
+    void restoreFaceGeometry(const FaceGeometry& geometry);
     // The current makeup pass draws its item again after the item's settings changed.
     void reapplyMakeupModel();
     void refreshHairRecolor();
@@ -369,7 +376,8 @@ private:
     // points moved where the warped coordinates say.
     void followWarp(FaceData& face, const std::function<void(const gpu::TexturePtr&)>& warp, const WarpedPoints& points);
     // The warps applied to the picture since its faces were found, all of them together; none
-    // before the first.
+    // before the first. Each warp makes a new one: the coordinate pictures of the one before may
+    // be kept by a project step.
     std::unique_ptr<WarpedPoints> pictureWarp_;
     // The reshape brushes' baked lists after each stroke step, and how many of those steps are
     // done: an undo or redo brings back the lists of the step it returns to.

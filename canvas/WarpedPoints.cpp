@@ -50,17 +50,37 @@ inline int wholePixel(float v) {
     return truncated - (v < float(truncated) ? 1 : 0);
 }
 
-}  // namespace
-
-WarpedPoints::WarpedPoints(const RenderingResources& resources, int width, int height) {
-    // Both pictures are written whole, row by row, straight into their textures.
-    for (gpu::TexturePtr& texture : coordinates_) {
+// The two coordinate pictures of a picture of that size, each to be written whole.
+std::array<gpu::TexturePtr, 2> unwrittenCoordinates(const RenderingResources& resources, int width, int height) {
+    std::array<gpu::TexturePtr, 2> coordinates;
+    for (gpu::TexturePtr& texture : coordinates) {
         texture = resources.device->newTexture({width, height, gpu::PixelFormat::bgra8Unorm,
                                                 gpu::usageShaderRead | gpu::usageShaderWrite | gpu::usageRenderTarget,
                                                 false});
         if (!texture) core::fatal("WarpedPoints: the device refused a texture of " + std::to_string(width) + " x " +
                                   std::to_string(height));
     }
+    return coordinates;
+}
+
+}  // namespace
+
+WarpedPoints::WarpedPoints(const RenderingResources& resources, const std::array<gpu::TexturePtr, 2>& warpedBefore)
+    : coordinates_(unwrittenCoordinates(resources, warpedBefore[0]->width(), warpedBefore[0]->height())) {
+    for (std::size_t k = 0; k < coordinates_.size(); ++k)
+        std::copy_n(warpedBefore[k]->data(), warpedBefore[k]->bytesPerRow() * warpedBefore[k]->height(),
+                    coordinates_[k]->data());
+}
+
+std::unique_ptr<WarpedPoints> WarpedPoints::read(std::array<gpu::TexturePtr, 2> warped) {
+    std::unique_ptr<WarpedPoints> points(new WarpedPoints(std::move(warped)));
+    points->readWarped();
+    return points;
+}
+
+WarpedPoints::WarpedPoints(const RenderingResources& resources, int width, int height)
+    : coordinates_(unwrittenCoordinates(resources, width, height)) {
+    // Both pictures are written whole, row by row, straight into their textures.
     core::parallelFor(0, height, core::rowGrainFor(width), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             std::uint8_t* first = coordinates_[0]->row(y);

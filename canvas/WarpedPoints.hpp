@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <memory>
 #include <opencv2/core.hpp>
 
 #include "platform/core/Geometry.hpp"
@@ -20,6 +21,12 @@ public:
 
     // Coordinate pictures of a picture of that size, before any warp.
     WarpedPoints(const RenderingResources& resources, int width, int height);
+    // Coordinate pictures that start as copies of ones warped before (`coordinates()` of another),
+    // to be warped further; those are left as they are: a project step may keep them to put that
+    // warp back.
+    WarpedPoints(const RenderingResources& resources, const std::array<gpu::TexturePtr, 2>& warpedBefore);
+    // The warp of coordinate pictures kept from another, which nothing draws into any more, read back.
+    static std::unique_ptr<WarpedPoints> read(std::array<gpu::TexturePtr, 2> warped);
 
     // The coordinate pictures, to be warped in place before `readWarped`.
     const std::array<gpu::TexturePtr, 2>& coordinates() const { return coordinates_; }
@@ -33,6 +40,8 @@ public:
     cv::Mat warped(const cv::Mat& picture) const;
 
 private:
+    explicit WarpedPoints(std::array<gpu::TexturePtr, 2> coordinates) : coordinates_(std::move(coordinates)) {}
+
     std::array<gpu::TexturePtr, 2> coordinates_;
     // Per pixel, the place it now shows (x, y).
     cv::Mat shows_;

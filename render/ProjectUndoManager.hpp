@@ -54,6 +54,9 @@ public:
     static std::string actionName(const std::string& toolName);
     // The text after the last ":" of the name, or the whole name without one.
     static std::string parsedActionTitle(const std::string& action);
+    // The state of a step: the picture, titled after the name. The editor may keep more with the
+    // picture under keys of its own before registering the state.
+    static ProjectUndoStatePtr stateOf(const std::string& action, const img::ImagePtr& picture);
     void registerUndoAction(const std::string& action, const img::ImagePtr& picture);
     void registerRedoAction(const std::string& action, const img::ImagePtr& picture);
 
@@ -70,7 +73,6 @@ public:
     void redoChanges(const std::string& action, const support::ZVObjectPtr& state) override;
 
 private:
-    static ProjectUndoStatePtr stateOf(const std::string& action, const img::ImagePtr& picture);
     std::vector<std::shared_ptr<core::ObserverToken>> observers_;
 };
 

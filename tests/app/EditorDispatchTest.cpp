@@ -53,6 +53,23 @@ const ToolCase kTools[] = {
      [](EditorFixture& f) { return f.canvas().currentBlend == f.canvas().inpaintBlend(); }},
 };
 
+// The lips a colour must cover (over half in the masks), and the lips grown by 3, past which no
+// colour may show.
+struct LipsArea {
+    explicit LipsArea(const cv::Mat& lips) : inner(lips > 128) {
+        cv::dilate(lips > 0, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, {7, 7}));
+    }
+    // Whether the colour covers at least 90 % of the lips and shows nowhere beside them.
+    ::testing::AssertionResult coloured(const cv::Mat& colour) const {
+        const int lips = cv::countNonZero(inner), covered = cv::countNonZero(colour & inner);
+        const int beside = cv::countNonZero(colour & ~near);
+        if (covered >= 0.9 * lips && beside == 0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << covered << " of " << lips << " pixels of the lips coloured, " << beside
+                                             << " beside them";
+    }
+    cv::Mat inner, near;
+};
+
 }  // namespace
 
 TEST_F(EditorDispatch, EachToolOpensItsPassWithItsTunesAndTouchRouting) {
@@ -956,14 +973,7 @@ TEST_F(EditorDispatch, ALipColourAfterAReshapeCoversTheLipsWhereTheWarpTookThem)
     settle();
     const auto coloured = test::drawnBytes(canvas());
     // Where the colour shows: more than two levels away from the picture before it.
-    cv::Mat colour;
-    {
-        cv::Mat difference;
-        cv::absdiff(cv::Mat(height, width, CV_8UC4, const_cast<std::uint8_t*>(plain.data())),
-                    cv::Mat(height, width, CV_8UC4, const_cast<std::uint8_t*>(coloured.data())), difference);
-        cv::reduce(difference.reshape(1, width * height), colour, 1, cv::REDUCE_MAX);
-        colour = colour.reshape(1, height) > 2;
-    }
+    const cv::Mat colour = test::changedBetween(plain, coloured, width, height, 2);
 
     // The truth: the lips as found (upper as red, lower as green) through the same stroke.
     cv::Mat lips;
@@ -981,10 +991,8 @@ TEST_F(EditorDispatch, ALipColourAfterAReshapeCoversTheLipsWhereTheWarpTookThem)
         auto edited = truth.edited();
         cv::split(cv::Mat(height, width, CV_8UC4, edited.data()), warped);
     }
-    const cv::Mat warpedLips = cv::max(warped[1], warped[2]);
-    const cv::Mat inner = warpedLips > 128;
-    cv::Mat near;
-    cv::dilate(warpedLips > 0, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, {7, 7}));
+    const LipsArea lipsNow(cv::max(warped[1], warped[2]));
+    const cv::Mat &inner = lipsNow.inner, &near = lipsNow.near;
     ASSERT_GT(cv::countNonZero(inner), 500);
     const cv::Mat picture(height, width, CV_8UC4, const_cast<std::uint8_t*>(coloured.data()));
     cv::Mat shown = picture.clone();
@@ -999,8 +1007,75 @@ TEST_F(EditorDispatch, ALipColourAfterAReshapeCoversTheLipsWhereTheWarpTookThem)
     cv::Mat zoomed;
     cv::resize(shown(around), zoomed, {}, 3, 3, cv::INTER_NEAREST);
     ASSERT_TRUE(img::Image::make(img::Bitmap(zoomed))->writePNG(test::outputPath("editor_lip_colour_after_reshape.png")));
-    EXPECT_GE(cv::countNonZero(colour & inner), 0.9 * cv::countNonZero(inner)) << "the lips as they are now are coloured";
-    EXPECT_EQ(cv::countNonZero(colour & ~near), 0) << "nothing beside them";
+    EXPECT_TRUE(lipsNow.coloured(colour)) << "the lips as they are now";
+}
+
+// The mouth of the portrait dragged down by the reshape brush, applied, then the project step
+// undone: the face's masks and points are back as before the warp, and a lip colour covers the
+// lips where the picture shows them again. Redone, the warp's masks and points are back, and the
+// colour follows the warp again.
+TEST_F(EditorDispatch, UndoingAReshapePutsTheFacesBackAndRedoingWarpsThemAgain) {
+    const auto photo = test::portraitImage();
+    openWithMasks(photo);
+    const int width = int(photo->size().width), height = int(photo->size().height);
+    const auto face = MaskManager::shared().faceData(0);
+    ASSERT_TRUE(face && face->landmark && face->mask_lip_up && face->mask_lip_lower);
+    struct Geometry {
+        FaceMaskPtr upper, lower;
+        std::vector<core::Point2D> points, points68;
+    };
+    const auto geometryOf = [&] {
+        return Geometry{face->mask_lip_up, face->mask_lip_lower, face->landmark->landmarkPoint(),
+                        face->landmark->landmarks68()};
+    };
+    const auto expectGeometry = [&](const Geometry& expected, const std::string& when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(face->mask_lip_up, expected.upper) << "the same mask, kept and not copied";
+        EXPECT_EQ(face->mask_lip_lower, expected.lower);
+        EXPECT_TRUE(face->landmark->landmarkPoint() == expected.points) << "the points";
+        EXPECT_TRUE(face->landmark->landmarks68() == expected.points68) << "the 68 points";
+    };
+    // A lip colour chosen, where it shows, and the tool left without it.
+    const auto lipColour = [&](const std::string& file) {
+        openTool(FeatureIndex::Makeup, Tool::Lip);
+        waitForMasks();
+        const auto plain = test::drawnBytes(canvas());
+        menu().didSelectItem(Tool::Lip, PanelRecord::of(test::redLips()));
+        settle();
+        const auto coloured = test::drawnBytes(canvas());
+        writeScreen(file);
+        tap(menu().btnCancel());
+        settle();
+        return test::changedBetween(plain, coloured, width, height, 2);
+    };
+    const auto lipsOf = [](const Geometry& g) { return LipsArea(cv::max(g.upper->channel(2), g.lower->channel(2))); };
+
+    const Geometry found = geometryOf();
+    const auto original = test::pixelBytes(canvas().currentImage());
+    const auto& points = found.points68;
+    const core::Point2D mouth{(points[62].x + points[66].x) / 2, (points[62].y + points[66].y) / 2};
+    openTool(FeatureIndex::Face, Tool::Reshape);
+    stroke({mouth.x / width, mouth.y / height}, {mouth.x / width, (mouth.y + 40) / height});
+    tap(menu().btnDone());
+    settle();
+    const Geometry warped = geometryOf();
+    ASSERT_NE(warped.upper, found.upper) << "the masks followed the warp";
+    ASSERT_GT(warped.points68[57].y - found.points68[57].y, 10) << "the lower lip went down with the drag";
+    const auto reshaped = test::pixelBytes(canvas().currentImage());
+
+    tap(menu().btnUndo());
+    settle();
+    ASSERT_EQ(test::pixelBytes(canvas().currentImage()), original) << "the photo is back";
+    expectGeometry(found, "undone");
+    EXPECT_FALSE(canvas().photoAsFound()) << "no warp since the faces were found";
+    EXPECT_TRUE(lipsOf(found).coloured(lipColour("editor_lip_colour_after_reshape_undone.png")));
+
+    tap(menu().btnRedo());
+    settle();
+    ASSERT_EQ(test::pixelBytes(canvas().currentImage()), reshaped);
+    expectGeometry(warped, "redone");
+    EXPECT_TRUE(canvas().photoAsFound()) << "the warp since the faces were found is back";
+    EXPECT_TRUE(lipsOf(warped).coloured(lipColour("editor_lip_colour_after_reshape_redone.png")));
 }
 
 // Picking another face while the lip colour's Brightness strip is up: nothing of the editor lies

@@ -3,6 +3,7 @@
 // the mask editor, the eyelash handles, and one face of a two-face photo at a time.
 #include <opencv2/imgproc.hpp>
 
+#include "canvas/FaceGeometry.hpp"
 #include "canvas/RecolorMaskEditing.hpp"
 #include "canvas/ScriptedLooks.hpp"
 #include "platform/core/Bundle.hpp"
@@ -602,5 +603,60 @@ TEST(CanvasMakeupTools, TheLipColourFollowsTheLipsThroughReshapesAndASmile) {
                     EXPECT_EQ(face->landmark->pointAtIndex(i), moved68[k]) << "point " << i;
                 }
         EXPECT_GT(shared, 0);
+    }
+}
+
+// A reshape stroke and a smile step applied, the faces' geometry taken before and after each:
+// each geometry put back, in any order, brings back the very masks of its time, its points, and
+// the warps since the faces were found (a mask made on the photo as found is warped as the
+// picture then was, or not at all before the first warp).
+TEST(CanvasMakeupTools, TheFacesGeometryOfEachWarpedPictureComesBackWithItsMasksPointsAndWarp) {
+    const auto photo = test::portraitImage();
+    test::analyseWithMasks(photo);
+    const auto face = MaskManager::shared().faceData(0);
+    ASSERT_TRUE(face && face->mask_lip_up && face->mask_hair);
+    const FaceMaskPtr found = face->mask_lip_up;
+    const auto& points = face->landmark->landmarks68();
+    const core::Point2D corner{points[54].x, points[54].y};
+    CanvasOnScreen s(photo);
+    struct Kept {
+        std::shared_ptr<const FaceGeometry> geometry;
+        FaceMaskPtr lip, hair;
+        FaceLandMark points;
+        cv::Mat foundLipWarped;  // the lip mask as found, warped as the picture was
+    };
+    std::vector<Kept> kept;
+    const auto keep = [&] {
+        kept.push_back({s.canvas->faceGeometry(), face->mask_lip_up, face->mask_hair, *face->landmark,
+                        s.canvas->warpedAsPicture(found)->channel(2)});
+    };
+    keep();
+    EXPECT_FALSE(s.canvas->warpedSince(*kept[0].geometry));
+    s.canvas->activateReshape(ReshapeType::RESHAPE_1, ReshapeType::REFINE);
+    s.stroke(corner, {corner.x + 14, corner.y + 20}, 6);
+    s.canvas->applyChanges();
+    EXPECT_TRUE(s.canvas->warpedSince(*kept[0].geometry));
+    keep();
+    s.canvas->selectFace(0, false);
+    s.canvas->activateFaceBlend(FaceBlendFeature::smile, Tune::createTune(0, -1, 1));
+    test::slide(*s.canvas, 1.0);
+    s.canvas->applyChanges();
+    core::RunLoop::runUntilIdle();
+    EXPECT_TRUE(s.canvas->warpedSince(*kept[1].geometry));
+    keep();
+    ASSERT_NE(kept[1].lip, kept[0].lip);
+    ASSERT_NE(kept[2].lip, kept[1].lip);
+    ASSERT_GT(cv::norm(kept[2].foundLipWarped, kept[1].foundLipWarped, cv::NORM_L1), 0) << "the smile moved the lips";
+
+    for (const int step : {1, 0, 2, 1}) {
+        SCOPED_TRACE(step);
+        s.canvas->restoreFaceGeometry(*kept[step].geometry);
+        EXPECT_FALSE(s.canvas->warpedSince(*kept[step].geometry));
+        EXPECT_EQ(face->mask_lip_up, kept[step].lip) << "the mask of the time, not a copy";
+        EXPECT_EQ(face->mask_hair, kept[step].hair);
+        EXPECT_TRUE(face->landmark->landmarkPoint() == kept[step].points.landmarkPoint());
+        EXPECT_TRUE(face->landmark->landmarks68() == kept[step].points.landmarks68());
+        EXPECT_EQ(bool(s.canvas->photoAsFound()), step > 0) << "a warp since the faces were found";
+        EXPECT_EQ(cv::norm(s.canvas->warpedAsPicture(found)->channel(2), kept[step].foundLipWarped, cv::NORM_INF), 0);
     }
 }

@@ -66,14 +66,16 @@ inline cv::Mat coveredBy(const img::ImagePtr& mask) {
     return channels[2] > 0;
 }
 
-// Where two pictures (BGRA bytes of the same size) differ, 255, else 0.
-inline cv::Mat changedBetween(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int width, int height) {
+// Where two pictures (BGRA bytes of the same size) differ by more than `levels` in a channel, 255,
+// else 0.
+inline cv::Mat changedBetween(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int width, int height,
+                              int levels = 0) {
     const cv::Mat x(height, width, CV_8UC4, const_cast<std::uint8_t*>(a.data()));
     const cv::Mat y(height, width, CV_8UC4, const_cast<std::uint8_t*>(b.data()));
-    cv::Mat difference, channels[4];
+    cv::Mat difference, largest;
     cv::absdiff(x, y, difference);
-    cv::split(difference, channels);
-    return (channels[0] | channels[1] | channels[2] | channels[3]) > 0;
+    cv::reduce(difference.reshape(1, width * height), largest, 1, cv::REDUCE_MAX);
+    return largest.reshape(1, height) > levels;
 }
 
 }  // namespace pellix::test

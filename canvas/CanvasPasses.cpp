@@ -136,8 +136,14 @@ void MetalCanvasView::resetReshape() {
     if (!reshape) return;
     const bool refining = currentBlend == refineBlend_;
     currentBlend.reset();
+    // The pass starts afresh, but the lists of the steps before the reset stay with them: undoing
+    // the reset brings back the lists the masks must follow.
+    auto steps = std::move(reshapeSteps_);
+    const std::size_t done = reshapeStepsDone_;
     if (refining) activateReshape(ReshapeType::REFINE, ReshapeType::RESHAPE_1);
     else activateReshape(ReshapeType::RESHAPE_1, ReshapeType::REFINE);
+    reshapeSteps_ = std::move(steps);
+    reshapeStepsDone_ = done;
     // A step of its own: undo brings the reshaped picture back, and the steps before it stay.
     registerUndoState();
 }

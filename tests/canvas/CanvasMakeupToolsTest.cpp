@@ -529,6 +529,16 @@ TEST(CanvasMakeupTools, TheLipColourFollowsTheLipsThroughReshapesAndASmile) {
              s.canvas->undo();
              s.canvas->applyChanges();
          }},
+        {"a reshape stroke, the reshape reset, the reset undone, redone and undone again",
+         [&](CanvasOnScreen<>& s, core::Point2D corner) {
+             s.canvas->activateReshape(ReshapeType::RESHAPE_1, ReshapeType::REFINE);
+             drag(s, corner, {14, 20});
+             s.canvas->resetReshape();
+             s.canvas->undo();
+             s.canvas->redo();
+             s.canvas->undo();
+             s.canvas->applyChanges();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

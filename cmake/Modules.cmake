@@ -32,6 +32,16 @@ pellix_module(editor           editor           DEPS pellix_canvas pellix_projec
 pellix_module(panels           panels           DEPS pellix_editor)
 pellix_module(app              app              SHARDS 2 DEPS pellix_panels pellix_platform_host)
 
+# dlib ships its face models as headers, so they are compiled here, in the one file that calls
+# them. The sanitizer builds compile that file as the installed libraries we call are (OpenCV's,
+# libpng's): optimised and without the sanitizers' checks, which made dlib's face search and model
+# reading most of the run of every test that finds faces there. Our code around them (the face
+# finder's, the shape model's) keeps them.
+if(PELLIX_SANITIZE OR PELLIX_TSAN)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/vision/DlibModels.cpp PROPERTIES
+    COMPILE_OPTIONS "-fno-sanitize=all;-O2" SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+endif()
+
 # Test support: temporary folders, fixture paths, output folder for rendered results.
 add_library(pellix_testsupport STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp)
 target_include_directories(pellix_testsupport PUBLIC ${PROJECT_SOURCE_DIR})

@@ -3,8 +3,8 @@
 # A folder with no sources yet becomes an interface target so others can already depend on it.
 # Tests in tests/<folder>/*.cpp become the executable test_<name>, one CTest entry; with SHARDS,
 # a long suite is that many entries (<name>_1, <name>_2, ...), each running its share of the tests,
-# so that several CPUs share it. OPTIMISED_TESTS: the tests' own code is optimised in the sanitizer
-# builds too, for suites whose tests work out their expected answers at length.
+# so that several CPUs share it. OPTIMISED_TESTS: the tests' own code is optimised, for suites whose
+# tests work out their expected answers at length.
 function(pellix_module name dir)
   cmake_parse_arguments(M "OPTIMISED_TESTS" "SHARDS" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
@@ -25,7 +25,7 @@ function(pellix_module name dir)
     add_executable(test_${name} ${tests})
     target_link_libraries(test_${name} PRIVATE pellix_${name} pellix_testsupport GTest::gtest_main GTest::gmock)
     target_compile_options(test_${name} PRIVATE ${PELLIX_TEST_OPTIONS})
-    if(M_OPTIMISED_TESTS AND NOT PELLIX_TEST_OPTIMISATION STREQUAL "-O1")
+    if(M_OPTIMISED_TESTS)
       # After the options above, so it wins; the tests' precompiled header, made unoptimised,
       # does not fit it.
       target_compile_options(test_${name} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-O1>")

@@ -6,18 +6,14 @@
 # so each has its own, made by a target of its own that the others reuse.
 option(PELLIX_PRECOMPILED_HEADERS "Parse the common third-party headers once per build" ON)
 
-# The tests' own code is optimised lightly: it costs most of a build to compile and little to
-# run, while the code under test keeps the build's optimisation. At that level GCC 12 takes the
-# inactive member of an inlined variant's destructor for an uninitialised one. Under a sanitizer
-# it is not optimised at all: that halves its compile time and adds a few percent to the run.
-# Unoptimised, the undefined-behaviour checks nearly double the tests' compile time: they watch
-# the code under test, and the tests' own code keeps the address checks alone.
-if(PELLIX_SANITIZE OR PELLIX_TSAN)
-  set(PELLIX_TEST_OPTIMISATION -O0)
-else()
-  set(PELLIX_TEST_OPTIMISATION -O1)
-endif()
-set(PELLIX_TEST_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:${PELLIX_TEST_OPTIMISATION}>" "$<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized>")
+# The tests' own code is not optimised: it costs most of a build to compile and little to run,
+# while the code under test keeps the build's optimisation. That cuts its compile time by a third
+# optimised and by half instrumented, and adds a few percent to the run. At -O1 GCC 12 takes the
+# inactive member of an inlined variant's destructor for an uninitialised one (the suites whose
+# tests are optimised meet it). Unoptimised, the undefined-behaviour checks nearly double the
+# tests' compile time: they watch the code under test, and the tests' own code keeps the address
+# checks alone.
+set(PELLIX_TEST_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O0>" "$<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized>")
 if(PELLIX_SANITIZE)
   list(APPEND PELLIX_TEST_OPTIONS -fno-sanitize=undefined)
 endif()

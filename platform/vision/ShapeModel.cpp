@@ -1,9 +1,9 @@
 #include "platform/vision/ShapeModel.hpp"
 
 #include <cmath>
-#include <dlib/image_processing/shape_predictor.h>
-#include <dlib/opencv/cv_image.h>
 #include <mutex>
+
+#include "platform/vision/DlibModels.hpp"
 
 namespace pellix::vision {
 namespace fs = std::filesystem;
@@ -59,7 +59,7 @@ core::Result<std::shared_ptr<const ShapeModel>> ShapeModel::read(const fs::path&
     if (!fs::is_regular_file(path, ec)) return core::Error{"face landmark model not found: " + path.string()};
     auto predictor = std::make_unique<Predictor>();
     try {
-        dlib::deserialize(path.string()) >> predictor->predictor;
+        dlibmodels::readShapePredictor(path.string(), predictor->predictor);
     } catch (const std::exception& e) {
         return core::Error{"face landmark model could not be read: " + path.string() + " (" + e.what() + ")"};
     }
@@ -73,7 +73,7 @@ core::Result<std::shared_ptr<const ShapeModel>> ShapeModel::read(const fs::path&
 Shape68 ShapeModel::fit(const cv::Mat& grey, const core::Rect2D& box) const {
     const dlib::rectangle rect(std::lround(box.minX()), std::lround(box.minY()), std::lround(box.maxX()) - 1,
                                std::lround(box.maxY()) - 1);
-    const dlib::full_object_detection detection = predictor_->predictor(dlib::cv_image<unsigned char>(grey), rect);
+    const dlib::full_object_detection detection = dlibmodels::fitShape(predictor_->predictor, grey, rect);
     Shape68 shape;
     for (std::size_t i = 0; i < shape.size(); ++i)
         shape[i] = {static_cast<double>(detection.part(i).x()), static_cast<double>(detection.part(i).y())};

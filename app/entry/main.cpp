@@ -22,12 +22,12 @@
 #include "app/LinkHandover.hpp"
 #include "app/MakeupEditingViewController.hpp"
 #include "app/PortraitJob.hpp"
+#include "app/ProcessEnd.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/FreedMemory.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/host/SdlHost.hpp"
 #include "platform/media/PhotoLibrary.hpp"
-#include "platform/support/ZVKeyedContext.hpp"
 #include "platform/ui/Application.hpp"
 
 namespace {
@@ -115,14 +115,6 @@ int openApp(const std::optional<std::filesystem::path>& pictures, LaunchOptions 
     return 0;
 }
 
-// The process's status, once every store is closed (their files alone then hold every project)
-// and the process's temporary files are gone.
-int ending(int status) {
-    support::ZVKeyedContext::sharedInstance().closeAll();
-    core::Paths::removeTemporary();
-    return status;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,7 +135,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "usage: pellix [--verbose] edit <photo.png|jpg>\n");
             return 2;
         }
-        return ending(editInWindow(arguments[1]));
+        endProcess(editInWindow(arguments[1]));
     }
     // The app: `pellix [--pictures DIR] [pellix://...]`.
     std::optional<std::filesystem::path> pictures;
@@ -155,13 +147,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (arguments.empty()) return ending(openApp(pictures, {}));
+    if (arguments.empty()) endProcess(openApp(pictures, {}));
     if (arguments.size() == 1 && arguments[0].find("://") != std::string::npos) {
         if (!arguments[0].starts_with("pellix://")) {
             std::fprintf(stderr, "pellix: only pellix:// links can be opened: %s\n", arguments[0].c_str());
             return 2;
         }
-        return ending(openApp(pictures, {{launchOptionsURLKey, arguments[0]}}));
+        endProcess(openApp(pictures, {{launchOptionsURLKey, arguments[0]}}));
     }
     std::optional<std::filesystem::path> maskFolder;
     for (auto it = arguments.begin(); it != arguments.end();) {
@@ -184,7 +176,7 @@ int main(int argc, char** argv) {
     }
     if (auto done = PortraitJob(arguments[0], arguments[1], maskFolder).run(); !done) {
         std::fprintf(stderr, "pellix: %s\n", done.error().c_str());
-        return ending(1);
+        endProcess(1);
     }
-    return ending(0);
+    endProcess(0);
 }

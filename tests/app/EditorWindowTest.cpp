@@ -17,6 +17,7 @@
 
 #include "app/EditorWindow.hpp"
 #include "app/MakeupEditingViewController.hpp"
+#include "app/ProcessEnd.hpp"
 #include "app/AppDelegate.hpp"
 #include "app/SingleTutorialViewController.hpp"
 #include "app/VQTutorialViewController.hpp"
@@ -51,6 +52,7 @@
 #include "tests/platform/host/WindowSystem.hpp"
 #include "tests/services/AnalyticsFixture.hpp"
 #include "tests/support/FileSizeLimit.hpp"
+#include "tests/support/HeldQueue.hpp"
 
 // The X and SDL libraries keep some allocations for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -555,17 +557,23 @@ struct ProcessEnd {
 
 void PrintTo(const ProcessEnd& end, std::ostream* out) { *out << end.name; }
 
-// The window closes as its close does once the window system says it is gone; the process then
-// ends as `pellix edit` does, 0 when the edit was kept.
-[[noreturn]] void endAsTheWindowGoes(WindowedEditor& editor) {
+// Turns the window, with something to draw on every turn so that its requests meet the window
+// system's answers, until it closes; false when it stays open.
+bool turnUntilClosed(WindowedEditor& editor) {
     bool open = true;
     for (int i = 0; i < 600 && open; ++i) {
         editor.screen->view().setNeedsDisplay();
         open = editor.sdl->runOnce(0.01);
     }
-    if (open) std::_Exit(4);
+    return !open;
+}
+
+// The window closes as its close does once the window system says it is gone (or SDL says the
+// process is told to end); the process then ends as `pellix edit` does, 0 when the edit was kept.
+[[noreturn]] void endAsTheWindowGoes(WindowedEditor& editor) {
+    if (!turnUntilClosed(editor)) std::_Exit(4);
     editor.sdl.reset();
-    std::_Exit(editor.screen->unsavedBecause() ? 1 : 0);
+    endProcess(editor.screen->unsavedBecause() ? 1 : 0);
 }
 
 const ProcessEnd kProcessEnds[] = {
@@ -600,6 +608,29 @@ const ProcessEnd kProcessEnds[] = {
          endAsTheWindowGoes(editor);
      },
      ::testing::ExitedWithCode(0), host::test::VirtualDisplay::Server::ownServer},
+    {"SigtermDuringAMaskBuild",
+     [](WindowedEditor& editor, host::test::VirtualDisplay&) {
+         // The first retouch's skin mask waits on the mask queue, held until the process's static
+         // objects go, so the build is still under way when the process ends.
+         static test::HeldQueue build(FaceData::maskProcessingQueue());
+         // Stands for the libraries' objects of static storage (OpenCV's thread-local storage among
+         // them): a process that destroys them under the build aborts, as the build meets them destroyed.
+         struct UsedByTheBuild {
+             ~UsedByTheBuild() { std::abort(); }
+         };
+         static UsedByTheBuild libraries;
+         host::test::pushClick(*editor.sdl, tabCentre(*editor.screen, FeatureIndex::Face));
+         editor.sdl->runOnce(0);
+         host::test::pushClick(*editor.sdl, toolCentre(*editor.screen->menuBar->faceToolCollection(), Tool::Retouch));
+         editor.sdl->runOnce(0);
+         editor.clock.clock().advance(MakeupEditingViewController::retouchDelaySeconds);
+         editor.sdl->runOnce(0);
+         // The retouch holds the touches until its mask comes.
+         if (!ui::Application::shared().isIgnoringInteractionEvents()) std::_Exit(6);
+         std::raise(SIGTERM);
+         endAsTheWindowGoes(editor);
+     },
+     ::testing::ExitedWithCode(0)},
 };
 
 class AppliedStepTest : public EditorWindowTest, public ::testing::WithParamInterface<ProcessEnd> {};
@@ -608,8 +639,9 @@ class AppliedStepTest : public EditorWindowTest, public ::testing::WithParamInte
 
 // An applied step is in the project within moments of its ✓, without the window closing: a
 // process killed afterwards (kill -9), whose window another client destroys (xdotool
-// windowclose, which ends the app as its close does), or whose X server ends, leaves the project
-// with the edit; the last two end with status 0.
+// windowclose, which ends the app as its close does), whose X server ends, or which is told to end
+// (SIGTERM) while a tool's mask is being built, leaves the project with the edit; all but the
+// first end with status 0.
 TEST_P(AppliedStepTest, IsKeptWhateverEndsTheProcessAfterIt) {
     host::test::VirtualDisplay display(GetParam().server);
     if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();

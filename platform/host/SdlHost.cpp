@@ -164,7 +164,13 @@ void SdlHost::handle(const SDL_Event& event) {
             switch (event.window.event) {
                 // Activation is the window coming back, not keyboard focus: switching between
                 // windows would otherwise activate the app (and all that follows it) every time.
-                case SDL_WINDOWEVENT_MINIMIZED: app.enterBackground(); break;
+                // The server unmaps a window another client destroys, which SDL reports as
+                // minimised once its own requests about the window have met the errors that mark
+                // it gone: that window closes instead (after the events in hand), with one save
+                // rather than the background's and then the close's.
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    if (!xerrors::windowGone()) app.enterBackground();
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
                     app.becomeActive();
                     windowContentsLost();

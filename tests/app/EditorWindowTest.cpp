@@ -681,6 +681,52 @@ TEST_P(AppliedStepTest, IsKeptWhateverEndsTheProcessAfterIt) {
 INSTANTIATE_TEST_SUITE_P(ProcessEnds, AppliedStepTest, ::testing::ValuesIn(kProcessEnds),
                          [](const ::testing::TestParamInfo<ProcessEnd>& info) { return std::string(info.param.name); });
 
+// Closing the window writes the project's pictures once, whoever closes it: the user, or another
+// client that destroys it (xdotool windowclose; the server unmaps it first, which SDL reports as a
+// minimise, not the background's save).
+TEST_F(EditorWindowTest, ClosingTheWindowWritesTheProjectOnce) {
+    host::test::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* name;
+        std::function<bool(WindowedEditor&)> close;
+    } closes[] = {
+        {"closed by the user",
+         [](WindowedEditor&) {
+             SDL_Event close{};
+             close.type = SDL_WINDOWEVENT;
+             close.window.event = SDL_WINDOWEVENT_CLOSE;
+             return SDL_PushEvent(&close) == 1;
+         }},
+        {"destroyed by another client",
+         [](WindowedEditor& editor) {
+             return host::test::endWindowFromAnotherClient(editor.sdl->windowId(), host::test::WindowEnd::destroyed);
+         }},
+    };
+    for (const auto& c : closes) {
+        SCOPED_TRACE(c.name);
+        // The child's status is how many times the close put the edited picture in place.
+        EXPECT_EXIT(
+            {
+                SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+                WindowedEditor editor;
+                if (!editor.open()) std::_Exit(20);
+                test::settlePictureWrites();  // the new project's original and row
+                const auto project = activeMakeupProject();
+                if (!project) std::_Exit(21);
+                int written = 0;
+                PictureFileWriter::shared().onEachStepOfPuttingASetInPlace(
+                    [&](const std::filesystem::path& file) { written += file == project->editedImagePath(); });
+                if (!c.close(editor)) std::_Exit(22);
+                if (!turnUntilClosed(editor)) std::_Exit(23);
+                test::settlePictureWrites();
+                std::_Exit(written);
+            },
+            ::testing::ExitedWithCode(1), "");
+    }
+}
+
 #ifdef PELLIX_APP_PROGRAM
 // `pellix edit` whose project cannot be saved as its window closes (SIGTERM here) says why and
 // ends with status 1: a script or a session manager can tell the edit was not kept.

@@ -374,7 +374,9 @@ TEST_F(SdlWindow, WindowEventsDriveTheApplicationLifeCycle) {
 
 // Another client destroying the window (xdotool windowclose) or cutting its connection to the X
 // server (xkill): the window closes as a close the user cannot take back does (the interface told,
-// the application terminated), instead of Xlib ending the process on the errors that follow.
+// the application terminated), instead of Xlib ending the process on the errors that follow. The
+// unmapping that comes first with a destroyed window is no minimise: the app does not go to the
+// background (whose save would come before the close's).
 TEST_F(SdlWindow, AWindowEndedByAnotherClientClosesAsAClosingThatCannotBeRefused) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::pair<const char*, host::test::WindowEnd> ends[] = {{"destroyed", host::test::WindowEnd::destroyed},
@@ -392,6 +394,8 @@ TEST_F(SdlWindow, AWindowEndedByAnotherClientClosesAsAClosingThatCannotBeRefused
                 });
                 const auto terminating = centre.addObserver(ui::applicationWillTerminateNotification,
                                                             [&seen](const core::Notification&) { seen.push_back("terminate"); });
+                const auto background = centre.addObserver(ui::applicationDidEnterBackgroundNotification,
+                                                           [&seen](const core::Notification&) { seen.push_back("background"); });
                 if (!host::test::endWindowFromAnotherClient(sdl->windowId(), end)) std::_Exit(3);
                 // Something to draw on every turn: the window's requests meet the server's answer.
                 bool open = true;

@@ -3,12 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cmath>
-#include <cstring>
 #include <csignal>
 #include <numbers>
 #include <opencv2/imgproc.hpp>
@@ -53,6 +50,7 @@
 #include "tests/services/AnalyticsFixture.hpp"
 #include "tests/support/FileSizeLimit.hpp"
 #include "tests/support/HeldQueue.hpp"
+#include "tests/support/Processes.hpp"
 
 // The X and SDL libraries keep some allocations for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -740,21 +738,11 @@ TEST_F(EditorWindowTest, EditEndsWithStatusOneAndTheReasonWhenTheProjectCannotBe
     std::vector<std::string> environment = {"HOME=" + user.string(), "XDG_DATA_HOME=" + (user / "data").string(),
                                             "XDG_CONFIG_HOME=" + (user / "config").string(),
                                             "XDG_CACHE_HOME=" + (user / "cache").string()};
-    for (const char* kept : {"DISPLAY", "PATH"})
-        if (const char* value = std::getenv(kept)) environment.push_back(std::string(kept) + "=" + value);
-    std::vector<char*> envp, argv;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string program = PELLIX_APP_PROGRAM, edit = "edit", file = photo->string();
-    for (std::string* argument : {&program, &edit, &file}) argv.push_back(argument->data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0) << std::strerror(spawned);
+    if (const char* shown = std::getenv("DISPLAY")) environment.push_back(std::string("DISPLAY=") + shown);
+    const auto started = test::startProgram({PELLIX_APP_PROGRAM, "edit", photo->string()}, environment,
+                                            root.path() / "printed.txt", said);
+    ASSERT_TRUE(started) << started.error();
+    const pid_t pid = *started;
 
     // Once the project has its original, its edited picture's place is taken by a folder, which
     // no save can replace.

@@ -12,9 +12,11 @@
 #include "app/LinkHandover.hpp"
 #include "panels/ZVRArtWorkViewController.hpp"
 #include "platform/core/Console.hpp"
+#include "platform/core/Files.hpp"
 #include "platform/core/Paths.hpp"
 #include "tests/app/NoMailProgram.hpp"
 #include "tests/support/DesktopOpenerStandIn.hpp"
+#include "tests/support/Processes.hpp"
 
 namespace pellix {
 namespace {
@@ -284,6 +286,32 @@ TEST_F(LinkHandoverTest, ALinkThatCannotCrossIsRefusedWhetherOrNotTheAppRunsAndN
     settle();
     EXPECT_EQ(stackKinds(), (std::vector<std::string>{"initial", "home"}));
 }
+
+#ifdef PELLIX_APP_PROGRAM
+// The program started while the app runs says that it handed over, also when what it prints goes to
+// a file or a pipe (a launcher or a script reads it), and ends with status 0.
+TEST_F(LinkHandoverTest, TheProgramStartedWhileTheAppRunsSaysItHandedOver) {
+    const fs::path runtime = root.path() / "run", printed = root.path() / "printed.txt", said = root.path() / "said.txt";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);  // the user's own, as the session's is
+    socket = runtime / "pellix.sock";
+    const auto running = start(std::nullopt);
+    ASSERT_TRUE(running.ok()) << running.error();
+    ASSERT_TRUE(running->listening());
+    const auto started = test::startProgram(
+        {PELLIX_APP_PROGRAM}, {"HOME=" + (root.path() / "home").string(), "XDG_RUNTIME_DIR=" + runtime.string()}, printed,
+        said);
+    ASSERT_TRUE(started) << started.error();
+    int status = 0;
+    ASSERT_TRUE(settleUntil([&] { return ::waitpid(*started, &status, WNOHANG) == *started; }, 60));
+    const std::string errors = core::readTextFile(said).value_or("");
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << errors;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+    EXPECT_EQ(core::readTextFile(printed).value_or(""),
+              "pellix: Pellix is already running; it was asked to come to the front\n");
+    EXPECT_EQ(broughtToFront, 1);
+}
+#endif
 
 }  // namespace
 }  // namespace pellix

@@ -680,8 +680,8 @@ INSTANTIATE_TEST_SUITE_P(ProcessEnds, AppliedStepTest, ::testing::ValuesIn(kProc
                          [](const ::testing::TestParamInfo<ProcessEnd>& info) { return std::string(info.param.name); });
 
 // Closing the window writes the project's pictures once, whoever closes it: the user, or another
-// client that destroys it (xdotool windowclose; the server unmaps it first, which SDL reports as a
-// minimise, not the background's save).
+// client that destroys it (xdotool windowclose), which the server first unmaps and SDL reports as
+// minimised: no trip to the background, with a save of its own, before the close's.
 TEST_F(EditorWindowTest, ClosingTheWindowWritesTheProjectOnce) {
     host::test::VirtualDisplay display;
     if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();

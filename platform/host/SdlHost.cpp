@@ -165,11 +165,12 @@ void SdlHost::handle(const SDL_Event& event) {
                 // Activation is the window coming back, not keyboard focus: switching between
                 // windows would otherwise activate the app (and all that follows it) every time.
                 // The server unmaps a window another client destroys, which SDL reports as
-                // minimised once its own requests about the window have met the errors that mark
-                // it gone: that window closes instead (after the events in hand), with one save
-                // rather than the background's and then the close's.
+                // minimised, maybe before any error has said the window is gone: the server is
+                // asked. That window closes (after the events in hand) with one save, not the
+                // background's and then the close's, which in the background, where nothing is
+                // drawn, comes only once some later request meets an error, if ever.
                 case SDL_WINDOWEVENT_MINIMIZED:
-                    if (!xerrors::windowGone()) app.enterBackground();
+                    if (!xerrors::windowGoneNow()) app.enterBackground();
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                     app.becomeActive();

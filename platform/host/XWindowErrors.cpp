@@ -83,6 +83,15 @@ void forget() {
 
 bool windowGone() { return gone.load(); }
 
+bool windowGoneNow() {
+    if (watched && watchedDisplay && !gone) {
+        // A window that no longer exists answers with an error, which marks it gone.
+        XWindowAttributes attributes;
+        XGetWindowAttributes(watchedDisplay, watched, &attributes);
+    }
+    return windowGone();
+}
+
 bool connectionLost() { return lost.load(); }
 
 }  // namespace pellix::host::xerrors

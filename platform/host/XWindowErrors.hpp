@@ -22,6 +22,9 @@ void beforeDestroying();
 void forget();
 // Whether the watched window is gone: the server said it does not exist, or the connection ended.
 bool windowGone();
+// Asks the server now whether the watched window is gone (a round trip), for an event that the
+// window's destruction also brings; as `windowGone` after that.
+bool windowGoneNow();
 // Whether the connection to the window system ended; for good, as Xlib can no longer use it.
 bool connectionLost();
 

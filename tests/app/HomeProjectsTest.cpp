@@ -99,6 +99,17 @@ protected:
         test::settleGridPictures();
         settle(0);
     }
+    // Taps the delete button of the cell at `item` and "Delete Project" on the sheet it brings up;
+    // false when no sheet came.
+    bool deleteThroughSheet(int item) {
+        host->tap(test::centreInWindow(cellAt(item)->deleteButton()));
+        settle();
+        auto sheet = presentedOnHome<ui::AlertController>();
+        if (!sheet) return false;
+        sheet->tapAction(1);  // "Delete Project"
+        settle(2);
+        return true;
+    }
     void tapProject(int item) {
         showGrid();
         const auto cell = cellAt(item);
@@ -359,12 +370,7 @@ TEST_F(HomeProjects, DeletingFromTheGridRemovesThatProjectAndTheRowGoesWithTheLa
         ASSERT_TRUE(cell);
         const std::string guid = cell->cellModel->projectGuid;
         const fs::path thumbnail = ProjectManager::shared().projects()[static_cast<std::size_t>(item)]->thumbImagePath();
-        host->tap(test::centreInWindow(cell->deleteButton()));
-        settle();
-        auto sheet = presentedOnHome<ui::AlertController>();
-        ASSERT_TRUE(sheet);
-        sheet->tapAction(1);  // "Delete Project"
-        settle(2);
+        ASSERT_TRUE(deleteThroughSheet(item));
         guids.erase(std::find(guids.begin(), guids.end(), guid));
         EXPECT_EQ(gridGuids(), guids) << "exactly that project left the grid";
         EXPECT_FALSE(fs::exists(thumbnail));
@@ -393,12 +399,7 @@ TEST_F(HomeProjects, DeletingOneOfTwoRowsOfOneNameKeepsTheOthersCellAndPictures)
     launchOverStore();
     ASSERT_EQ(gridGuids(), (std::vector<std::string>{guid, guid}));
     showGrid();
-    host->tap(test::centreInWindow(cellAt(0)->deleteButton()));
-    settle();
-    auto sheet = presentedOnHome<ui::AlertController>();
-    ASSERT_TRUE(sheet);
-    sheet->tapAction(1);  // "Delete Project"
-    settle(2);
+    ASSERT_TRUE(deleteThroughSheet(0));
     EXPECT_EQ(gridGuids(), std::vector<std::string>{guid});
     for (const auto& file : pictures) EXPECT_TRUE(fs::exists(file)) << file;
     tapProject(0);
@@ -560,12 +561,7 @@ TEST_F(HomeProjects, AReadOnlyStoreSaysSoAndSoDoesADeleteItRefuses) {
 
     showGrid();
     ASSERT_TRUE(cellAt(0));
-    host->tap(test::centreInWindow(cellAt(0)->deleteButton()));
-    settle();
-    auto sheet = presentedOnHome<ui::AlertController>();
-    ASSERT_TRUE(sheet);
-    sheet->tapAction(1);  // "Delete Project"
-    settle(2);
+    ASSERT_TRUE(deleteThroughSheet(0));
     alert = presentedOnHome<ui::AlertController>();
     ASSERT_TRUE(alert) << "the refused delete is said";
     EXPECT_EQ(alert->alertTitle(), "Could Not Delete");

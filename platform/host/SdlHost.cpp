@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -31,6 +32,20 @@ constexpr double twoFingerIdle = 0.25;  // seconds without wheel input that end 
 // The smallest window, as a share of the screen's first size: its text still legible.
 constexpr double smallestWindow = 0.5;
 
+// A hang-up (the terminal that started the app closed) ends the app as SIGTERM does, which SDL turns
+// into a quit: the window closes with its save. Raising a signal is safe in a handler.
+void hangUpAsTerminate(int) { std::raise(SIGTERM); }
+
+// Where the hang-up is ignored (nohup), it stays ignored.
+void endOnHangUpAsOnTerminate() {
+    struct sigaction current {};
+    if (::sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+    struct sigaction forward {};
+    forward.sa_handler = hangUpAsTerminate;
+    sigemptyset(&forward.sa_mask);
+    ::sigaction(SIGHUP, &forward, nullptr);
+}
+
 }  // namespace
 
 SdlHost::SdlHost(const ui::DeviceProfile& profile)
@@ -57,6 +72,7 @@ core::Result<bool> SdlHost::open(const std::string& title) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return core::Error{std::string("the window system could not be reached: ") + SDL_GetError()};
     videoStarted_ = true;
+    endOnHangUpAsOnTerminate();
     SDL_DisplayMode display{};
     const double height = profile_.screenSize.height, width = profile_.screenSize.width;
     double zoom = 1;  // window units per point

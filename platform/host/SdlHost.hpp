@@ -28,12 +28,12 @@ namespace pellix::host {
 // changed or an animation runs, and drawn whole whenever the window system shows it again (restored,
 // shown, uncovered, resized) or its contents were lost. Restoring, minimising and closing the
 // window become the application's active, background and terminate events (keyboard focus is not
-// activation); closing (also by SIGINT or SIGTERM, which SDL turns into a quit, and the window
-// destroyed by another client or its connection to the window system ending) first posts
-// `windowWillCloseNotification` (where the interface may refuse a close the user asked for). Typed
-// text and the editing keys (Backspace, Delete, Enter, the arrows, Home, End, Shift with them,
-// Ctrl+A) go to the text field being edited; Escape, Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y go to the
-// screen in front as key commands. Main thread only.
+// activation); closing (also by SIGINT or SIGTERM, which SDL turns into a quit, by SIGHUP as by
+// SIGTERM, and the window destroyed by another client or its connection to the window system
+// ending) first posts `windowWillCloseNotification` (where the interface may refuse a close the
+// user asked for). Typed text and the editing keys (Backspace, Delete, Enter, the arrows, Home,
+// End, Shift with them, Ctrl+A) go to the text field being edited; Escape, Ctrl+Z, and Ctrl+Shift+Z
+// or Ctrl+Y go to the screen in front as key commands. Main thread only.
 class SdlHost {
 public:
     explicit SdlHost(const ui::DeviceProfile& profile = ui::DeviceProfile::phone());

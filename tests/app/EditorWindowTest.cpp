@@ -233,7 +233,7 @@ TEST_F(EditorWindowTest, ShowsThePortraitAndAnswersClicksAsTheHeadlessHostDoes) 
 }
 
 // A user in the window: the makeup tab and the lip tool clicked, a lip colour picked in its panel,
-// then the window closed (or the process told to end) with the tool still open. The project keeps
+// then the window closed (or the process told to end, or its terminal closed) with the tool still open. The project keeps
 // what the screen showed, written before the host's loop ends.
 TEST_F(EditorWindowTest, ClosingTheWindowOrSigtermKeepsTheShownEditInTheProject) {
     host::test::VirtualDisplay display;
@@ -254,6 +254,7 @@ TEST_F(EditorWindowTest, ClosingTheWindowOrSigtermKeepsTheShownEditInTheProject)
              SDL_PushEvent(&close);
          }},
         {"SIGTERM", [] { std::raise(SIGTERM); }},
+        {"SIGHUP (the terminal closed)", [] { std::raise(SIGHUP); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

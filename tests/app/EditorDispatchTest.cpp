@@ -53,23 +53,6 @@ const ToolCase kTools[] = {
      [](EditorFixture& f) { return f.canvas().currentBlend == f.canvas().inpaintBlend(); }},
 };
 
-// The lips a colour must cover (over half in the masks), and the lips grown by 3, past which no
-// colour may show.
-struct LipsArea {
-    explicit LipsArea(const cv::Mat& lips) : inner(lips > 128) {
-        cv::dilate(lips > 0, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, {7, 7}));
-    }
-    // Whether the colour covers at least 90 % of the lips and shows nowhere beside them.
-    ::testing::AssertionResult coloured(const cv::Mat& colour) const {
-        const int lips = cv::countNonZero(inner), covered = cv::countNonZero(colour & inner);
-        const int beside = cv::countNonZero(colour & ~near);
-        if (covered >= 0.9 * lips && beside == 0) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << covered << " of " << lips << " pixels of the lips coloured, " << beside
-                                             << " beside them";
-    }
-    cv::Mat inner, near;
-};
-
 }  // namespace
 
 TEST_F(EditorDispatch, EachToolOpensItsPassWithItsTunesAndTouchRouting) {
@@ -991,7 +974,7 @@ TEST_F(EditorDispatch, ALipColourAfterAReshapeCoversTheLipsWhereTheWarpTookThem)
         auto edited = truth.edited();
         cv::split(cv::Mat(height, width, CV_8UC4, edited.data()), warped);
     }
-    const LipsArea lipsNow(cv::max(warped[1], warped[2]));
+    const test::LipsArea lipsNow(cv::max(warped[1], warped[2]));
     const cv::Mat &inner = lipsNow.inner, &near = lipsNow.near;
     ASSERT_GT(cv::countNonZero(inner), 500);
     const cv::Mat picture(height, width, CV_8UC4, const_cast<std::uint8_t*>(coloured.data()));
@@ -1007,7 +990,7 @@ TEST_F(EditorDispatch, ALipColourAfterAReshapeCoversTheLipsWhereTheWarpTookThem)
     cv::Mat zoomed;
     cv::resize(shown(around), zoomed, {}, 3, 3, cv::INTER_NEAREST);
     ASSERT_TRUE(img::Image::make(img::Bitmap(zoomed))->writePNG(test::outputPath("editor_lip_colour_after_reshape.png")));
-    EXPECT_TRUE(lipsNow.coloured(colour)) << "the lips as they are now";
+    EXPECT_TRUE(lipsNow.covered(colour)) << "the lips as they are now";
 }
 
 // The mouth of the portrait dragged down by the reshape brush, applied, then the project step
@@ -1048,7 +1031,7 @@ TEST_F(EditorDispatch, UndoingAReshapePutsTheFacesBackAndRedoingWarpsThemAgain) 
         settle();
         return test::changedBetween(plain, coloured, width, height, 2);
     };
-    const auto lipsOf = [](const Geometry& g) { return LipsArea(cv::max(g.upper->channel(2), g.lower->channel(2))); };
+    const auto lipsOf = [](const Geometry& g) { return test::LipsArea(cv::max(g.upper->channel(2), g.lower->channel(2))); };
 
     const Geometry found = geometryOf();
     const auto original = test::pixelBytes(canvas().currentImage());
@@ -1068,14 +1051,14 @@ TEST_F(EditorDispatch, UndoingAReshapePutsTheFacesBackAndRedoingWarpsThemAgain) 
     ASSERT_EQ(test::pixelBytes(canvas().currentImage()), original) << "the photo is back";
     expectGeometry(found, "undone");
     EXPECT_FALSE(canvas().photoAsFound()) << "no warp since the faces were found";
-    EXPECT_TRUE(lipsOf(found).coloured(lipColour("editor_lip_colour_after_reshape_undone.png")));
+    EXPECT_TRUE(lipsOf(found).covered(lipColour("editor_lip_colour_after_reshape_undone.png")));
 
     tap(menu().btnRedo());
     settle();
     ASSERT_EQ(test::pixelBytes(canvas().currentImage()), reshaped);
     expectGeometry(warped, "redone");
     EXPECT_TRUE(canvas().photoAsFound()) << "the warp since the faces were found is back";
-    EXPECT_TRUE(lipsOf(warped).coloured(lipColour("editor_lip_colour_after_reshape_redone.png")));
+    EXPECT_TRUE(lipsOf(warped).covered(lipColour("editor_lip_colour_after_reshape_redone.png")));
 }
 
 // Picking another face while the lip colour's Brightness strip is up: nothing of the editor lies

@@ -494,102 +494,131 @@ TEST(CanvasMakeupTools, WithoutAFaceOrMasksNothingIsDrawnAndNothingBreaks) {
     EXPECT_FALSE(manager.faceData(0)->mask_hair) << "no mask made up for the hair";
 }
 
+namespace {
+
+void drag(CanvasOnScreen<>& s, core::Point2D from, core::Point2D by) { s.stroke(from, {from.x + by.x, from.y + by.y}, 6); }
+
+// Warps of the portrait's mouth, each step applied, given the corner of the mouth (point 54 of 68).
+struct MouthWarp {
+    const char* name;
+    std::function<void(CanvasOnScreen<>&, core::Point2D corner)> steps;
+};
+const MouthWarp kMouthWarps[] = {
+    {"a reshape stroke dragging a mouth corner and a smile step",
+     [](CanvasOnScreen<>& s, core::Point2D corner) {
+         s.canvas->activateReshape(ReshapeType::RESHAPE_1, ReshapeType::REFINE);
+         drag(s, corner, {14, -10});
+         s.canvas->applyChanges();
+         s.canvas->selectFace(0, false);
+         s.canvas->activateFaceBlend(FaceBlendFeature::smile, Tune::createTune(0, -1, 1));
+         test::slide(*s.canvas, 1.0);
+         s.canvas->applyChanges();
+     }},
+    {"a reshape stroke dragging a mouth corner, then another below it",
+     [](CanvasOnScreen<>& s, core::Point2D corner) {
+         s.canvas->activateReshape(ReshapeType::RESHAPE_1, ReshapeType::REFINE);
+         drag(s, corner, {14, -10});
+         s.canvas->applyChanges();
+         s.canvas->activateReshape(ReshapeType::RESHAPE_1, ReshapeType::REFINE);
+         drag(s, {corner.x - 20, corner.y + 6}, {-6, 12});
+         s.canvas->applyChanges();
+     }},
+    {"reshape and refine strokes, one undone and redone, one undone",
+     [](CanvasOnScreen<>& s, core::Point2D corner) {
+         s.canvas->activateReshape(ReshapeType::RESHAPE_1, ReshapeType::REFINE);
+         drag(s, corner, {14, -10});
+         drag(s, {corner.x - 30, corner.y + 4}, {-8, 6});
+         s.canvas->undo();
+         s.canvas->redo();
+         s.canvas->activateReshape(ReshapeType::REFINE, ReshapeType::RESHAPE_1);
+         drag(s, {corner.x - 15, corner.y + 8}, {0, 12});
+         s.canvas->undo();
+         s.canvas->applyChanges();
+     }},
+    {"a reshape stroke, the reshape reset, the reset undone, redone and undone again",
+     [](CanvasOnScreen<>& s, core::Point2D corner) {
+         s.canvas->activateReshape(ReshapeType::RESHAPE_1, ReshapeType::REFINE);
+         drag(s, corner, {14, 20});
+         s.canvas->resetReshape();
+         s.canvas->undo();
+         s.canvas->redo();
+         s.canvas->undo();
+         s.canvas->applyChanges();
+     }},
+};
+
+// The portrait's face found afresh, its points as found, and where a picture put through the warp
+// shows its lips: its lip masks (the upper as the picture's red, the lower as its green) put
+// through the same steps on a canvas of their own. The face's masks and points, which the steps
+// move along, are put back. No face when the face or its lip masks were not found.
+struct WarpedLips {
+    std::shared_ptr<FaceData> face;
+    FaceLandMark pointsAsFound;
+    cv::Mat upper, lower;
+
+    cv::Mat both() const { return cv::max(upper, lower); }
+    core::Point2D corner() const {
+        const auto& points = pointsAsFound.landmarks68();
+        return {points[54].x, points[54].y};
+    }
+};
+WarpedLips lipsThrough(const MouthWarp& warp, const img::ImagePtr& photo) {
+    test::analyseWithMasks(photo);
+    const auto face = MaskManager::shared().faceData(0);
+    if (!face || !face->landmark || !face->mask_lip_up || !face->mask_lip_lower) return {};
+    const auto red = [](const FaceMaskPtr& mask) { return mask->channel(2); };
+    const FaceMaskPtr kept[] = {face->mask_lip_up, face->mask_lip_lower, face->mask_hair, face->mask_beard};
+    WarpedLips lips{face, *face->landmark, {}, {}};
+    cv::Mat picture, warped[4];
+    cv::merge(std::vector<cv::Mat>{cv::Mat::zeros(red(kept[0]).size(), CV_8U), red(kept[1]), red(kept[0]),
+                                   cv::Mat(red(kept[0]).size(), CV_8U, cv::Scalar(255))},
+              picture);
+    {
+        CanvasOnScreen truth(img::Image::make(img::Bitmap(picture)));
+        warp.steps(truth, lips.corner());
+        core::RunLoop::runUntilIdle();
+        auto edited = truth.edited();
+        cv::split(cv::Mat(height(photo), width(photo), CV_8UC4, edited.data()), warped);
+    }
+    face->mask_lip_up = kept[0];
+    face->mask_lip_lower = kept[1];
+    face->mask_hair = kept[2];
+    face->mask_beard = kept[3];
+    *face->landmark = lips.pointsAsFound;
+    lips.upper = warped[2];
+    lips.lower = warped[1];
+    return lips;
+}
+
+}  // namespace
+
 // Warps applied, then a lip colour: the colour lands on the lips as they are now. The truth is
 // the lip masks themselves put through the same steps on a canvas of their own.
 TEST(CanvasMakeupTools, TheLipColourFollowsTheLipsThroughReshapesAndASmile) {
     const auto photo = test::portraitImage();
-    using Steps = std::function<void(CanvasOnScreen<>&, core::Point2D corner)>;
-    const auto drag = [](CanvasOnScreen<>& s, core::Point2D from, core::Point2D by) {
-        s.stroke(from, {from.x + by.x, from.y + by.y}, 6);
-    };
-    struct Case {
-        const char* name;
-        Steps steps;
-    };
-    const Case cases[] = {
-        {"a reshape stroke dragging a mouth corner and a smile step",
-         [&](CanvasOnScreen<>& s, core::Point2D corner) {
-             s.canvas->activateReshape(ReshapeType::RESHAPE_1, ReshapeType::REFINE);
-             drag(s, corner, {14, -10});
-             s.canvas->applyChanges();
-             s.canvas->selectFace(0, false);
-             s.canvas->activateFaceBlend(FaceBlendFeature::smile, Tune::createTune(0, -1, 1));
-             test::slide(*s.canvas, 1.0);
-             s.canvas->applyChanges();
-         }},
-        {"reshape and refine strokes, one undone and redone, one undone",
-         [&](CanvasOnScreen<>& s, core::Point2D corner) {
-             s.canvas->activateReshape(ReshapeType::RESHAPE_1, ReshapeType::REFINE);
-             drag(s, corner, {14, -10});
-             drag(s, {corner.x - 30, corner.y + 4}, {-8, 6});
-             s.canvas->undo();
-             s.canvas->redo();
-             s.canvas->activateReshape(ReshapeType::REFINE, ReshapeType::RESHAPE_1);
-             drag(s, {corner.x - 15, corner.y + 8}, {0, 12});
-             s.canvas->undo();
-             s.canvas->applyChanges();
-         }},
-        {"a reshape stroke, the reshape reset, the reset undone, redone and undone again",
-         [&](CanvasOnScreen<>& s, core::Point2D corner) {
-             s.canvas->activateReshape(ReshapeType::RESHAPE_1, ReshapeType::REFINE);
-             drag(s, corner, {14, 20});
-             s.canvas->resetReshape();
-             s.canvas->undo();
-             s.canvas->redo();
-             s.canvas->undo();
-             s.canvas->applyChanges();
-         }},
-    };
-    for (const Case& c : cases) {
+    for (const MouthWarp& c : kMouthWarps) {
         SCOPED_TRACE(c.name);
-        test::analyseWithMasks(photo);
-        const auto face = MaskManager::shared().faceData(0);
-        ASSERT_TRUE(face && face->mask_lip_up && face->mask_lip_lower);
-        const auto& points = face->landmark->landmarks68();
-        const core::Point2D corner{points[54].x, points[54].y};
-        const auto warp = [&](CanvasOnScreen<>& s) {
-            c.steps(s, corner);
-            core::RunLoop::runUntilIdle();
-        };
-
-        // The truth: the upper lip's mask as the picture's red, the lower's as its green, warped.
-        const auto red = [](const FaceMaskPtr& mask) { return mask->channel(2); };
-        const FaceMaskPtr kept[] = {face->mask_lip_up, face->mask_lip_lower, face->mask_hair, face->mask_beard};
-        const FaceLandMark keptPoints = *face->landmark;
-        cv::Mat lips, warped[4];
-        cv::merge(std::vector<cv::Mat>{cv::Mat::zeros(red(kept[0]).size(), CV_8U), red(kept[1]), red(kept[0]),
-                                       cv::Mat(red(kept[0]).size(), CV_8U, cv::Scalar(255))},
-                  lips);
-        {
-            CanvasOnScreen truth(img::Image::make(img::Bitmap(lips)));
-            warp(truth);
-            auto edited = truth.edited();
-            cv::split(cv::Mat(height(photo), width(photo), CV_8UC4, edited.data()), warped);
-        }
-        const cv::Mat warpedLips = cv::max(warped[1], warped[2]);
-        face->mask_lip_up = kept[0];
-        face->mask_lip_lower = kept[1];
-        face->mask_hair = kept[2];
-        face->mask_beard = kept[3];
-        *face->landmark = keptPoints;
+        const WarpedLips truth = lipsThrough(c, photo);
+        ASSERT_TRUE(truth.face) << "the face and its lips found";
+        const auto& face = truth.face;
+        const FaceLandMark& keptPoints = truth.pointsAsFound;
+        const cv::Mat warpedLips = truth.both();
 
         CanvasOnScreen s(photo);
-        warp(s);
+        c.steps(s, truth.corner());
+        core::RunLoop::runUntilIdle();
         const auto before = s.screen();
         s.canvas->activateLipRecolor(lipColour());
         const auto coloured = s.screen();
         writeZoomed(coloured, photo, boxOf(warpedLips > 0) + cv::Size(40, 40) - cv::Point(20, 20),
-                    "canvas_lip_colour_after_warps_" + std::to_string(&c - cases) + ".png");
-        const cv::Mat moved = changed(coloured, before, photo);
-        const cv::Mat inner = warpedLips > 128;
-        cv::Mat near;
-        cv::dilate(warpedLips > 0, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, {7, 7}));
-        EXPECT_GE(cv::countNonZero(moved & inner), 0.9 * cv::countNonZero(inner)) << "the lips as they are now are coloured";
-        EXPECT_EQ(cv::countNonZero(moved & ~near), 0) << "nothing beside them";
+                    "canvas_lip_colour_after_warps_" + std::to_string(&c - kMouthWarps) + ".png");
+        const test::LipsArea lipsNow(warpedLips);
+        const cv::Mat& near = lipsNow.near;
+        EXPECT_TRUE(lipsNow.covered(changed(coloured, before, photo))) << "the lips as they are now are coloured";
         // The face's masks went through the same steps.
-        for (const auto& [mask, truth] : {std::pair{face->mask_lip_up, warped[2]}, std::pair{face->mask_lip_lower, warped[1]}}) {
+        for (const auto& [mask, lips] : {std::pair{face->mask_lip_up, truth.upper}, std::pair{face->mask_lip_lower, truth.lower}}) {
             cv::Mat gap;
-            cv::absdiff(red(mask), truth, gap);
+            cv::absdiff(mask->channel(2), lips, gap);
             double largest = 0;
             cv::minMaxLoc(gap, nullptr, &largest);
             EXPECT_LE(largest, 1);
@@ -613,6 +642,37 @@ TEST(CanvasMakeupTools, TheLipColourFollowsTheLipsThroughReshapesAndASmile) {
                     EXPECT_EQ(face->landmark->pointAtIndex(i), moved68[k]) << "point " << i;
                 }
         EXPECT_GT(shared, 0);
+    }
+}
+
+// Warps applied, then lip masks made as the editor makes them on a warped picture: on the photo
+// as found, from the faces' points as found, then warped as the picture was. They land on the lips
+// where the warped picture shows them, also after two warps, where the warp since the faces were
+// found is one warp taken on from another. The truth is the lips as found put through the same
+// steps on a canvas of their own.
+TEST(CanvasMakeupTools, LipMasksMadeFromTheFacesAsFoundLandOnTheLipsOfTheWarpedPicture) {
+    const auto photo = test::facePhoto("closeup-hair.jpg");
+    for (const MouthWarp& c : kMouthWarps) {
+        SCOPED_TRACE(c.name);
+        const WarpedLips truth = lipsThrough(c, photo);
+        ASSERT_TRUE(truth.face) << "the face and its lips found";
+        const auto& face = truth.face;
+
+        CanvasOnScreen s(photo);
+        c.steps(s, truth.corner());
+        core::RunLoop::runUntilIdle();
+        const img::ImagePtr asFound = s.canvas->photoAsFound();
+        ASSERT_EQ(asFound, photo) << "a warp since the faces were found";
+        face->mask_lip_up.reset();
+        face->mask_lip_lower.reset();
+        int pending = 1;
+        s.canvas->withPointsAsFound([&] { face->processLipMask(asFound, [&] { --pending; }); });
+        ASSERT_TRUE(core::RunLoop::runUntil([&] { return pending == 0; }, 300));
+        ASSERT_TRUE(face->mask_lip_up && face->mask_lip_lower) << "the lips were found";
+        for (const auto& [made, lips] : {std::pair{face->mask_lip_up, truth.upper}, std::pair{face->mask_lip_lower, truth.lower}}) {
+            const cv::Mat landed = s.canvas->warpedAsPicture(made)->channel(2);
+            EXPECT_TRUE(test::LipsArea(lips).covered(landed > 128)) << "the mask made lies on the lips as they are now";
+        }
     }
 }
 

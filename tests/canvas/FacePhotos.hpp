@@ -6,6 +6,7 @@
 
 #include <map>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #include <string>
 
 #include "face/MaskManager.hpp"
@@ -77,5 +78,22 @@ inline cv::Mat changedBetween(const std::vector<std::uint8_t>& a, const std::vec
     cv::reduce(difference.reshape(1, width * height), largest, 1, cv::REDUCE_MAX);
     return largest.reshape(1, height) > levels;
 }
+
+// The lips a colour or a mask must cover (over half in the masks), and the lips grown by 3, past
+// which nothing of it may show.
+struct LipsArea {
+    explicit LipsArea(const cv::Mat& lips) : inner(lips > 128) {
+        cv::dilate(lips > 0, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, {7, 7}));
+    }
+    // Whether `over` covers at least 90 % of the lips and shows nowhere beside them.
+    ::testing::AssertionResult covered(const cv::Mat& over) const {
+        const int lips = cv::countNonZero(inner), covering = cv::countNonZero(over & inner);
+        const int beside = cv::countNonZero(over & ~near);
+        if (lips > 0 && covering >= 0.9 * lips && beside == 0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << covering << " of " << lips << " pixels of the lips covered, " << beside
+                                             << " beside them";
+    }
+    cv::Mat inner, near;
+};
 
 }  // namespace pellix::test

@@ -2,6 +2,7 @@
 // browser: every menu event becomes calls on the canvas container, the current face's masks and
 // the undo managers.
 #include <cstring>
+#include <variant>
 
 #include "app/MakeupEditingViewController.hpp"
 #include "app/SingleTutorialViewController.hpp"
@@ -459,7 +460,7 @@ void MakeupEditingViewController::buildMask(MaskKind kind) {
     // On a picture warped since its faces were found, the masks are made on the photo as found
     // and then warped as the picture was: they follow the warps as masks made before them do.
     const img::ImagePtr asFound = canvas.photoAsFound();
-    const auto picture = asFound ? asFound : canvasView->currentImage();
+    const auto picture = asFound ? asFound : pictureUnderLookOfFace();
     if (!face || !picture) return;
     LoadingHud::sharedEXT()->showEXTWithText(processingText, true, true);
     const std::uint64_t number = ++maskBuild_;
@@ -493,9 +494,11 @@ void MakeupEditingViewController::keepMakeupOfFaceLeft() {
     GLCanvasContainerView& canvas = *canvasView;
     // The face change drops the pass.
     if (!makeupOfOneFace(tool) || !canvas.hasChanges()) return;
-    const img::ImagePtr before = appliedPicture();
+    // The pass drew over the edited picture, which is the picture under the face's look.
+    const img::ImagePtr before = appliedPicture(), under = canvas.currentImage();
     canvas.commitChanges(true);
     registerAppliedStep(ProjectUndoManager::actionName(toolName(tool)), before);
+    faceLooks_.keep(currentFaceIndex, under, canvas.compareImageRef);
 }
 
 void MakeupEditingViewController::showLookOfNewFace() {
@@ -505,6 +508,24 @@ void MakeupEditingViewController::showLookOfNewFace() {
     faceLooks_.leaveFace();
     panel->showChoice(faceLooks_.lookOf(currentFaceIndex));
     menuBar->dropPanelItem();
+    // The lips and the hair take their look up once their masks are built.
+    if (!maskBuildRunning_) takeUpLookOfFace();
+}
+
+void MakeupEditingViewController::takeUpLookOfFace() {
+    const Tool tool = menuBar->activeTool();
+    const auto look = makeupOfOneFace(tool) ? faceLooks_.lookOf(currentFaceIndex) : std::nullopt;
+    if (!look) return;
+    // Drawn again on the picture without it, the look shows once.
+    if (const auto under = faceLooks_.pictureUnderLook(currentFaceIndex, canvasView->currentImage()))
+        canvasView->updateImage(under, "");
+    menuBar->didSelectItem(tool, std::visit([](const auto& record) { return PanelRecord::of(record); }, *look));
+}
+
+img::ImagePtr MakeupEditingViewController::pictureUnderLookOfFace() {
+    const img::ImagePtr now = canvasView->currentImage();
+    const img::ImagePtr under = faceLooks_.pictureUnderLook(currentFaceIndex, now);
+    return under ? under : now;
 }
 
 void MakeupEditingViewController::loadMasksOfNewFace() {
@@ -541,6 +562,7 @@ void MakeupEditingViewController::maskBuilt(MaskKind kind, const std::shared_ptr
             canvasView->activateTeethWhitening(Tune::createTune(0.5f, 0, 1));
             break;
     }
+    takeUpLookOfFace();
 }
 
 void MakeupEditingViewController::maskBuildFailed(const std::string& why) {

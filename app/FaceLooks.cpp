@@ -1,7 +1,11 @@
 #include "app/FaceLooks.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <variant>
+
+#include "platform/core/Console.hpp"
+#include "platform/core/Parallel.hpp"
 
 namespace pellix {
 namespace {
@@ -32,9 +36,41 @@ void FaceLooks::leaveFace() {
     driven_.reset();
 }
 
+void FaceLooks::keep(int face, img::ImagePtr under, img::ImagePtr with) {
+    kept_.insert_or_assign(face, Kept{std::move(under), std::move(with)});
+}
+
+img::ImagePtr FaceLooks::pictureUnderLook(int face, const img::ImagePtr& now) const {
+    const auto kept = kept_.find(face);
+    if (kept == kept_.end() || !now || !kept->second.under || !kept->second.with) return nullptr;
+    const img::Bitmap under = kept->second.under->uprightBitmap(), with = kept->second.with->uprightBitmap();
+    img::Bitmap picture = now->uprightBitmap();
+    const auto sameSize = [&](const img::Bitmap& other) {
+        return other.width() == picture.width() && other.height() == picture.height();
+    };
+    if (!sameSize(under) || !sameSize(with)) {
+        core::log(core::LogLevel::warning,
+                  "Pellix: the picture changed size since a face's look was kept; it is not taken up");
+        return nullptr;
+    }
+    // One BGRA pixel is one 32-bit word: a pixel is put back when the look changed it and nothing
+    // changed it since (another face's look drawn over it stays).
+    core::parallelFor(0, picture.height(), core::rowGrainFor(picture.width()), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto* was = reinterpret_cast<const std::uint32_t*>(under.row(y));
+            const auto* looked = reinterpret_cast<const std::uint32_t*>(with.row(y));
+            auto* is = reinterpret_cast<std::uint32_t*>(picture.row(y));
+            for (int x = 0; x < picture.width(); ++x)
+                if (was[x] != looked[x] && is[x] == looked[x]) is[x] = was[x];
+        }
+    });
+    return img::Image::make(std::move(picture), now->scale());
+}
+
 void FaceLooks::endTool() {
     leaveFace();
     looks_.clear();
+    kept_.clear();
 }
 
 FaceLooks::Values FaceLooks::valuesOf(const Look& look) {

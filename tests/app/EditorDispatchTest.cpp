@@ -719,67 +719,91 @@ std::vector<int> facesFromLeft() {
     return faces;
 }
 
+// A colour tool on a photo with two faces or more, the category shown and the chip tapped.
+struct ColourToolCase {
+    const char* photo;
+    Tool tool;
+    const char* category;
+    int chip;
+};
+
+// A colour tool (lip, hair or eyelash) opened on a face with one of its categories shown: its
+// chips tapped by their place on the screen, other faces chosen through "Faces", and its sliders.
+class ColourTool {
+public:
+    ColourTool(EditorFixture& f, Tool tool) : f_(f), tool_(tool) {}
+
+    void open(int face, const char* category) {
+        f_.openTool(FeatureIndex::Makeup, tool_, face);
+        f_.waitForMasks();
+        CataloguePanel& panel = cataloguePanel(f_, tool_);
+        ASSERT_TRUE(f_.waitFor([&] {
+            f_.settle(0.1);
+            return panel.categories().size() > 1 && panel.accessoryCategoryItemView()->models();
+        }, 60)) << "the catalogue came";
+        const auto& categories = panel.categories();
+        const auto shown = std::find_if(categories.begin(), categories.end(),
+                                        [&](const auto& k) { return k->title == std::optional<std::string>(category); });
+        ASSERT_NE(shown, categories.end());
+        f_.tap(*panel.accessoriesCategoryView()->cellForItem({0, int(shown - categories.begin())}));
+        f_.settle();
+    }
+    AccessoryCategoryItemView& strip() const { return *cataloguePanel(f_, tool_).accessoryCategoryItemView(); }
+    AccessoryCategoryItemModelPtr chip(int row) const { return (*strip().models())[std::size_t(row)]; }
+    // A chip by its place on the screen; its colour comes down first, then it takes effect.
+    void tapChip(const AccessoryCategoryItemModelPtr& chip) {
+        AccessoryCategoryItemView& items = strip();
+        const auto row = std::find(items.models()->begin(), items.models()->end(), chip) - items.models()->begin();
+        const auto cell = items.cellForItem(ui::IndexPath{0, int(row)});
+        ASSERT_TRUE(cell) << "the chip is shown";
+        f_.tap(*cell);
+        ASSERT_TRUE(f_.waitFor([&] {
+            f_.settle(0.1);
+            return chip->isSelected && !items.pendingItem();
+        }, 60)) << "the chip was taken";
+        f_.settle();
+    }
+    void chooseFace(int face) {
+        f_.tap(*f_.shown().btnSwapFaces);
+        f_.settle();
+        f_.pickFace(face);
+        f_.waitForMasks();
+    }
+    const ui::Slider& intensity() const { return f_.menu().bottomSlider(); }
+    const ui::View& secondBar() const { return *f_.menu().extendedMenubar(); }
+    // The slider strip's slider; the eyelash tool has none.
+    const ui::Slider* secondSlider() const { return tool_ == Tool::Eye ? nullptr : &f_.menu().extendedMenubar()->slider(); }
+
+private:
+    EditorFixture& f_;
+    Tool tool_;
+};
+
 }  // namespace
 
 // A colour given to one face and its sliders lowered, then "Faces" and another face: the strip
 // shows that face's own choice (none yet) and no sliders, as nothing acts on that face yet; a tap
 // on the chip just used colours that face too, from the chip's values before the first face
-// lowered them; back on the first face, its chip is marked again, and chosen again it has the
-// values that face gave it. The tool done, opened again and a face chosen: nothing is marked, the
-// looks ended with the tool.
+// lowered them; back on the first face, its chip is marked again and its colour taken up with the
+// values that face gave it, and chosen again after another chip it has them too. The tool done,
+// opened again and a face chosen: nothing is marked, the looks ended with the tool.
 TEST_F(EditorDispatch, AnotherFaceChosenInAColourToolShowsItsOwnChoiceAndTakesTheSameChipWithItsOwnValues) {
-    const struct {
-        const char* photo;
-        Tool tool;
-        const char* category;
-        int chip;
-    } cases[] = {{"2007_007763.jpg", Tool::Lip, "Matte", 0},
-                 {"2008_001322.jpg", Tool::Hair, "Fashion", 5},
-                 {"2008_001322.jpg", Tool::Eye, "Dramatic", 0}};
+    const ColourToolCase cases[] = {{"2007_007763.jpg", Tool::Lip, "Matte", 0},
+                                    {"2008_001322.jpg", Tool::Hair, "Fashion", 5},
+                                    {"2008_001322.jpg", Tool::Eye, "Dramatic", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.tool.rawValue()));
         open(test::facePhoto(c.photo));
         ASSERT_GE(MaskManager::shared().faceCount(), 2);
         const int first = facesFromLeft().back(), second = facesFromLeft().front();
-        openTool(FeatureIndex::Makeup, c.tool, first);
-        waitForMasks();
-        CataloguePanel& panel = cataloguePanel(*this, c.tool);
-        ASSERT_TRUE(waitFor([&] {
-            settle(0.1);
-            return panel.categories().size() > 1 && panel.accessoryCategoryItemView()->models();
-        }, 60)) << "the catalogue came";
-        const auto& categories = panel.categories();
-        const auto category = std::find_if(categories.begin(), categories.end(),
-                                           [&](const auto& k) { return k->title == std::optional<std::string>(c.category); });
-        ASSERT_NE(category, categories.end());
-        tap(*panel.accessoriesCategoryView()->cellForItem({0, int(category - categories.begin())}));
-        settle();
-        AccessoryCategoryItemView& strip = *panel.accessoryCategoryItemView();
-        const auto chip = (*strip.models())[std::size_t(c.chip)], otherChip = (*strip.models())[std::size_t(c.chip + 1)];
-        // A chip by its place on the screen; its colour comes down first, then it takes effect.
-        const auto tapChip = [&](const AccessoryCategoryItemModelPtr& item = nullptr) {
-            const auto tapped = item ? item : chip;
-            const auto row = std::find(strip.models()->begin(), strip.models()->end(), tapped) - strip.models()->begin();
-            const auto cell = strip.cellForItem(ui::IndexPath{0, int(row)});
-            ASSERT_TRUE(cell) << "the chip is shown";
-            tap(*cell);
-            ASSERT_TRUE(waitFor([&] {
-                settle(0.1);
-                return tapped->isSelected && !strip.pendingItem();
-            }, 60)) << "the chip was taken";
-            settle();
-        };
-        const auto chooseFace = [&](int face) {
-            tap(*shown().btnSwapFaces);
-            settle();
-            pickFace(face);
-            waitForMasks();
-        };
-        const ui::Slider& intensity = menu().bottomSlider();
-        const ui::View& secondBar = *menu().extendedMenubar();
-        const ui::Slider* secondSlider = c.tool == Tool::Eye ? nullptr : &menu().extendedMenubar()->slider();
+        ColourTool tool(*this, c.tool);
+        ASSERT_NO_FATAL_FAILURE(tool.open(first, c.category));
+        const auto chip = tool.chip(c.chip), otherChip = tool.chip(c.chip + 1);
+        const ui::Slider& intensity = tool.intensity();
+        const ui::View& secondBar = tool.secondBar();
+        const ui::Slider* secondSlider = tool.secondSlider();
 
-        tapChip();
+        ASSERT_NO_FATAL_FAILURE(tool.tapChip(chip));
         ASSERT_FALSE(intensity.isHidden());
         ASSERT_EQ(secondBar.isHidden(), !secondSlider);
         const double intensityAsMet = intensity.value(), secondAsMet = secondSlider ? secondSlider->value() : 0;
@@ -788,35 +812,103 @@ TEST_F(EditorDispatch, AnotherFaceChosenInAColourToolShowsItsOwnChoiceAndTakesTh
         ASSERT_LT(intensity.value(), 5) << "the first face's intensity lowered";
         ASSERT_LT(secondSlider ? secondSlider->value() : 0, 5);
 
-        chooseFace(second);
+        tool.chooseFace(second);
         EXPECT_EQ(canvas().currentFaceIndex, second);
         EXPECT_FALSE(chip->isSelected) << "the other face has no colour yet";
-        for (const auto& item : *strip.models()) EXPECT_FALSE(item->isSelected);
+        for (const auto& item : *tool.strip().models()) EXPECT_FALSE(item->isSelected);
         EXPECT_TRUE(intensity.isHidden()) << "no slider while nothing acts on the face";
         EXPECT_TRUE(secondBar.isHidden());
         const auto before = test::drawnBytes(canvas());
-        tapChip();
+        tool.tapChip(chip);
         EXPECT_TRUE(test::drawnBytes(canvas()) != before) << "the chip colours the face edited now";
         EXPECT_FALSE(intensity.isHidden());
         EXPECT_NEAR(intensity.value(), intensityAsMet, 0.5) << "the face's own values, not the first face's";
         EXPECT_NEAR(secondSlider ? secondSlider->value() : 0, secondAsMet, 0.5);
         writeScreen(std::string("editor-same-chip-second-face-") + std::string(c.tool.rawValue()) + ".png");
 
-        chooseFace(first);
+        tool.chooseFace(first);
         EXPECT_TRUE(chip->isSelected) << "the first face shows its own colour";
-        EXPECT_TRUE(intensity.isHidden()) << "its colour is kept in the picture, out of the sliders' reach";
-        tapChip(otherChip);
-        tapChip();
+        EXPECT_FALSE(intensity.isHidden()) << "its colour taken up again, with its sliders";
+        EXPECT_LT(intensity.value(), 5) << "at the values that face gave it";
+        tool.tapChip(otherChip);
+        tool.tapChip(chip);
         EXPECT_LT(intensity.value(), 5) << "the chip chosen again for the first face has the values it gave it";
         tap(menu().btnDone());
         settle();
 
         openTool(FeatureIndex::Makeup, c.tool);
         waitForMasks();
-        chooseFace(first);
-        for (const auto& item : *strip.models()) EXPECT_FALSE(item->isSelected) << "nothing of the tool's last time is marked";
+        tool.chooseFace(first);
+        for (const auto& item : *tool.strip().models()) EXPECT_FALSE(item->isSelected) << "nothing of the tool's last time is marked";
         tap(menu().btnCancel());
         settle();
+    }
+}
+
+// A colour given to a face and its sliders lowered, "Faces" and another face left without one,
+// then the first face again: its chip is marked and its look taken up, the sliders showing the
+// values that face gave it, and the look shows once, as when the face was left. A tap on its
+// marked chip keeps all that, and so do another chip and then its own again; done keeps the look
+// once. Faces without a look taken up would show no sliders; a look drawn over itself, darker lips.
+TEST_F(EditorDispatch, AFaceChosenAgainInAColourToolTakesItsLookUpOnceWithItsSlidersAtItsValues) {
+    const ColourToolCase cases[] = {{"2008_001009.jpg", Tool::Lip, "Matte", 0},
+                                    {"2007_007763.jpg", Tool::Lip, "Matte", 0},
+                                    {"2008_001009.jpg", Tool::Hair, "Fashion", 5},
+                                    {"2008_001009.jpg", Tool::Eye, "Dramatic", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.photo) + " " + std::string(c.tool.rawValue()));
+        const auto photo = test::facePhoto(c.photo);
+        ASSERT_TRUE(photo);
+        open(photo);
+        ASSERT_GE(MaskManager::shared().faceCount(), 2);
+        const int width = int(photo->size().width), height = int(photo->size().height);
+        // On 2008_001009.jpg the woman on the left is given the look, not the girl behind her.
+        const int looked = facesFromLeft().front(), other = facesFromLeft().back();
+        ColourTool tool(*this, c.tool);
+        ASSERT_NO_FATAL_FAILURE(tool.open(looked, c.category));
+        const auto chip = tool.chip(c.chip), otherChip = tool.chip(c.chip + 1);
+        const ui::Slider& intensity = tool.intensity();
+        const ui::Slider* second = tool.secondSlider();
+        ASSERT_NO_FATAL_FAILURE(tool.tapChip(chip));
+        slideTo(40);
+        if (second) slideTo(30, second);
+        const double intensityGiven = intensity.value(), secondGiven = second ? second->value() : 0;
+        ASSERT_NEAR(intensityGiven, 40, 5) << "lowered, and still showing";
+        const auto lookAsLeft = test::drawnBytes(canvas());
+
+        tool.chooseFace(other);
+        ASSERT_EQ(canvas().currentFaceIndex, other);
+        EXPECT_TRUE(intensity.isHidden()) << "no slider while nothing acts on that face";
+        tool.chooseFace(looked);
+        ASSERT_EQ(canvas().currentFaceIndex, looked);
+        writeScreen(std::string("editor-face-chosen-again-") + std::to_string(&c - cases) + ".png");
+        const auto expectLookAsLeft = [&](const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_TRUE(chip->isSelected) << "its chip marked";
+            EXPECT_FALSE(intensity.isHidden()) << "its sliders shown";
+            EXPECT_NEAR(intensity.value(), intensityGiven, 0.5) << "at the values the face gave its look";
+            if (second) {
+                EXPECT_FALSE(tool.secondBar().isHidden());
+                EXPECT_NEAR(second->value(), secondGiven, 0.5);
+            }
+            const cv::Mat drawnOver = test::changedBetween(lookAsLeft, test::drawnBytes(canvas()), width, height, 2);
+            EXPECT_EQ(cv::countNonZero(drawnOver), 0) << "the look shows once, as when the face was left";
+        };
+        expectLookAsLeft("the face chosen again");
+        tool.tapChip(chip);
+        expectLookAsLeft("its marked chip tapped");
+        tool.tapChip(otherChip);
+        tool.tapChip(chip);
+        expectLookAsLeft("another chip, then its own again");
+        tool.chooseFace(other);
+        tool.chooseFace(looked);
+        expectLookAsLeft("the face chosen a second time");
+
+        tap(menu().btnDone());
+        settle();
+        const cv::Mat keptOver =
+            test::changedBetween(lookAsLeft, test::pixelBytes(container().compareImageRef), width, height, 2);
+        EXPECT_EQ(cv::countNonZero(keptOver), 0) << "the look kept once";
     }
 }
 

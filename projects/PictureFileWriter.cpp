@@ -18,6 +18,7 @@
 #include "platform/core/Files.hpp"
 #include "platform/core/Parallel.hpp"
 #include "platform/core/Uuid.hpp"
+#include "projects/ProjectPictureName.hpp"
 
 namespace pellix {
 
@@ -100,7 +101,7 @@ std::vector<std::uint8_t> landingText(const std::vector<LandingEntry>& entries) 
 }
 
 // The pictures of a landing. None when the landing is not whole: its writer ended while writing
-// it, before any picture moved. An error when it cannot be read, or names a file outside its folder.
+// it, before any picture moved. An error when it cannot be read as a landing.
 core::Result<std::vector<LandingEntry>> readLanding(const fs::path& landing) {
     const auto text = core::readRegularFile(landing, 1 << 16);
     if (!text) return core::Error{text.error()};
@@ -109,21 +110,70 @@ core::Result<std::vector<LandingEntry>> readLanding(const fs::path& landing) {
         lines.push_back(text.value().substr(at, end - at));
     if (lines.size() < 2 || lines.front() != kLandingHeading || lines.back() != kLandingEnd)
         return std::vector<LandingEntry>{};
-    const auto plainName = [](const std::string& name) {
-        return name.empty() || (name != "." && name != ".." && name.find('/') == std::string::npos);
-    };
     std::vector<LandingEntry> entries;
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
         const auto& line = lines[i];
         const auto first = line.find('\t'), second = line.find('\t', first == std::string::npos ? first : first + 1);
         if (second == std::string::npos) return core::Error{landing.string() + " is not a landing of pictures"};
-        LandingEntry entry{line.substr(0, first), line.substr(first + 1, second - first - 1), line.substr(second + 1)};
-        if (entry.file.empty() || entry.partial.empty() || !plainName(entry.file) || !plainName(entry.partial) ||
-            !plainName(entry.kept))
-            return core::Error{landing.string() + " names a file outside its folder"};
-        entries.push_back(std::move(entry));
+        entries.push_back({line.substr(0, first), line.substr(first + 1, second - first - 1), line.substr(second + 1)});
     }
     return entries;
+}
+
+// Temporary files are ".<file>.<run>-<ticket><role>.partial": names of one run never meet one
+// left by another.
+constexpr std::string_view kPartialSuffix = ".partial";
+
+std::string partialName(const std::string& file, std::string_view run, std::string_view ticket,
+                        std::string_view role = "") {
+    std::string name(1, '.');
+    name.append(file).append(1, '.').append(run).append(1, '-').append(ticket).append(role).append(kPartialSuffix);
+    return name;
+}
+
+bool isTicket(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The ticket of a temporary file the run gives the file (without a role); none for any other name.
+std::optional<std::string_view> ticketOfPartial(std::string_view partial, const std::string& file, std::string_view run) {
+    const std::string before = partialName(file, run, "");
+    const std::string_view prefix = std::string_view(before).substr(0, before.size() - kPartialSuffix.size());
+    if (partial.size() <= before.size() || !partial.starts_with(prefix) || !partial.ends_with(kPartialSuffix))
+        return std::nullopt;
+    const auto ticket = partial.substr(prefix.size(), partial.size() - before.size());
+    return isTicket(ticket) ? std::optional(ticket) : std::nullopt;
+}
+
+// The run a landing's name gives, ".<run>-<ticket>.landing"; none when it gives none.
+std::optional<std::string> runOfLanding(const std::string& name) {
+    const std::string_view stem = std::string_view(name).substr(1, name.size() - 1 - kLandingSuffix.size());
+    const auto dash = stem.rfind('-');
+    if (dash == std::string_view::npos || dash == 0 || !isTicket(stem.substr(dash + 1))) return std::nullopt;
+    return std::string(stem.substr(0, dash));
+}
+
+// Why a landing's pictures are not those of one set, as the run its name gives writes a set, if
+// they are not: each picture one of the same project's, named once, beside the temporary file and
+// the second name of the file before (or none) that this run gives it. Settling touches only such
+// files, whatever a damaged or foreign landing names.
+std::optional<std::string> notOneSet(const std::string& landingName, const std::vector<LandingEntry>& entries) {
+    const auto run = runOfLanding(landingName);
+    if (!run) return "its name gives no run of the app";
+    std::optional<std::string> guid;
+    std::set<std::string> named;
+    for (const auto& entry : entries) {
+        const auto picture = projectPictureName(entry.file);
+        if (!picture) return "it names \"" + entry.file + "\", which is no project's picture";
+        if (guid && picture->guid != *guid) return "it names the pictures of more than one project";
+        guid = picture->guid;
+        if (!named.insert(entry.file).second) return "it names " + entry.file + " twice";
+        const auto ticket = ticketOfPartial(entry.partial, entry.file, *run);
+        if (!ticket) return "\"" + entry.partial + "\" is not a temporary file of " + entry.file;
+        if (!entry.kept.empty() && entry.kept != partialName(entry.file, *run, *ticket, "-kept"))
+            return "\"" + entry.kept + "\" is not the second name of " + entry.file;
+    }
+    return std::nullopt;
 }
 }  // namespace
 
@@ -138,10 +188,7 @@ PictureFileWriter::PictureFileWriter()
       setsQueue_(core::DispatchQueue::named(setsQueueLabel)) {}
 
 fs::path PictureFileWriter::partialPath(const fs::path& path, std::uint64_t ticket, std::string_view role) const {
-    std::string name(1, '.');
-    name.append(path.filename().string()).append(1, '.').append(run_).append(1, '-');
-    name.append(std::to_string(ticket)).append(role).append(".partial");
-    return path.parent_path() / name;
+    return path.parent_path() / partialName(path.filename().string(), run_, std::to_string(ticket), role);
 }
 
 fs::path PictureFileWriter::landingPath(const fs::path& folder, std::uint64_t ticket) const {
@@ -556,8 +603,11 @@ void PictureFileWriter::settleSetsLeftByEndedRuns(const fs::path& folder,
         struct stat status {};
         // A running writer holds its landing locked; one gone meanwhile was settled by another start.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &status) == 0 && status.st_nlink > 0) {
-            if (const auto entries = readLanding(landing); !entries) {
-                core::log(core::LogLevel::warning, "PictureFileWriter:: left as it is: " + entries.error());
+            const auto entries = readLanding(landing);
+            const auto why = entries ? notOneSet(name, entries.value()) : std::optional(entries.error());
+            if (why) {
+                core::log(core::LogLevel::warning, "PictureFileWriter:: " + landing.string() +
+                                                       " and the files it names are left as they are: " + *why);
             } else {
                 const bool keep = recorded(name);
                 for (auto entry = entries.value().rbegin(); entry != entries.value().rend(); ++entry) {

@@ -1,7 +1,6 @@
 #include "projects/StrayPictures.hpp"
 
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "platform/image/ImageCodec.hpp"
 #include "platform/support/StoredDate.hpp"
 #include "projects/Project.hpp"
+#include "projects/ProjectPictureName.hpp"
 #include "projects/ProjectStore.hpp"
 #include "projects/ProjectType.hpp"
 #include "projects/StoredEntities.hpp"
@@ -27,22 +27,18 @@ struct PictureSet {
 };
 
 std::map<std::string, PictureSet> picturesByGuid(const fs::path& folder) {
-    // The names the app gives project pictures, and no other file of the user's folder.
-    static const std::regex projectPicture(
-        "([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})_(original|thumb|project|edited)\\.png");
     std::map<std::string, PictureSet> found;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::smatch name;
-        const std::string file = it->path().filename().string();
-        if (!std::regex_match(file, name, projectPicture)) continue;
+        const auto name = projectPictureName(it->path().filename().string());
+        if (!name) continue;
         std::error_code timeError;
         // A file whose time cannot be read counts as just written: nothing is decided on it.
         const auto written = it->last_write_time(timeError);
-        auto& set = found[name[1].str()];
-        set.files[name[2].str()] = it->path();
+        auto& set = found[name->guid];
+        set.files[name->kind] = it->path();
         set.newest = timeError ? fs::file_time_type::max() : std::max(set.newest, written);
-        if (name[2] == "original") set.originalWritten = timeError ? fs::file_time_type::max() : written;
+        if (name->kind == "original") set.originalWritten = timeError ? fs::file_time_type::max() : written;
     }
     return found;
 }

@@ -749,6 +749,73 @@ TEST_F(ProjectManagerTest, HalfWrittenFilesOfAnEarlierRunAreRemovedAndBlockNoWri
     ::close(held);
 }
 
+// A landing an ended run left is acted on only where it names pictures of one project beside the
+// temporary files and second names its run gives them: a damaged or foreign one that names any
+// other file (the store, another project's pictures) is left with every file, and the console says so.
+TEST_F(ProjectManagerTest, ALandingThatNamesWhatNoSetOfOneProjectWritesIsLeftWithEveryFile) {
+    auto manager = std::make_unique<ProjectManager>();
+    const auto a = std::dynamic_pointer_cast<MakeupProject>(createWithPicture(*manager, {10, 0, 0}));
+    const auto b = std::dynamic_pointer_cast<MakeupProject>(createWithPicture(*manager, {20, 0, 0}));
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(a->saveEdit(noisePicture(30, 40, 1)).ok());
+    ASSERT_TRUE(b->saveEdit(noisePicture(30, 40, 2)).ok());
+    const std::vector<std::string> projects = guids(listed(*manager));
+    const fs::path storeFile = support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey);
+    // Names as an ended run gives them; the landing's missing temporary files say its pictures moved.
+    const std::string run = "0123ABCD-0000-4000-8000-00000000DEAD";
+    const auto name = [](const fs::path& file) { return file.filename().string(); };
+    const auto partial = [&](const fs::path& file) { return "." + name(file) + "." + run + "-7.partial"; };
+    const struct {
+        const char* names;
+        std::vector<std::string> lines;  // file, temporary file, second name
+        std::vector<fs::path> intact;
+    } cases[] = {
+        {"the store", {name(storeFile) + "\t" + partial(storeFile) + "\t"}, {storeFile}},
+        {"another project's original",
+         {name(a->editedImagePath()) + "\t" + partial(a->editedImagePath()) + "\t",
+          name(b->originalImagePath()) + "\t" + partial(b->originalImagePath()) + "\t"},
+         {a->editedImagePath(), b->originalImagePath()}},
+        {"another project's edited picture as the second name",
+         {name(a->editedImagePath()) + "\t" + partial(a->editedImagePath()) + "\t" + name(b->editedImagePath())},
+         {a->editedImagePath(), b->editedImagePath()}},
+        {"another project's original as the temporary file",
+         {name(a->editedImagePath()) + "\t" + name(b->originalImagePath()) + "\t"},
+         {a->editedImagePath(), b->originalImagePath()}},
+    };
+    // The file now at a name, or none: a file removed or another put in its place shows.
+    const auto fileAt = [](const fs::path& file) -> std::optional<ino_t> {
+        struct stat status {};
+        return ::lstat(file.c_str(), &status) == 0 ? std::optional(status.st_ino) : std::nullopt;
+    };
+    const fs::path landing = core::Paths::documents() / ("." + run + "-7.landing");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names);
+        std::map<fs::path, std::optional<ino_t>> before;
+        for (const auto& file : c.intact) before[file] = fileAt(file);
+        {
+            std::ofstream out(landing);
+            out << "pellix picture set\n";
+            for (const auto& line : c.lines) out << line << "\n";
+            out << "end\n";
+        }
+        core::ConsoleCapture console;
+        manager.reset();
+        manager = reopened();
+        for (const auto& [file, was] : before) {
+            ASSERT_TRUE(was.has_value()) << file;
+            EXPECT_EQ(fileAt(file), was) << file;
+        }
+        EXPECT_TRUE(fs::exists(landing)) << "the landing is left";
+        EXPECT_TRUE(console.contains(landing.string() + " and the files it names are left as they are"));
+        manager.reset();
+        manager = reopened();
+        EXPECT_EQ(guids(listed(*manager)), projects) << "every project and its row stay";
+        fs::remove(landing);
+    }
+    manager.reset();
+    test::reopenStore();
+}
+
 // At start only the pictures of projects the store deleted go (a removal cut short between the
 // row and its files); a project found only as pictures comes back, and nothing else is touched.
 TEST_F(ProjectManagerTest, OnlyPicturesOfDeletedProjectsGoAtStartAndUnrecordedProjectsComeBack) {

@@ -185,7 +185,8 @@ PictureFileWriter& PictureFileWriter::shared() {
 PictureFileWriter::PictureFileWriter()
     : run_(core::makeUuidString()),
       queue_(core::DispatchQueue::named("pellix.projects.picture-files")),
-      setsQueue_(core::DispatchQueue::named(setsQueueLabel)) {}
+      setsQueue_(core::DispatchQueue::named(setsQueueLabel)),
+      lockQueue_(core::DispatchQueue::named("pellix.projects.picture-locks")) {}
 
 fs::path PictureFileWriter::partialPath(const fs::path& path, std::uint64_t ticket, std::string_view role) const {
     return path.parent_path() / partialName(path.filename().string(), run_, std::to_string(ticket), role);
@@ -371,13 +372,24 @@ struct StagedPicture {
     int keptFile = -1;
     bool inPlace = false;
 
-    // Keeps the file now at `path` under a second name, locked like a temporary file, so that it
-    // can come back.
-    core::Result<bool> keep(const fs::path& second) {
+    // Opens and locks the file now at `path`, without waiting: false when another process holds
+    // its lock, which is then left alone. Locked, its second name (`keep`) is left alone by another
+    // start's sweep of stale files, and no other run puts the same picture in place meanwhile.
+    core::Result<bool> lock() {
         keptFile = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (keptFile < 0 && errno == ENOENT) return true;  // nothing there yet
         if (keptFile < 0) return core::Error{cannotKeep(std::strerror(errno))};
-        ::flock(keptFile, LOCK_EX);
+        // Where the file system keeps no locks, the file is simply unlocked.
+        if (::flock(keptFile, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return true;
+        ::close(std::exchange(keptFile, -1));
+        return false;
+    }
+    void unlock() {
+        if (keptFile >= 0) ::close(std::exchange(keptFile, -1));
+    }
+    // Keeps the file locked at `path` under a second name, so that it can come back.
+    core::Result<bool> keep(const fs::path& second) {
+        if (keptFile < 0) return true;  // nothing there
         if (::link(path.c_str(), second.c_str()) != 0) {
             // A file system without hard links: a copy serves.
             std::error_code ec;
@@ -421,6 +433,7 @@ struct PictureFileWriter::StagedSet {
     core::Result<bool> written = true;
     std::filesystem::path landing;  // while the set is put in place
     int landingFile = -1;           // held locked: a start meanwhile leaves the set to this run
+    std::filesystem::path lockedElsewhere;  // the picture another process held locked at the last try
 
     // Records on disk what putting the set in place changes, before anything changes, so that the
     // next start can finish or undo the whole set should the process end in the middle.
@@ -473,7 +486,7 @@ std::shared_ptr<PictureFileWriter::StagedSet> PictureFileWriter::stage(std::dequ
     return set;
 }
 
-core::Result<bool> PictureFileWriter::commit(StagedSet& set, const RowSave& andThen) {
+std::optional<core::Result<bool>> PictureFileWriter::commit(StagedSet& set, const RowSave& andThen, WhenLocked whenLocked) {
     // A later write of one of the files that already landed (or a removal) makes the set moot.
     const bool superseded = [&] {
         std::lock_guard lock(mutex_);
@@ -483,9 +496,18 @@ core::Result<bool> PictureFileWriter::commit(StagedSet& set, const RowSave& andT
     const auto step = [this](const fs::path& file) {
         if (stepOfPuttingASetInPlace_) stepOfPuttingASetInPlace_(file);
     };
+    set.lockedElsewhere.clear();
     const auto outcome = [&]() -> core::Result<bool> {
         if (!set.written) return set.written;
         if (superseded) return false;
+        for (auto& picture : set.staged) {
+            auto locked = picture.lock();
+            if (!locked) return locked;
+            if (!locked.value()) {
+                set.lockedElsewhere = picture.path;
+                return core::Error{picture.cannotKeep("another program holds it locked")};
+            }
+        }
         for (std::size_t i = 0; i < set.staged.size(); ++i) {
             auto& picture = set.staged[i];
             if (auto kept = picture.keep(partialPath(picture.path, set.jobs[i].ticket, "-kept")); !kept) return kept;
@@ -503,6 +525,11 @@ core::Result<bool> PictureFileWriter::commit(StagedSet& set, const RowSave& andT
         if (saved) step({});
         return saved;
     }();
+    if (!set.lockedElsewhere.empty() && whenLocked == WhenLocked::waits) {
+        // Nothing moved yet: the set stays as it was written, its temporary files locked.
+        for (auto& picture : set.staged) picture.unlock();
+        return std::nullopt;
+    }
     const bool landed = outcome.ok() && !superseded;
     std::lock_guard lock(mutex_);
     for (auto it = set.staged.rbegin(); it != set.staged.rend(); ++it) landed ? it->finish() : it->undo();
@@ -538,7 +565,7 @@ core::Result<bool> PictureFileWriter::writeTogether(const std::vector<PictureFil
     auto jobs = claimSet(pictures, operation);
     const auto encoded = encodeAll(jobs);
     const auto set = stage(std::move(jobs), encoded);
-    return commit(*set, andThen);
+    return *commit(*set, andThen, WhenLocked::fails);
 }
 
 void PictureFileWriter::writeTogetherInBackground(const std::vector<PictureFile>& pictures, std::string operation,
@@ -557,26 +584,54 @@ void PictureFileWriter::writeTogetherInBackground(const std::vector<PictureFile>
             std::lock_guard lock(mutex_);
             stagedSets_.push_back({std::move(set), std::move(andThen), std::move(done)});
         }
-        core::DispatchQueue::main().async([this] { commitStagedSets(); });
+        core::DispatchQueue::main().async([this] { commitStagedSets(WhenLocked::waits); });
     });
 }
 
-void PictureFileWriter::commitStagedSets() {
+void PictureFileWriter::commitStagedSets(WhenLocked whenLocked) {
     for (;;) {
         SetToCommit next;
         {
             std::lock_guard lock(mutex_);
             if (stagedSets_.empty()) return;
+            // A set waiting for a lock holds back the sets after it, which may write the same files.
+            if (whenLocked == WhenLocked::waits && stagedSets_.front().set == setWaitingForLock_) return;
             next = std::move(stagedSets_.front());
             stagedSets_.pop_front();
         }
-        const auto outcome = commit(*next.set, next.andThen);
+        if (next.set == setWaitingForLock_) setWaitingForLock_.reset();
+        auto outcome = commit(*next.set, next.andThen, whenLocked);
+        if (!outcome) {
+            waitForLock(next.set);
+            std::lock_guard lock(mutex_);
+            stagedSets_.push_front(std::move(next));
+            return;
+        }
         {
             std::lock_guard lock(mutex_);
             --setsOnTheirWay_;
         }
-        if (next.done) next.done(outcome);
+        if (next.done) next.done(*outcome);
     }
+}
+
+void PictureFileWriter::waitForLock(const std::shared_ptr<StagedSet>& set) {
+    setWaitingForLock_ = set;
+    lockQueue_.async([this, file = set->lockedElsewhere, waiting = std::weak_ptr(set)] {
+        // Taken as soon as the other process lets go, and let go again at once: the set's own try
+        // on the main queue takes it for good.
+        if (const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+            while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+            ::close(fd);
+        }
+        core::DispatchQueue::main().async([this, waiting] {
+            const auto set = waiting.lock();
+            if (!set || set != setWaitingForLock_) return;  // settled meanwhile by `flushSets`
+            setWaitingForLock_.reset();
+            commitStagedSets(WhenLocked::waits);
+        });
+    });
 }
 
 void PictureFileWriter::flushSets() {
@@ -587,7 +642,7 @@ void PictureFileWriter::flushSets() {
             if (setsOnTheirWay_ == 0) return;
         }
         setsQueue_.sync([] {});
-        commitStagedSets();
+        commitStagedSets(WhenLocked::fails);
     }
 }
 

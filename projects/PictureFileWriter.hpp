@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,14 +56,17 @@ public:
     // they replace their files, and then `andThen` runs. When a picture cannot be written, or
     // `andThen` fails, every file is as it was before (one there before is put back, a new one
     // removed) and the error says why. The same holds when the process ends in the middle, once
-    // the next start has settled the set.
+    // the next start has settled the set. A file another process holds locked is not waited for:
+    // the set fails.
     core::Result<bool> writeTogether(const std::vector<PictureFile>& pictures, const std::string& operation,
                                      const RowSave& andThen);
     // The same without the window waiting: the pictures are drawn at their sizes on the calling
     // (main) thread, encoded and written to their temporary files on a queue of their own, then
     // put in place together with `andThen` on the main queue, where `done` hears the outcome. A
     // later write or removal of one of the files that lands first makes the set moot: nothing of it
-    // is put in place and `done` hears false. `flush` does not wait for these sets; `flushSets` does.
+    // is put in place and `done` hears false. A set one of whose files another process holds
+    // locked waits, off the main thread, until the lock goes, and the sets asked for after it wait
+    // behind it. `flush` does not wait for these sets; `flushSets` does.
     void writeTogetherInBackground(const std::vector<PictureFile>& pictures, std::string operation,
                                    RowSave andThen, Completion done);
     // true when a file was there and is gone; earlier writes of the path still on their way are dropped.
@@ -71,7 +75,8 @@ public:
     void flush();
     // Main thread: returns once every set asked for in the background so far (and any its
     // completion asks for) is put in place or dropped, its completion run, so that a process about
-    // to end leaves none of their temporary files behind.
+    // to end leaves none of their temporary files behind. A set whose file another process holds
+    // locked fails then, and its completion hears why.
     void flushSets();
     // Deletes the temporary files that writes of earlier runs left in the folder (a crash or a
     // kill in the middle of a write); this run's own are left alone, and so are those another
@@ -123,9 +128,15 @@ private:
     struct StagedSet;
     std::deque<Job> claimSet(const std::vector<PictureFile>& pictures, const std::string& operation);
     std::shared_ptr<StagedSet> stage(std::deque<Job> jobs, const std::vector<Encoded>& encoded) const;
-    core::Result<bool> commit(StagedSet& set, const RowSave& andThen);
+    // What a commit does when a file of the set is locked by another process, whose lock the
+    // main thread never waits for.
+    enum class WhenLocked { waits, fails };
+    // The set's outcome; none when it waits for a lock (`StagedSet::lockedElsewhere`), as it was.
+    std::optional<core::Result<bool>> commit(StagedSet& set, const RowSave& andThen, WhenLocked whenLocked);
     // Main thread: commits the sets written in the background that wait, in the order asked for.
-    void commitStagedSets();
+    void commitStagedSets(WhenLocked whenLocked);
+    // Main thread: the set, first in line, is committed again once the lock that held it back goes.
+    void waitForLock(const std::shared_ptr<StagedSet>& set);
     // Hands each job's bytes to the writer's queue, or reports why it has none.
     void queueStores(std::deque<Job> jobs, std::vector<Encoded> encoded);
     static void deliver(const Completion& done, core::Result<bool> result);
@@ -151,9 +162,11 @@ private:
     };
     int setsOnTheirWay_ = 0;
     std::deque<SetToCommit> stagedSets_;
+    std::shared_ptr<StagedSet> setWaitingForLock_;  // main thread
     std::function<void(const std::filesystem::path&)> stepOfPuttingASetInPlace_;
     core::DispatchQueue& queue_;
     core::DispatchQueue& setsQueue_;  // sets written in the background, one after the other
+    core::DispatchQueue& lockQueue_;  // waits for the lock another process holds on a set's file
 };
 
 }  // namespace pellix

@@ -49,6 +49,7 @@
 #include "tests/platform/host/WindowSystem.hpp"
 #include "tests/services/AnalyticsFixture.hpp"
 #include "tests/support/FileSizeLimit.hpp"
+#include "tests/support/HeldFileLock.hpp"
 #include "tests/support/HeldQueue.hpp"
 #include "tests/support/Processes.hpp"
 
@@ -475,6 +476,75 @@ TEST_F(EditorWindowTest, AStepThatCannotBeSavedIsSaidOnceWithoutStoppingTheUser)
     applyStep(true);
     EXPECT_TRUE(notSavedSaid()) << "a failure after a saved step is said again";
     EXPECT_EQ(storedEdit(), kept) << "the project keeps the step saved last";
+}
+
+// A step whose edited picture another program holds locked (`flock FILE sleep 15`): the window
+// goes on turning and drawing, and the step is saved once the lock goes. Closing while the lock
+// is still held cannot keep the edit, and the alert says why.
+TEST_F(EditorWindowTest, AStepWhosePictureAnotherProgramHoldsLockedIsSavedWhenTheLockGoes) {
+    host::test::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    WindowedEditor editor;
+    if (auto opened = editor.open(); !opened) GTEST_SKIP() << "skipped: " << opened.error();
+    test::settlePictureWrites();
+    const auto project = activeMakeupProject();
+    ASSERT_TRUE(project);
+    MenuBar& menu = *editor.screen->menuBar;
+    // The edited picture's file, by a hash of its bytes (0: none).
+    const auto storedEdit = [&] {
+        const auto bytes = core::readTextFile(project->editedImagePath());
+        return bytes ? std::hash<std::string>{}(*bytes) : std::size_t(0);
+    };
+    const auto applyStep = [&](double brightness) {
+        editor.brighten(brightness);
+        host::test::pushClick(*editor.sdl, WindowedEditor::centre(menu.btnDone()));
+        editor.sdl->runOnce(0);
+        core::DispatchQueue::named(PictureFileWriter::setsQueueLabel).sync([] {});  // written, to go in place
+    };
+    applyStep(menu.bottomSlider().maximumValue());
+    editor.settle();
+    const std::size_t firstStep = storedEdit();
+    ASSERT_NE(firstStep, 0u);
+    {
+        test::HeldFileLock held(project->editedImagePath());
+        ASSERT_TRUE(held.held());
+        applyStep(menu.bottomSlider().minimumValue());
+        const int drawn = editor.sdl->framesDrawn();
+        for (int turn = 0; turn < 3; ++turn) {
+            editor.clock.clock().advance(1.0 / 60);
+            EXPECT_TRUE(editor.sdl->runOnce(0));
+        }
+        EXPECT_GT(editor.sdl->framesDrawn(), drawn) << "the window draws while the lock is held";
+        EXPECT_TRUE(held.held());
+        EXPECT_EQ(storedEdit(), firstStep);
+        held.release();
+        ASSERT_TRUE(core::RunLoop::runUntil([&] { return storedEdit() != firstStep; }));
+        EXPECT_FALSE(held.releasedByFailsafe()) << "the window waited for the lock";
+    }
+    editor.settle();
+    const std::size_t secondStep = storedEdit();
+
+    test::HeldFileLock held(project->editedImagePath());
+    applyStep(menu.bottomSlider().maximumValue());
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&close);
+    EXPECT_TRUE(editor.sdl->runOnce(0)) << "the window stays open";
+    editor.settle();
+    const auto alert = std::dynamic_pointer_cast<ui::AlertController>(editor.screen->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_NE(alert->message().find(project->editedImagePath().string() + ": another program holds it locked"),
+              std::string::npos)
+        << alert->message();
+    EXPECT_EQ(storedEdit(), secondStep);
+    EXPECT_FALSE(held.releasedByFailsafe()) << "the close waited for the lock";
+    held.release();
+    EXPECT_TRUE(core::RunLoop::runUntil([&] { return storedEdit() != secondStep; })) << "the step waiting is saved";
+    editor.sdl.reset();
+    while (ui::Application::shared().isIgnoringInteractionEvents())
+        ui::Application::shared().endIgnoringInteractionEvents();
 }
 
 // Closing the window (or a SIGTERM) while a step's save is on its way, its pictures written to

@@ -13,6 +13,7 @@
 #include "projects/ProjectType.hpp"
 #include "projects/RectString.hpp"
 #include "tests/projects/ProjectTestSupport.hpp"
+#include "tests/support/HeldFileLock.hpp"
 #include "tests/support/HeldQueue.hpp"
 
 namespace pellix {
@@ -260,6 +261,53 @@ TEST_F(ProjectPicturesTest, AnEditSavedInTheBackgroundLandsWholeOrNotAtAll) {
         }
         for (const auto& entry : fs::directory_iterator(core::Paths::documents()))
             EXPECT_FALSE(entry.path().filename().string().starts_with('.')) << entry.path() << " is left of the save";
+    }
+}
+
+// A picture another program holds locked is never waited for on the main thread. An edit saved in
+// the background waits off it, with the edits after it behind it, and each lands in turn once the
+// lock goes; a save at once fails, and so do the edits still waiting when the app ends, saying why.
+TEST_F(ProjectPicturesTest, AnEditWhosePictureAnotherProgramHoldsLockedLandsWhenTheLockGoes) {
+    auto project = newMakeupProject();
+    project->setOriginalImage(solidPicture(120, 160, {9, 9, 9}));
+    settlePictureWrites();
+    ASSERT_TRUE(project->saveEdit(solidPicture(120, 160, {0, 50, 0})).ok());
+    const auto editedGreen = [&] { return int(test::middlePixel(project->editedImagePath())[1]); };
+    for (const bool lockGoes : {true, false}) {
+        SCOPED_TRACE(lockGoes ? "the lock goes" : "the app ends first");
+        const int before = editedGreen();
+        test::HeldFileLock held(project->editedImagePath());
+        ASSERT_TRUE(held.held());
+        std::vector<std::pair<int, core::Result<bool>>> heard;  // each edit's green, in the order heard
+        for (const int green : {100, 200})
+            project->saveEditInBackground(solidPicture(120, 160, {0, double(green), 0}),
+                                          [&heard, green](const core::Result<bool>& saved) { heard.emplace_back(green, saved); });
+        settlePictureWrites();  // written, and tried on the main queue
+        EXPECT_TRUE(heard.empty()) << "the edits wait for the lock";
+        EXPECT_EQ(editedGreen(), before);
+        const auto atOnce = project->saveEdit(solidPicture(120, 160, {0, 150, 0}));
+        ASSERT_FALSE(atOnce.ok());
+        EXPECT_NE(atOnce.error().find(project->editedImagePath().string() + ": another program holds it locked"),
+                  std::string::npos)
+            << atOnce.error();
+        if (lockGoes) {
+            held.release();
+            ASSERT_TRUE(core::RunLoop::runUntil([&] { return heard.size() == 2; }, 60));
+            for (const auto& [green, saved] : heard) EXPECT_TRUE(saved.ok() && saved.value()) << green;
+            EXPECT_EQ(heard.front().first, 100) << "in the order asked for";
+            EXPECT_EQ(editedGreen(), 200);
+        } else {
+            PictureFileWriter::shared().flushSets();
+            ASSERT_EQ(heard.size(), 2u);
+            for (const auto& [green, saved] : heard) {
+                ASSERT_FALSE(saved.ok()) << green;
+                EXPECT_NE(saved.error().find("another program holds it locked"), std::string::npos) << saved.error();
+            }
+            EXPECT_EQ(editedGreen(), before);
+        }
+        EXPECT_FALSE(held.releasedByFailsafe()) << "the main thread waited for the lock";
+        for (const auto& entry : fs::directory_iterator(core::Paths::documents()))
+            EXPECT_FALSE(entry.path().filename().string().starts_with('.')) << entry.path() << " is left of a save";
     }
 }
 

@@ -532,7 +532,15 @@ std::optional<core::Result<bool>> PictureFileWriter::commit(StagedSet& set, cons
     }
     const bool landed = outcome.ok() && !superseded;
     std::lock_guard lock(mutex_);
-    for (auto it = set.staged.rbegin(); it != set.staged.rend(); ++it) landed ? it->finish() : it->undo();
+    for (auto it = set.staged.rbegin(); it != set.staged.rend(); ++it) {
+        if (landed) {
+            it->finish();
+            continue;
+        }
+        const bool wasInPlace = it->inPlace;
+        it->undo();
+        if (wasInPlace) step(it->path);  // the file before it is back, or none is there as before
+    }
     set.endLanding();
     for (const auto& job : set.jobs) {
         if (landed) {

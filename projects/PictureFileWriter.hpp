@@ -90,7 +90,8 @@ public:
     void settleSetsLeftByEndedRuns(const std::filesystem::path& folder,
                                    const std::function<bool(const std::string& landing)>& recorded);
     // For tests of a process that ends while a set is put in place: runs after each picture of a
-    // set has taken its file's place (given that file) and after the row's save (given no path).
+    // set has taken its file's place (given that file) and after the row's save (given no path);
+    // when the set fails after that, after each picture is put back (given its file again).
     void onEachStepOfPuttingASetInPlace(std::function<void(const std::filesystem::path&)> step);
 
 private:

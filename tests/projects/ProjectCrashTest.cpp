@@ -121,22 +121,28 @@ INSTANTIATE_TEST_SUITE_P(KilledProcess, ProjectCrashTest, ::testing::ValuesIn(kC
                          [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
 
 // Where a process is killed while an edit's set of pictures is put in place: after this many of
-// its steps (the edited picture, the thumbnail, the project picture, then the row's save).
+// its steps (the edited picture, the thumbnail, the project picture, then the row's save; when the
+// row cannot be saved, the project picture, the thumbnail and the edited picture put back instead).
 struct SetCut {
     const char* name;
     bool earlierEdit;  // the project holds an edit saved before
+    bool rowRefused;   // the store refuses the row's save
     int stepsDone;
 };
 
 void PrintTo(const SetCut& c, std::ostream* out) { *out << c.name; }
 
 const SetCut kSetCuts[] = {
-    {"AfterTheEditedPicture", true, 1},
-    {"AfterTheThumbnail", true, 2},
-    {"AfterEveryPictureBeforeTheRow", true, 3},
-    {"AfterTheRowWasSaved", true, 4},
-    {"FirstEditAfterTheEditedPicture", false, 1},
-    {"FirstEditAfterTheRowWasSaved", false, 4},
+    {"AfterTheEditedPicture", true, false, 1},
+    {"AfterTheThumbnail", true, false, 2},
+    {"AfterEveryPictureBeforeTheRow", true, false, 3},
+    {"AfterTheRowWasSaved", true, false, 4},
+    {"FirstEditAfterTheEditedPicture", false, false, 1},
+    {"FirstEditAfterTheRowWasSaved", false, false, 4},
+    {"PutBackAfterTheProjectPicture", true, true, 4},
+    {"PutBackAfterTheThumbnail", true, true, 5},
+    {"PutBackAfterEveryPicture", true, true, 6},
+    {"FirstEditPutBackAfterTheThumbnail", false, true, 5},
 };
 
 class SetInPlaceCrashTest : public ::testing::TestWithParam<SetCut> {};
@@ -154,8 +160,9 @@ std::set<std::string> filesIn(const fs::path& folder) {
 }
 
 // A set of pictures cut short by a kill is one edit at the next start: the new one when its row's
-// save went through (the row says so), else the one before, every picture of it; nothing of the
-// set is left behind. A start while the set's writer still runs leaves every file of it alone.
+// save went through (the row says so), else the one before, every picture of it, those already put
+// back after a refused save included; nothing of the set is left behind. A start while the set's
+// writer still runs leaves every file of it alone.
 TEST_P(SetInPlaceCrashTest, TheNextStartLeavesThePicturesOfOneEditAsTheRowSays) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     SharedRoot root;
@@ -166,6 +173,9 @@ TEST_P(SetInPlaceCrashTest, TheNextStartLeavesThePicturesOfOneEditAsTheRowSays) 
             ProjectManager manager;
             auto project = std::static_pointer_cast<MakeupProject>(savedProject(manager, {10, 0, 0}));
             if (earlierEdit) mustHold(project->saveEdit(solidPicture(64, 48, {0, 100, 0})));
+            if (GetParam().rowRefused)
+                test::refuseInStore("CREATE TRIGGER no_update BEFORE UPDATE ON MakeupDTO BEGIN SELECT "
+                                    "RAISE(ABORT, 'database or disk is full'); END");
             project->updateRetouchApplied(true);
             int steps = 0;
             PictureFileWriter::shared().onEachStepOfPuttingASetInPlace([&steps, cut](const fs::path&) {
@@ -199,7 +209,7 @@ TEST_P(SetInPlaceCrashTest, TheNextStartLeavesThePicturesOfOneEditAsTheRowSays) 
     ASSERT_EQ(listed.value().size(), 1u);
     const auto project = std::dynamic_pointer_cast<MakeupProject>(listed.value().front());
     ASSERT_TRUE(project);
-    const bool newEdit = cut == 4;
+    const bool newEdit = cut == 4 && !GetParam().rowRefused;
     const std::optional<int> edited = newEdit ? 200 : earlierEdit ? std::optional<int>(100) : std::nullopt;
     EXPECT_EQ(greenOf(project->editedImagePath()), edited);
     EXPECT_EQ(greenOf(project->projectImagePath()), edited);

@@ -33,6 +33,7 @@ namespace pellix {
 namespace {
 
 namespace fs = std::filesystem;
+using test::refuseInStore;
 using test::ScopedFreeSpace;
 using test::settlePictureWrites;
 
@@ -62,16 +63,6 @@ protected:
         return std::make_unique<ProjectManager>();
     }
     static std::shared_ptr<support::ObjectContext> store() { return ProjectManager::getContext().value(); }
-    // Makes the store file refuse a kind of statement, as a full disk or a broken file would.
-    static void refuseInStore(const std::string& trigger) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(store()->storeFile().c_str(), &db), SQLITE_OK);
-        char* message = nullptr;
-        const int rc = sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, &message);
-        EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
-        sqlite3_free(message);
-        sqlite3_close(db);
-    }
 };
 
 class RecordingListener : public ProjectStateChangeListener {
@@ -541,10 +532,10 @@ TEST_F(ProjectManagerTest, AnEditThatCannotBeSavedLeavesTheProjectAsItWas) {
          },
          "cannot keep"},
         {"a row that cannot be stored",
-         [](ProjectManagerTest& test, MakeupProject&) {
-             test.refuseInStore("CREATE TRIGGER no_update BEFORE UPDATE ON MakeupDTO BEGIN SELECT RAISE(ABORT, 'database or "
-                                "disk is full'); END");
-             return std::shared_ptr<void>(nullptr, [&test](void*) { test.refuseInStore("DROP TRIGGER no_update"); });
+         [](ProjectManagerTest&, MakeupProject&) {
+             refuseInStore("CREATE TRIGGER no_update BEFORE UPDATE ON MakeupDTO BEGIN SELECT RAISE(ABORT, 'database or "
+                           "disk is full'); END");
+             return std::shared_ptr<void>(nullptr, [](void*) { refuseInStore("DROP TRIGGER no_update"); });
          },
          "database or disk is full"},
     };

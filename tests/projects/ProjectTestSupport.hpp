@@ -127,6 +127,18 @@ inline bool damageStorePageHolding(const std::filesystem::path& store, const std
     return false;
 }
 
+// Makes the store file refuse a kind of statement, as a full disk or a broken file would, through a
+// connection of its own.
+inline void refuseInStore(const std::string& trigger) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey).c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
 // The retouch flag stored for the project of this guid, read through a connection of its own, as
 // a new run would read it; nothing when no row of it is stored.
 inline std::optional<bool> storedRetouch(const std::string& guid) {

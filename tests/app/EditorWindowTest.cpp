@@ -233,6 +233,16 @@ TEST_F(EditorWindowTest, ShowsThePortraitAndAnswersClicksAsTheHeadlessHostDoes) 
     host::test::expectSameFrame(expected, shown);
 }
 
+namespace {
+// Asks the window to close, as its close button does.
+void pushWindowClose() {
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&close);
+}
+}  // namespace
+
 // A user in the window: the makeup tab and the lip tool clicked, a lip colour picked in its panel,
 // then the window closed (or the process told to end, or its terminal closed) with the tool still open. The project keeps
 // what the screen showed, written before the host's loop ends.
@@ -247,13 +257,7 @@ TEST_F(EditorWindowTest, ClosingTheWindowOrSigtermKeepsTheShownEditInTheProject)
         std::function<void()> close;
     };
     const Case cases[] = {
-        {"window closed",
-         [] {
-             SDL_Event close{};
-             close.type = SDL_WINDOWEVENT;
-             close.window.event = SDL_WINDOWEVENT_CLOSE;
-             SDL_PushEvent(&close);
-         }},
+        {"window closed", pushWindowClose},
         {"SIGTERM", [] { std::raise(SIGTERM); }},
         {"SIGHUP (the terminal closed)", [] { std::raise(SIGHUP); }},
     };
@@ -374,15 +378,9 @@ TEST_F(EditorWindowTest, ClosingWhenTheEditCannotBeKeptIsRefusedOnceWithAnAlert)
     test::settlePictureWrites();
     const auto project = activeMakeupProject();
     ASSERT_TRUE(project);
-    const auto close = [] {
-        SDL_Event event{};
-        event.type = SDL_WINDOWEVENT;
-        event.window.event = SDL_WINDOWEVENT_CLOSE;
-        SDL_PushEvent(&event);
-    };
     {
         test::ScopedFileSizeLimit full(64 * 1024);
-        close();
+        pushWindowClose();
         EXPECT_TRUE(editor.sdl->runOnce(0)) << "the window stays open";
     }
     editor.settle();
@@ -393,7 +391,7 @@ TEST_F(EditorWindowTest, ClosingWhenTheEditCannotBeKeptIsRefusedOnceWithAnAlert)
     EXPECT_FALSE(std::filesystem::exists(project->editedImagePath()));
     {
         test::ScopedFileSizeLimit full(64 * 1024);
-        close();
+        pushWindowClose();
         EXPECT_FALSE(editor.sdl->runOnce(0)) << "closing again leaves";
     }
     EXPECT_FALSE(std::filesystem::exists(project->editedImagePath()));
@@ -527,10 +525,7 @@ TEST_F(EditorWindowTest, AStepWhosePictureAnotherProgramHoldsLockedIsSavedWhenTh
 
     test::HeldFileLock held(project->editedImagePath());
     applyStep(menu.bottomSlider().maximumValue());
-    SDL_Event close{};
-    close.type = SDL_WINDOWEVENT;
-    close.window.event = SDL_WINDOWEVENT_CLOSE;
-    SDL_PushEvent(&close);
+    pushWindowClose();
     EXPECT_TRUE(editor.sdl->runOnce(0)) << "the window stays open";
     editor.settle();
     const auto alert = std::dynamic_pointer_cast<ui::AlertController>(editor.screen->presentedViewController());
@@ -565,14 +560,7 @@ TEST_F(EditorWindowTest, ClosingWhileAStepIsSavedLeavesNoTemporaryFile) {
         std::function<void()> close;
         bool written;  // the step's pictures are in their temporary files by the close
     } cases[] = {
-        {"window closed, the pictures written",
-         [] {
-             SDL_Event close{};
-             close.type = SDL_WINDOWEVENT;
-             close.window.event = SDL_WINDOWEVENT_CLOSE;
-             SDL_PushEvent(&close);
-         },
-         true},
+        {"window closed, the pictures written", pushWindowClose, true},
         {"SIGTERM, the pictures being written", [] { std::raise(SIGTERM); }, false},
     };
     for (const auto& c : cases) {

@@ -15,6 +15,7 @@
 
 #include "platform/cloud/CloudOptions.hpp"
 #include "platform/core/Console.hpp"
+#include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Paths.hpp"
 
 namespace pellix::cloud {
@@ -24,6 +25,12 @@ constexpr const char* kDefaultEventFile = "analytics.jsonl";
 std::mutex& writeMutex() {
     static std::mutex mutex;
     return mutex;
+}
+
+// Events waiting on the queue for the file's lock (under the write mutex).
+int& eventsWaiting() {
+    static int waiting = 0;
+    return waiting;
 }
 
 bool isPlainFileName(const std::string& name) {
@@ -37,8 +44,9 @@ double wallClockSeconds() {
 
 // Appends the line whole or not at all. The file is locked while it grows, so lines from several
 // processes never interleave; a short write (a full disk) is cut off again, and a line left
-// unfinished by a crash is closed first, so the next event never runs into a broken one.
-core::Result<bool> appendLine(const std::filesystem::path& file, const std::string& line) {
+// unfinished by a crash is closed first, so the next event never runs into a broken one. Without
+// `waitForLock`, false when another process holds the lock, and nothing is written.
+core::Result<bool> appendLine(const std::filesystem::path& file, const std::string& line, bool waitForLock) {
     const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return core::Error{"cannot open " + file.string() + ": " + std::strerror(errno)};
     const auto fail = [&](const std::string& what) -> core::Result<bool> {
@@ -46,8 +54,13 @@ core::Result<bool> appendLine(const std::filesystem::path& file, const std::stri
         ::close(fd);
         return core::Error{what + " " + file.string() + ": " + reason};
     };
-    while (::flock(fd, LOCK_EX) != 0)
+    while (::flock(fd, waitForLock ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK && !waitForLock) {
+            ::close(fd);
+            return false;
+        }
         if (errno != EINTR) return fail("cannot lock");
+    }
     struct stat info {};
     if (::fstat(fd, &info) != 0) return fail("cannot read the size of");
     const off_t before = info.st_size;
@@ -81,10 +94,22 @@ void record(const std::string& name, const std::optional<AnalyticsParameters>& p
     // Outside text may not be valid UTF-8; a bad byte must not lose the event.
     const std::string line = event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 
+    const auto notRecorded = [name](const core::Result<bool>& appended) {
+        if (!appended) core::log("Analytics:: event \"" + name + "\" not recorded: " + appended.error());
+    };
     std::lock_guard lock(writeMutex());
     auto file = Analytics::eventFile();
-    auto appended = file ? appendLine(*file, line) : core::Result<bool>(core::Error{file.error()});
-    if (!appended) core::log("Analytics:: event \"" + name + "\" not recorded: " + appended.error());
+    if (!file) return notRecorded(core::Error{file.error()});
+    // No caller, the main thread above all, waits for another process's lock on the file: an event
+    // that finds it held, and every event after it until those are written, waits on a queue.
+    if (eventsWaiting() == 0)
+        if (auto appended = appendLine(*file, line, false); !appended || appended.value()) return notRecorded(appended);
+    ++eventsWaiting();
+    core::DispatchQueue::named(Analytics::queueLabel).async([file = *file, line, notRecorded] {
+        notRecorded(appendLine(file, line, true));
+        std::lock_guard lock(writeMutex());
+        --eventsWaiting();
+    });
 }
 }  // namespace
 

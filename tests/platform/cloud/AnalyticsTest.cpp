@@ -8,9 +8,12 @@
 
 #include "platform/cloud/CloudOptions.hpp"
 #include "platform/core/Console.hpp"
+#include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Paths.hpp"
 #include "tests/platform/cloud/AnalyticsEvents.hpp"
 #include "tests/support/FileSizeLimit.hpp"
+#include "tests/support/HeldFileLock.hpp"
+#include "tests/support/HeldQueue.hpp"
 #include "tests/support/TestSupport.hpp"
 
 namespace pellix::cloud {
@@ -93,6 +96,31 @@ TEST_F(AnalyticsTest, AWriteCutShortByAFullDiskLeavesEveryLineWhole) {
         names.push_back(event.is_discarded() ? "(unreadable)" : event["name"].get<std::string>());
     }
     EXPECT_EQ(names, (std::vector<std::string>{"First", "(unreadable)", "Second"}));
+}
+
+// Another program holding the file's lock (`flock FILE sleep 15`) keeps no caller waiting: the
+// events are appended once the lock goes, in the order they came, also when the lock goes before
+// those that waited for it are written.
+TEST_F(AnalyticsTest, EventsThatFindTheFileLockedByAnotherProgramWaitOffTheCallerAndKeepTheirOrder) {
+    Analytics::logEvent("First");
+    auto& queue = core::DispatchQueue::named(Analytics::queueLabel);
+    {
+        test::HeldFileLock held(Analytics::eventFile().value());
+        ASSERT_TRUE(held.held());
+        test::HeldQueue waiting(queue);
+        Analytics::logEvent("Second");
+        EXPECT_EQ(test::recordedEvents().size(), 1u);
+        held.release();
+        Analytics::logEvent("Third");
+        EXPECT_EQ(test::recordedEvents().size(), 1u) << "the event that waited goes first";
+        waiting.release();
+        queue.sync([] {});
+        EXPECT_FALSE(held.releasedByFailsafe()) << "the caller waited for the lock";
+    }
+    Analytics::logEvent("Fourth");
+    std::vector<std::string> names;
+    for (const auto& event : test::recordedEvents()) names.push_back(event["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"First", "Second", "Third", "Fourth"}));
 }
 
 TEST_F(AnalyticsTest, EventsFromManyThreadsEachArriveWhole) {

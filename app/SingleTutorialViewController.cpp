@@ -97,11 +97,11 @@ void SingleTutorialViewController::playTutorial() {
     hideDownloadFailure();
     showActivityIndicator();
     const std::weak_ptr<ViewControllerProtocol> weak = owner();
-    tutorialInfo->videoDownloader->startDownload([this, weak, path = *movie](bool ok, const std::string& reason) {
+    tutorialInfo->videoDownloader->startDownload([this, weak, path = *movie](bool ok, const net::DownloadFailure& why) {
         if (!weak.lock()) return;
         if (ok) return createPlayerWithURL(path);
-        core::log(core::LogLevel::warning, "DownloadCheck: Download Failed: " + reason);
-        showDownloadFailure(reason, [this] { playTutorial(); });
+        core::log(core::LogLevel::warning, "DownloadCheck: Download Failed: " + why.detail);
+        showDownloadFailure(why.detail, [this] { playTutorial(); });
     });
 }
 

@@ -97,11 +97,12 @@ void Downloader::setDownloadProgress(Progress progress) {
 
 void Downloader::startDownload(Completion completion) {
     if (!urlDownloading_) {
-        completion(false, "the tutorial " + uuidString_ + " has no location on the content server");
+        completion(false, {net::DownloadFailureKind::notOnServer,
+                           "the tutorial " + uuidString_ + " has no location on the content server"});
         return;
     }
     if (isAlreadyDownloaded()) {
-        completion(true, "");
+        completion(true, {});
         return;
     }
     if (core::UserDefaults::standard().boolForKey(downloader::flagKey(uuidString_))) {
@@ -118,7 +119,7 @@ void Downloader::startDownload(Completion completion) {
         }
     }
     if (!connection().isInternetConnected()) {
-        completion(false, "there is no internet connection");
+        completion(false, {net::DownloadFailureKind::noConnection, "there is no internet connection"});
         return;
     }
     {
@@ -201,7 +202,7 @@ void Downloader::startTask(std::optional<net::ResumeData> data) {
 void Downloader::transferEnded(const net::FileDownloadOutcome& outcome) {
     const std::string name = downloader::lastComponents(*urlDownloading_, 1);
     if (!outcome.ok) {
-        core::log(core::LogLevel::warning, "Event: Downloader:: download " + name + " : => ERROR " + outcome.error);
+        core::log(core::LogLevel::warning, "Event: Downloader:: download " + name + " : => ERROR " + outcome.failure.detail);
         if (outcome.resumeData)
             core::log("Event: Downloader:: Data " + std::to_string(outcome.resumeData->bytesReceived) + " bytes");
         // Bytes on disk are resume data; none means nothing is kept to build on.
@@ -222,26 +223,28 @@ void Downloader::transferEnded(const net::FileDownloadOutcome& outcome) {
             }
             return;
         }
-        finish(false, outcome.error);
+        finish(false, outcome.failure);
         return;
     }
     core::log("Event: Downloader:: download Success " + name);
     saveResumeData(std::nullopt);
-    const auto unpacked = UnZipper::unzip(uuidString_, false);
+    UnpackFailure where = UnpackFailure::archive;
+    const auto unpacked = UnZipper::unzip(uuidString_, false, &where);
     // Unpacked or not, the archive is of no further use: a later attempt downloads it again. When
     // the movie was there already the archive was left alone, and goes here.
     deleteZipFile();
     if (!unpacked) {
-        finish(false, unpacked.error());
+        finish(false, {where == UnpackFailure::disk ? net::DownloadFailureKind::diskFull : net::DownloadFailureKind::damaged,
+                       unpacked.error()});
         return;
     }
     // Recorded only now: an archive that came whole but did not unpack is not a download.
     downloader::suite().setValue(*urlDownloading_, true);
     markAsDownloaded();
-    finish(true, "");
+    finish(true, {});
 }
 
-void Downloader::finish(bool ok, const std::string& reason) {
+void Downloader::finish(bool ok, const net::DownloadFailure& failure) {
     std::vector<Completion> callers;
     {
         std::lock_guard lock(mutex_);
@@ -251,8 +254,8 @@ void Downloader::finish(bool ok, const std::string& reason) {
         shouldResumeDownload_ = false;
         resumeAfterStop_ = false;
     }
-    core::DispatchQueue::main().async([callers = std::move(callers), ok, reason] {
-        for (const auto& caller : callers) caller(ok, reason);
+    core::DispatchQueue::main().async([callers = std::move(callers), ok, failure] {
+        for (const auto& caller : callers) caller(ok, failure);
     });
 }
 

@@ -20,10 +20,10 @@ namespace pellix {
 // from the moment the answer begins, so a quit or a crash during the transfer loses nothing. An
 // answer past what an archive may be ends there and keeps nothing.
 // Every caller of `startDownload` hears once, on the main queue: true when the movie is on disk,
-// or false with the reason; a stop for the background keeps them waiting for the resumed transfer.
+// or false with what failed; a stop for the background keeps them waiting for the resumed transfer.
 class Downloader : public std::enable_shared_from_this<Downloader> {
 public:
-    using Completion = std::function<void(bool ok, const std::string& reason)>;
+    using Completion = std::function<void(bool ok, const net::DownloadFailure& failure)>;
     using Progress = std::function<void(float fraction)>;
 
     struct Settings {
@@ -89,7 +89,7 @@ private:
     void saveResumeData(const std::optional<net::ResumeData>& data);
     std::optional<net::ResumeData> savedResumeData() const;
     void deleteZipFile();
-    void finish(bool ok, const std::string& reason);
+    void finish(bool ok, const net::DownloadFailure& failure);
     net::ZVRInternetConnection& connection() const;
     std::string resumeKey() const;
 

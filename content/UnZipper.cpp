@@ -39,7 +39,7 @@ fs::path UnZipper::localZipURL(const std::string& uuid) {
     return fs::path(DocumentManager::folderPath(unzipper::folderName)) / (uuid + ".zip");
 }
 
-core::Result<bool> UnZipper::unzip(const std::string& uuid, bool overwrite) {
+core::Result<bool> UnZipper::unzip(const std::string& uuid, bool overwrite, UnpackFailure* failure) {
     const fs::path movie = getUnzipDestinationWithUuid(uuid);
     const fs::path archive = localZipURL(uuid);
     core::log("URLCHECK: Unzip zipurl: " + archive.string());
@@ -49,10 +49,12 @@ core::Result<bool> UnZipper::unzip(const std::string& uuid, bool overwrite) {
         core::log("URLCHECK: toURL.relativePath " + movie.string());
         return true;
     }
-    auto unpacked = extractZip(archive, movie.parent_path(), overwrite, unzipper::archiveRules(movie));
+    auto unpacked = extractZip(archive, movie.parent_path(), overwrite, unzipper::archiveRules(movie), failure);
     core::log("URLCHECK: GET toURL.path " + movie.string());
-    if (unpacked && !fs::is_regular_file(movie, ec))
+    if (unpacked && !fs::is_regular_file(movie, ec)) {
         unpacked = core::Error{archive.string() + " holds no " + movie.filename().string()};
+        if (failure) *failure = UnpackFailure::archive;
+    }
     if (!unpacked) {
         core::log(core::LogLevel::error, "Event: Unzip:: error " + unpacked.error());
         return core::Error{unpacked.error()};

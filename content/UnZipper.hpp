@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "content/ZipExtractor.hpp"
 #include "platform/core/Result.hpp"
 
 namespace pellix {
@@ -24,8 +25,8 @@ public:
     // Unpacks the local archive's movie into the folder, unless the movie is there already (then the
     // archive stays), and removes the archive. An archive that holds anything but the movie, holds
     // no movie or expands past the caps of `ZipRules` is an error and writes nothing (see
-    // extractZip).
-    static core::Result<bool> unzip(const std::string& uuid, bool overwrite = false);
+    // extractZip); `failure`, when given, hears where an error lay.
+    static core::Result<bool> unzip(const std::string& uuid, bool overwrite = false, UnpackFailure* failure = nullptr);
     // The most bytes an archive that `unzip` would unpack for the identifier can take: a download
     // past it is no tutorial archive.
     static std::uint64_t maximumArchiveBytes(const std::string& uuid);

@@ -89,53 +89,66 @@ core::Result<std::vector<Entry>> checkedEntries(unzFile zip, const fs::path& arc
     return entries;
 }
 
+// Why unpacking stopped; `onDisk` when the folder it writes to was the cause (a full disk), not
+// the archive.
+struct Stop {
+    std::string why;
+    bool onDisk = false;
+};
+
+Stop diskStop(const std::string& what, const fs::path& path, const std::string& reason) {
+    return {what + " " + path.string() + ": " + reason, true};
+}
+
 // Writes the current entry to the file, stopping once it holds more than `allowed` bytes (what it
 // declared, which the caps were checked against); an error in the system's words.
-std::string writeCurrent(unzFile zip, const fs::path& file, std::uint64_t allowed) {
-    if (unzOpenCurrentFile(zip) != UNZ_OK) return "the entry cannot be opened";
+Stop writeCurrent(unzFile zip, const fs::path& file, std::uint64_t allowed) {
+    if (unzOpenCurrentFile(zip) != UNZ_OK) return {"the entry cannot be opened"};
     std::FILE* out = std::fopen(file.c_str(), "wb");
     if (!out) {
         const int error = errno;
         unzCloseCurrentFile(zip);
-        return std::string("cannot write ") + file.string() + ": " + std::strerror(error);
+        return diskStop("cannot write", file, std::strerror(error));
     }
-    std::string why;
+    Stop stop;
     char buffer[1 << 16];
     std::uint64_t written = 0;
     for (;;) {
         const int read = unzReadCurrentFile(zip, buffer, sizeof buffer);
         if (read < 0) {
-            why = "the entry is damaged";
+            stop = {"the entry is damaged"};
             break;
         }
         if (read == 0) break;
         written += static_cast<std::uint64_t>(read);
         if (written > allowed) {
-            why = "the entry holds more than its " + std::to_string(allowed) + " allowed bytes";
+            stop = {"the entry holds more than its " + std::to_string(allowed) + " allowed bytes"};
             break;
         }
         if (std::fwrite(buffer, 1, static_cast<std::size_t>(read), out) != static_cast<std::size_t>(read)) {
-            why = std::string("cannot write ") + file.string() + ": " + std::strerror(errno ? errno : EIO);
+            stop = diskStop("cannot write", file, std::strerror(errno ? errno : EIO));
             break;
         }
     }
-    if (std::fclose(out) != 0 && why.empty()) why = std::string("cannot write ") + file.string() + ": " + std::strerror(errno);
+    if (std::fclose(out) != 0 && stop.why.empty()) stop = diskStop("cannot write", file, std::strerror(errno));
     const int closed = unzCloseCurrentFile(zip);
-    if (why.empty() && closed == UNZ_CRCERROR) why = "the entry's checksum does not match its content";
-    else if (why.empty() && closed != UNZ_OK) why = "the entry is damaged";
-    return why;
+    if (stop.why.empty() && closed == UNZ_CRCERROR) stop = {"the entry's checksum does not match its content"};
+    else if (stop.why.empty() && closed != UNZ_OK) stop = {"the entry is damaged"};
+    return stop;
 }
 
-std::string unpackInto(unzFile zip, const std::vector<Entry>& entries, const fs::path& staging, const fs::path& archive) {
+Stop unpackInto(unzFile zip, const std::vector<Entry>& entries, const fs::path& staging, const fs::path& archive) {
     std::error_code ec;
     std::size_t index = 0;
     for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip), ++index) {
         const fs::path target = staging / entries[index].name;
         fs::create_directories(entries[index].isFolder ? target : target.parent_path(), ec);
-        if (ec) return "cannot make " + target.parent_path().string() + ": " + ec.message();
+        if (ec) return diskStop("cannot make", target.parent_path(), ec.message());
         if (entries[index].isFolder) continue;
-        if (const std::string why = writeCurrent(zip, target, entries[index].declaredBytes); !why.empty())
-            return "unpacking \"" + entries[index].name + "\" of " + archive.string() + " failed: " + why;
+        if (Stop stop = writeCurrent(zip, target, entries[index].declaredBytes); !stop.why.empty()) {
+            stop.why = "unpacking \"" + entries[index].name + "\" of " + archive.string() + " failed: " + stop.why;
+            return stop;
+        }
     }
     return {};
 }
@@ -152,12 +165,16 @@ std::uint64_t ZipRules::largestArchiveBytes() const {
 }
 
 core::Result<std::vector<std::string>> extractZip(const fs::path& archive, const fs::path& folder, bool overwrite,
-                                                  const ZipRules& rules) {
+                                                  const ZipRules& rules, UnpackFailure* failure) {
     using namespace zip_extractor;
+    const auto fail = [failure](const Stop& stop) {
+        if (failure) *failure = stop.onDisk ? UnpackFailure::disk : UnpackFailure::archive;
+        return core::Error{stop.why};
+    };
     ZipHandle zip(unzOpen64(archive.c_str()));
-    if (!zip) return core::Error{archive.string() + " is not a zip archive, or is cut short"};
+    if (!zip) return fail({archive.string() + " is not a zip archive, or is cut short"});
     auto entries = checkedEntries(zip.get(), archive, rules);
-    if (!entries) return core::Error{entries.error()};
+    if (!entries) return fail({entries.error()});
 
     std::vector<std::string> names;
     std::set<std::string> seen;
@@ -165,21 +182,21 @@ core::Result<std::vector<std::string>> extractZip(const fs::path& archive, const
         if (seen.insert(topLevelName(entry.name)).second) names.push_back(topLevelName(entry.name));
     for (const auto& name : names)
         if (!overwrite && fs::exists(folder / name))
-            return core::Error{(folder / name).string() + " already exists: it is not unpacked again"};
+            return fail({(folder / name).string() + " already exists: it is not unpacked again"});
 
     std::error_code ec;
     const fs::path staging = folder / (".unpacking-" + core::makeUuidString());
     fs::create_directories(staging, ec);
-    if (ec) return core::Error{"cannot make " + staging.string() + ": " + ec.message()};
-    std::string why = unpackInto(zip.get(), *entries, staging, archive);
+    if (ec) return fail(diskStop("cannot make", staging, ec.message()));
+    Stop stop = unpackInto(zip.get(), *entries, staging, archive);
     for (const auto& name : names) {
-        if (!why.empty()) break;
+        if (!stop.why.empty()) break;
         if (overwrite) fs::remove_all(folder / name, ec);
         fs::rename(staging / name, folder / name, ec);
-        if (ec) why = "cannot move " + name + " into " + folder.string() + ": " + ec.message();
+        if (ec) stop = {"cannot move " + name + " into " + folder.string() + ": " + ec.message(), true};
     }
     fs::remove_all(staging, ec);
-    if (!why.empty()) return core::Error{why};
+    if (!stop.why.empty()) return fail(stop);
     return names;
 }
 

@@ -24,6 +24,10 @@ struct ZipRules {
     std::uint64_t largestArchiveBytes() const;
 };
 
+// Where unpacking failed: in the archive (none, damaged or refused) or in the folder it is unpacked
+// to (a full disk).
+enum class UnpackFailure { archive, disk };
+
 // Unpacks a zip archive into a folder. Every entry is checked before anything is written: a name
 // that is empty, absolute, holds a ".." part, a "\" or a control character, an entry that is a
 // link, a name the rules do not allow, or a declared size or expansion past the rules' caps refuse
@@ -32,9 +36,9 @@ struct ZipRules {
 // and moved into place only when all of them came out whole (CRC checked), so an interruption, a
 // damaged archive or a full disk leaves no half file in the folder. With overwrite off, an entry
 // whose target exists is an error and the existing file stays. Answers the top-level names moved
-// into the folder.
+// into the folder. `failure`, when given, hears where an error lay.
 core::Result<std::vector<std::string>> extractZip(const std::filesystem::path& archive,
                                                   const std::filesystem::path& folder, bool overwrite,
-                                                  const ZipRules& rules = {});
+                                                  const ZipRules& rules = {}, UnpackFailure* failure = nullptr);
 
 }  // namespace pellix

@@ -36,4 +36,29 @@ std::optional<std::pair<std::string, std::string>> parseHeaderLine(std::string_v
                                                                       : std::string(value.substr(first, last - first + 1))};
 }
 
+DownloadFailureKind failureOfTransfer(CURLcode code, bool bodyStarted) {
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_SSL_CONNECT_ERROR:
+            return DownloadFailureKind::noConnection;
+        case CURLE_FILE_COULDNT_READ_FILE: return DownloadFailureKind::notOnServer;
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+            // Silence or a dropped connection before the answer is a server out of reach.
+            return bodyStarted ? DownloadFailureKind::cutOff : DownloadFailureKind::noConnection;
+        case CURLE_PARTIAL_FILE: return DownloadFailureKind::cutOff;
+        case CURLE_FILESIZE_EXCEEDED: return DownloadFailureKind::tooLarge;
+        case CURLE_ABORTED_BY_CALLBACK: return DownloadFailureKind::stopped;
+        default: return DownloadFailureKind::other;
+    }
+}
+
+DownloadFailureKind failureOfStatus(long status) {
+    return status == 404 || status == 410 ? DownloadFailureKind::notOnServer : DownloadFailureKind::serverError;
+}
+
 }  // namespace pellix::net

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/net/DownloadFailure.hpp"
+
 namespace pellix::net {
 
 // A transfer handle with the rules every request of ours follows: redirects stay on the web
@@ -18,5 +20,10 @@ CURL* startCurlTransfer(const std::string& url, double timeoutSeconds, std::uint
 // A header line as curl hands it over, as its name in lower case and its value without the blanks
 // around it; none for a line that is no header (the status line, the blank end).
 std::optional<std::pair<std::string, std::string>> parseHeaderLine(std::string_view line);
+
+// The kind of failure of a transfer curl ended with `code` (not CURLE_OK), `bodyStarted` telling
+// whether any byte of the answer had come by then; and of an HTTP error answer, by its status.
+DownloadFailureKind failureOfTransfer(CURLcode code, bool bodyStarted);
+DownloadFailureKind failureOfStatus(long status);
 
 }  // namespace pellix::net

@@ -14,6 +14,7 @@
 
 namespace pellix::net {
 namespace fs = std::filesystem;
+using Kind = DownloadFailureKind;
 
 nlohmann::json ResumeData::toJson() const {
     return {{"url", url}, {"tmpPath", partialPath}, {"bytesReceived", bytesReceived}, {"validator", validator}};
@@ -222,7 +223,8 @@ void FileDownloadTask::run() {
 
 FileDownloadOutcome FileDownloadTask::perform() {
     const std::string previousValidator = resumeFrom_ ? resumeFrom_->validator : "";
-    if (cancelled_) return {false, "the transfer of " + request_.url + " was stopped", keptBytes(previousValidator)};
+    if (cancelled_)
+        return {false, {Kind::stopped, "the transfer of " + request_.url + " was stopped"}, keptBytes(previousValidator)};
     std::error_code ec;
     fs::create_directories(request_.partialFile.parent_path(), ec);
 
@@ -235,7 +237,7 @@ FileDownloadOutcome FileDownloadTask::perform() {
     }
     // The whole file, however long it takes, as long as bytes keep coming.
     CURL* curl = startCurlTransfer(request_.url, 0, UINT64_MAX);
-    if (!curl) return {false, "could not start a transfer of " + request_.url, keptBytes(previousValidator)};
+    if (!curl) return {false, {Kind::other, "could not start a transfer of " + request_.url}, keptBytes(previousValidator)};
     Transfer transfer(this, curl, offset, previousValidator);
     char errorText[CURL_ERROR_SIZE] = "";
     const long stall = std::max(1L, static_cast<long>(std::ceil(request_.stallSeconds)));
@@ -268,39 +270,43 @@ FileDownloadOutcome FileDownloadTask::perform() {
     if (!transfer.tooLarge.empty()) {
         // Bytes of a file past its size are worth nothing to build on.
         fs::remove(request_.partialFile, ec);
-        return {false, transfer.tooLarge, std::nullopt};
+        return {false, {Kind::tooLarge, transfer.tooLarge}, std::nullopt};
     }
     if (transfer.writeErrno) {
         // A full disk keeps nothing: the bytes so far would only hold the space it lacks.
         fs::remove(request_.partialFile, ec);
-        return {false, "writing " + request_.partialFile.string() + " failed: " + std::strerror(transfer.writeErrno),
-                std::nullopt};
+        const std::string why = "writing " + request_.partialFile.string() + " failed: " + std::strerror(transfer.writeErrno);
+        return {false, {Kind::diskFull, why}, std::nullopt};
     }
     if (code == CURLE_OK) {
         fs::create_directories(request_.destination.parent_path(), ec);
         fs::rename(request_.partialFile, request_.destination, ec);
-        if (ec) return {false, "could not move the download to " + request_.destination.string() + ": " + ec.message(),
-                        keptBytes(validator)};
-        return {true, "", std::nullopt};
+        if (ec)
+            return {false, {Kind::other, "could not move the download to " + request_.destination.string() + ": " + ec.message()},
+                    keptBytes(validator)};
+        return {true, {}, std::nullopt};
     }
     if (code == CURLE_ABORTED_BY_CALLBACK && cancelled_)
-        return {false, "the transfer of " + request_.url + " was stopped", keptBytes(validator)};
+        return {false, {Kind::stopped, "the transfer of " + request_.url + " was stopped"}, keptBytes(validator)};
     if (code == CURLE_ABORTED_BY_CALLBACK && transfer.stalled) {
         char why[160];
         std::snprintf(why, sizeof why, " stalled: fewer than %llu bytes came in %g seconds",
                       static_cast<unsigned long long>(request_.stallBytes), request_.stallSeconds);
-        return {false, "the transfer of " + request_.url + why, keptBytes(validator)};
+        return {false, {Kind::cutOff, "the transfer of " + request_.url + why}, keptBytes(validator)};
     }
     if (code == CURLE_HTTP_RETURNED_ERROR) {
         if (status == 416) {
             // The kept bytes do not fit the file the server has: start over next time.
             fs::remove(request_.partialFile, ec);
-            return {false, "the server has no bytes past " + std::to_string(offset) + " of " + request_.url, std::nullopt};
+            return {false, {Kind::cutOff, "the server has no bytes past " + std::to_string(offset) + " of " + request_.url},
+                    std::nullopt};
         }
-        return {false, "the server answered HTTP " + std::to_string(status) + " for " + request_.url, keptBytes(validator)};
+        return {false, {failureOfStatus(status), "the server answered HTTP " + std::to_string(status) + " for " + request_.url},
+                keptBytes(validator)};
     }
     const std::string why = errorText[0] ? errorText : curl_easy_strerror(code);
-    return {false, "downloading " + request_.url + " failed: " + why, keptBytes(validator)};
+    return {false, {failureOfTransfer(code, transfer.bodyBytes > 0), "downloading " + request_.url + " failed: " + why},
+            keptBytes(validator)};
 }
 
 }  // namespace pellix::net

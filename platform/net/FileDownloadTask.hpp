@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Clock.hpp"
+#include "platform/net/DownloadFailure.hpp"
 
 namespace pellix::net {
 
@@ -46,7 +47,7 @@ struct FileDownloadRequest {
 
 struct FileDownloadOutcome {
     bool ok = false;
-    std::string error;                     // why not, in words a person can act on
+    DownloadFailure failure;               // why not: its kind, and in full for the console
     std::optional<ResumeData> resumeData;  // set when the bytes so far can be built on
 };
 

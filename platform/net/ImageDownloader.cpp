@@ -5,7 +5,6 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <set>
 #include <thread>
 
 #include "platform/core/DispatchQueue.hpp"
@@ -59,9 +58,10 @@ void deliver(const std::shared_ptr<Request>& request, ImageDownloadResult result
     });
 }
 
-ImageDownloadResult failure(const std::optional<std::string>& url, std::string reason) {
+ImageDownloadResult failure(const std::optional<std::string>& url, DownloadFailureKind kind, std::string reason) {
     ImageDownloadResult result;
     result.error = std::move(reason);
+    result.failure = kind;
     result.url = url;
     return result;
 }
@@ -85,7 +85,7 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
     std::condition_variable wake;
     std::deque<std::shared_ptr<Transfer>> queue;
     std::map<std::string, std::shared_ptr<Transfer>> running;  // by URL
-    std::set<std::string> failedURLs;
+    std::map<std::string, DownloadFailureKind> failedURLs;  // with how each failed
     bool stopping = false;
     std::vector<std::thread> workers;
 
@@ -153,12 +153,13 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
                                     reported = received;
                                     reportProgress(transfer, received, expected);
                                 }};
-            auto bytes = fetch.run();
+            auto bytes = fetch.run(&result.failure);
             if (transfer.cancelled) return;
             if (!bytes) {
                 result.error = bytes.error();
             } else if (auto image = img::Image::decode(*bytes); !image) {
                 result.error = "the data at " + transfer.url + " is not a picture: " + image.error();
+                result.failure = DownloadFailureKind::damaged;
             } else {
                 result.image = *image;
                 if (!isFile) disk.write(transfer.url, *bytes);
@@ -188,7 +189,7 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
         {
             std::lock_guard lock(mutex);
             if (result.image) failedURLs.erase(transfer.url);
-            else failedURLs.insert(transfer.url);
+            else failedURLs[transfer.url] = result.failure;
             if (auto it = running.find(transfer.url); it != running.end() && it->second.get() == &transfer)
                 running.erase(it);
             waiting = std::move(transfer.requests);
@@ -238,11 +239,11 @@ std::shared_ptr<ImageDownloadOperation> ImageDownloader::loadImage(const std::op
     request->completion = std::move(completion);
     request->state = state_;
     if (!url) {
-        deliver(request, failure(url, "no picture location"));
+        deliver(request, failure(url, DownloadFailureKind::notOnServer, "no picture location"));
         return request;
     }
     if (!isLoadableURL(*url)) {
-        deliver(request, failure(url, "not a picture location: " + *url));
+        deliver(request, failure(url, DownloadFailureKind::notOnServer, "not a picture location: " + *url));
         return request;
     }
     if (auto image = state_->memory.find(*url)) {
@@ -255,8 +256,9 @@ std::shared_ptr<ImageDownloadOperation> ImageDownloader::loadImage(const std::op
     }
     {
         std::lock_guard lock(state_->mutex);
-        if (!options.retryFailed && state_->failedURLs.contains(*url)) {
-            deliver(request, failure(url, "the picture at " + *url + " failed before"));
+        const auto failed = state_->failedURLs.find(*url);
+        if (!options.retryFailed && failed != state_->failedURLs.end()) {
+            deliver(request, failure(url, failed->second, "the picture at " + *url + " failed before"));
             return request;
         }
         auto& transfer = state_->running[*url];

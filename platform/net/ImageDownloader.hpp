@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/image/Image.hpp"
+#include "platform/net/DownloadFailure.hpp"
 
 namespace pellix::net {
 
@@ -30,6 +31,7 @@ struct ImageDownloadResult {
     img::ImagePtr image;                                     // none after a failure
     std::shared_ptr<const std::vector<std::uint8_t>> data;   // the bytes, when read from the network or disk
     std::optional<std::string> error;                        // why there is no picture
+    DownloadFailureKind failure = DownloadFailureKind::other;  // the kind of that error
     ImageCacheType cacheType = ImageCacheType::none;
     bool finished = true;
     std::optional<std::string> url;

@@ -39,9 +39,13 @@ int onProgress(void* target, curl_off_t expected, curl_off_t received, curl_off_
 
 }  // namespace
 
-core::Result<std::vector<std::uint8_t>> ImageTransfer::run() const {
+core::Result<std::vector<std::uint8_t>> ImageTransfer::run(DownloadFailureKind* failure) const {
+    const auto fail = [failure](DownloadFailureKind kind, std::string message) {
+        if (failure) *failure = kind;
+        return core::Error{std::move(message)};
+    };
     CURL* curl = startCurlTransfer(url, timeoutSeconds, maximumBytes);
-    if (!curl) return core::Error{"could not start a transfer"};
+    if (!curl) return fail(DownloadFailureKind::other, "could not start a transfer");
     Receiver receiver{*this, {}};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receive);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &receiver);
@@ -53,13 +57,16 @@ core::Result<std::vector<std::uint8_t>> ImageTransfer::run() const {
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
 
-    if (cancelled && cancelled->load()) return core::Error{"cancelled"};
+    if (cancelled && cancelled->load()) return fail(DownloadFailureKind::stopped, "cancelled");
     if (receiver.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-        return core::Error{"the picture at " + url + " is larger than " + std::to_string(maximumBytes) + " bytes"};
-    if (code != CURLE_OK) return core::Error{"request to " + url + " failed: " + curl_easy_strerror(code)};
+        return fail(DownloadFailureKind::tooLarge,
+                    "the picture at " + url + " is larger than " + std::to_string(maximumBytes) + " bytes");
+    if (code != CURLE_OK)
+        return fail(failureOfTransfer(code, !receiver.body.empty()),
+                    "request to " + url + " failed: " + curl_easy_strerror(code));
     const bool isFile = url.rfind("file:", 0) == 0;
     if (!isFile && (status < 200 || status >= 300))
-        return core::Error{"request to " + url + " answered HTTP " + std::to_string(status)};
+        return fail(failureOfStatus(status), "request to " + url + " answered HTTP " + std::to_string(status));
     return std::move(receiver.body);
 }
 

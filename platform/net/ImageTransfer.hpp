@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Result.hpp"
+#include "platform/net/DownloadFailure.hpp"
 
 namespace pellix::net {
 
@@ -22,8 +23,8 @@ struct ImageTransfer {
 
     // The whole body of a 2xx answer; an error for anything else: a failed connection, a time-out,
     // an HTTP error status, a body that ends before its announced length or grows past the
-    // maximum, a cancellation.
-    core::Result<std::vector<std::uint8_t>> run() const;
+    // maximum, a cancellation. `failure`, when given, hears the kind of an error.
+    core::Result<std::vector<std::uint8_t>> run(DownloadFailureKind* failure = nullptr) const;
 };
 
 }  // namespace pellix::net

@@ -96,6 +96,7 @@ std::vector<std::string> filesUnder(const fs::path& folder) {
 struct Heard {
     std::optional<bool> ok;
     std::string reason;
+    net::DownloadFailureKind kind = net::DownloadFailureKind::other;
 };
 
 class TutorialDownloadTest : public ::testing::Test {
@@ -134,9 +135,10 @@ protected:
     // Starts a download and runs the main queue until the caller has heard.
     Heard run(Downloader& d) {
         auto heard = std::make_shared<Heard>();
-        d.startDownload([heard](bool ok, const std::string& reason) {
+        d.startDownload([heard](bool ok, const net::DownloadFailure& failure) {
             heard->ok = ok;
-            heard->reason = reason;
+            heard->reason = failure.detail;
+            heard->kind = failure.kind;
         });
         EXPECT_TRUE(core::RunLoop::runUntil([&] { return heard->ok.has_value(); }));
         return *heard;
@@ -172,7 +174,7 @@ TEST_F(TutorialDownloadTest, TheGeneratedArchiveDownloadsUnpacksAndPlays) {
 
     server->stop();
     bool answered = false;
-    downloader(60, "TutorialVideo03")->startDownload([&](bool ok, const std::string&) { answered = ok; });
+    downloader(60, "TutorialVideo03")->startDownload([&](bool ok, const net::DownloadFailure&) { answered = ok; });
     EXPECT_TRUE(answered) << "answered at once, without the server";
 }
 
@@ -183,6 +185,7 @@ TEST_F(TutorialDownloadTest, ACutTransferResumesWithARangeAndTheMovieIsWhole) {
     const Heard cut = run(*d);
     ASSERT_FALSE(cut.ok.value());
     EXPECT_NE(cut.reason.find(server->baseURL()), std::string::npos) << cut.reason;
+    EXPECT_EQ(cut.kind, net::DownloadFailureKind::cutOff);
     const auto kept = fs::file_size(folder() / "TutorialVideo01.zip.part");
     EXPECT_GT(kept, 0u);
     EXPECT_TRUE(hasResumeData());
@@ -263,7 +266,7 @@ TEST_F(TutorialDownloadTest, TheBackgroundStopsTheTransferAndTheForegroundResume
         const auto d = downloader();
         int answers = 0;
         bool ok = false;
-        d->startDownload([&](bool result, const std::string&) { ++answers, ok = result; });
+        d->startDownload([&](bool result, const net::DownloadFailure&) { ++answers, ok = result; });
         ASSERT_TRUE(core::RunLoop::runUntil([&] { return server->isHolding(); }));
 
         auto& center = core::NotificationCenter::defaultCenter();
@@ -306,7 +309,7 @@ TEST_F(TutorialDownloadTest, ATransferEndingAsTheBackgroundStopsItIsNotStartedAg
     ending.suspendMarked = endTheTransfer;
     d = Downloader::initWithUuid("TutorialVideo01", ending);
     std::vector<bool> heard;
-    d->startDownload([&](bool ok, const std::string&) { heard.push_back(ok); });
+    d->startDownload([&](bool ok, const net::DownloadFailure&) { heard.push_back(ok); });
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return server->isHolding(); }));
     auto& center = core::NotificationCenter::defaultCenter();
     center.post(ui::applicationDidEnterBackgroundNotification);
@@ -325,8 +328,8 @@ TEST_F(TutorialDownloadTest, StartsDuringATransferJoinIt) {
     server->holdAfter(0);
     const auto d = downloader();
     std::vector<bool> heard;
-    d->startDownload([&](bool ok, const std::string&) { heard.push_back(ok); });
-    d->startDownload([&](bool ok, const std::string&) { heard.push_back(ok); });
+    d->startDownload([&](bool ok, const net::DownloadFailure&) { heard.push_back(ok); });
+    d->startDownload([&](bool ok, const net::DownloadFailure&) { heard.push_back(ok); });
     server->release();
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return heard.size() == 2; }));
     EXPECT_EQ(heard, (std::vector<bool>{true, true}));
@@ -344,8 +347,8 @@ TEST_F(TutorialDownloadTest, AMovieDeletedAfterItsFlagWasSetIsDownloadedAgain) {
     EXPECT_TRUE(fs::exists(folder() / "TutorialVideo01.mov"));
 }
 
-// Each failure reaches the caller as false with its reason; no movie, no flag, nothing half
-// written in the tutorials folder and nothing outside it.
+// Each failure reaches the caller as false with its reason and its kind (which sentence the cards
+// show); no movie, no flag, nothing half written in the tutorials folder and nothing outside it.
 TEST_F(TutorialDownloadTest, FailuresEndWithFalseAndAReason) {
     const fs::path archive = serverFolder / "TutorialVideos/TutorialVideo01.zip";
     const std::string whole = fileBytes(archive);
@@ -357,28 +360,34 @@ TEST_F(TutorialDownloadTest, FailuresEndWithFalseAndAReason) {
         const char* what;
         std::function<void()> arrange;
         std::string reason;
+        net::DownloadFailureKind kind;
     };
+    using Kind = net::DownloadFailureKind;
     const std::vector<Case> cases = {
-        {"the server answers 500", [&] { server->answerWith(500); }, "HTTP 500"},
+        {"the server answers 500", [&] { server->answerWith(500); }, "HTTP 500", Kind::serverError},
+        {"the server has no such file", [&] { server->answerWith(404); }, "HTTP 404", Kind::notOnServer},
         {"a truncated archive", [&] { std::ofstream(archive, std::ios::binary) << whole.substr(0, whole.size() / 2); },
-         "is not a zip archive"},
+         "is not a zip archive", Kind::damaged},
         {"an entry leading out", [&] { replaceArchive({{"../x", "outside"}, {"TutorialVideo01.mov", movie}}); },
-         "leads out of its folder"},
-        {"an absolute entry", [&] { replaceArchive({{(root.path() / "y").string(), "outside"}}); }, "absolute path"},
-        {"a link", [&] { replaceArchive({{"TutorialVideo01.mov", "/etc/passwd", true}}); }, "is a link"},
-        {"another movie's name", [&] { replaceArchive({{"Other.mov", movie}}); }, "\"Other.mov\", which it may not"},
+         "leads out of its folder", Kind::damaged},
+        {"an absolute entry", [&] { replaceArchive({{(root.path() / "y").string(), "outside"}}); }, "absolute path",
+         Kind::damaged},
+        {"a link", [&] { replaceArchive({{"TutorialVideo01.mov", "/etc/passwd", true}}); }, "is a link", Kind::damaged},
+        {"another movie's name", [&] { replaceArchive({{"Other.mov", movie}}); }, "\"Other.mov\", which it may not",
+         Kind::damaged},
         {"other names beside the movie",
          [&] {
              replaceArchive({{"TutorialVideo01.mov", movie}, {"TutorialVideo02.mov", movie}, {"CoreDataModels.sqlite", "db"},
                              {"Extra/", ""}});
          },
-         "\"TutorialVideo02.mov\", which it may not"},
-        {"no entry at all", [&] { replaceArchive({}); }, "is not a zip archive"},
-        {"a zip bomb", [&] { replaceArchive({{"TutorialVideo01.mov", std::string(16 << 20, '\0')}}); }, "more than 100 times"},
-        {"a size past the cap", [&] { declareSize(archive, 1u << 30); }, "declares 1073741824 bytes"},
-        {"no connection", [&] { online = false, connection.recheck(); }, "no internet connection"},
-        {"nothing listens", [&] { server->stop(); }, "failed"},
-        {"a stall", [&] { server->holdAfter(0); }, "stalled"},
+         "\"TutorialVideo02.mov\", which it may not", Kind::damaged},
+        {"no entry at all", [&] { replaceArchive({}); }, "is not a zip archive", Kind::damaged},
+        {"a zip bomb", [&] { replaceArchive({{"TutorialVideo01.mov", std::string(16 << 20, '\0')}}); }, "more than 100 times",
+         Kind::damaged},
+        {"a size past the cap", [&] { declareSize(archive, 1u << 30); }, "declares 1073741824 bytes", Kind::damaged},
+        {"no connection", [&] { online = false, connection.recheck(); }, "no internet connection", Kind::noConnection},
+        {"nothing listens", [&] { server->stop(); }, "failed", Kind::noConnection},
+        {"a stall", [&] { server->holdAfter(0); }, "stalled", Kind::cutOff},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -397,6 +406,7 @@ TEST_F(TutorialDownloadTest, FailuresEndWithFalseAndAReason) {
         server->release();
         ASSERT_FALSE(heard.ok.value());
         EXPECT_NE(heard.reason.find(c.reason), std::string::npos) << heard.reason;
+        EXPECT_EQ(heard.kind, c.kind);
         EXPECT_FALSE(fs::exists(folder() / "TutorialVideo01.mov"));
         EXPECT_FALSE(flag());
         EXPECT_FALSE(d->isUrlDownloaded()) << "nothing is recorded as downloaded";
@@ -431,6 +441,7 @@ TEST_F(TutorialDownloadTest, AFullDiskIsAClearErrorAndLeavesNoPartialMovie) {
         }
         ASSERT_FALSE(heard.ok.value());
         EXPECT_NE(heard.reason.find("File too large"), std::string::npos) << heard.reason;
+        EXPECT_EQ(heard.kind, net::DownloadFailureKind::diskFull);
         EXPECT_EQ(filesUnder(folder()), std::vector<std::string>{});
         EXPECT_FALSE(flag());
     }
@@ -475,6 +486,7 @@ TEST_F(TutorialDownloadTest, AnAnswerPastWhatTheArchiveMayBeEndsAndKeepsNothing)
         const Heard heard = run(*Downloader::initWithUuid("TutorialVideo01", limited));
         ASSERT_FALSE(heard.ok.value());
         EXPECT_NE(heard.reason.find(c.reason), std::string::npos) << heard.reason;
+        EXPECT_EQ(heard.kind, net::DownloadFailureKind::tooLarge);
         EXPECT_EQ(filesUnder(folder()), std::vector<std::string>{});
         EXPECT_FALSE(hasResumeData());
         EXPECT_FALSE(flag());
@@ -517,7 +529,9 @@ TEST_F(TutorialDownloadTest, AStalledTransferFailsAndResumes) {
     stepped.stallClock = stallClock;
     const auto d = Downloader::initWithUuid("TutorialVideo01", stepped);
     auto heard = std::make_shared<Heard>();
-    d->startDownload([heard](bool ok, const std::string& reason) { heard->ok = ok, heard->reason = reason; });
+    d->startDownload([heard](bool ok, const net::DownloadFailure& failure) {
+        heard->ok = ok, heard->reason = failure.detail, heard->kind = failure.kind;
+    });
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return server->dripped() > 2; }));
     stallClock->advance(29);
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return server->dripped() > 6; }));
@@ -529,6 +543,7 @@ TEST_F(TutorialDownloadTest, AStalledTransferFailsAndResumes) {
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return heard->ok.has_value(); }));
     EXPECT_FALSE(*heard->ok);
     EXPECT_NE(heard->reason.find("stalled: fewer than 1024 bytes came in 30 seconds"), std::string::npos) << heard->reason;
+    EXPECT_EQ(heard->kind, net::DownloadFailureKind::cutOff);
     const auto kept = fs::file_size(folder() / "TutorialVideo01.zip.part");
     EXPECT_GE(kept, 100u * 1024);
     EXPECT_TRUE(hasResumeData());
@@ -546,7 +561,7 @@ TEST_F(TutorialDownloadTest, QuittingDuringATransferKeepsItsResumeData) {
     server->holdAfter(100 * 1024);
     {
         const auto d = downloader();
-        d->startDownload([](bool, const std::string&) {});
+        d->startDownload([](bool, const net::DownloadFailure&) {});
         ASSERT_TRUE(core::RunLoop::runUntil([&] { return server->isHolding() && hasResumeData(); }));
         ASSERT_TRUE(d->isDownloadGoingOn());
         const auto stored = core::readJsonObject(core::UserDefaults::suite("DownloaderNewQuillon").file());
@@ -580,10 +595,11 @@ TEST_F(TutorialDownloadTest, AnArchiveForAMovieThatIsThereIsRemoved) {
 
 TEST_F(TutorialDownloadTest, WithoutAnIdentifierEveryStartAnswersFalse) {
     bool heard = true;
-    std::string reason;
-    Downloader::init()->startDownload([&](bool ok, const std::string& why) { heard = ok, reason = why; });
+    net::DownloadFailure failure;
+    Downloader::init()->startDownload([&](bool ok, const net::DownloadFailure& why) { heard = ok, failure = why; });
     EXPECT_FALSE(heard);
-    EXPECT_FALSE(reason.empty());
+    EXPECT_FALSE(failure.detail.empty());
+    EXPECT_EQ(failure.kind, net::DownloadFailureKind::notOnServer);
 }
 
 TEST_F(TutorialDownloadTest, LocationsLieInTheTutorialsFolder) {

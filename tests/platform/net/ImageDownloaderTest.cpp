@@ -105,18 +105,20 @@ TEST_F(ImageDownloaderTest, BadAnswersAreFailuresWithAReason) {
     struct Case {
         std::optional<std::string> url;
         const char* reason;
+        DownloadFailureKind kind;
     };
+    using Kind = DownloadFailureKind;
     const std::string base = server.baseURL();
     const std::vector<Case> cases = {
-        {base + "missing.png", "HTTP 404"},
-        {base + "truncated.png", "failed"},
-        {base + "cut.png", "not a picture"},
-        {base + "text.png", "not a picture"},
-        {base + "empty.png", "not a picture"},
-        {std::nullopt, "no picture location"},
-        {"ftp://127.0.0.1/a.png", "not a picture location"},
-        {base + "with blank.png", "not a picture location"},
-        {"http://127.0.0.1:1/closed.png", "failed"},
+        {base + "missing.png", "HTTP 404", Kind::notOnServer},
+        {base + "truncated.png", "failed", Kind::cutOff},
+        {base + "cut.png", "not a picture", Kind::damaged},
+        {base + "text.png", "not a picture", Kind::damaged},
+        {base + "empty.png", "not a picture", Kind::damaged},
+        {std::nullopt, "no picture location", Kind::notOnServer},
+        {"ftp://127.0.0.1/a.png", "not a picture location", Kind::notOnServer},
+        {base + "with blank.png", "not a picture location", Kind::notOnServer},
+        {"http://127.0.0.1:1/closed.png", "failed", Kind::noConnection},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url.value_or("(none)"));
@@ -124,6 +126,7 @@ TEST_F(ImageDownloaderTest, BadAnswersAreFailuresWithAReason) {
         EXPECT_FALSE(result.image);
         ASSERT_TRUE(result.error);
         EXPECT_NE(result.error->find(c.reason), std::string::npos) << *result.error;
+        EXPECT_EQ(result.failure, c.kind) << *result.error;
         if (c.url) {
             EXPECT_FALSE(downloader->isInDiskCache(*c.url));
         }
@@ -139,6 +142,7 @@ TEST_F(ImageDownloaderTest, AFailedLocationIsRetriedOnlyWhenAsked) {
     const auto remembered = load(url);
     EXPECT_FALSE(remembered.image);
     EXPECT_NE(remembered.error->find("failed before"), std::string::npos);
+    EXPECT_EQ(remembered.failure, DownloadFailureKind::notOnServer) << "as it failed then";
     EXPECT_EQ(server.requests("late.png"), 1);
 
     EXPECT_TRUE(load(url, true).image);
@@ -236,6 +240,7 @@ TEST_F(ImageDownloaderTest, AServerThatStallsPastTheTimeOutIsAFailure) {
     EXPECT_FALSE(result.image);
     ASSERT_TRUE(result.error);
     EXPECT_NE(result.error->find("Timeout"), std::string::npos) << *result.error;
+    EXPECT_EQ(result.failure, DownloadFailureKind::noConnection) << "nothing came before the time-out";
 }
 
 TEST_F(ImageDownloaderTest, FileLocationsLoadWithoutACopyOnDisk) {

@@ -101,7 +101,7 @@ void SingleTutorialViewController::playTutorial() {
         if (!weak.lock()) return;
         if (ok) return createPlayerWithURL(path);
         core::log(core::LogLevel::warning, "DownloadCheck: Download Failed: " + why.detail);
-        showDownloadFailure(why.detail, [this] { playTutorial(); });
+        showDownloadFailure(why, [this] { playTutorial(); });
     });
 }
 

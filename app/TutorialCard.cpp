@@ -1,7 +1,6 @@
 #include "app/TutorialCard.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include "foundation/DeviceWrapper.hpp"
 #include "foundation/ZVRColor.hpp"
@@ -63,6 +62,7 @@ void TutorialCard::buildCard(ui::View& card, ui::View& content) {
     downloadFailure->addTarget(this, ui::controlTouchUpInside, [this](ui::Control&, const ui::TouchEvent*) {
         auto retry = std::move(retry_);
         hideDownloadFailure();
+        retryShowing_.tapped();
         if (retry) retry();
     });
     for (const auto& view : std::vector<std::shared_ptr<ui::View>>{imgViewBackground, blurBackground, imgThumbnail, playerView,
@@ -139,18 +139,20 @@ void TutorialCard::hideActivityIndicator() {
     activityProgress->setHidden(true);
 }
 
-void TutorialCard::showDownloadFailure(const std::string& reason, std::function<void()> retry) {
-    hideActivityIndicator();
-    retry_ = std::move(retry);
-    std::string why = reason.empty() ? "The download failed" : reason;
-    why.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(why.front())));
-    if (why.back() != '.') why += '.';
-    lblDownloadFailure->setText("This video could not be downloaded.\n" + why + "\n\nTap to try again.");
-    downloadFailure->setHidden(false);
+void TutorialCard::showDownloadFailure(const net::DownloadFailure& failure, std::function<void()> retry) {
+    // Held back for a tap's spinner, the failure goes unshown when the card goes first, and
+    // `retryShowing_` with it.
+    retryShowing_.showFailure([this, why = std::string(net::sentenceFor(failure.kind)), retry = std::move(retry)] {
+        hideActivityIndicator();
+        retry_ = retry;
+        lblDownloadFailure->setText("This video could not be downloaded.\n" + why + "\n\nTap to try again.");
+        downloadFailure->setHidden(false);
+    });
 }
 
 void TutorialCard::hideDownloadFailure() {
     retry_ = nullptr;
+    retryShowing_.cancel();
     downloadFailure->setHidden(true);
 }
 

@@ -6,6 +6,8 @@
 
 #include "app/VQTutorialInfo.hpp"
 #include "app/ZVRBasePlayerView.hpp"
+#include "foundation/RetryShowing.hpp"
+#include "platform/net/DownloadFailure.hpp"
 #include "platform/net/ImageDownloader.hpp"
 #include "platform/ui/Control.hpp"
 #include "platform/ui/ImageView.hpp"
@@ -33,16 +35,18 @@ public:
     std::shared_ptr<ui::VisualEffectView> blurBackground;
     std::shared_ptr<ui::Label> txtHeader, txtDesc;
     std::shared_ptr<ui::ActivityIndicatorView> activityProgress;
-    // Over the picture once a download failed: that the video could not be downloaded, why, and
-    // that a tap tries again.
+    // Over the picture once a download failed: that the video could not be downloaded, why in a
+    // short sentence, and that a tap tries again.
     std::shared_ptr<ui::Control> downloadFailure;
     std::shared_ptr<ui::Label> lblDownloadFailure;
 
     bool isActivityIndicatorShown() const { return !activityProgress->isHidden(); }
     void showActivityIndicator();
     void hideActivityIndicator();
-    // The reason as the download gave it; a tap on it hides it and runs `retry`.
-    void showDownloadFailure(const std::string& reason, std::function<void()> retry);
+    // The sentence for the failure's kind, in place of the spinner; a tap on it hides it and runs
+    // `retry`, and the spinner `retry` shows stays in sight a moment however soon it fails again.
+    void showDownloadFailure(const net::DownloadFailure& failure, std::function<void()> retry);
+    // Also a failure still held back for the spinner after a tap is not shown.
     void hideDownloadFailure();
     bool isDownloadFailureShown() const { return !downloadFailure->isHidden(); }
 
@@ -68,6 +72,7 @@ private:
 
     net::ImageDownloadTarget thumbnailLoad_;
     std::function<void()> retry_;
+    RetryShowing retryShowing_;
 };
 
 }  // namespace pellix

@@ -212,18 +212,18 @@ void VQTutorialColView::downloadThenPlay(const ui::IndexPath& indexPath, Downloa
         auto list = weak.lock();
         if (!list) return;
         auto cell = list->card(indexPath.item);
-        if (cell) cell->hideActivityIndicator();
         if (!ok) {
             core::log(core::LogLevel::warning, "DownloadCheck: Download Failed: " + failure.detail);
             // The card says why; a tap on it, the connection or the app coming back tries again.
             if (cell)
-                cell->showDownloadFailure(failure.detail, [weak, indexPath] {
+                cell->showDownloadFailure(failure, [weak, indexPath] {
                     auto list = weak.lock();
                     const auto info = list ? list->getTutorialInfoForIndex(static_cast<std::size_t>(indexPath.item)) : nullptr;
                     if (info && info->videoDownloader) list->downloadThenPlay(indexPath, *info->videoDownloader);
                 });
             return;
         }
+        if (cell) cell->hideActivityIndicator();
         list->setPlayerFor(indexPath);
         core::log("DownloadCheck: Download Done");
     });

@@ -1,5 +1,6 @@
 #include "platform/core/Console.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -66,10 +67,12 @@ std::vector<std::string> ConsoleCapture::lines() const {
     return capturedLines();
 }
 
-bool ConsoleCapture::contains(std::string_view fragment) const {
-    for (const auto& line : lines())
-        if (line.find(fragment) != std::string::npos) return true;
-    return false;
+bool ConsoleCapture::contains(std::string_view fragment) const { return count(fragment) > 0; }
+
+int ConsoleCapture::count(std::string_view fragment) const {
+    const auto all = lines();
+    const auto holds = [&](const std::string& line) { return line.find(fragment) != std::string::npos; };
+    return static_cast<int>(std::count_if(all.begin(), all.end(), holds));
 }
 
 }  // namespace pellix::core

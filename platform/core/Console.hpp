@@ -33,6 +33,8 @@ public:
 
     std::vector<std::string> lines() const;
     bool contains(std::string_view fragment) const;
+    // How many lines hold the fragment.
+    int count(std::string_view fragment) const;
 };
 
 }  // namespace pellix::core

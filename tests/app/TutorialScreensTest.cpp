@@ -13,6 +13,7 @@
 #include "app/VQTutorialRouter.hpp"
 #include "app/VQTutorialViewController.hpp"
 #include "foundation/AppStoryboard.hpp"
+#include "foundation/RetryShowing.hpp"
 #include "platform/core/UserDefaults.hpp"
 #include "content/UnZipper.hpp"
 #include "platform/cloud/LocationAllowList.hpp"
@@ -263,8 +264,10 @@ TEST_F(TutorialScreensTest, AFailedDownloadStopsTheSpinner) {
 }
 
 // The reasons a download fails, each said on the centred card over its picture in place of the
-// spinner; a tap on the card, once the fault is mended, downloads the movie and plays it.
+// spinner, in a sentence a user understands, the details on the console; a tap on the card, once
+// the fault is mended, downloads the movie and plays it.
 TEST_F(TutorialScreensTest, AFailedDownloadSaysWhyOnTheCardAndATapTriesAgain) {
+    core::ConsoleCapture console;
     // The Heal tutorial's archive, served from a folder of this test's own.
     const fs::path archive = root.path() / "served/TutorialVideos/TutorialVideo03.zip";
     fs::create_directories(archive.parent_path());
@@ -276,6 +279,8 @@ TEST_F(TutorialScreensTest, AFailedDownloadSaysWhyOnTheCardAndATapTriesAgain) {
     }
     test::ArchiveServer server(root.path() / "served");
     test::ScopedContentServer served(server.baseURL());
+    const std::string unreachable = [&] { return test::ArchiveServer(root.path()).baseURL(); }();  // stopped as it goes
+    std::unique_ptr<test::ScopedContentServer> elsewhere;
     const auto heal = VQTutorialManager::sharedInstance().getTutorialInfo()->at(2);
     const auto useDownloader = [&](std::optional<std::uint64_t> maximumBytes) {
         Downloader::Settings settings;
@@ -288,15 +293,28 @@ TEST_F(TutorialScreensTest, AFailedDownloadSaysWhyOnTheCardAndATapTriesAgain) {
     struct Case {
         const char* name;
         std::function<void()> arrange, mend;
-        const char* why;
+        const char* sentence;
+        std::string detail;  // on the console
     };
     const Case cases[] = {
-        {"http-error", [&] { server.answerWith(404); }, [&] { server.answerWith(200); }, "HTTP 404"},
-        {"past-its-cap", [&] { useDownloader(4096); }, [&] { useDownloader(std::nullopt); }, "more than"},
+        {"no-connection",
+         [&] {
+             elsewhere = std::make_unique<test::ScopedContentServer>(unreachable);
+             useDownloader(std::nullopt);
+         },
+         [&] {
+             elsewhere.reset();
+             useDownloader(std::nullopt);
+         },
+         "No connection to the server.", unreachable + "TutorialVideos/TutorialVideo03.zip failed"},
+        {"http-error", [&] { server.answerWith(404); }, [&] { server.answerWith(200); }, "It is not on the server.",
+         "HTTP 404"},
+        {"past-its-cap", [&] { useDownloader(4096); }, [&] { useDownloader(std::nullopt); },
+         "The file on the server is too large.", "more than"},
         {"full-disk", [&] { fullDisk = std::make_unique<test::ScopedFileSizeLimit>(16 * 1024); }, [&] { fullDisk.reset(); },
-         "File too large"},
+         "There is not enough room on the disk.", "File too large"},
         {"not-an-archive", [&] { writeArchive("<html><body>Moved</body></html>"); }, [&] { writeArchive(whole); },
-         "is not a zip archive"},
+         "The server sent a damaged file.", "is not a zip archive"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,10 +331,9 @@ TEST_F(TutorialScreensTest, AFailedDownloadSaysWhyOnTheCardAndATapTriesAgain) {
         const img::Bitmap frame = host->renderFrame(1);
         ASSERT_TRUE(img::Image::make(img::Bitmap(frame))->writePNG(test::outputPath(std::string("tutorial_failed_") + c.name + ".png")));
         EXPECT_FALSE(card->isActivityIndicatorShown());
-        const std::string said = card->lblDownloadFailure->text();
-        EXPECT_TRUE(said.starts_with("This video could not be downloaded")) << said;
-        EXPECT_NE(said.find(c.why), std::string::npos) << said;
-        EXPECT_NE(said.find("Tap to try again."), std::string::npos) << said;
+        EXPECT_EQ(card->lblDownloadFailure->text(),
+                  std::string("This video could not be downloaded.\n") + c.sentence + "\n\nTap to try again.");
+        EXPECT_TRUE(console.contains(c.detail)) << "the details are not on the console";
         // What the user reads lies over the card's picture, in sight.
         const core::Rect2D text = card->lblDownloadFailure->convertRectTo(card->lblDownloadFailure->bounds(), nullptr);
         const core::Rect2D picture = card->imgThumbnail->convertRectTo(card->imgThumbnail->bounds(), nullptr);
@@ -333,6 +350,56 @@ TEST_F(TutorialScreensTest, AFailedDownloadSaysWhyOnTheCardAndATapTriesAgain) {
         host->advance(0.5);
         fs::remove(UnZipper::getUnzipDestinationWithUuid("TutorialVideo03"));
     }
+}
+
+// A tap on a card that says why its video did not come shows the spinner in place of the sentence
+// until the server answers, however long it holds the answer, and a moment at least when the
+// failure comes straight back, so that the try is seen.
+TEST_F(TutorialScreensTest, ATappedFailedCardShowsItIsTryingUntilTheAnswerComes) {
+    core::ConsoleCapture console;
+    content.server->answerWith(404);
+    auto screen = openList(std::string("Heal"));
+    host->advance(0.1);
+    auto card = std::static_pointer_cast<VQTutorialColViewCell>(screen->colViewTutorial->cellForItem({0, 2}));
+    ASSERT_TRUE(card);
+    // Each answer reaches the card with its details on the console.
+    const auto answers = [&] { return console.count("DownloadCheck: Download Failed: the server answered HTTP 404"); };
+    // The list opened asks for the centred card's video once or, when the first answer comes
+    // between its two looks at the middle, twice: all that is over once no download goes on and
+    // every one the server was asked for has answered the card.
+    const auto& heal = *screen->colViewTutorial->getTutorialInfoForIndex(2)->videoDownloader;
+    ASSERT_TRUE(core::RunLoop::runUntil([&] {
+        return !heal.isDownloadGoingOn() && card->isDownloadFailureShown() &&
+               answers() >= static_cast<int>(content.server->paths().size());
+    }));
+    const std::string said = "This video could not be downloaded.\nIt is not on the server.\n\nTap to try again.";
+    EXPECT_EQ(card->lblDownloadFailure->text(), said);
+    const int first = answers();
+    const std::size_t asked = content.server->paths().size();
+    EXPECT_GE(first, 1);
+    const core::Rect2D text = card->lblDownloadFailure->convertRectTo(card->lblDownloadFailure->bounds(), nullptr);
+    const auto trying = [&] { return card->isActivityIndicatorShown() && !card->isDownloadFailureShown(); };
+
+    content.server->holdAfter(0);
+    host->tap({text.midX(), text.midY()});
+    EXPECT_TRUE(trying()) << "the tap shows no try";
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return content.server->paths().size() == asked + 1; }));
+    host->advance(2 * RetryShowing::minimumSeconds);
+    EXPECT_TRUE(trying()) << "no answer yet";
+    content.server->release();
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return card->isDownloadFailureShown(); }));
+    EXPECT_FALSE(card->isActivityIndicatorShown());
+    EXPECT_EQ(answers(), first + 1);
+
+    host->tap({text.midX(), text.midY()});
+    EXPECT_TRUE(trying());
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return answers() == first + 2; }));
+    EXPECT_TRUE(trying()) << "a failure straight back hides the try";
+    host->advance(RetryShowing::minimumSeconds);
+    EXPECT_TRUE(card->isDownloadFailureShown());
+    EXPECT_FALSE(card->isActivityIndicatorShown());
+    EXPECT_EQ(card->lblDownloadFailure->text(), said);
+    EXPECT_EQ(content.server->paths().size(), asked + 2);
 }
 
 // A card whose download failed keeps saying why while it stays in the middle, however many small
@@ -387,6 +454,7 @@ TEST_F(TutorialScreensTest, AFailedCardAsksAgainWhenTappedOrCentredAnewNotAtEach
 
     const core::Rect2D text = heal->lblDownloadFailure->convertRectTo(heal->lblDownloadFailure->bounds(), nullptr);
     host->tap({text.midX(), text.midY()});
+    host->advance(RetryShowing::minimumSeconds);  // the failure coming back waits for the spinner to be seen
     settle();
     EXPECT_EQ(asked(), 2) << "a tap asks again";
     ASSERT_TRUE(heal->isDownloadFailureShown());
@@ -679,17 +747,19 @@ TEST_F(SingleTutorialTest, AFailedDownloadStopsTheSpinner) {
     EXPECT_FALSE(fs::exists(UnZipper::getUnzipDestinationWithUuid("TutorialVideo09")));
 }
 
-// The single card says why its movie did not come, and goes on saying it under the wheel; a tap
-// on it tries again.
+// The single card says why its movie did not come, in a sentence (the details on the console),
+// and goes on saying it under the wheel; a tap on it tries again, the spinner showing until the
+// answer and a moment at least.
 TEST_F(SingleTutorialTest, AFailedDownloadSaysWhyOnTheCardAndATapTriesAgain) {
+    core::ConsoleCapture console;
     content.server->answerWith(503);
     auto screen = showSingle("Nose");
     ASSERT_TRUE(screen && screen->tutorialInfo);
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return screen->isDownloadFailureShown(); }));
     EXPECT_FALSE(screen->isActivityIndicatorShown());
-    const std::string said = screen->lblDownloadFailure->text();
-    EXPECT_TRUE(said.starts_with("This video could not be downloaded")) << said;
-    EXPECT_NE(said.find("HTTP 503"), std::string::npos) << said;
+    EXPECT_EQ(screen->lblDownloadFailure->text(),
+              "This video could not be downloaded.\nThe server could not send it.\n\nTap to try again.");
+    EXPECT_TRUE(console.contains("HTTP 503 for " + content.server->baseURL() + "TutorialVideos/TutorialVideo09.zip"));
     host->advance(0.5);
     ASSERT_TRUE(img::Image::make(host->renderFrame(1))->writePNG(test::outputPath("single_tutorial_failed.png")));
 
@@ -701,11 +771,22 @@ TEST_F(SingleTutorialTest, AFailedDownloadSaysWhyOnTheCardAndATapTriesAgain) {
     EXPECT_TRUE(screen->isDownloadFailureShown()) << "the wheel over the card hid why";
     EXPECT_EQ(content.server->paths().size(), 1u) << "the wheel over the card asked again";
 
+    const auto answers = [&] { return console.count("DownloadCheck: Download Failed"); };
+    const int before = answers();
+    host->tap({text.midX(), text.midY()});
+    EXPECT_FALSE(screen->isDownloadFailureShown());
+    EXPECT_TRUE(screen->isActivityIndicatorShown()) << "the card shows it is trying";
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return answers() > before; }));
+    EXPECT_TRUE(screen->isActivityIndicatorShown()) << "a failure straight back hides the try";
+    host->advance(RetryShowing::minimumSeconds);
+    EXPECT_TRUE(screen->isDownloadFailureShown());
+    EXPECT_FALSE(screen->isActivityIndicatorShown());
+
     content.server->answerWith(200);
     host->tap({text.midX(), text.midY()});
     EXPECT_FALSE(screen->isDownloadFailureShown());
-    ASSERT_TRUE(core::RunLoop::runUntil([&] { return screen->playerView->isPlayerActive; })) << "the second try plays";
-    EXPECT_EQ(content.server->paths().size(), 2u);
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return screen->playerView->isPlayerActive; })) << "the next try plays";
+    EXPECT_EQ(content.server->paths().size(), 3u);
     EXPECT_TRUE(fs::exists(UnZipper::getUnzipDestinationWithUuid("TutorialVideo09")));
 }
 

@@ -81,6 +81,9 @@ endwhile()
 # drag its brush with the host's pointer as well as with fingers.
 target_link_libraries(test_face PRIVATE pellix_effects pellix_platform_host)
 
+# The artwork browser's tests click through the host's pointer.
+target_link_libraries(test_panels PRIVATE pellix_platform_host)
+
 # The canvas host's tests draw its screens through the hosts, and show it in a window under X.
 target_link_libraries(test_canvas PRIVATE pellix_platform_host)
 target_sources(test_canvas PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/host/VirtualDisplay.cpp)

@@ -14,9 +14,12 @@ ArtWorkCollectionViewCell::ArtWorkCollectionViewCell(core::Rect2D frame) : ui::C
     imgView = std::make_shared<ui::ImageView>(contentView().bounds(), nullptr);
     imgView->setAutoresizingMask(ui::autoresizingFlexibleWidth | ui::autoresizingFlexibleHeight);
     contentView().addSubview(imgView);
-    failureLabel_ = std::make_shared<ui::Label>(contentView().bounds(), "Tap to retry");
+    // Within a margin, so that the lines of why stay clear of the rounded corners.
+    failureLabel_ = std::make_shared<ui::Label>(contentView().bounds().insetBy(8, 8), "");
     failureLabel_->setAutoresizingMask(ui::autoresizingFlexibleWidth | ui::autoresizingFlexibleHeight);
     failureLabel_->setTextAlignment(ui::TextAlignment::center);
+    failureLabel_->setNumberOfLines(0);
+    failureLabel_->setLineBreakMode(ui::LineBreakMode::wordWrap);
     failureLabel_->setFont(ui::Font::systemFont(12));
     failureLabel_->setTextColor(ui::Color::gray(0.3));
     failureLabel_->setHidden(true);
@@ -34,20 +37,33 @@ void ArtWorkCollectionViewCell::awakeFromNib() {
 void ArtWorkCollectionViewCell::layoutSubviews() { CellActivityIndicator::layout(*indicator_, contentView().bounds()); }
 
 void ArtWorkCollectionViewCell::showActivityIndicator() {
+    retryShowing_.cancel();
     failureLabel_->setHidden(true);
     CellActivityIndicator::show(*this, true);
 }
 
 void ArtWorkCollectionViewCell::hideActivityIndicator() { CellActivityIndicator::show(*this, false); }
 
-void ArtWorkCollectionViewCell::showLoadFailure() {
-    hideActivityIndicator();
-    failureLabel_->setHidden(false);
+void ArtWorkCollectionViewCell::showTryingAgain() {
+    showActivityIndicator();
+    retryShowing_.tapped();
+}
+
+void ArtWorkCollectionViewCell::showLoadFailure(const std::string& why, bool retryable) {
+    // Held back after a tap, the failure goes unshown when the cell goes first, and
+    // `retryShowing_` with it.
+    retryShowing_.showFailure([this, text = retryable ? why + "\nTap to retry" : why, retryable] {
+        hideActivityIndicator();
+        failureLabel_->setText(text);
+        offersRetry_ = retryable;
+        failureLabel_->setHidden(false);
+    });
 }
 
 void ArtWorkCollectionViewCell::prepareForReuse() {
     imgView->setImage(nullptr);
     hideActivityIndicator();
+    retryShowing_.cancel();
     failureLabel_->setHidden(true);
     presentingImageUrl.clear();
 }

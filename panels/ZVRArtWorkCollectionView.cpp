@@ -4,6 +4,7 @@
 
 #include "foundation/SpaceChecker.hpp"
 #include "panels/ArtWorkCollectionViewCell.hpp"
+#include "platform/core/Console.hpp"
 #include "platform/ui/CollectionViewFlowLayout.hpp"
 #include "platform/ui/Screen.hpp"
 
@@ -62,11 +63,17 @@ std::shared_ptr<ui::CollectionViewCell> ZVRArtWorkCollectionView::cellForItem(ui
 
 void ZVRArtWorkCollectionView::willDisplayCell(ui::CollectionView&, ui::CollectionViewCell& shownCell,
                                                const ui::IndexPath& indexPath) {
-    if (!startDownloading || !customDelegate) return;
-    auto& cell = static_cast<ArtWorkCollectionViewCell&>(shownCell);
+    if (startDownloading) loadPicture(static_cast<ArtWorkCollectionViewCell&>(shownCell), indexPath);
+}
+
+void ZVRArtWorkCollectionView::loadPicture(ArtWorkCollectionViewCell& cell, const ui::IndexPath& indexPath) {
+    if (!customDelegate) return;
     const std::optional<std::string> location = customDelegate->getArtworkImageURLofCategory(intCatagoryNo, indexPath.item);
     if (!location) {
-        cell.showLoadFailure();
+        core::log(core::LogLevel::warning, "ZVRArtWorkCollectionView:: picture " + std::to_string(indexPath.item) +
+                                               " of pack " + std::to_string(intCatagoryNo) + " has no allowed location");
+        // Asking again would meet the same location: there is nothing a tap could try.
+        cell.showLoadFailure(net::sentenceFor(net::DownloadFailureKind::notOnServer), false);
         return;
     }
     cell.showActivityIndicator();
@@ -82,7 +89,9 @@ void ZVRArtWorkCollectionView::willDisplayCell(ui::CollectionView&, ui::Collecti
             // A cell reused for another picture meanwhile is left alone.
             if (!cell || cell->presentingImageUrl != location) return;
             if (!result.image) {
-                cell->showLoadFailure();
+                core::log(core::LogLevel::warning,
+                          "ZVRArtWorkCollectionView:: " + result.error.value_or("no picture at " + location));
+                cell->showLoadFailure(net::sentenceFor(result.failure), true);
                 return;
             }
             cell->hideActivityIndicator();
@@ -99,6 +108,14 @@ void ZVRArtWorkCollectionView::didEndDisplayingCell(ui::CollectionView&, ui::Col
 }
 
 void ZVRArtWorkCollectionView::didSelectItem(ui::CollectionView&, const ui::IndexPath& indexPath) {
+    // A cell that says why it has no picture takes the tap for itself: there is no sticker to place.
+    const auto cell = std::static_pointer_cast<ArtWorkCollectionViewCell>(cellForItem(indexPath));
+    if (cell && cell->isShowingLoadFailure()) {
+        if (!cell->offersRetry()) return;
+        cell->showTryingAgain();
+        loadPicture(*cell, indexPath);
+        return;
+    }
     if (customDelegate) customDelegate->artworkSelected(indexPath.item, intCatagoryNo);
 }
 

@@ -12,6 +12,8 @@
 
 namespace pellix::accessories {
 
+class ArtWorkCollectionViewCell;
+
 // What a pack's grid asks of the browser it shows in.
 class ArtWorkCollectionViewDelagate {
 public:
@@ -24,8 +26,9 @@ public:
 
 // The grid of one accessory pack's pictures: square cells in columns (four on a tablet, two
 // elsewhere), each loading its picture while it is shown, but only while the grid may download
-// (its pack is the one selected). A load that fails leaves the cell saying so; when the network
-// comes back the grid loads again. Main thread only.
+// (its pack is the one selected). A load that fails leaves the cell saying why; a tap on it then
+// loads the picture again rather than choosing it, and when the network comes back the grid loads
+// again. Main thread only.
 class ZVRArtWorkCollectionView : public ui::CollectionView,
                                  public ui::CollectionViewDataSource,
                                  public ui::CollectionViewDelegate {
@@ -61,6 +64,8 @@ public:
 
 private:
     void setUp();
+    // Loads the cell's picture (the spinner meanwhile), or says why it cannot be had.
+    void loadPicture(ArtWorkCollectionViewCell& cell, const ui::IndexPath& indexPath);
     void dropOperations();
 
     net::ZVRInternetConnection& connection_;

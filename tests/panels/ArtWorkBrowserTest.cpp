@@ -1,6 +1,6 @@
 // The artwork browser against a content server and a database served over HTTP by the test: pages
 // and tabs per pack, which grid loads, swipes and tab presses, choosing a picture, no connection,
-// pictures that fail, and pack folders that would lead elsewhere.
+// pictures that fail and a click that loads them again, and pack folders that would lead elsewhere.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,10 +9,12 @@
 
 #include "content/AccessoryFirebaseDatamanager.hpp"
 #include "foundation/LoadingHud.hpp"
+#include "foundation/RetryShowing.hpp"
 #include "panels/ArtWorkCollectionViewCell.hpp"
 #include "panels/ZVRArtWorkViewController.hpp"
 #include "platform/core/Bundle.hpp"
 #include "platform/core/Console.hpp"
+#include "platform/host/PointerInput.hpp"
 #include "platform/ui/Compositor.hpp"
 #include "platform/ui/NavigationController.hpp"
 #include "tests/platform/cloud/JsonDocumentServer.hpp"
@@ -73,6 +75,7 @@ protected:
     std::shared_ptr<ui::ViewController> editor = std::make_shared<ui::ViewController>();
     std::shared_ptr<Chosen> chosen = std::make_shared<Chosen>();
     std::shared_ptr<ZVRArtWorkViewController> browser;
+    host::PointerInput pointer{*window};
 
     void SetUp() override {
         ASSERT_FALSE(serverTree().empty()) << "the generated content tree is missing";
@@ -108,6 +111,11 @@ protected:
         }
     }
     void settle() { settleUntil([] { return false; }, 0.2); }
+    // A click at a point of the window, as the desktop host passes the mouse on.
+    void click(core::Point2D at) {
+        pointer.press(at, core::Clock::current().now());
+        pointer.release(at, core::Clock::current().now());
+    }
 
     ZVRArtWorkCollectionView& grid(std::size_t pack) { return *browser->arrViews.at(pack); }
     std::vector<std::shared_ptr<ArtWorkCollectionViewCell>> cells(std::size_t pack) {
@@ -291,6 +299,49 @@ TEST_F(ArtWorkBrowser, AFailedPictureSaysSoAndLoadsWhenTheNetworkComesBack) {
     ASSERT_TRUE(settleUntil([&] { return answered; }));
 }
 
+// A picture that failed says why in a sentence, the details on the console. A click on it asks the
+// server again and never chooses it: its spinner turns until the answer comes, and a moment at
+// least, so that a failure coming straight back is seen to have been tried.
+TEST_F(ArtWorkBrowser, AClickOnAFailedPictureLoadsItAgainAndNeverChoosesIt) {
+    const std::string path = "Accessories/sunglasses/1.png";
+    contentServer.setFault(path, PictureServer::Fault::notFound);
+    open();
+    const auto cell = [&] { return std::static_pointer_cast<ArtWorkCollectionViewCell>(grid(0).cellForItem({0, 1})); };
+    ASSERT_TRUE(settleUntil([&] { return cell() && cell()->isShowingLoadFailure(); }));
+    EXPECT_EQ(cell()->loadFailureText(), "It is not on the server.\nTap to retry");
+    const auto failuresSaid = [&] { return console.count(path + " answered HTTP 404"); };
+    const int said = failuresSaid();
+    const int asked = contentServer.requests(path);
+    EXPECT_GE(said, 1) << "the details go to the console";
+    writeScreen("panels_artwork_failed_picture.png");
+
+    click(centreInWindow(*cell()));
+    EXPECT_TRUE(cell()->indicator().isAnimating()) << "the cell shows it is trying";
+    EXPECT_FALSE(cell()->isShowingLoadFailure());
+    EXPECT_FALSE(LoadingHud::sharedEXT()->isShown()) << "the click chose the picture";
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return failuresSaid() == said + 1; })) << "the server was not asked again";
+    EXPECT_TRUE(cell()->indicator().isAnimating()) << "a failure straight back hides the try";
+    core::RunLoop::runFor(RetryShowing::minimumSeconds);
+    EXPECT_TRUE(cell()->isShowingLoadFailure());
+    EXPECT_FALSE(cell()->indicator().isAnimating());
+    EXPECT_EQ(contentServer.requests(path), asked + 1);
+
+    // Held by the server, the try goes on past that moment, until the picture comes.
+    contentServer.setFault(path, PictureServer::Fault::stall);
+    click(centreInWindow(*cell()));
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return contentServer.requests(path) == asked + 2; }));
+    core::RunLoop::runFor(2 * RetryShowing::minimumSeconds);
+    EXPECT_TRUE(cell()->indicator().isAnimating());
+    EXPECT_FALSE(cell()->isShowingLoadFailure());
+    contentServer.releaseStalled();
+    ASSERT_TRUE(settleUntil([&] { return cell()->imgView->image() != nullptr; }));
+    EXPECT_FALSE(cell()->indicator().isAnimating());
+    EXPECT_TRUE(chosen->pictures.empty()) << "a click on a failed picture placed it";
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_FALSE(LoadingHud::sharedEXT()->isShown());
+    EXPECT_EQ(editor->presentedViewController(), browser);
+}
+
 TEST_F(ArtWorkBrowser, SwitchingPacksStopsOnlyTheBrowsersOwnLoads) {
     // A load of the editor's own, held back by the server, while the user switches packs.
     contentServer.setFault("Accessories/party/5.png", PictureServer::Fault::stall);
@@ -306,6 +357,8 @@ TEST_F(ArtWorkBrowser, SwitchingPacksStopsOnlyTheBrowsersOwnLoads) {
     EXPECT_FALSE(operation->isCancelled());
 }
 
+// Their cells say the picture is not on the server and offer nothing a click could try: a click
+// on one does nothing.
 TEST_F(ArtWorkBrowser, PackFoldersThatWouldLeadElsewhereLoadNothing) {
     databaseServer.setDocument(DatabaseValue{{"Accessories", DatabaseValue::array({pack("../../etc", "Escape", 0, 4),
                                                                                    pack("/etc", "Absolute", 1, 2)})}});
@@ -314,6 +367,12 @@ TEST_F(ArtWorkBrowser, PackFoldersThatWouldLeadElsewhereLoadNothing) {
         const auto shown = cells(0);
         return !shown.empty() && std::all_of(shown.begin(), shown.end(), [](const auto& c) { return c->isShowingLoadFailure(); });
     }));
+    const auto blocked = std::static_pointer_cast<ArtWorkCollectionViewCell>(grid(0).cellForItem({0, 0}));
+    EXPECT_EQ(blocked->loadFailureText(), "It is not on the server.");
+    EXPECT_TRUE(console.contains("picture 0 of pack 0 has no allowed location"));
+    click(centreInWindow(*blocked));
+    EXPECT_TRUE(blocked->isShowingLoadFailure());
+    EXPECT_FALSE(blocked->indicator().isAnimating());
     browser->artworkSelected(0, 0);
     browser->artworkSelected(0, 1);
     settle();

@@ -110,7 +110,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    void settle() { settleUntil([] { return false; }, 0.2); }
     // A click at a point of the window, as the desktop host passes the mouse on.
     void click(core::Point2D at) {
         pointer.press(at, core::Clock::current().now());
@@ -204,8 +203,7 @@ TEST_F(ArtWorkBrowser, InsideANavigationStackTheDelegateHearsAtOnceAndTheScreenS
     EXPECT_EQ(LoadingHud::sharedEXT()->label().text(), "Downloading...");
     ASSERT_TRUE(settleUntil([&] { return !chosen->pictures.empty(); }));
     EXPECT_EQ(navigation->topViewController(), browser.get());
-    settle();
-    EXPECT_FALSE(LoadingHud::sharedEXT()->isShown());
+    EXPECT_TRUE(settleUntil([] { return !LoadingHud::sharedEXT()->isShown(); })) << "the progress goes with the answer";
 }
 
 TEST_F(ArtWorkBrowser, ThePromotedPackOpensWithoutAnimationAndAnUnknownTitleOpensTheFirst) {
@@ -214,7 +212,7 @@ TEST_F(ArtWorkBrowser, ThePromotedPackOpensWithoutAnimationAndAnUnknownTitleOpen
     EXPECT_EQ(browser->scViewArtworksContainer->contentOffset().x, 2 * browser->scViewArtworksContainer->frame().width());
     EXPECT_TRUE(grid(2).startDownloading);
     editor->dismiss(false);
-    settle();
+    ASSERT_TRUE(settleUntil([&] { return editor->presentedViewController() == nullptr; }));
     open("No such pack");
     EXPECT_EQ(selectedTab(), 0);
     EXPECT_EQ(browser->scViewArtworksContainer->contentOffset().x, 0);
@@ -231,7 +229,7 @@ TEST_F(ArtWorkBrowser, TheBrowserShownTurnsToTheCategoryOfALaterPromotion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.category.value_or("(none)"));
         browser->showCategory(c.category);
-        settle();
+        EXPECT_TRUE(settleUntil([&] { return browser->scViewArtworksContainer->contentOffset().x == c.pack * page; }));
         EXPECT_EQ(selectedTab(), c.pack);
         EXPECT_EQ(browser->iSelectedCategory, c.pack);
         EXPECT_EQ(browser->scViewArtworksContainer->contentOffset().x, c.pack * page);
@@ -247,7 +245,10 @@ TEST_F(ArtWorkBrowser, WithoutPacksItSaysNoInternetUntilTheyArrive) {
     later.setRefreshInterval(1);
     browser = ZVRArtWorkViewController::artWorkController({later, &downloader, &connection, &locations});
     editor->present(browser, false);
-    settle();
+    // A read asked after the browser's is answered after it: by then the browser has heard nothing.
+    bool answered = false;
+    later.reference().child("Accessories").getData([&](auto, auto) { answered = true; });
+    ASSERT_TRUE(settleUntil([&] { return answered; }));
     ASSERT_TRUE(browser->arrViews.empty());
     std::vector<std::string> texts;
     for (const auto& page : browser->scViewArtworksContainer->subviews())
@@ -373,9 +374,9 @@ TEST_F(ArtWorkBrowser, PackFoldersThatWouldLeadElsewhereLoadNothing) {
     click(centreInWindow(*blocked));
     EXPECT_TRUE(blocked->isShowingLoadFailure());
     EXPECT_FALSE(blocked->indicator().isAnimating());
+    // Answered as they are asked, with no load begun that could answer later.
     browser->artworkSelected(0, 0);
     browser->artworkSelected(0, 1);
-    settle();
     EXPECT_TRUE(chosen->pictures.empty());
     EXPECT_FALSE(LoadingHud::sharedEXT()->isShown());
     EXPECT_EQ(downloader.runningTransfers(), 0) << "nothing was asked of any server";
@@ -384,7 +385,7 @@ TEST_F(ArtWorkBrowser, PackFoldersThatWouldLeadElsewhereLoadNothing) {
 TEST_F(ArtWorkBrowser, TheCloseButtonTellsTheDelegateAndEndsWithoutAPicture) {
     open();
     ui::test::Finger(*window).tap(centreInWindow(*browser->btnClose));
-    settle();
+    ASSERT_TRUE(settleUntil([&] { return editor->presentedViewController() == nullptr; }));
     EXPECT_EQ(chosen->closes, 1);
     EXPECT_TRUE(chosen->pictures.empty());
     EXPECT_EQ(editor->presentedViewController(), nullptr);

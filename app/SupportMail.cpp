@@ -65,6 +65,8 @@ void offerToSave(const std::shared_ptr<media::MailComposer>& composer, const std
                               media::MailDestination::outbox);
                       }});
     offer->modalPresentationStyle = ui::ModalPresentationStyle::overCurrentContext;
+    // Closed without an answer (by a newer link, or with the screen under it), the offer is settled too.
+    offer->closedUnanswered = done;
     screen->present(offer, true);
     shown();
     // A screen that already shows something takes no offer, and no answer will come.

@@ -37,8 +37,9 @@ public:
     // Opens the message in the mail program for the user to write and send. Without one, or when it
     // fails, asks over the screen whether to save it in the outbox ("Cancel" or "Save") and, saved,
     // says where: nothing is written unless the user says so. `done` runs on the main queue once,
-    // when the mail program took the message or the user has answered (or there was no screen to ask on);
-    // `shown` once before it, when the mail program took the message or the offer is on the screen.
+    // when the mail program took the message, the user has answered or the offer was closed
+    // unanswered (or there was no screen to ask on); `shown` once before it, when the mail program
+    // took the message or the offer is on the screen.
     static void openForUser(const std::shared_ptr<media::MailComposer>& composer,
                             const std::weak_ptr<ui::ViewController>& screen, std::function<void()> done = {},
                             std::function<void()> shown = {});

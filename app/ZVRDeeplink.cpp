@@ -137,7 +137,7 @@ void ZVRDeeplink::requstingPermissionForPushNotification() {
 }
 
 void ZVRDeeplink::showContactUs() {
-    if (!mailUnderway_.expired()) {
+    if (mailUnderway_) {
         core::log(core::LogLevel::warning,
                   "ZVRDeeplink: the support mail of an earlier link is not settled yet; this link opens nothing");
         return;
@@ -157,11 +157,10 @@ void ZVRDeeplink::showContactUs() {
     contactus = composer;
     // A link only opens the mail for the user to write: the mail program's, or else the offer to
     // save it. Nothing is written unless the user says so.
-    // The mark lives as long as what may still come of this mail: the hand-over to the mail
-    // program, and the offer to save it while that offer stands.
-    const auto underway = std::make_shared<bool>(true);
-    mailUnderway_ = underway;
-    SupportMail::openForUser(composer, rootViewController, [underway] {});
+    // The mark goes on the main queue once the mail is settled (taken by the mail program, its offer
+    // answered or closed), whatever another thread still holds of it.
+    mailUnderway_ = true;
+    SupportMail::openForUser(composer, rootViewController, [this] { mailUnderway_ = false; });
 }
 
 void ZVRDeeplink::openRateUsPage() { Rateus::sharedInstance().openRateUsPage(rootViewController.get()); }

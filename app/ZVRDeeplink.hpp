@@ -64,7 +64,7 @@ private:
     std::weak_ptr<ui::ViewController> linkScreen_;
     // Set while the last support mail is not settled: one at a time, so that links coming faster
     // than the mail program opens never queue up messages, each with its picture.
-    std::weak_ptr<const bool> mailUnderway_;
+    bool mailUnderway_ = false;
 };
 
 }  // namespace pellix

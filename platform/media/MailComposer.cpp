@@ -62,7 +62,7 @@ bool MailComposer::isComponentEnabled() const {
 }
 
 void MailComposer::presentOn(Completion completion, MailDestination destination) {
-    core::DispatchQueue::named("pellix.mail").async([composer = *this, completion = std::move(completion), destination] {
+    core::DispatchQueue::named(queueLabel).async([composer = *this, completion = std::move(completion), destination] {
         const MailDelivery delivery = composer.deliver(destination);
         switch (delivery.way) {
             case MailDelivery::Way::mailClient:

@@ -33,6 +33,8 @@ struct MailDelivery {
 class MailComposer {
 public:
     using Completion = std::function<void(const MailDelivery&)>;
+    // The queue that hands messages over.
+    static constexpr const char* queueLabel = "pellix.mail";
 
     explicit MailComposer(ContactUsContent content, MailRoute route = MailRoute::desktop());
 

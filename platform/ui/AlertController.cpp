@@ -144,6 +144,11 @@ void AlertController::loadView() {
 
 void AlertController::viewWillAppear(bool) { dismissing_ = false; }
 
+void AlertController::viewDidDisappear(bool) {
+    // A chosen action is under way: its handler runs next.
+    if (!dismissing_ && closedUnanswered) closedUnanswered();
+}
+
 void AlertController::viewDidLayoutSubviews() { arrange(); }
 
 void AlertController::arrange() {

@@ -46,6 +46,9 @@ public:
     const std::vector<AlertAction>& actions() const { return actions_; }
     // Dark or light; unspecified is light.
     UserInterfaceStyle overrideUserInterfaceStyle = UserInterfaceStyle::unspecified;
+    // Runs once the alert has left the screen with none of its actions chosen (the screen under it
+    // closed it), so that an owner waiting for an answer knows none will come.
+    std::function<void()> closedUnanswered;
 
     // Action sheets on a pad have one; none otherwise.
     PopoverPresentationController* popoverPresentationController() { return popover_ ? &*popover_ : nullptr; }
@@ -61,6 +64,7 @@ public:
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
 private:

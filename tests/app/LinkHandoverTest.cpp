@@ -12,10 +12,13 @@
 #include "app/LinkHandover.hpp"
 #include "panels/ZVRArtWorkViewController.hpp"
 #include "platform/core/Console.hpp"
+#include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Files.hpp"
 #include "platform/core/Paths.hpp"
+#include "platform/media/MailComposer.hpp"
 #include "tests/app/NoMailProgram.hpp"
 #include "tests/support/DesktopOpenerStandIn.hpp"
+#include "tests/support/HeldQueue.hpp"
 #include "tests/support/Processes.hpp"
 
 namespace pellix {
@@ -228,6 +231,67 @@ TEST_F(LinkHandoverTest, ContactLinksWhileTheMailProgramHoldsAnEarlierOneAreTurn
     EXPECT_EQ(turnedAway(), 3);
     ASSERT_TRUE(mailProgram.letOneGo());
     EXPECT_TRUE(settleUntil([&] { return presentedOnHome<ui::AlertController>() != nullptr; }, 60));
+}
+
+// Holds the mail queue's worker in the task that handed its answer to the main queue, until
+// released: that task, and all it holds, stays alive while the main queue goes on.
+class HeldMailTask {
+public:
+    HeldMailTask() {
+        core::DispatchQueue::setMainWaker([opening = gate_.opening()] {
+            if (core::DispatchQueue::named(media::MailComposer::queueLabel).isCurrent()) opening.wait();
+        });
+    }
+    ~HeldMailTask() {
+        release();
+        core::DispatchQueue::setMainWaker(nullptr);  // the headless host has none
+    }
+
+    void release() { gate_.open(); }
+
+private:
+    test::Gate gate_;
+};
+
+// Once the offer to save an earlier link's mail is closed, answered or not, the next contact link
+// opens, even while the mail queue still holds the earlier mail's task.
+TEST_F(LinkHandoverTest, AContactLinkOpensOnceTheEarlierOfferIsClosedWhateverTheMailQueueStillHolds) {
+    struct Case {
+        std::string closedBy;
+        std::function<void(LinkHandoverTest&)> close;
+    } cases[] = {
+        {"Escape", [](LinkHandoverTest& t) { EXPECT_TRUE(t.host->press(ui::KeyCommand::escape)); }},
+        {"a newer link", [](LinkHandoverTest& t) { EXPECT_TRUE(t.delegate->openURL("pellix://notification")); }},
+    };
+    test::DesktopOpenerStandIn mailProgram(root.path() / "desktop", 3, test::DesktopOpenerStandIn::Ends::atOnce,
+                                           "xdg-email");
+    launch();
+    const auto offerShown = [&] {
+        const auto offer = presentedOnHome<ui::AlertController>();
+        return offer && offer->alertTitle() == "Write to support";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.closedBy);
+        const auto asked = mailProgram.addresses().size();
+        HeldMailTask held;
+        ASSERT_TRUE(delegate->openURL("pellix://contactus"));
+        ASSERT_TRUE(settleUntil(offerShown, 60)) << "the mail program failed: the offer to save";
+        settle();
+        c.close(*this);
+        settle();
+        ASSERT_FALSE(home()->presentedViewController()) << "the offer is closed";
+
+        core::ConsoleCapture console;
+        ASSERT_TRUE(delegate->openURL("pellix://contactus"));
+        ASSERT_FALSE(console.contains("not settled yet")) << "the closed offer's mail still counts as under way";
+        held.release();
+        EXPECT_TRUE(settleUntil([&] { return mailProgram.addresses().size() == asked + 2; }, 60))
+            << "the newer link's mail goes to the mail program";
+        ASSERT_TRUE(settleUntil(offerShown, 60));
+        settle();
+        EXPECT_TRUE(host->press(ui::KeyCommand::escape));
+        settle();
+    }
 }
 
 TEST_F(LinkHandoverTest, ALinkTheRunningAppDoesNotOpenIsTheSecondStartsErrorAndOpensNothing) {

@@ -5,25 +5,38 @@
 
 namespace pellix::test {
 
+// What other threads wait at until it opens (at the latest when it goes).
+class Gate {
+public:
+    Gate() = default;
+    ~Gate() { open(); }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+
+    std::shared_future<void> opening() const { return opening_; }
+    void open() {
+        if (!open_) opened_.set_value();
+        open_ = true;
+    }
+
+private:
+    std::promise<void> opened_;
+    std::shared_future<void> opening_ = opened_.get_future().share();
+    bool open_ = false;
+};
+
 // Holds a serial queue while alive (or until `release`): a task of its own waits there, so
 // nothing queued after it runs before then.
 class HeldQueue {
 public:
     explicit HeldQueue(core::DispatchQueue& queue) {
-        queue.async([released = released_.get_future().share()] { released.wait(); });
+        queue.async([opening = gate_.opening()] { opening.wait(); });
     }
-    ~HeldQueue() { release(); }
-    HeldQueue(const HeldQueue&) = delete;
-    HeldQueue& operator=(const HeldQueue&) = delete;
 
-    void release() {
-        if (held_) released_.set_value();
-        held_ = false;
-    }
+    void release() { gate_.open(); }
 
 private:
-    std::promise<void> released_;
-    bool held_ = true;
+    Gate gate_;
 };
 
 }  // namespace pellix::test

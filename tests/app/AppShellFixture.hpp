@@ -50,6 +50,15 @@ inline bool samePixels(const img::Image& a, const img::Image& b) {
     return x.size() == y.size() && x.type() == y.type() && cv::norm(x, y, cv::NORM_INF) == 0;
 }
 
+// A marker sent through the serial global queue to the main queue. An activation's answers (the
+// tracking authorisation's, and the app-open ad that follows) go the same way, so they have
+// reached the main queue once the marker is back.
+inline std::shared_ptr<const bool> sentThroughGlobalQueue() {
+    auto back = std::make_shared<bool>(false);
+    core::DispatchQueue::global().async([back] { core::DispatchQueue::main().async([back] { *back = true; }); });
+    return back;
+}
+
 class AppShellFixture : public AnalyticsFixture {
 public:
     void SetUp() override {

@@ -34,6 +34,16 @@ protected:
         for (int i = 0; i < static_cast<int>(seconds * 60); ++i) run.turn();
         return run.host().framesDrawn() - before;
     }
+    // Whether, some turn within seconds of clock, nothing is due on the main queue for a second:
+    // a timer that ticks keeps something due within every second, while a one-off deadline (the
+    // launch's wait for the remote configuration) comes and goes wherever the clock stands by then.
+    bool restsASecond(test::AppRun& run, double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            if (core::DispatchQueue::main().nextDueTime() - clock.clock().now() > 1.0) return true;
+            run.turn();
+        }
+        return false;
+    }
     // Whether the video's timers tick: its layers' looks at the player, its progress reports.
     static bool ticks(const ZVRPlayerLooper& video) {
         return video.pLayer()->isWatching() || video.playerLayer().isWatching() || video.hasProgressTimer();
@@ -192,12 +202,14 @@ TEST_F(IdleWindow, AnEditorNobodyTouchesDrawsNothingBeforeOrAfterAMinimise) {
     EXPECT_FALSE(host::frameNeeded());
     EXPECT_EQ(framesOver(run, 3), 0) << "an editor left alone is drawn again";
     // Nor does anything wake it: no timer ticks, the hidden video's included.
-    EXPECT_GT(core::DispatchQueue::main().nextDueTime() - clock.clock().now(), 1.0) << "something ticks in an idle editor";
+    EXPECT_TRUE(restsASecond(run, 3)) << "something ticks in an idle editor";
 
     run.windowEvent(SDL_WINDOWEVENT_MINIMIZED);
     run.windowEvent(SDL_WINDOWEVENT_RESTORED);
     EXPECT_FALSE(hiddenVideo.playerIsPlaying()) << "the home screen's video plays under the editor";
-    run.settleUntil([] { return false; }, 0.5);  // the return's app-open ad, if one comes
+    // The return's app-open ad, if one comes, comes with the activation's answers.
+    const auto answered = test::sentThroughGlobalQueue();
+    ASSERT_TRUE(run.settleUntil([&] { return *answered; }));
     closeAds(run);
     framesOver(run, 2);
     run.settle();

@@ -1,7 +1,6 @@
 // The home screen's launch: the configuration wait with its fall-back, the run-once task, the
 // launch-interstitial gate, the tracking step and the app-open ad at each return to the app;
 // first with services the test answers, then the whole app on its own clips and house ads.
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -303,12 +302,9 @@ TEST_F(AppLaunch, TheAppOpenAdShowsAfterAMinimiseAndRestoreNotOnAFocusChange) {
         const auto root = windows.empty() ? nullptr : windows.front()->rootViewController();
         return root ? std::dynamic_pointer_cast<ads::HouseAdViewController>(root->presentedViewController()) : nullptr;
     };
-    // An activation's ad comes through the tracking authorisation's answer, which the serial
-    // global queue hands to the main queue: a marker sent the same way comes back after it.
     const auto answered = [&] {
-        auto back = std::make_shared<std::atomic<bool>>(false);
-        core::DispatchQueue::global().async([back] { core::DispatchQueue::main().async([back] { *back = true; }); });
-        ASSERT_TRUE(settleUntil([&] { return back->load(); }));
+        const auto back = test::sentThroughGlobalQueue();
+        ASSERT_TRUE(settleUntil([&] { return *back; }));
     };
     const auto restore = [&] {
         app.enterBackground();

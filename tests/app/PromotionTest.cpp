@@ -304,14 +304,14 @@ TEST_F(Promotions, AReadAwaitsThreePicturesAndFetchesTheRest) {
 }
 
 // A card's picture goes ahead of the pictures asked for before it without haste: with every
-// worker of the downloader busy and as many plain loads waiting, the card's picture is the first
-// to start once a worker is free, and it comes while those loads still wait on their server.
+// worker of the downloader busy and as many plain loads waiting, the card's picture is among the
+// first transfers to start once the workers are free, and it comes while those loads still wait
+// on their server.
 TEST_F(Promotions, ACardsPictureGoesAheadOfPlainLoads) {
     const auto tree = cloud::parseLocation(contentServerBaseURL());
     ASSERT_TRUE(tree);
     test::ArchiveServer pictures(tree->path), busy(tree->path), waiting(tree->path);
-    busy.holdAfter(0);
-    waiting.holdAfter(0);
+    for (auto* server : {&pictures, &busy, &waiting}) server->holdAfter(0);
     auto& downloader = net::ImageDownloader::shared();
     const int workers = net::ImageDownloaderSettings{}.workers;
     int plainDone = 0;
@@ -326,9 +326,14 @@ TEST_F(Promotions, ACardsPictureGoesAheadOfPlainLoads) {
     std::optional<img::ImagePtr> got;
     promotion->asynchFetch([&](img::ImagePtr picture) { got = std::move(picture); });
     busy.release();
-    EXPECT_TRUE(core::RunLoop::runUntil([&] { return got.has_value(); })) << "the card's picture waited behind the plain loads";
+    // Every server holds what it is asked: the freed workers each wait on the transfer they took.
+    const auto started = [&] { return waiting.paths().size() + pictures.paths().size(); };
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return started() == std::size_t(workers); }));
+    EXPECT_EQ(pictures.paths().size(), 1u) << "the card's picture waited behind the plain loads";
+    pictures.release();
+    EXPECT_TRUE(core::RunLoop::runUntil([&] { return got.has_value(); }));
     EXPECT_TRUE(got && *got);
-    EXPECT_LT(waiting.paths().size(), std::size_t(workers)) << "every plain load started before the card's picture";
+    EXPECT_EQ(plainDone, workers) << "a waiting load came before the card's picture";
     waiting.release();
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return plainDone == 2 * workers && got.has_value(); }));
 }

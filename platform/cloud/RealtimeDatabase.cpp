@@ -17,7 +17,7 @@ namespace {
 
 constexpr double defaultRefreshSeconds = 60;
 
-core::DispatchQueue& databaseQueue() { return core::DispatchQueue::named("pellix.realtime-database"); }
+core::DispatchQueue& databaseQueue() { return core::DispatchQueue::named(Database::queueLabel); }
 
 // A stable file name for a source's persisted copy (FNV-1a of its identity).
 std::string cacheFileName(const std::string& identity) {

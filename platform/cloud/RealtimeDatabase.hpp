@@ -52,6 +52,9 @@ private:
 // A realtime JSON database: a handle that copies share.
 class Database {
 public:
+    // The queue that reads the source for every database.
+    static constexpr const char* queueLabel = "pellix.realtime-database";
+
     // The default instance, reading what the cloud options name (an empty database URL means the
     // bundled document "content/database.json").
     static Database& database();

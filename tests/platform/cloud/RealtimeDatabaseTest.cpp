@@ -282,7 +282,8 @@ TEST_F(RealtimeDatabaseTest, ObserversHearTheFirstValueAndEachChangeUntilRemoved
 
     reference.removeObserver(handle);
     server.setDocument(sampleDocument());
-    core::RunLoop::runFor(0.1);  // a refresh already under way may still finish
+    // A refresh already under way on the database's queue may still ask the server.
+    core::DispatchQueue::named(Database::queueLabel).sync([] {});
     const int afterRemoval = server.requests();
     core::RunLoop::runFor(0.15);
     EXPECT_EQ(events.size(), 2u);

@@ -117,7 +117,8 @@ TEST_F(ReopenWindow, TheSecondLaunchsAdClosesWithAClickOnItsButtonAndTheLinkWait
     ASSERT_TRUE(run.settleUntil([&] { return appOpenAds.hasAd(); }, 30)) << "no app-open ad loaded";
     run.windowEvent(SDL_WINDOWEVENT_MINIMIZED);
     run.windowEvent(SDL_WINDOWEVENT_RESTORED);
-    run.settleUntil([] { return false; }, 1);  // the return's tracking answer and its try
+    const auto answered = test::sentThroughGlobalQueue();  // the return's tracking answer and its try
+    ASSERT_TRUE(run.settleUntil([&] { return *answered; }));
     EXPECT_FALSE(run.navigation().presentedViewController()) << "an app-open ad came over the launch ad";
     ASSERT_EQ(ads::HouseAdViewController::shownIn(run.window()), launchAd) << "the launch ad is still there";
     run.shot("second-launch-2-restored.png");

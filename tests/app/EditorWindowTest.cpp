@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <numbers>
@@ -1019,9 +1020,11 @@ TEST_F(EditorWindowTest, TheQuestionMarkOfAToolOpensItsTutorialAndTheVideoPlays)
     auto screen = EditorWindow::open(sdl->window(), portrait);
     ASSERT_TRUE(screen) << screen.error();
     // Steps the manual clock a frame at a time until the condition holds; downloads run on
-    // threads of their own, so each step also gives them a moment.
+    // threads of their own, so each step also gives them a moment. Bounded by real time, not by a
+    // number of steps, which a busy machine may need many more of while a video downloads.
     const auto runUntil = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 3000; ++i) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < limit) {
             clock.clock().advance(1.0 / 60);
             sdl->runOnce(0);
             if (done()) return true;

@@ -69,7 +69,8 @@ void AsynchImage::fetch(Completion completion) {
 
 void AsynchImage::loadFile(const fs::path& file, core::DispatchQueue& queue, Completion completion) {
     core::DispatchQueue::global().async([self = shared_from_this(), file, &queue, completion = std::move(completion)] {
-        auto loaded = img::Image::load(file);
+        // A picture too large for the memory left is said, not the end of the app.
+        auto loaded = core::resultCatching([&] { return img::Image::load(file); });
         if (loaded)
             self->updateContent(loaded.value());
         else
@@ -119,7 +120,7 @@ void AsynchImage::download(bool cache) {
         auto bytes = transfer.run();
         img::ImagePtr picture;
         if (bytes) {
-            auto decoded = img::Image::decode(bytes.value());
+            auto decoded = core::resultCatching([&] { return img::Image::decode(bytes.value()); });
             if (decoded)
                 picture = decoded.value();
             else

@@ -10,6 +10,7 @@
 #include "projects/ProjectAdCell.hpp"
 #include "projects/ProjectManager.hpp"
 #include "projects/ProjectViewCell.hpp"
+#include "projects/ThumbnailMaker.hpp"
 
 namespace pellix {
 
@@ -44,7 +45,8 @@ img::ImagePtr CollectionViewCellModel::shownPicture() const { return cellThumbIm
 
 // A picture file takes far longer to read than a frame has: the thumbnail (or, without one, the
 // whole original photo) is read off the main thread, so the home screen never waits for it, and
-// kept by the model once it has come.
+// kept by the model once it has come. A thumbnail is read at no more than the largest an edit's
+// save makes, whatever its file holds; a read that fails leaves the cell as it is.
 void CollectionViewCellModel::fetchPicture(std::function<void(img::ImagePtr)> shown) {
     if (cellThumbImage || pictureRequested_ || (cellImagePath.empty() && originalPicturePath.empty())) return;
     pictureRequested_ = true;
@@ -52,15 +54,18 @@ void CollectionViewCellModel::fetchPicture(std::function<void(img::ImagePtr)> sh
     const bool hasBackup = cellBackupImage != nullptr;
     core::DispatchQueue::global().async([weakSelf, hasBackup, thumbnail = cellImagePath, original = originalPicturePath,
                                          guid = projectGuid, shown = std::move(shown)] {
-        auto picture = img::Image::load(thumbnail);
-        if (!picture) {
-            core::log("ProjectCollectionView: no thumbnail for project " + guid + ": " + picture.error());
+        const auto picture = core::resultCatching([&]() -> core::Result<img::ImagePtr> {
+            auto read = img::loadFitting(thumbnail, ThumbnailMaker::largestSide());
+            if (read) return read;
+            core::log("ProjectCollectionView: no thumbnail for project " + guid + ": " + read.error());
             // A project that kept only its original (the app ended before its edit was saved)
             // shows that rather than nothing; a picked photo shown meanwhile stays.
-            if (hasBackup || original.empty()) return;
-            picture = img::loadFitting(original, project_grid::kOriginalInCellLongestSide);
-            if (!picture) return;
-        }
+            if (hasBackup || original.empty()) return img::ImagePtr();
+            return img::loadFitting(original, project_grid::kOriginalInCellLongestSide);
+        });
+        if (!picture)
+            return core::log("ProjectCollectionView: project " + guid + " shows no picture: " + picture.error());
+        if (!picture.value()) return;
         core::DispatchQueue::main().async([weakSelf, picture = picture.value(), shown] {
             const auto self = weakSelf.lock();
             if (!self || self->cellThumbImage) return;

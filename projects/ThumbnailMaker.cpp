@@ -31,23 +31,15 @@ struct ThumbnailMaker::State {
 };
 
 namespace {
-// A picture file at the size an edit's save gives its thumbnail: a quarter of each side, drawn at
-// the screen's scale.
-core::Result<img::ImagePtr> thumbnailOf(const fs::path& picture, const img::PictureDimensions& dimensions) {
-    const double longest = static_cast<double>(std::max(dimensions.width, dimensions.height));
-    return img::loadFitting(picture, std::max(1.0, std::ceil(longest / 4 * img::screenScale())));
-}
-
 // The thumbnail of the wanted project: of its picture when that is there and reads, else of its
 // original; none when the original is not there at all.
 core::Result<img::ImagePtr> thumbnailPicture(const ThumbnailMaker::Wanted& wanted) {
     if (!core::isThere(wanted.original)) return img::ImagePtr();
-    const auto original = img::readPictureDimensions(wanted.original);
-    if (!original) return core::Error{original.error()};
+    if (const auto original = img::readPictureDimensions(wanted.original); !original)
+        return core::Error{original.error()};
     if (core::isThere(wanted.picture))
-        if (const auto shown = img::readPictureDimensions(wanted.picture))
-            if (auto thumbnail = thumbnailOf(wanted.picture, *shown)) return thumbnail;
-    return thumbnailOf(wanted.original, *original);
+        if (auto thumbnail = ThumbnailMaker::thumbnailOf(wanted.picture)) return thumbnail;
+    return ThumbnailMaker::thumbnailOf(wanted.original);
 }
 }  // namespace
 
@@ -68,11 +60,13 @@ void ThumbnailMaker::make(std::vector<Wanted> wanted) {
 void ThumbnailMaker::makeOne(State& state, const Wanted& wanted) {
     if (wanted.thumbnail.empty() || core::isThere(wanted.thumbnail)) return;
     const auto said = [&](const std::string& what) { core::log("ThumbnailMaker:: " + wanted.thumbnail.string() + what); };
-    const auto picture = thumbnailPicture(wanted);
+    // Nothing that fails here may end the app: the thumbnail is left unmade.
+    const auto picture = core::resultCatching([&] { return thumbnailPicture(wanted); });
     if (!picture) return said(" is not made: " + picture.error());
     if (!picture.value()) return;
     core::StagedFiles staged;
-    if (auto written = picture.value()->writePNG(wanted.thumbnail, staged); !written)
+    if (auto written = core::resultCatching([&] { return picture.value()->writePNG(wanted.thumbnail, staged); });
+        !written)
         return said(" is not made: " + written.error());
     std::lock_guard lock(state.mutex);
     if (state.forgotten.contains(wanted.thumbnail)) return;
@@ -92,6 +86,15 @@ void ThumbnailMaker::stop() {
         ++state_->stops;
     }
     core::DispatchQueue::named(queueLabel).sync([] {});
+}
+
+double ThumbnailMaker::largestSide() { return img::kPickedPictureLongestSide / 4 * img::screenScale(); }
+
+core::Result<img::ImagePtr> ThumbnailMaker::thumbnailOf(const fs::path& picture) {
+    const auto dimensions = img::readPictureDimensions(picture);
+    if (!dimensions) return core::Error{dimensions.error()};
+    const double longest = static_cast<double>(std::max(dimensions->width, dimensions->height));
+    return img::loadFitting(picture, std::max(1.0, std::min(std::ceil(longest / 4 * img::screenScale()), largestSide())));
 }
 
 void ThumbnailMaker::removeStalePartials(const fs::path& folder) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <exception>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -38,5 +40,18 @@ private:
     }
     std::variant<T, Error> state_;
 };
+
+// What `work` answers (a Result), or the reason it threw as an error: for work on a queue of its
+// own, where an exception would end the process (memory refused while a picture is read).
+template <class Work>
+auto resultCatching(Work&& work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        return Error{"out of memory"};
+    } catch (const std::exception& e) {
+        return Error{e.what()};
+    }
+}
 
 }  // namespace pellix::core

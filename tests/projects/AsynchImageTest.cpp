@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/image/ImageCodec.hpp"
 #include "projects/AsynchImage.hpp"
 #include "tests/platform/net/PictureServer.hpp"
 #include "tests/projects/ProjectTestSupport.hpp"
+#include "tests/support/Processes.hpp"
 
 namespace pellix {
 namespace {
@@ -67,6 +69,31 @@ TEST_F(AsynchImageTest, ALocalFileIsLoadedOffTheMainThreadAndThenAnsweredAtOnce)
     loader->fetch(kept.record());
     EXPECT_EQ(kept.count, 1) << "answered before fetch returns";
     EXPECT_EQ(kept.picture, first.picture);
+}
+
+// Memory refused while a local file is read (a tight `ulimit -v`) is said, and the fetch is
+// answered with nothing; the app goes on. The file's header states 6000 x 6000 pixels: 144 MB of
+// them, far more than the limit leaves.
+TEST_F(AsynchImageTest, MemoryRefusedWhileAFileIsReadAnswersNothing) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers map their own memory, which a limit on the address space breaks";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path file = root_.path() / "large.png";
+    test::writeBytes(file, test::pngClaiming(6000, 6000));
+    EXPECT_EXIT(
+        {
+            core::ConsoleCapture console;
+            core::DispatchQueue::global().sync([] {});  // the reading queue's thread is there before the limit
+            if (!test::limitAddressSpaceTo(32 << 20)) std::_Exit(2);
+            Answers answers;
+            AsynchImage::initWithLink(file.string())->fetch(answers.record());
+            core::RunLoop::runUntil([&] { return answers.count > 0; });
+            const bool said = console.contains("AsynchImage: ");
+            std::fprintf(stderr, "%s\n", said ? "said" : "not said");
+            std::_Exit(said && answers.count == 1 && !answers.picture ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "said");
 }
 
 TEST_F(AsynchImageTest, ASecondFetchDuringADownloadIsAnsweredOnceWithTheFirst) {

@@ -16,6 +16,8 @@
 #include "services/AdvertiseIDs.hpp"
 #include "tests/projects/HomeTestSupport.hpp"
 #include "tests/support/HeldQueue.hpp"
+#include "tests/support/Processes.hpp"
+#include "tests/support/ScopedScreenScale.hpp"
 #include "tests/platform/net/PictureServer.hpp"
 #include "tests/services/ScriptedAdProvider.hpp"
 
@@ -159,6 +161,49 @@ TEST_F(ProjectGridTest, AMissingOrCorruptThumbnailShowsTheOriginalOrElseThePlace
     }
     EXPECT_EQ(ProjectManager::shared().projects().size(), 4u);
     EXPECT_TRUE(intact->thumbImage());
+}
+
+// A cell reads its thumbnail at no more than the largest an edit's save makes, whatever the file
+// holds (one another program or an earlier run left), so that memory follows that size.
+TEST_F(ProjectGridTest, ACellReadsItsThumbnailAtNoMoreThanTheLargestAnEditsSaveMakes) {
+    auto project = createProject({0, 200, 0});
+    ASSERT_TRUE(test::solidPicture(4096, 64, {0, 200, 0})->writePNG(project->thumbImagePath()));
+    auto models = fetchedModels();
+    ASSERT_EQ(models.size(), 1u);
+    img::ImagePtr shown;
+    models[0]->fetchPicture([&](img::ImagePtr picture) { shown = std::move(picture); });
+    test::settleGridPictures();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->pixelWidth(), static_cast<int>(ThumbnailMaker::largestSide()));
+    EXPECT_EQ(shown->pixelHeight(), static_cast<int>(ThumbnailMaker::largestSide()) / 64);
+}
+
+// Memory refused while a cell's picture is read (a tight `ulimit -v`) leaves the cell as it is and
+// is said on the console; the app goes on. The thumbnail's header states 3071 x 3071 pixels: read
+// for the largest thumbnail at scale 3 (1536), its sums take 150 MB, far more than the limit leaves.
+TEST_F(ProjectGridTest, MemoryRefusedWhileACellsPictureIsReadLeavesTheCellAsItIs) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers map their own memory, which a limit on the address space breaks";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    test::ScopedScreenScale scale(3);
+    const auto model = std::make_shared<CollectionViewCellModel>();
+    model->projectGuid = "0123ABCD-0000-4000-8000-000000000001";
+    model->cellImagePath = (core::Paths::documents() / (model->projectGuid + "_thumb.png")).string();
+    test::writeBytes(model->cellImagePath, test::pngClaiming(3071, 3071));
+    EXPECT_EXIT(
+        {
+            core::ConsoleCapture console;
+            test::settleGridPictures();  // the reading queue's thread is there before the limit
+            if (!test::limitAddressSpaceTo(32 << 20)) std::_Exit(2);
+            bool answered = false;
+            model->fetchPicture([&](img::ImagePtr) { answered = true; });
+            test::settleGridPictures();
+            const bool said = console.contains("project " + model->projectGuid + " shows no picture: out of memory");
+            std::fprintf(stderr, "%s\n", said ? "said" : "not said");
+            std::_Exit(said && !answered && !model->cellThumbImage ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "said");
 }
 
 // Thumbnails are read off the main thread, and only for the cells in sight.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Paths.hpp"
@@ -22,6 +23,7 @@
 #include "projects/ProjectStore.hpp"
 #include "projects/StorageSpace.hpp"
 #include "projects/ThumbnailMaker.hpp"
+#include "tests/support/PngChunk.hpp"
 #include "tests/support/TestSupport.hpp"
 
 namespace pellix::test {
@@ -71,6 +73,11 @@ inline void leavePicture(const std::filesystem::path& file, std::chrono::seconds
     static const auto png = solidPicture(8, 6, {90, 120, 150})->encodePNG().value();
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - age);
+}
+
+// A file holding exactly these bytes.
+inline void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // Forgets the open store, as a new run of the app would start without it.

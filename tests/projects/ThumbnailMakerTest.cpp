@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "projects/ThumbnailMaker.hpp"
 #include "tests/projects/ProjectTestSupport.hpp"
@@ -75,6 +76,64 @@ TEST(ThumbnailMaker, MakesWhatIsMissingFromTheEditElseTheOriginal) {
         EXPECT_EQ(test::pixelSize(c.wanted.thumbnail), madeHere ? cv::Size(40, 30) : cv::Size(80, 60));
     }
     for (const auto& name : namesIn(folder)) EXPECT_FALSE(name.ends_with(".partial")) << name;
+}
+
+// A thumbnail is a quarter of its picture at the screen's scale, but never larger than the one an
+// edit's save gives the largest picture a project keeps (a picked photo's 2048 points a side): a
+// picture from elsewhere, however large, gets no larger one.
+TEST(ThumbnailMaker, NoThumbnailIsLargerThanTheLargestAnEditsSaveMakes) {
+    test::TempRoot root;
+    const struct {
+        double scale;
+        cv::Size picture, thumbnail;
+    } cases[] = {
+        {2, {80, 60}, {40, 30}},
+        {2, {2048, 64}, {1024, 32}},
+        {2, {4096, 64}, {1024, 16}},
+        {3, {64, 6000}, {16, 1536}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.picture.width) + " x " + std::to_string(c.picture.height) + " at scale " +
+                     std::to_string(c.scale));
+        test::ScopedScreenScale scale(c.scale);
+        const std::string project = std::to_string(++n);
+        const ThumbnailMaker::Wanted wanted{root.path() / (project + "_thumb.png"), root.path() / (project + "_edited.png"),
+                                            root.path() / (project + "_original.png")};
+        ASSERT_TRUE(test::solidPicture(c.picture.width, c.picture.height, {30, 60, 90})->writePNG(wanted.original));
+        ThumbnailMaker maker;
+        maker.make({wanted});
+        waitForTheMaker();
+        EXPECT_EQ(test::pixelSize(wanted.thumbnail), c.thumbnail);
+    }
+}
+
+// Memory refused while a thumbnail is made (a tight `ulimit -v`) leaves it unmade and is said on
+// the console; the app goes on. The picture's header states 3071 x 3071 pixels: read for a
+// thumbnail of 1536, its sums take 150 MB, far more than the limit leaves.
+TEST(ThumbnailMaker, MemoryRefusedLeavesTheThumbnailUnmadeAndTheAppGoingOn) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers map their own memory, which a limit on the address space breaks";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    test::TempRoot root;
+    test::ScopedScreenScale scale(3);
+    const ThumbnailMaker::Wanted wanted{root.path() / "a_thumb.png", root.path() / "a_edited.png",
+                                        root.path() / "a_original.png"};
+    test::writeBytes(wanted.original, test::pngClaiming(3071, 3071));
+    EXPECT_EXIT(
+        {
+            core::ConsoleCapture console;
+            ThumbnailMaker maker;
+            waitForTheMaker();  // its thread is there before the limit
+            if (!test::limitAddressSpaceTo(32 << 20)) std::_Exit(2);
+            maker.make({wanted});
+            waitForTheMaker();
+            const bool said = console.contains(wanted.thumbnail.string() + " is not made: out of memory");
+            std::fprintf(stderr, "%s\n", said ? "said" : "not said");
+            std::_Exit(said && !fs::exists(wanted.thumbnail) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "said");
 }
 
 // A maker stopped (the app ends) while thumbnails wait their turn makes none of them and leaves

@@ -61,23 +61,6 @@ void writeInterlacedPng(const fs::path& file, const cv::Mat& straightBGRA) {
     std::fclose(out);
 }
 
-// A PNG whose header states any size, with a token of pixel data; as big a claim as a hostile file can make.
-std::vector<std::uint8_t> pngClaiming(std::uint32_t width, std::uint32_t height) {
-    std::vector<std::uint8_t> bytes = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    const auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
-        const auto whole = test::pngChunk(type, data);
-        bytes.insert(bytes.end(), whole.begin(), whole.end());
-    };
-    std::vector<std::uint8_t> ihdr;
-    for (std::uint32_t v : {width, height})
-        for (int s = 24; s >= 0; s -= 8) ihdr.push_back(static_cast<std::uint8_t>(v >> s));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-    chunk("IHDR", ihdr);
-    chunk("IDAT", {0x78, 0x9C, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
-    chunk("IEND", {});
-    return bytes;
-}
-
 // A JPEG whose start-of-frame states another size.
 std::vector<std::uint8_t> jpegClaiming(std::uint16_t width, std::uint16_t height) {
     std::vector<std::uint8_t> jpeg;
@@ -211,9 +194,9 @@ TEST(PictureFitting, BadFilesAreRefusedInOurOwnWords) {
         const char* says;
     } cases[] = {
         {"folder", {}, "is a folder, not a picture"},
-        {"png claiming 100,000 x 100,000", pngClaiming(100000, 100000), "10,000 million pixels"},
-        {"png a million and one wide", pngClaiming(1'000'001, 1), "at most 1,000,000 pixels on a side"},
-        {"png with no pixels", pngClaiming(0, 10), "no pixels"},
+        {"png claiming 100,000 x 100,000", test::pngClaiming(100000, 100000), "10,000 million pixels"},
+        {"png a million and one wide", test::pngClaiming(1'000'001, 1), "at most 1,000,000 pixels on a side"},
+        {"png with no pixels", test::pngClaiming(0, 10), "no pixels"},
         {"jpeg claiming 65,535 x 65,535", jpegClaiming(65535, 65535), "at most 500 million pixels"},
         // Whole files whose pixel data runs out long before the picture their header states: no grey picture.
         {"jpeg claiming 1,000 x 1,000", jpegClaiming(1000, 1000), "JPEG data ends before its picture does"},

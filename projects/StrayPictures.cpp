@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "platform/core/Console.hpp"
-#include "platform/image/ImageCodec.hpp"
 #include "platform/support/StoredDate.hpp"
 #include "projects/Project.hpp"
 #include "projects/ProjectPictureName.hpp"
 #include "projects/ProjectStore.hpp"
 #include "projects/ProjectType.hpp"
 #include "projects/StoredEntities.hpp"
+#include "projects/ThumbnailMaker.hpp"
 
 namespace pellix {
 
@@ -73,14 +73,16 @@ core::Result<bool> recordAgain(support::ObjectContext& context, const std::strin
     return true;
 }
 
-// Whether the set's original is a picture: only its header is read, and nothing that is no
-// regular file is opened for more than a look.
+// Whether the set's original is a picture that decodes whole: it is read as its thumbnail will be,
+// at that size, so that memory follows the thumbnail whatever the file's header states, and
+// nothing that is no regular file is opened for more than a look. A file cut short or damaged
+// would make a project that cannot be opened.
 bool originalReads(const std::string& guid, const PictureSet& set) {
-    const auto dimensions = img::readPictureDimensions(set.files.at("original"));
-    if (!dimensions)
+    const auto whole = ThumbnailMaker::thumbnailOf(set.files.at("original"));
+    if (!whole)
         core::log("StrayPictures:: " + guid + " is not recorded again, and its files are left as they are: " +
-                  dimensions.error());
-    return dimensions.ok();
+                  whole.error());
+    return whole.ok();
 }
 }  // namespace
 

@@ -122,6 +122,7 @@ core::Result<bool> PngFileReader::sumBlocks(const std::vector<int>& cellOffset, 
             }
         }
     }
+    png_read_end(png_, nullptr);  // to the IEND chunk, so that a file cut after its pixels is refused too
     return true;
 }
 

@@ -30,7 +30,8 @@ public:
     Orientation orientation() const { return orientation_; }
 
     // Every block of blockWidth × blockHeight stored pixels becomes one premultiplied pixel,
-    // their average (blocks at the right and bottom edges may be smaller). Reads the file once.
+    // their average (blocks at the right and bottom edges may be smaller). Reads the file once, to
+    // its IEND chunk: a file cut short anywhere is refused, as `read` refuses it.
     core::Result<Bitmap> readAveraged(int blockWidth, int blockHeight);
     // Every pixel, premultiplied, as `decodePng` gives them. Once per reader, as is `readAveraged`.
     core::Result<Bitmap> read();

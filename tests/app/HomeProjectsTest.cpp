@@ -3,7 +3,10 @@
 // grid, and the tiles' routes.
 #include "tests/app/AppShellFixture.hpp"
 
+#include <sqlite3.h>
+
 #include <cmath>
+#include <csignal>
 #include <fstream>
 
 #include "app/HomeLanding.hpp"
@@ -20,7 +23,9 @@
 #include "platform/core/Uuid.hpp"
 #include "projects/ThumbnailMaker.hpp"
 #include "tests/editor/EditorTestSupport.hpp"
+#include "tests/platform/host/VirtualDisplay.hpp"
 #include "tests/support/HeldQueue.hpp"
+#include "tests/support/Processes.hpp"
 #include "tests/support/ReadOnlyFolder.hpp"
 
 namespace pellix {
@@ -540,6 +545,49 @@ TEST_F(HomeProjects, RecoveredProjectsShowBeforeTheirThumbnailsAreMade) {
     }
 }
 
+// Files named like a project's original that hold no whole picture (a JPEG cut short, a PNG header
+// and garbage) beside stored projects and a picture left without its record: they make no project
+// and are left as they are, and every real project's cell shows its thumbnail, the recovered one's
+// made meanwhile.
+TEST_F(HomeProjects, FilesThatHoldNoWholePictureMakeNoProjectAndTheRealOnesShowTheirThumbnails) {
+    auto [guids, pictures] = storeThreeProjects();
+    const auto documents = core::Paths::documents();
+    const std::string recovered = core::makeUuidString();
+    ASSERT_TRUE(test::solidPicture(300, 400, {90, 160, 30})->writePNG(documents / (recovered + "_original.png")));
+    fs::last_write_time(documents / (recovered + "_original.png"), fs::file_time_type::clock::now() - std::chrono::hours(2));
+    guids.push_back(recovered);
+    const std::vector<std::pair<fs::path, std::vector<std::uint8_t>>> junk = {
+        {documents / (core::makeUuidString() + "_original.png"), test::cutJpeg()},
+        {documents / (core::makeUuidString() + "_original.png"), test::pngHeaderAndGarbage()},
+    };
+    for (const auto& [file, bytes] : junk) {
+        test::writeBytes(file, bytes);
+        // Left by an earlier run, newer than the recovered picture: as projects they would come before it.
+        fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    launchOverStore();
+
+    auto alert = presentedOnHome<ui::AlertController>();
+    ASSERT_TRUE(alert);
+    EXPECT_NE(alert->message().find("1 project was found without a record"), std::string::npos) << alert->message();
+    alert->tapAction(0);
+    settle();
+    EXPECT_EQ(gridGuids(), guids);
+    for (const auto& [file, bytes] : junk) EXPECT_EQ(test::bytesOf(file), bytes) << file;
+    test::settlePictureWrites();
+    showGrid();
+    const cv::Scalar colours[] = {{40, 40, 200}, {40, 200, 40}, {200, 40, 40}, {90, 160, 30}};
+    for (int item = 0; item < 4; ++item) {
+        SCOPED_TRACE(item);
+        const auto cell = cellAt(item);
+        ASSERT_TRUE(cell);
+        ASSERT_FALSE(cell->showsPlaceholder());
+        EXPECT_TRUE(sameColour(middleOf(*cell->imgViewThumbneil().image()), colours[item]));
+    }
+    EXPECT_TRUE(sameColour(test::middlePixel(documents / (recovered + "_thumb.png")), colours[3]));
+    ASSERT_TRUE(host->writePNG(test::outputPath("home-beside-no-whole-pictures.png")));
+}
+
 // A store in a folder that may not be written: the home screen shows the projects and says that
 // changes cannot be saved, and a delete it refuses is said in an alert too, the project kept.
 TEST_F(HomeProjects, AReadOnlyStoreSaysSoAndSoDoesADeleteItRefuses) {
@@ -743,6 +791,71 @@ TEST_F(HomeProjects, TheTilesAreNamedAndTheAdTileReadsWholeAndItsActionOpensWhat
     settle();
     ASSERT_TRUE(host->writePNG(test::outputPath("home-ad-tile-clicked.png")));
 }
+
+#ifdef PELLIX_APP_PROGRAM
+// The guids of a store file's projects, read through a connection of its own.
+std::vector<std::string> storedGuids(const fs::path& store) {
+    sqlite3* db = nullptr;
+    std::vector<std::string> guids;
+    if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* query = nullptr;
+        sqlite3_prepare_v2(db, "SELECT guid FROM ProjectDTO", -1, &query, nullptr);
+        while (sqlite3_step(query) == SQLITE_ROW)
+            guids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return guids;
+}
+
+// The program started over a store folder where a file named like a project's original states a
+// picture of 20000 x 20000 pixels and holds none, with 4 GB of address space (a desktop's `ulimit
+// -v`): it makes no project of that file and leaves it as it is, recovers the picture beside it and
+// makes its thumbnail, and ends with status 0 on SIGTERM.
+TEST(HomeProgram, AHugeHeaderUnderAnOriginalsNameNeitherEndsTheAppNorBecomesAProject) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
+#endif
+    host::test::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    test::TempRoot root;
+    const fs::path user = root.path() / "program", documents = user / "data" / "pellix", said = root.path() / "said.txt";
+    fs::create_directories(documents);
+    const std::string huge = "0123ABCD-0000-4000-8000-000000000001", real = "0123ABCD-0000-4000-8000-000000000002";
+    const fs::path header = documents / (huge + "_original.png"), thumbnail = documents / (real + "_thumb.png");
+    test::writeBytes(header, test::pngClaiming(20000, 20000));
+    ASSERT_TRUE(test::solidPicture(300, 200, {40, 80, 120})->writePNG(documents / (real + "_original.png")));
+    // Left by earlier runs, the header the newer: as a project its thumbnail would be made first.
+    fs::last_write_time(header, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    fs::last_write_time(documents / (real + "_original.png"), fs::file_time_type::clock::now() - std::chrono::hours(2));
+    std::vector<std::string> environment = {"HOME=" + user.string(), "XDG_DATA_HOME=" + (user / "data").string(),
+                                            "XDG_CONFIG_HOME=" + (user / "config").string(),
+                                            "XDG_CACHE_HOME=" + (user / "cache").string()};
+    if (const char* shown = std::getenv("DISPLAY")) environment.push_back(std::string("DISPLAY=") + shown);
+    const auto started = test::startProgram({PELLIX_APP_PROGRAM}, environment, root.path() / "printed.txt", said,
+                                            rlim_t{4} << 30);
+    ASSERT_TRUE(started) << started.error();
+    const pid_t pid = *started;
+    int status = 0;
+    bool ended = false;
+    core::RunLoop::runUntil(
+        [&] {
+            ended = ::waitpid(pid, &status, WNOHANG) == pid;
+            return ended || fs::exists(thumbnail);
+        },
+        120);
+    if (!ended) {
+        ::kill(pid, SIGTERM);
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    }
+    const std::string text = core::readTextFile(said).value_or("");
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << text;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    EXPECT_TRUE(fs::exists(thumbnail)) << text;
+    EXPECT_EQ(test::bytesOf(header), test::pngClaiming(20000, 20000));
+    EXPECT_EQ(storedGuids(documents / "CoreDataModels.sqlite"), std::vector<std::string>{real});
+}
+#endif
 
 }  // namespace
 }  // namespace pellix

@@ -886,30 +886,41 @@ TEST_F(ProjectManagerTest, OnlyPicturesOfDeletedProjectsGoAtStartAndUnrecordedPr
     for (const auto& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
 }
 
-// Only a regular file that reads as a picture is taken for a project's original: junk of every
-// kind under an original's name makes no project, is left as it is and is said on the console,
-// and it blocks nothing: a picture beside it still comes back.
+// Only a regular file that decodes whole as a picture is taken for a project's original: junk of
+// every kind under an original's name, a picture cut short or damaged too (only its header reads,
+// or a huge size it states), makes no project, is left as it is and is said on the console, and it
+// blocks nothing: a picture beside it still comes back.
 TEST_F(ProjectManagerTest, JunkNamedLikeAnOriginalMakesNoProjectAndIsLeftAsItIs) {
     const auto documents = core::Paths::documents();
-    const auto guidOf = [](int n) { return "0123ABCD-0000-4000-8000-00000000000" + std::to_string(n); };
+    const auto guidOf = [](int n) {
+        return "0123ABCD-0000-4000-8000-0000000000" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+    };
     const auto original = [&](int n) { return documents / (guidOf(n) + "_original.png"); };
-    const struct {
+    struct Junk {
         const char* kind;
         std::function<void(const fs::path&)> make;
         std::function<bool(const fs::path&)> isAsMade;
-    } junk[] = {
+    };
+    const auto held = [](const char* kind, const std::vector<std::uint8_t>& bytes) {
+        return Junk{kind, [bytes](const fs::path& f) { test::writeBytes(f, bytes); },
+                    [bytes](const fs::path& f) { return test::bytesOf(f) == bytes; }};
+    };
+    const Junk junk[] = {
         {"a text file", [](const fs::path& f) { std::ofstream(f) << "not a picture"; },
          [](const fs::path& f) { return core::readTextFile(f) == "not a picture"; }},
         {"an empty file", [](const fs::path& f) { std::ofstream{f}; },
          [](const fs::path& f) { return fs::is_regular_file(f) && fs::file_size(f) == 0; }},
-        {"a PNG cut short in its header", [](const fs::path& f) { std::ofstream(f) << std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIH", 14); },
-         [](const fs::path& f) { return fs::file_size(f) == 14; }},
+        held("a PNG cut short in its header", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D, 'I', 'H'}),
         {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
          [](const fs::path& f) { return fs::is_symlink(f) && fs::read_symlink(f) == "/dev/zero"; }},
         {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
          [](const fs::path& f) { return fs::is_fifo(f); }},
         {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); },
          [](const fs::path& f) { return fs::exists(f / "inside"); }},
+        held("a PNG header stating 20000 x 20000 and no pixels", test::pngClaiming(20000, 20000)),
+        held("a PNG header and garbage", test::pngHeaderAndGarbage()),
+        held("a JPEG cut in its pixels", test::cutJpeg()),
+        held("a PNG without its IEND chunk", test::pngWithoutItsEnd()),
     };
     int n = 0;
     for (const auto& j : junk) j.make(original(++n));

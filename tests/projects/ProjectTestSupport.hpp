@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/image/DrawContext.hpp"
@@ -75,9 +77,43 @@ inline void leavePicture(const std::filesystem::path& file, std::chrono::seconds
     std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - age);
 }
 
+// A PNG's signature and header stating 640 x 480, then bytes that are no PNG chunks.
+inline std::vector<std::uint8_t> pngHeaderAndGarbage() {
+    std::vector<std::uint8_t> bytes = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const auto header = pngChunk("IHDR", {0, 0, 2, 0x80, 0, 0, 1, 0xE0, 8, 2, 0, 0, 0});
+    bytes.insert(bytes.end(), header.begin(), header.end());
+    std::mt19937 noise(7);
+    for (int n = 0; n < 4000; ++n) bytes.push_back(static_cast<std::uint8_t>(noise()));
+    return bytes;
+}
+
+// A JPEG photo cut in the middle of its pixels, as a copy broken off leaves it.
+inline std::vector<std::uint8_t> cutJpeg() {
+    cv::Mat pixels(480, 640, CV_8UC3);
+    cv::randu(pixels, 0, 255);
+    std::vector<std::uint8_t> jpeg;
+    cv::imencode(".jpg", pixels, jpeg);
+    jpeg.resize(jpeg.size() / 2);
+    return jpeg;
+}
+
+// A PNG wider than any thumbnail (so that it is read reduced) whose file ends with its pixels,
+// before its IEND chunk.
+inline std::vector<std::uint8_t> pngWithoutItsEnd() {
+    auto png = solidPicture(3000, 16, {40, 80, 120})->encodePNG().value();
+    png.resize(png.size() - 12);
+    return png;
+}
+
 // A file holding exactly these bytes.
 inline void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Everything a file holds.
+inline std::vector<std::uint8_t> bytesOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Forgets the open store, as a new run of the app would start without it.

@@ -1,15 +1,16 @@
 #pragma once
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,24 +48,44 @@ inline bool limitAddressSpaceTo(long long extra) {
 }
 
 // Starts the program with the arguments (its path first) in an environment of only the given
-// variables and this process's PATH, its standard output and error written to the files; the
+// variables and this process's PATH, its standard output and error written to the files, and, when
+// given, at most that many bytes of address space (as `ulimit -v` or `prlimit --as` give it); the
 // process's id, or why it did not start.
 inline core::Result<pid_t> startProgram(std::vector<std::string> arguments, std::vector<std::string> environment,
-                                        const std::filesystem::path& output, const std::filesystem::path& errors) {
+                                        const std::filesystem::path& output, const std::filesystem::path& errors,
+                                        std::optional<rlim_t> addressSpace = std::nullopt) {
     if (const char* path = std::getenv("PATH")) environment.push_back(std::string("PATH=") + path);
     std::vector<char*> argv, envp;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     for (auto& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return core::Error{std::string("cannot start ") + argv[0] + ": " + std::strerror(spawned)};
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The child writes why it could not start into the pipe, which its start closes unwritten.
+    int failure[2] = {-1, -1};
+    if (out < 0 || err < 0 || ::pipe2(failure, O_CLOEXEC) != 0) {
+        const std::string reason = std::strerror(errno);
+        for (const int fd : {out, err}) if (fd >= 0) ::close(fd);
+        return core::Error{"cannot start " + arguments.front() + ": " + reason};
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only calls safe between a fork and an exec.
+        const rlimit limit{addressSpace.value_or(RLIM_INFINITY), addressSpace.value_or(RLIM_INFINITY)};
+        const bool ready = (!addressSpace || ::setrlimit(RLIMIT_AS, &limit) == 0) && ::dup2(out, 1) == 1 &&
+                           ::dup2(err, 2) == 2;
+        if (ready) ::execve(argv[0], argv.data(), envp.data());
+        const int reason = errno;
+        (void)!::write(failure[1], &reason, sizeof reason);
+        ::_exit(127);
+    }
+    const int forkError = errno;
+    for (const int fd : {out, err, failure[1]}) ::close(fd);
+    int reason = pid < 0 ? forkError : 0;
+    if (pid > 0 && ::read(failure[0], &reason, sizeof reason) == sizeof reason) ::waitpid(pid, nullptr, 0);
+    ::close(failure[0]);
+    if (reason != 0) return core::Error{"cannot start " + arguments.front() + ": " + std::strerror(reason)};
     return pid;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <vector>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -229,6 +231,27 @@ TEST(PictureFitting, BadFilesAreRefusedInOurOwnWords) {
     for (const auto& result : {img::loadFitting("/dev/zero", 2048), img::Image::load("/dev/zero")}) {
         ASSERT_FALSE(result);
         EXPECT_NE(result.error().find("is not a file that holds a picture"), std::string::npos) << result.error();
+    }
+}
+
+// A PNG is read to its IEND chunk whether it fits or is read reduced: a file that ends with its
+// pixels, or whose last chunk is damaged, is refused as one cut in its pixels is.
+TEST(PictureFitting, APngWithoutAWholeEndIsRefusedWhetherOrNotItFits) {
+    test::TempRoot root;
+    for (const int width : {64, 3000}) {
+        const fs::path file = root.path() / "picture.png";
+        writeWithOpenCV(file, pattern(width, 24));
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<std::uint8_t> whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_TRUE(img::loadFitting(file, 2048)) << "whole, it reads";
+        std::vector<std::uint8_t> damagedEnd = whole;
+        damagedEnd.back() ^= 0xFF;
+        for (const auto& [name, bytes] : {std::pair{"without its IEND chunk", std::vector(whole.begin(), whole.end() - 12)},
+                                          std::pair{"with its IEND chunk damaged", damagedEnd}}) {
+            SCOPED_TRACE(std::to_string(width) + " wide, " + name);
+            writeBytes(file, bytes);
+            EXPECT_FALSE(img::loadFitting(file, 2048));
+        }
     }
 }
 

@@ -94,7 +94,11 @@ core::Result<img::ImagePtr> ThumbnailMaker::thumbnailOf(const fs::path& picture)
     const auto dimensions = img::readPictureDimensions(picture);
     if (!dimensions) return core::Error{dimensions.error()};
     const double longest = static_cast<double>(std::max(dimensions->width, dimensions->height));
-    return img::loadFitting(picture, std::max(1.0, std::min(std::ceil(longest / 4 * img::screenScale()), largestSide())));
+    // The JPEG decoder may take of its own as much as a PNG's block sums may for the largest
+    // thumbnail: sixteen bytes for each of at most twice its side squared.
+    const double largest = largestSide();
+    const double side = std::max(1.0, std::min(std::ceil(longest / 4 * img::screenScale()), largest));
+    return img::loadFittingWithin(picture, side, static_cast<std::size_t>(64 * largest * largest));
 }
 
 void ThumbnailMaker::removeStalePartials(const fs::path& folder) {

@@ -14,7 +14,8 @@ namespace pellix::img {
 namespace {
 
 // libjpeg reports fatal errors through a callback that must not return: jump back to the decode.
-// Warnings that mean the pixel data stopped early are remembered, so the picture is refused.
+// A warning that the pixel data stopped early ends the decoding too, where libjpeg would go on
+// filling the rest of the picture with grey (for a progressive one, the whole of its coefficients).
 struct JpegDecodeErrors {
     jpeg_error_mgr manager{};
     std::jmp_buf jump{};
@@ -31,7 +32,9 @@ std::string jpegMessageText(j_common_ptr info) {
 }
 
 [[noreturn]] void jpegFatalError(j_common_ptr info) {
-    decodeErrorsOf(info).fatal = jpegMessageText(info);
+    decodeErrorsOf(info).fatal = info->err->msg_code == JERR_NO_BACKING_STORE
+                                     ? "it needs more memory to decode than it may take"
+                                     : jpegMessageText(info);
     std::longjmp(decodeErrorsOf(info).jump, 1);
 }
 
@@ -39,8 +42,9 @@ void jpegMessage(j_common_ptr info, int level) {
     if (level >= 0) return;  // trace output
     const int code = info->err->msg_code;
     // Extraneous bytes and the like are harmless and common in camera files; missing data is not.
-    if ((code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) && decodeErrorsOf(info).dataEndsEarly.empty())
-        decodeErrorsOf(info).dataEndsEarly = jpegMessageText(info);
+    if (code != JWRN_JPEG_EOF && code != JWRN_HIT_MARKER) return;
+    decodeErrorsOf(info).dataEndsEarly = jpegMessageText(info);
+    std::longjmp(decodeErrorsOf(info).jump, 1);
 }
 
 // Adobe CMYK as libjpeg hands it over (inverted): each colour channel scaled by the key. Pixels of
@@ -96,8 +100,11 @@ public:
         jpeg_set_marker_processor(&info_, JPEG_APP0 + 1, readApp1);
     }
 
+    // Holds libjpeg's own memory to `bytes`: a picture whose decoding needs more is refused.
+    void limitMemory(std::size_t bytes) { info_.mem->max_memory_to_use = static_cast<long>(bytes); }
+
     core::Result<bool> readHeader() {
-        if (setjmp(errors_.jump) != 0) return core::Error{"JPEG data could not be decoded: " + errors_.fatal};
+        if (setjmp(errors_.jump) != 0) return stopped();
         jpeg_read_header(&info_, TRUE);
         return true;
     }
@@ -109,7 +116,7 @@ public:
     core::Result<cv::Mat> decode(int scaleDenominator, bool withAlpha) {
         cv::Mat pixels;
         std::vector<std::uint8_t> cmykRow;
-        if (setjmp(errors_.jump) != 0) return core::Error{"JPEG data could not be decoded: " + errors_.fatal};
+        if (setjmp(errors_.jump) != 0) return stopped();
         const bool cmyk = info_.jpeg_color_space == JCS_CMYK || info_.jpeg_color_space == JCS_YCCK;
         // libjpeg-turbo writes the alpha of JCS_EXT_BGRA as 255.
         info_.out_color_space = cmyk ? JCS_CMYK : withAlpha ? JCS_EXT_BGRA : JCS_EXT_BGR;
@@ -127,12 +134,17 @@ public:
             if (cmyk) cmykRowToBgr(cmykRow.data(), row, width, channels);
         }
         jpeg_abort_decompress(&info_);
-        if (!errors_.dataEndsEarly.empty())
-            return core::Error{"JPEG data ends before its picture does (" + errors_.dataEndsEarly + ")"};
         return pixels;
     }
 
 private:
+    // Why libjpeg jumped back.
+    core::Error stopped() const {
+        if (!errors_.dataEndsEarly.empty())
+            return core::Error{"JPEG data ends before its picture does (" + errors_.dataEndsEarly + ")"};
+        return core::Error{"JPEG data could not be decoded: " + errors_.fatal};
+    }
+
     // Each APP1 segment as the header is read: the first EXIF block is read for its orientation,
     // everything else skipped, so that however many segments a file holds, one at most is in
     // memory.
@@ -199,6 +211,8 @@ JpegFileReader::~JpegFileReader() {
 }
 
 core::Error JpegFileReader::failure(const std::string& problem) const { return core::Error{path_.string() + ": " + problem}; }
+
+void JpegFileReader::limitDecoderMemory(std::size_t bytes) { decompression_->limitMemory(bytes); }
 
 core::Result<cv::Mat> JpegFileReader::read(int scaleDenominator, bool withAlpha) {
     auto pixels = decompression_->decode(scaleDenominator, withAlpha);

@@ -37,6 +37,10 @@ public:
     PictureDimensions dimensions() const { return dimensions_; }
     Orientation orientation() const { return orientation_; }
 
+    // Holds the decoder's own memory to `bytes` for the read: a picture that would need more (a
+    // progressive one keeps every coefficient of the whole picture, whatever size it is read at)
+    // is refused.
+    void limitDecoderMemory(std::size_t bytes);
     // The pixels as `decodeJpeg` gives them, with the same refusals; a reader reads once.
     core::Result<cv::Mat> read(int scaleDenominator = 1, bool withAlpha = false);
 

@@ -70,10 +70,12 @@ core::Result<ImagePtr> loadFittingPng(const fs::path& path, double longestSide) 
     return finish({pixels.value().mat(), png.orientation()}, target);
 }
 
-core::Result<ImagePtr> loadFittingJpeg(const fs::path& path, double longestSide) {
+core::Result<ImagePtr> loadFittingJpeg(const fs::path& path, double longestSide,
+                                       std::optional<std::size_t> decoderMemory) {
     auto reader = JpegFileReader::open(path);
     if (!reader) return core::Error{reader.error()};
     JpegFileReader& jpeg = *reader.value();
+    if (decoderMemory) jpeg.limitDecoderMemory(*decoderMemory);
     const Orientation orientation = jpeg.orientation();
     const auto dimensions = jpeg.dimensions();
     const core::Size2D shown = shownSize(dimensions, orientation);
@@ -90,6 +92,14 @@ core::Result<ImagePtr> loadFittingJpeg(const fs::path& path, double longestSide)
     auto raw = jpeg.read(denominator);
     if (!raw) return core::Error{raw.error()};
     return finish({std::move(raw.value()), orientation, denominator == 1}, target);
+}
+
+core::Result<ImagePtr> loadFittingPicture(const fs::path& path, double longestSide,
+                                          std::optional<std::size_t> decoderMemory) {
+    auto format = pictureFileFormat(path);
+    if (!format) return core::Error{format.error()};
+    return format.value() == ImageFormat::png ? loadFittingPng(path, longestSide)
+                                              : loadFittingJpeg(path, longestSide, decoderMemory);
 }
 
 }  // namespace
@@ -119,9 +129,11 @@ core::Size2D fittingSize(core::Size2D size, double longestSide) {
 }
 
 core::Result<ImagePtr> loadFitting(const fs::path& path, double longestSide) {
-    auto format = pictureFileFormat(path);
-    if (!format) return core::Error{format.error()};
-    return format.value() == ImageFormat::png ? loadFittingPng(path, longestSide) : loadFittingJpeg(path, longestSide);
+    return loadFittingPicture(path, longestSide, std::nullopt);
+}
+
+core::Result<ImagePtr> loadFittingWithin(const fs::path& path, double longestSide, std::size_t decoderMemory) {
+    return loadFittingPicture(path, longestSide, decoderMemory);
 }
 
 }  // namespace pellix::img

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <opencv2/core/mat.hpp>
 
@@ -25,5 +26,10 @@ cv::Mat scaledTo(const cv::Mat& pixels, cv::Size size);
 // fits into the longest side, else redrawn at its fitting size. A large file is read at reduced size as it is decoded,
 // so memory follows the fitted picture, not the file's.
 core::Result<ImagePtr> loadFitting(const std::filesystem::path& path, double longestSide);
+// The same for a file whose header may state any size: the JPEG decoder's own memory is held to
+// `decoderMemory` bytes too (a progressive picture keeps every coefficient of the whole picture,
+// whatever size it is read at), and a picture that would need more is refused.
+core::Result<ImagePtr> loadFittingWithin(const std::filesystem::path& path, double longestSide,
+                                         std::size_t decoderMemory);
 
 }  // namespace pellix::img

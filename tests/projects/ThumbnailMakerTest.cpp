@@ -108,6 +108,35 @@ TEST(ThumbnailMaker, NoThumbnailIsLargerThanTheLargestAnEditsSaveMakes) {
     }
 }
 
+// From a progressive JPEG too a thumbnail is read in memory that follows its size, though the
+// decoder keeps every coefficient of the whole picture: one whose coefficients would take more than
+// the reading of the largest thumbnail may (64 bytes for each of its pixels; 16 MB at scale 1) gets
+// none, and that is said.
+TEST(ThumbnailMaker, AProgressiveJpegTooLargeToReadInThatMemoryGetsNone) {
+    test::TempRoot root;
+    test::ScopedScreenScale scale(1);
+    const struct {
+        int side;  // grey: two bytes of coefficients a pixel
+        std::optional<cv::Size> thumbnail;
+    } cases[] = {{2000, cv::Size(500, 500)}, {3000, std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        const std::string project = std::to_string(c.side);
+        const ThumbnailMaker::Wanted wanted{root.path() / (project + "_thumb.png"), root.path() / (project + "_edited.png"),
+                                            root.path() / (project + "_original.png")};
+        std::vector<std::uint8_t> jpeg;
+        ASSERT_TRUE(cv::imencode(".jpg", cv::Mat(c.side, c.side, CV_8UC1, cv::Scalar(120)), jpeg,
+                                 {cv::IMWRITE_JPEG_PROGRESSIVE, 1}));
+        test::writeBytes(wanted.original, jpeg);
+        core::ConsoleCapture console;
+        ThumbnailMaker maker;
+        maker.make({wanted});
+        waitForTheMaker();
+        EXPECT_EQ(test::pixelSize(wanted.thumbnail), c.thumbnail);
+        EXPECT_EQ(console.contains("needs more memory to decode than it may take"), !c.thumbnail);
+    }
+}
+
 // Memory refused while a thumbnail is made (a tight `ulimit -v`) leaves it unmade and is said on
 // the console; the app goes on. The picture's header states 3071 x 3071 pixels: read for a
 // thumbnail of 1536, its sums take 150 MB, far more than the limit leaves.

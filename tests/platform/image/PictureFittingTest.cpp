@@ -64,11 +64,11 @@ void writeInterlacedPng(const fs::path& file, const cv::Mat& straightBGRA) {
 }
 
 // A JPEG whose start-of-frame states another size.
-std::vector<std::uint8_t> jpegClaiming(std::uint16_t width, std::uint16_t height) {
+std::vector<std::uint8_t> jpegClaiming(std::uint16_t width, std::uint16_t height, bool progressive = false) {
     std::vector<std::uint8_t> jpeg;
-    cv::imencode(".jpg", cv::Mat(16, 16, CV_8UC3, cv::Scalar(1, 2, 3)), jpeg);
+    cv::imencode(".jpg", cv::Mat(16, 16, CV_8UC3, cv::Scalar(1, 2, 3)), jpeg, {cv::IMWRITE_JPEG_PROGRESSIVE, progressive});
     for (std::size_t at = 2; at + 9 < jpeg.size();) {
-        if (jpeg[at + 1] == 0xC0) {
+        if (jpeg[at + 1] == (progressive ? 0xC2 : 0xC0)) {
             jpeg[at + 5] = std::uint8_t(height >> 8), jpeg[at + 6] = std::uint8_t(height);
             jpeg[at + 7] = std::uint8_t(width >> 8), jpeg[at + 8] = std::uint8_t(width);
             break;
@@ -394,6 +394,61 @@ TEST(PictureFitting, APictureFilePaddedWithZerosTakesTheMemoryOfItsPicture) {
             std::exit(fine ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "all read");
+}
+
+// A JPEG whose data stops long before the picture its header states is refused where it stops,
+// with the memory of what it read, not filled in grey to its end: a progressive one of 20000 x
+// 20000 pixels, whose coefficients alone would take 1.2 GB, read in a process of its own so that
+// nothing before moved its peak.
+TEST(PictureFitting, AJpegCutShortIsRefusedWhereItStops) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators mark the memory they hand out";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    test::TempRoot root;
+    const fs::path file = root.path() / "cut.jpg";
+    writeBytes(file, jpegClaiming(20000, 20000, true));
+    EXPECT_EXIT(
+        {
+            core::Result<img::ImagePtr> read = core::Error{"not read"};
+            const double rise = peakMemoryRiseMb([&] { read = img::loadFitting(file, 2048); });
+            const bool refused = !read && read.error().find("JPEG data ends before its picture does") != std::string::npos;
+            std::fprintf(stderr, "%s, peak memory %.0f MB higher\n", refused ? "refused" : "NOT refused", rise);
+            std::exit(refused && rise < 64 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "refused");
+}
+
+// Held to a memory of its own, the JPEG decoder refuses a progressive picture whose coefficients
+// would take more (they are kept whole, whatever size the picture is read at), in our own words; a
+// baseline picture keeps none and reads, and so does a progressive one within the memory.
+TEST(PictureFitting, AProgressiveJpegNeedingMoreThanTheDecodersMemoryIsRefused) {
+    test::TempRoot root;
+    cv::Mat bgr;
+    cv::cvtColor(pattern(600, 400), bgr, cv::COLOR_BGRA2BGR);
+    // Its coefficients: two bytes for each pixel's brightness and each of its two colours at a quarter.
+    constexpr std::size_t coefficients = 600 * 400 * 2 * 3 / 2;
+    const struct {
+        const char* name;
+        bool progressive;
+        std::size_t memory;
+        bool reads;
+    } cases[] = {
+        {"progressive, beyond the memory", true, coefficients / 2, false},
+        {"progressive, within the memory", true, coefficients * 2, true},
+        {"baseline", false, coefficients / 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = root.path() / "picture.jpg";
+        std::vector<std::uint8_t> jpeg;
+        ASSERT_TRUE(cv::imencode(".jpg", bgr, jpeg, {cv::IMWRITE_JPEG_PROGRESSIVE, c.progressive}));
+        writeBytes(file, jpeg);
+        const auto read = img::loadFittingWithin(file, 300, c.memory);
+        ASSERT_EQ(read.ok(), c.reads) << read.error();
+        if (read) EXPECT_EQ(read.value()->size(), (core::Size2D{300, 200}));
+        else EXPECT_NE(read.error().find("needs more memory to decode than it may take"), std::string::npos) << read.error();
+    }
 }
 
 // The end-of-image marker must be the picture's own: a cut file stays refused though bytes that

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Console.hpp"
+#include "platform/core/Parallel.hpp"
 #include "platform/support/StoredDate.hpp"
 #include "projects/Project.hpp"
 #include "projects/ProjectPictureName.hpp"
@@ -76,9 +77,9 @@ core::Result<bool> recordAgain(support::ObjectContext& context, const std::strin
 // Whether the set's original is a picture that decodes whole: it is read as its thumbnail will be,
 // at that size, so that memory follows the thumbnail whatever the file's header states, and
 // nothing that is no regular file is opened for more than a look. A file cut short or damaged
-// would make a project that cannot be opened.
+// would make a project that cannot be opened. Called on several threads at once.
 bool originalReads(const std::string& guid, const PictureSet& set) {
-    const auto whole = ThumbnailMaker::thumbnailOf(set.files.at("original"));
+    const auto whole = core::resultCatching([&] { return ThumbnailMaker::thumbnailOf(set.files.at("original")); });
     if (!whole)
         core::log("StrayPictures:: " + guid + " is not recorded again, and its files are left as they are: " +
                   whole.error());
@@ -113,11 +114,24 @@ core::Result<std::size_t> settleStrayPictures(support::ObjectContext& context, c
         }
     }
 
+    std::vector<std::pair<std::string, const PictureSet*>> unrecorded;
+    for (const auto& [guid, set] : pictures)
+        if (!stored.contains(guid) && set.files.contains("original") && set.newest <= settledBefore)
+            unrecorded.emplace_back(guid, &set);
+    // Each original is decoded whole, which takes as long as the picture is large: across the
+    // cores, so that a store lost beside many projects keeps the start waiting no longer than it must.
+    std::vector<char> whole(unrecorded.size());
+    core::parallelFor(0, static_cast<int>(unrecorded.size()), 1, [&](int first, int last) {
+        for (int n = first; n < last; ++n) {
+            const auto& [guid, set] = unrecorded[std::size_t(n)];
+            whole[std::size_t(n)] = originalReads(guid, *set);
+        }
+    });
     std::size_t recovered = 0;
-    for (const auto& [guid, set] : pictures) {
-        if (stored.contains(guid) || !set.files.contains("original") || set.newest > settledBefore) continue;
-        if (!originalReads(guid, set)) continue;
-        if (auto recorded = recordAgain(context, guid, set, changed); !recorded) {
+    for (std::size_t n = 0; n < unrecorded.size(); ++n) {
+        if (!whole[n]) continue;
+        const auto& [guid, set] = unrecorded[n];
+        if (auto recorded = recordAgain(context, guid, *set, changed); !recorded) {
             context.rollback(changed);
             return core::Error{recorded.error()};
         }

@@ -93,6 +93,8 @@ double ThumbnailMaker::largestSide() { return img::kPickedPictureLongestSide / 4
 core::Result<img::ImagePtr> ThumbnailMaker::thumbnailOf(const fs::path& picture) {
     const auto dimensions = img::readPictureDimensions(picture);
     if (!dimensions) return core::Error{dimensions.error()};
+    // A file cut short (a copy broken off) is found before any of its pixels is decoded.
+    if (const auto cut = img::pictureFileEndProblem(picture)) return core::Error{*cut};
     const double longest = static_cast<double>(std::max(dimensions->width, dimensions->height));
     // The JPEG decoder may take of its own as much as a PNG's block sums may for the largest
     // thumbnail: sixteen bytes for each of at most twice its side squared.

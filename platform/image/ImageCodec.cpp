@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "platform/core/Files.hpp"
 
@@ -22,6 +23,15 @@ std::string withThousands(std::uint64_t n) {
         grouped += digits[i];
     }
     return grouped;
+}
+
+// Whether PNG chunks, walked by their lengths from the signature on, reach IEND within `size`
+// bytes; `chunkAt` reads the length and type of the chunk at an offset (8 bytes), false when it cannot.
+bool reachesIend(std::uint64_t size, const std::function<bool(std::uint64_t, std::uint8_t*)>& chunkAt) {
+    std::uint8_t chunk[8];
+    for (std::uint64_t at = 8; at + 8 <= size && chunkAt(at, chunk); at += 12 + std::uint64_t(be32(chunk)))
+        if (std::memcmp(chunk + 4, "IEND", 4) == 0) return true;
+    return false;
 }
 
 // Start-of-frame markers carry the frame size; C4 (Huffman tables), C8 and CC (arithmetic
@@ -116,15 +126,11 @@ std::optional<std::string> dimensionProblem(PictureDimensions d) {
 
 std::optional<std::string> truncationProblem(std::span<const std::uint8_t> bytes, ImageFormat format) {
     if (format == ImageFormat::png) {
-        // Walk the chunks; the file must reach IEND.
-        std::size_t at = 8;
-        while (at + 8 <= bytes.size()) {
-            const std::uint32_t length = be32(bytes.data() + at);
-            if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) return std::nullopt;
-            const std::size_t next = at + 12 + std::size_t(length);
-            if (next < at || next > bytes.size()) break;
-            at = next;
-        }
+        const auto chunkAt = [&](std::uint64_t at, std::uint8_t* chunk) {
+            std::memcpy(chunk, bytes.data() + at, 8);
+            return true;
+        };
+        if (reachesIend(bytes.size(), chunkAt)) return std::nullopt;
         return "PNG data ends before its IEND chunk";
     }
     if (format == ImageFormat::jpeg && !JpegEndFinder().find(bytes)) return "JPEG data ends before its end-of-image marker";
@@ -232,6 +238,21 @@ core::Result<PictureDimensions> readPictureDimensions(const std::filesystem::pat
     if (!dimensions) return core::Error{path.string() + ": image data has no readable size in its header"};
     if (auto problem = dimensionProblem(*dimensions)) return core::Error{path.string() + ": " + *problem};
     return *dimensions;
+}
+
+std::optional<std::string> pictureFileEndProblem(const std::filesystem::path& path) {
+    const auto format = pictureFileFormat(path);
+    if (!format) return format.error();
+    if (format.value() != ImageFormat::png) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!in || ec) return "cannot read image file " + path.string();
+    const auto chunkAt = [&](std::uint64_t at, std::uint8_t* chunk) {
+        return bool(in.seekg(std::streamoff(at)).read(reinterpret_cast<char*>(chunk), 8));
+    };
+    if (reachesIend(size, chunkAt)) return std::nullopt;
+    return path.string() + ": PNG data ends before its IEND chunk";
 }
 
 core::Result<std::vector<std::uint8_t>> readPictureFile(const std::filesystem::path& path) {

@@ -75,6 +75,10 @@ core::Result<ImageFormat> pictureFileFormat(const std::filesystem::path& path);
 // a FIFO or device met in its place, a file that is neither PNG nor JPEG, whose header is cut
 // short or states no size or one beyond the limits, is an error that says which.
 core::Result<PictureDimensions> readPictureDimensions(const std::filesystem::path& path);
+// Why a picture file stops before its end, found without decoding it: a PNG's chunks are walked by
+// their lengths to IEND, their data skipped; a JPEG's decoding stops where its data stops, and is
+// not looked at here. A path with a problem above is said too; nothing when the file may be whole.
+std::optional<std::string> pictureFileEndProblem(const std::filesystem::path& path);
 // A picture file's bytes, a JPEG's only up to its end-of-image marker (read no further); a path
 // with a problem above or a failed read is an error that says which.
 core::Result<std::vector<std::uint8_t>> readPictureFile(const std::filesystem::path& path);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/core/Parallel.hpp"
@@ -15,6 +18,13 @@ namespace {
 
 // Block sums are 32-bit: a block may hold at most this many pixels of 255.
 constexpr std::uint64_t kLargestBlock = std::numeric_limits<std::uint32_t>::max() / 255;
+
+// Zeroed block sums as the system hands them over, untouched: a file whose pixel data stops early
+// costs the sums it reached, not those of the whole picture its header states.
+struct FreeSums {
+    void operator()(std::uint32_t* sums) const { std::free(sums); }
+};
+using BlockSums = std::unique_ptr<std::uint32_t[], FreeSums>;
 }  // namespace
 
 // libpng reports errors by jumping back to the setjmp of the function that called it, so the
@@ -85,7 +95,7 @@ core::Result<bool> PngFileReader::readRows(std::vector<png_bytep>& rows) {
 
 // Apart from `readAveraged`, so that nothing it builds lives in a function that libpng jumps back into.
 core::Result<bool> PngFileReader::sumBlocks(const std::vector<int>& cellOffset, int blockHeight, int outWidth,
-                                            std::vector<std::uint8_t>& row, std::vector<std::uint32_t>& sums) {
+                                            std::vector<std::uint8_t>& row, std::uint32_t* sums) {
     const int width = static_cast<int>(dimensions_.width), height = static_cast<int>(dimensions_.height);
     if (setjmp(png_jmpbuf(png_))) return failure("ends early or is damaged");
     readAsStraightBgra(png_, info_);
@@ -106,7 +116,7 @@ core::Result<bool> PngFileReader::sumBlocks(const std::vector<int>& cellOffset, 
         for (int r = 0; r < rows; ++r) {
             png_read_row(png_, row.data(), nullptr);
             const int y = y0 + r * yStep;
-            std::uint32_t* cells = sums.data() + std::size_t(y / blockHeight) * std::size_t(outWidth) * 4;
+            std::uint32_t* cells = sums + std::size_t(y / blockHeight) * std::size_t(outWidth) * 4;
             const std::uint8_t* p = row.data();
             for (int i = 0, x = x0; i < columns; ++i, x += xStep, p += 4) {
                 std::uint32_t* cell = cells + cellOffset[std::size_t(x)];
@@ -135,17 +145,20 @@ core::Result<Bitmap> PngFileReader::readAveraged(int blockWidth, int blockHeight
         (blockWidth >= blockHeight ? blockWidth : blockHeight) /= 2;
     const int outWidth = (width + blockWidth - 1) / blockWidth, outHeight = (height + blockHeight - 1) / blockHeight;
 
-    std::vector<std::uint32_t> sums(std::size_t(outWidth) * std::size_t(outHeight) * 4, 0);
+    const BlockSums sums(static_cast<std::uint32_t*>(std::calloc(std::size_t(outWidth) * std::size_t(outHeight) * 4,
+                                                                 sizeof(std::uint32_t))));
+    if (!sums) throw std::bad_alloc();
     std::vector<std::uint8_t> row(std::size_t(width) * 4);
     std::vector<int> cellOffset(static_cast<std::size_t>(width));  // where column x adds in a row of sums
     for (int x = 0; x < width; ++x) cellOffset[std::size_t(x)] = (x / blockWidth) * 4;
-    if (auto summed = sumBlocks(cellOffset, blockHeight, outWidth, row, sums); !summed) return core::Error{summed.error()};
+    if (auto summed = sumBlocks(cellOffset, blockHeight, outWidth, row, sums.get()); !summed)
+        return core::Error{summed.error()};
 
     Bitmap out(outWidth, outHeight);
     core::parallelFor(0, outHeight, 16, [&](int first, int last) {
         for (int cy = first; cy < last; ++cy) {
             const std::uint32_t rowsInBlock = std::uint32_t(std::min(blockHeight, height - cy * blockHeight));
-            const std::uint32_t* cell = sums.data() + std::size_t(cy) * std::size_t(outWidth) * 4;
+            const std::uint32_t* cell = sums.get() + std::size_t(cy) * std::size_t(outWidth) * 4;
             std::uint8_t* q = out.row(cy);
             for (int cx = 0; cx < outWidth; ++cx, cell += 4, q += 4) {
                 const std::uint32_t count = rowsInBlock * std::uint32_t(std::min(blockWidth, width - cx * blockWidth));

@@ -43,7 +43,7 @@ private:
     core::Result<bool> readRows(std::vector<png_bytep>& rows);
     // Reads every row, adding each pixel into its block's sums (blue, green, red, alpha).
     core::Result<bool> sumBlocks(const std::vector<int>& cellOffset, int blockHeight, int outWidth,
-                                 std::vector<std::uint8_t>& row, std::vector<std::uint32_t>& sums);
+                                 std::vector<std::uint8_t>& row, std::uint32_t* sums);
     core::Error failure(const std::string& fallback) const;
 
     std::FILE* file_;

@@ -938,6 +938,8 @@ TEST_F(ProjectManagerTest, JunkNamedLikeAnOriginalMakesNoProjectAndIsLeftAsItIs)
         EXPECT_TRUE(j.isAsMade(original(++n)));
         EXPECT_TRUE(console.contains(guidOf(n) + " is not recorded again"));
     }
+    // A picture cut short is found so without its pixels decoded.
+    EXPECT_TRUE(console.contains("PNG data ends before its IEND chunk"));
     auto manager = reopened();
     EXPECT_EQ(guids(listed(*manager)), std::vector<std::string>{guidOf(picture)});
     manager.reset();

@@ -201,6 +201,33 @@ TEST(ImageCodec, APictureFilesSizeComesFromItsHeaderAlone) {
     }
 }
 
+// A PNG file cut before its IEND chunk is found so by a walk of its chunks, in its pixels or after
+// them; a whole one is not, nor is a JPEG (its decoding finds where its data stops).
+TEST(ImageCodec, APngFileCutBeforeItsEndIsFoundWithoutDecodingIt) {
+    test::TempRoot root;
+    const auto png = readFile(test::dataPath("portrait.png"));
+    std::vector<std::uint8_t> jpeg;
+    ASSERT_TRUE(cv::imencode(".jpg", cv::Mat(30, 40, CV_8UC3, cv::Scalar(1, 2, 3)), jpeg));
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool cut;
+    } cases[] = {
+        {"a whole PNG", png, false},
+        {"a PNG cut in its pixels", {png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2)}, true},
+        {"a PNG without its IEND chunk", {png.begin(), png.end() - 12}, true},
+        {"a JPEG cut in its pixels", {jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2)}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = root.path() / "picture";
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        const auto problem = img::pictureFileEndProblem(file);
+        EXPECT_EQ(problem.has_value(), c.cut);
+        if (problem) EXPECT_NE(problem->find("PNG data ends before its IEND chunk"), std::string::npos) << *problem;
+    }
+}
+
 TEST(ImageCodec, RealPortraitLoadsUprightAndOpaque) {
     auto image = img::Image::load(test::dataPath("portrait.png"));
     ASSERT_TRUE(image) << image.error();

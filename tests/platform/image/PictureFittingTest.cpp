@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -332,14 +330,20 @@ TEST(PictureFitting, AJpegWithDataAfterItsEndReadsAsTheJpegAlone) {
 }
 
 namespace {
+// This process's peak memory so far, in kilobytes: that of its own program, not (as the peak
+// getrusage gives) the larger one of the process it was started from.
+long peakMemoryKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    return 0;
+}
+
 // How far this process's peak memory rises while `read` runs, in megabytes.
 double peakMemoryRiseMb(const std::function<void()>& read) {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const long before = usage.ru_maxrss;
+    const long before = peakMemoryKb();
     read();
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss - before) / 1024;  // kilobytes on Linux
+    return double(peakMemoryKb() - before) / 1024;
 }
 }  // namespace
 
@@ -396,27 +400,38 @@ TEST(PictureFitting, APictureFilePaddedWithZerosTakesTheMemoryOfItsPicture) {
         ::testing::ExitedWithCode(0), "all read");
 }
 
-// A JPEG whose data stops long before the picture its header states is refused where it stops,
-// with the memory of what it read, not filled in grey to its end: a progressive one of 20000 x
-// 20000 pixels, whose coefficients alone would take 1.2 GB, read in a process of its own so that
-// nothing before moved its peak.
-TEST(PictureFitting, AJpegCutShortIsRefusedWhereItStops) {
+// A picture whose data stops long before the picture its header states is refused where it stops,
+// with the memory of what it read: a progressive JPEG of 20000 x 20000 pixels, whose coefficients
+// alone would take 1.2 GB, is not filled in grey to its end, and the block sums of a PNG of that
+// size (38 MB for a reading at 1536) are not all laid out. Each is read in a process of its own, so
+// that nothing before moved its peak.
+TEST(PictureFitting, APictureCutShortIsRefusedWhereItStops) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers' allocators mark the memory they hand out";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     test::TempRoot root;
-    const fs::path file = root.path() / "cut.jpg";
-    writeBytes(file, jpegClaiming(20000, 20000, true));
-    EXPECT_EXIT(
-        {
-            core::Result<img::ImagePtr> read = core::Error{"not read"};
-            const double rise = peakMemoryRiseMb([&] { read = img::loadFitting(file, 2048); });
-            const bool refused = !read && read.error().find("JPEG data ends before its picture does") != std::string::npos;
-            std::fprintf(stderr, "%s, peak memory %.0f MB higher\n", refused ? "refused" : "NOT refused", rise);
-            std::exit(refused && rise < 64 ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "refused");
+    const struct {
+        const char* file;
+        std::vector<std::uint8_t> bytes;
+        const char* says;
+    } cases[] = {
+        {"progressive.jpg", jpegClaiming(20000, 20000, true), "JPEG data ends before its picture does"},
+        {"header.png", test::pngClaiming(20000, 20000), "Not enough image data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        writeBytes(root.path() / c.file, c.bytes);
+        EXPECT_EXIT(
+            {
+                core::Result<img::ImagePtr> read = core::Error{"not read"};
+                const double rise = peakMemoryRiseMb([&] { read = img::loadFitting(root.path() / c.file, 1536); });
+                const bool refused = !read && read.error().find(c.says) != std::string::npos;
+                std::fprintf(stderr, "%s, peak memory %.0f MB higher\n", refused ? "refused" : "NOT refused", rise);
+                std::exit(refused && rise < 16 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "refused");
+    }
 }
 
 // Held to a memory of its own, the JPEG decoder refuses a progressive picture whose coefficients

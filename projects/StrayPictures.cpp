@@ -81,8 +81,9 @@ core::Result<bool> recordAgain(support::ObjectContext& context, const std::strin
 bool originalReads(const std::string& guid, const PictureSet& set) {
     const auto whole = core::resultCatching([&] { return ThumbnailMaker::thumbnailOf(set.files.at("original")); });
     if (!whole)
-        core::log("StrayPictures:: " + guid + " is not recorded again, and its files are left as they are: " +
-                  whole.error());
+        core::log(core::LogLevel::warning, "StrayPictures:: " + guid +
+                                               " is not recorded again, and its files are left as they are: " +
+                                               whole.error());
     return whole.ok();
 }
 }  // namespace

@@ -76,7 +76,7 @@ void EyelashModel::downloadImage() {
             model->notifyIfDownloaded();
             if (!model->isDownloaded())
                 if (auto delegate = model->downloadDelegate())
-                    delegate->imagesDidFailToDownload(result.error.value_or("no picture"));
+                    delegate->imagesDidFailToDownload(result.downloadFailure());
         });
 }
 

@@ -146,7 +146,7 @@ void HairRecolorModel::downloadImages() {
 void HairRecolorModel::finishDownload() {
     if (isDownloaded()) return notifyIfDownloaded();
     if (auto delegate = downloadDelegate())
-        delegate->imagesDidFailToDownload(pictures_.lastProblem.value_or("a picture is missing"));
+        delegate->imagesDidFailToDownload(pictures_.whyMissing());
 }
 
 void HairRecolorModel::notifyIfDownloaded() {

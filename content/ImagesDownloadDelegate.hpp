@@ -1,5 +1,5 @@
 #pragma once
-#include <string>
+#include "platform/net/DownloadFailure.hpp"
 
 namespace pellix {
 
@@ -11,8 +11,8 @@ class ImagesDownloadDelegate {
 public:
     virtual ~ImagesDownloadDelegate() = default;
     virtual void imagesDidDownload() = 0;
-    // The downloads ended and a picture is still missing: why (the last error seen).
-    virtual void imagesDidFailToDownload(const std::string& reason) {}
+    // The downloads ended and a picture is still missing: why (the last failure seen).
+    virtual void imagesDidFailToDownload(const net::DownloadFailure& failure) {}
 };
 
 }  // namespace pellix

@@ -93,7 +93,7 @@ void LipRecolorModel::downloadLipImages() {
 void LipRecolorModel::finishDownload() {
     if (isDownloaded()) return notifyIfDownloaded();
     if (auto delegate = downloadDelegate())
-        delegate->imagesDidFailToDownload(pictures_.lastProblem.value_or("a picture is missing"));
+        delegate->imagesDidFailToDownload(pictures_.whyMissing());
 }
 
 void LipRecolorModel::notifyIfDownloaded() {

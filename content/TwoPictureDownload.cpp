@@ -17,13 +17,17 @@ void TwoPictureDownload::fetch(int slot, const std::optional<std::string>& url, 
         [this, slot, errorLine, check, owner, arrived](const net::ImageDownloadResult& result) {
             if (owner.expired()) return;
             img::ImagePtr picture = result.image;
-            std::optional<std::string> problem = result.error;
+            std::optional<net::DownloadFailure> problem;
+            if (result.error) problem = result.downloadFailure();
             if (picture && check) {
-                problem = check(*picture);
-                if (problem) picture = nullptr;
+                if (auto refused = check(*picture)) {
+                    problem = net::DownloadFailure{net::DownloadFailureKind::damaged,
+                                                   "the picture at " + result.url.value_or("nil") + ": " + *refused};
+                    picture = nullptr;
+                }
             }
             if (problem) {
-                core::log(errorLine + result.url.value_or("nil") + " :: " + *problem);
+                core::log(errorLine + result.url.value_or("nil") + " :: " + problem->detail);
                 lastProblem = problem;
             }
             pictures[slot] = picture;
@@ -41,6 +45,10 @@ void TwoPictureDownload::whenIdle(std::weak_ptr<void> owner, std::function<void(
         dowloaderLeave = {0, 0};
         done();
     });
+}
+
+net::DownloadFailure TwoPictureDownload::whyMissing() const {
+    return lastProblem.value_or(net::DownloadFailure{net::DownloadFailureKind::other, "a picture is missing"});
 }
 
 }  // namespace pellix

@@ -16,7 +16,8 @@ namespace pellix {
 // joins the running ones. Main thread only.
 class TwoPictureDownload {
 public:
-    // A reason why a downloaded picture cannot serve its record, or none.
+    // A reason why a downloaded picture cannot serve its record, or none; such a picture counts as
+    // a damaged file.
     using Check = std::function<std::optional<std::string>(const img::Image&)>;
 
     std::array<std::int64_t, 2> dowloaderLeave{0, 0};
@@ -24,7 +25,7 @@ public:
     std::array<net::ImageDownloadTarget, 2> downloaders;
     DownloadGroup dispatchGroup;
     // Why the last picture that failed is missing.
-    std::optional<std::string> lastProblem;
+    std::optional<net::DownloadFailure> lastProblem;
 
     // Starts picture `slot` from `url` when it is present and the picture is idle. A failure
     // prints `errorLine`, the URL (or nil), " :: " and the reason; the picture then stays absent.
@@ -33,6 +34,8 @@ public:
                std::weak_ptr<void> owner, std::function<void()> arrived);
     // Once no picture download runs: back to idle, then `done`.
     void whenIdle(std::weak_ptr<void> owner, std::function<void()> done);
+    // Why a picture is missing once the downloads ended: the last problem seen.
+    net::DownloadFailure whyMissing() const;
 };
 
 }  // namespace pellix

@@ -228,12 +228,13 @@ void AccessoriesCategoryItemCell::contentArrived(const AccessoryCategoryItemMode
     if (auto strip = owner.lock()) strip->itemContentDidArrive(item);
 }
 
-void AccessoriesCategoryItemCell::contentFailed(const AccessoryCategoryItemModelPtr& item, const std::string& reason) {
+void AccessoriesCategoryItemCell::contentFailed(const AccessoryCategoryItemModelPtr& item, const net::DownloadFailure& failure) {
     if (item != model_) return;
+    core::log(core::LogLevel::warning, "AccessoriesCategoryItemCell:: " + failure.detail);
     // The placeholder alone says the content is missing; the spinner would say it is coming.
-    failure_ = reason;
+    failure_ = failure;
     hideActivity();
-    if (auto strip = owner.lock()) strip->itemContentDidFail(item, reason);
+    if (auto strip = owner.lock()) strip->itemContentDidFail(item, failure);
 }
 
 void AccessoriesCategoryItemCell::setUpFilter() {
@@ -243,7 +244,7 @@ void AccessoriesCategoryItemCell::setUpFilter() {
     const std::optional<std::string> url = lookupLocation(*locations, *item);
     if (!url) {
         showPicture(placeholder());
-        return contentFailed(item, "the filter has no usable location");
+        return contentFailed(item, {net::DownloadFailureKind::notOnServer, "the filter has no usable location"});
     }
     // A look made before shows at once, not whatever the reused cell showed.
     if (item->filterAppliedIcon) showPicture(item->filterAppliedIcon);
@@ -254,9 +255,11 @@ void AccessoriesCategoryItemCell::setUpFilter() {
                                       auto cell = weak.lock();
                                       if (!cell || cell->model_ != item) return;
                                       if (!result.image || result.error)
-                                          return cell->contentFailed(item, result.error.value_or("no picture"));
+                                          return cell->contentFailed(item, result.downloadFailure());
                                       if (!isLookupPicture(*result.image))
-                                          return cell->contentFailed(item, "not a lookup picture of 512 × 512");
+                                          return cell->contentFailed(item, {net::DownloadFailureKind::damaged,
+                                                                            "the picture at " + *url +
+                                                                                " is not a lookup picture of 512 × 512"});
                                       cell->makeFilteredIcon(item, result.image, url);
                                   });
 }
@@ -302,7 +305,7 @@ void AccessoriesCategoryItemCell::setUpLightFX() {
     const auto contentURL = lightFXLocation(*locations, record->overLayImageName);
     if (!thumbURL || !contentURL) {
         showPicture(placeholder());
-        return contentFailed(item, "the light effect has no usable location");
+        return contentFailed(item, {net::DownloadFailureKind::notOnServer, "the light effect has no usable location"});
     }
     waitForContent(downloadedBefore(*contentURL));
     core::log("Event:: Item lightFX thumbURL = " + *thumbURL);
@@ -319,7 +322,7 @@ void AccessoriesCategoryItemCell::setUpLightFX() {
                                       auto cell = weak.lock();
                                       if (!cell || cell->model_ != item) return;
                                       if (!result.image || result.error)
-                                          return cell->contentFailed(item, result.error.value_or("no picture"));
+                                          return cell->contentFailed(item, result.downloadFailure());
                                       record->overlayImage = result.image;
                                       markDownloaded(*contentURL);
                                       cell->contentArrived(item);
@@ -375,8 +378,8 @@ void AccessoriesCategoryItemCell::imagesDidDownload() {
     contentArrived(model_);
 }
 
-void AccessoriesCategoryItemCell::imagesDidFailToDownload(const std::string& reason) {
-    if (model_) contentFailed(model_, reason);
+void AccessoriesCategoryItemCell::imagesDidFailToDownload(const net::DownloadFailure& failure) {
+    if (model_) contentFailed(model_, failure);
 }
 
 }  // namespace pellix

@@ -7,6 +7,7 @@
 #include "content/AccessoryFirebaseDatamanager.hpp"
 #include "content/ImagesDownloadDelegate.hpp"
 #include "platform/core/NotificationCenter.hpp"
+#include "platform/net/DownloadFailure.hpp"
 #include "platform/net/ImageDownloader.hpp"
 #include "platform/ui/CollectionViewCell.hpp"
 #include "platform/ui/ImageView.hpp"
@@ -20,15 +21,16 @@ class AccessoriesCategoryItemCellOwner {
 public:
     virtual ~AccessoriesCategoryItemCellOwner() = default;
     virtual void itemContentDidArrive(const AccessoryCategoryItemModelPtr& item) = 0;
-    virtual void itemContentDidFail(const AccessoryCategoryItemModelPtr& item, const std::string& reason) = 0;
+    virtual void itemContentDidFail(const AccessoryCategoryItemModelPtr& item, const net::DownloadFailure& failure) = 0;
 };
 
 // One cell of a panel's item strip. It shows the item's thumbnail (a filter's look over the photo,
 // a light effect's thumbnail, a makeup look's picture) and a violet border while the item is
 // selected, and fetches what choosing the item needs: a filter's lookup picture, a light effect's
 // overlay, a makeup look's pictures. While that content is on its way the cell shows a placeholder
-// under a spinner; when it cannot be had, the placeholder alone. It starts again by itself when the
-// network changes, and rebuilds its filter look when the application becomes active. Main thread.
+// under a spinner; when it cannot be had, the placeholder alone (why goes to the console). It
+// starts again by itself when the network changes, and rebuilds its filter look when the
+// application becomes active. Main thread.
 class AccessoriesCategoryItemCell : public ui::CollectionViewCell, public ImagesDownloadDelegate {
 public:
     static constexpr const char* reuseIdentifier = "AccessoriesCategoryItemCell";
@@ -55,7 +57,7 @@ public:
     std::weak_ptr<AccessoriesCategoryItemCellOwner> owner;
 
     // Why the content of the item shown could not be had, until it is asked for again.
-    const std::optional<std::string>& failure() const { return failure_; }
+    const std::optional<net::DownloadFailure>& failure() const { return failure_; }
 
     void restartDownload();
     void refreshFilteredIcon();
@@ -67,7 +69,7 @@ public:
     void configure();
 
     void imagesDidDownload() override;
-    void imagesDidFailToDownload(const std::string& reason) override;
+    void imagesDidFailToDownload(const net::DownloadFailure& failure) override;
 
     void awakeFromNib() override;
     void prepareForReuse() override;
@@ -85,7 +87,7 @@ private:
     void waitForContent(bool downloadedBefore);
     // The content of `item` is in, or could not be had; the cell updates only while it shows `item`.
     void contentArrived(const AccessoryCategoryItemModelPtr& item);
-    void contentFailed(const AccessoryCategoryItemModelPtr& item, const std::string& reason);
+    void contentFailed(const AccessoryCategoryItemModelPtr& item, const net::DownloadFailure& failure);
     void makeFilteredIcon(const AccessoryCategoryItemModelPtr& item, const img::ImagePtr& lookup,
                           std::optional<std::string> downloadedFlag);
     void cancelLoads();
@@ -97,7 +99,7 @@ private:
     net::ImageDownloadTarget downloaderImageView_;
     net::ImageDownloadTarget thumbnailDownloader_;  // a light effect's thumbnail, fetched beside its overlay
     AccessoryCategoryItemModelPtr model_;
-    std::optional<std::string> failure_;
+    std::optional<net::DownloadFailure> failure_;
     std::shared_ptr<core::ObserverToken> reachabilityObserver_, activeObserver_;
 };
 

@@ -40,8 +40,8 @@ bool AccessoryCategoryItemView::isReady(const AccessoryCategoryItemModel& item) 
     }
 }
 
-std::string AccessoryCategoryItemView::failureMessage(const std::string& reason) {
-    return "This item could not be downloaded (" + reason + "). Please try again.";
+std::string AccessoryCategoryItemView::failureMessage(net::DownloadFailureKind kind) {
+    return std::string("This item could not be downloaded. ") + net::sentenceFor(kind) + " Please try again.";
 }
 
 void AccessoryCategoryItemView::setModels(std::optional<std::vector<AccessoryCategoryItemModelPtr>> models) {
@@ -178,10 +178,10 @@ void AccessoryCategoryItemView::itemContentDidArrive(const AccessoryCategoryItem
     if (const auto row = rowOf(item)) handleSelection({0, *row});
 }
 
-void AccessoryCategoryItemView::itemContentDidFail(const AccessoryCategoryItemModelPtr& item, const std::string& reason) {
+void AccessoryCategoryItemView::itemContentDidFail(const AccessoryCategoryItemModelPtr& item, const net::DownloadFailure& failure) {
     if (!item || item != pendingItem_) return;
     pendingItem_ = nullptr;
-    connection_.showAlertMessage(failureMessage(reason), 0);
+    connection_.showAlertMessage(failureMessage(failure.kind), 0);
 }
 
 }  // namespace pellix

@@ -65,8 +65,9 @@ public:
 
     // Whether the content that choosing the item needs is present.
     static bool isReady(const AccessoryCategoryItemModel& item);
-    // What the strip says when a waiting choice cannot be completed.
-    static std::string failureMessage(const std::string& reason);
+    // What the strip says when a waiting choice cannot be completed: the short sentence of the
+    // failure's kind (its details go to the console from the item's cell).
+    static std::string failureMessage(net::DownloadFailureKind kind);
 
     using ui::CollectionView::cellForItem;
     using ui::CollectionView::selectItem;
@@ -76,7 +77,7 @@ public:
     void didSelectItem(ui::CollectionView&, const ui::IndexPath& indexPath) override;
     core::Size2D sizeForItem(ui::CollectionView&, const ui::CollectionViewLayout&, const ui::IndexPath& indexPath) override;
     void itemContentDidArrive(const AccessoryCategoryItemModelPtr& item) override;
-    void itemContentDidFail(const AccessoryCategoryItemModelPtr& item, const std::string& reason) override;
+    void itemContentDidFail(const AccessoryCategoryItemModelPtr& item, const net::DownloadFailure& failure) override;
 
     struct Private {};
     AccessoryCategoryItemView(Private, core::Rect2D frame, std::shared_ptr<ui::CollectionViewLayout> layout,

@@ -35,6 +35,9 @@ struct ImageDownloadResult {
     ImageCacheType cacheType = ImageCacheType::none;
     bool finished = true;
     std::optional<std::string> url;
+
+    // The failure as a caller passes it on: its kind and why in full.
+    DownloadFailure downloadFailure() const { return {failure, error.value_or("no picture")}; }
 };
 
 using ImageProgress = std::function<void(std::int64_t received, std::int64_t expected)>;

@@ -78,24 +78,30 @@ TEST_F(MakeupDownloadsTest, AColourLookFetchesNothingAndTellsItsDelegateTwice) {
     EXPECT_EQ(delegate->calls, 3);
 }
 
+// The delegate hears the kind of each failure beside its details: a picture of the wrong size
+// counts as a damaged file.
 TEST_F(MakeupDownloadsTest, BadPictureAnswersLeaveTheRecordIncompleteWithALine) {
     struct Case {
         const char* name;
         std::function<void(const std::string& path)> serve;
         const char* reason;
+        net::DownloadFailureKind kind;
     };
     const std::string tinyPng = [] {
         const auto bytes = img::Image::make(img::Bitmap(64, 32))->encodePNG().value();
         return std::string(bytes.begin(), bytes.end());
     }();
     const std::vector<Case> cases = {
-        {"missing", [&](const std::string& p) { contentServer.setFault(p, PictureServer::Fault::notFound); }, "HTTP 404"},
+        {"missing", [&](const std::string& p) { contentServer.setFault(p, PictureServer::Fault::notFound); }, "HTTP 404",
+         net::DownloadFailureKind::notOnServer},
         {"truncated", [&](const std::string& p) {
              contentServer.setBody(p, tinyPng + tinyPng);
              contentServer.setFault(p, PictureServer::Fault::truncated);
-         }, "failed"},
-        {"not a picture", [&](const std::string& p) { contentServer.setBody(p, "{\"error\": 1}"); }, "not a picture"},
-        {"a lookup of the wrong size", [&](const std::string& p) { contentServer.setBody(p, tinyPng); }, "not 512 x 512"},
+         }, "failed", net::DownloadFailureKind::cutOff},
+        {"not a picture", [&](const std::string& p) { contentServer.setBody(p, "{\"error\": 1}"); }, "not a picture",
+         net::DownloadFailureKind::damaged},
+        {"a lookup of the wrong size", [&](const std::string& p) { contentServer.setBody(p, tinyPng); }, "not 512 x 512",
+         net::DownloadFailureKind::damaged},
     };
     std::int64_t id = 900;
     for (const auto& c : cases) {
@@ -112,7 +118,10 @@ TEST_F(MakeupDownloadsTest, BadPictureAnswersLeaveTheRecordIncompleteWithALine) 
         EXPECT_FALSE(model->image_white());
         EXPECT_EQ(delegate->calls, 0);
         ASSERT_EQ(delegate->failures.size(), 1u) << "the delegate hears why";
-        EXPECT_NE(delegate->failures[0].find(c.reason), std::string::npos) << delegate->failures[0];
+        EXPECT_EQ(delegate->failures[0].kind, c.kind);
+        EXPECT_NE(delegate->failures[0].detail.find(c.reason), std::string::npos) << delegate->failures[0].detail;
+        EXPECT_NE(delegate->failures[0].detail.find(*model->image_path_white), std::string::npos)
+            << "the details name the picture's location";
         const auto lines = console.lines();
         const bool reported = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
             return line.starts_with("downloder error " + *model->image_path_white + " :: ") &&
@@ -132,7 +141,8 @@ TEST_F(MakeupDownloadsTest, AServerThatWasDownServesTheNextRequestOnceItIsBack) 
     settle(model);
     EXPECT_FALSE(model->isDownloaded());
     EXPECT_TRUE(console.contains("downloder error " + *model->image_path_white + " :: "));
-    EXPECT_EQ(delegate->failures.size(), 1u);
+    ASSERT_EQ(delegate->failures.size(), 1u);
+    EXPECT_EQ(delegate->failures[0].kind, net::DownloadFailureKind::noConnection);
 
     contentServer.start();
     model->downloadImages();
@@ -175,7 +185,8 @@ TEST_F(MakeupDownloadsTest, AnEyelashPictureLoadsOnceAtATimeAndIsAskedForAgainWh
     EXPECT_FALSE(missing->isDownloaded());
     EXPECT_EQ(waiting->calls, 0);
     ASSERT_EQ(waiting->failures.size(), 1u);
-    EXPECT_NE(waiting->failures[0].find("HTTP 404"), std::string::npos) << waiting->failures[0];
+    EXPECT_EQ(waiting->failures[0].kind, net::DownloadFailureKind::notOnServer);
+    EXPECT_NE(waiting->failures[0].detail.find("HTTP 404"), std::string::npos) << waiting->failures[0].detail;
     EXPECT_TRUE(console.contains("downloader :: error " + *missing->eyeLashURL + " :: "));
 }
 

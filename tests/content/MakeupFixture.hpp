@@ -60,13 +60,13 @@ protected:
     }
 };
 
-// Counts the calls a record makes on the object waiting for its pictures, and keeps the reasons
+// Counts the calls a record makes on the object waiting for its pictures, and keeps the failures
 // of the downloads that ended without them.
 struct CountingDelegate : ImagesDownloadDelegate {
     int calls = 0;
-    std::vector<std::string> failures;
+    std::vector<net::DownloadFailure> failures;
     void imagesDidDownload() override { ++calls; }
-    void imagesDidFailToDownload(const std::string& reason) override { failures.push_back(reason); }
+    void imagesDidFailToDownload(const net::DownloadFailure& failure) override { failures.push_back(failure); }
 };
 
 }  // namespace pellix::test

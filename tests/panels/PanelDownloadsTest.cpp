@@ -128,29 +128,69 @@ TEST_P(EveryPanelDownload, ATapOnAnItemStillDownloadingShowsItAndCompletesTheCho
     EXPECT_EQ(events().back(), clicked(test::panelButtons(tool) + " change"));
 }
 
+// The alert says why in one short sentence of the failure's kind (a server out of reach, a file
+// not on it), the transfer's details going to the console; a tap once the content is there again
+// completes the choice.
 TEST_P(EveryPanelDownload, AChoiceWhoseContentCannotBeHadSaysWhyAndATapTriesAgain) {
     const Tool tool = GetParam();
     givePortraitProject();
-    const int row = 1;
-    const auto paths = contentPaths(tool, row);
-    for (const auto& path : paths) contentServer.setFault(path, PictureServer::Fault::notFound);
-    const auto panel = showDownloading(tool);
-    const auto missing = (*items(*panel).models())[row];
-    ASSERT_TRUE(waitFor([&] { return cellAt(*panel, row)->failure().has_value(); }));
-    EXPECT_FALSE(spinning(*cellAt(*panel, row))) << "the placeholder alone: nothing is coming";
+    const auto missingPaths = contentPaths(tool, 2);
+    const auto serveMissing = [&](PictureServer::Fault fault) {
+        for (const auto& path : missingPaths) contentServer.setFault(path, fault);
+    };
+    struct Case {
+        const char* name;
+        int row;
+        std::function<void()> fail, mend;
+        const char* alert;
+        const char* detail;  // of the console's warning
+    };
+    const std::vector<Case> cases = {
+        {"a server out of reach", 1, [&] { contentServer.stop(); }, [&] { contentServer.start(); },
+         "This item could not be downloaded. No connection to the server. Please try again.",
+         "failed: Couldn't connect to server"},
+        {"a file not on the server", 2, [] {}, [&] { serveMissing(PictureServer::Fault::none); },
+         "This item could not be downloaded. It is not on the server. Please try again.", "answered HTTP 404"},
+    };
+    // Missing from the start, so that no case before it brings it.
+    serveMissing(PictureServer::Fault::notFound);
+    // The console's warnings of the item at the row whose details hold `detail`.
+    const auto warnings = [&](int row, const char* detail) {
+        const auto paths = contentPaths(tool, row);
+        const auto lines = console.lines();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            const bool ofItem = std::any_of(paths.begin(), paths.end(), [&](const auto& path) {
+                return line.find(contentServer.baseURL() + path) != std::string::npos;
+            });
+            return line.starts_with("AccessoriesCategoryItemCell:: ") && ofItem && line.find(detail) != std::string::npos;
+        });
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fail();
+        const auto panel = showDownloading(tool);
+        const auto missing = (*items(*panel).models())[c.row];
+        ASSERT_TRUE(waitFor([&] { return cellAt(*panel, c.row)->failure().has_value(); }));
+        EXPECT_FALSE(spinning(*cellAt(*panel, c.row))) << "the placeholder alone: nothing is coming";
+        const auto warned = warnings(c.row, c.detail);
+        EXPECT_GE(warned, 1) << "the details go to the console";
+        const auto chosen = owner->chosen.size();
 
-    tapItem(*panel, row);
-    ASSERT_TRUE(waitFor([&] { return !alerts.empty(); }));
-    EXPECT_EQ(alerts, (std::vector<std::string>{AccessoryCategoryItemView::failureMessage(*cellAt(*panel, row)->failure())}));
-    EXPECT_NE(alerts[0].find("404"), std::string::npos) << alerts[0];
-    EXPECT_TRUE(owner->chosen.empty());
-    EXPECT_FALSE(missing->isSelected);
+        tapItem(*panel, c.row);
+        ASSERT_TRUE(waitFor([&] { return !alerts.empty(); }));
+        EXPECT_EQ(alerts, std::vector<std::string>{c.alert});
+        EXPECT_EQ(warnings(c.row, c.detail), warned + 1) << "the failure the alert tells of is on the console";
+        EXPECT_EQ(owner->chosen.size(), chosen);
+        EXPECT_FALSE(missing->isSelected);
 
-    for (const auto& path : paths) contentServer.setFault(path, PictureServer::Fault::none);
-    tapItem(*panel, row);
-    ASSERT_TRUE(waitFor([&] { return !owner->chosen.empty(); })) << "the tap fetched it again";
-    EXPECT_EQ(owner->lastRecord(), test::recordOf(*missing));
-    EXPECT_EQ(alerts.size(), 1u);
+        c.mend();
+        tapItem(*panel, c.row);
+        ASSERT_TRUE(waitFor([&] { return owner->chosen.size() > chosen; })) << "the tap fetched it again";
+        EXPECT_EQ(owner->lastRecord(), test::recordOf(*missing));
+        EXPECT_EQ(alerts.size(), 1u);
+        alerts.clear();
+        panel->removeFromSuperview();
+    }
 }
 
 TEST_P(EveryPanelDownload, OfflineATapOnAMissingItemShowsTheNoInternetAlertAndChoosesNothing) {
@@ -184,19 +224,23 @@ TEST_F(PanelDownloads, BadContentLeavesThePlaceholderAndSaysWhy) {
         int row;
         std::function<void(const std::string& path)> serve;
         const char* reason;
+        net::DownloadFailureKind kind;
     };
+    using Kind = net::DownloadFailureKind;
     const std::vector<Case> cases = {
-        {"a missing overlay", Tool::LightFX, 3, [&](const auto& p) { contentServer.setFault(p, PictureServer::Fault::notFound); }, "404"},
+        {"a missing overlay", Tool::LightFX, 3, [&](const auto& p) { contentServer.setFault(p, PictureServer::Fault::notFound); }, "404",
+         Kind::notOnServer},
         {"a lookup cut short", Tool::Filters, 3, [&](const auto& p) {
              contentServer.setBody(p, tinyPng + tinyPng);
              contentServer.setFault(p, PictureServer::Fault::truncated);
-         }, "failed"},
-        {"an eyelash that is no picture", Tool::Eye, 1, [&](const auto& p) { contentServer.setBody(p, "<html>busy</html>"); }, "not a picture"},
-        {"a lookup of the wrong size", Tool::Filters, 4, [&](const auto& p) { contentServer.setBody(p, tinyPng); }, "512"},
-        {"a hair lookup of the wrong size", Tool::Hair, 2, [&](const auto& p) { contentServer.setBody(p, tinyPng); }, "512"},
-        // Last: once released, the server stalls no more.
+         }, "failed", Kind::cutOff},
+        {"an eyelash that is no picture", Tool::Eye, 1, [&](const auto& p) { contentServer.setBody(p, "<html>busy</html>"); }, "not a picture",
+         Kind::damaged},
+        {"a lookup of the wrong size", Tool::Filters, 4, [&](const auto& p) { contentServer.setBody(p, tinyPng); }, "512", Kind::damaged},
+        {"a hair lookup of the wrong size", Tool::Hair, 2, [&](const auto& p) { contentServer.setBody(p, tinyPng); }, "512", Kind::damaged},
+        // Last: once released, the server stalls no more. Silence before any answer is a server out of reach.
         {"a lip picture from a server that stalls", Tool::Lip, 3,
-         [&](const auto& p) { contentServer.setFault(p, PictureServer::Fault::stall); }, "Timeout"},
+         [&](const auto& p) { contentServer.setFault(p, PictureServer::Fault::stall); }, "Timeout", Kind::noConnection},
     };
     const double timeout = net::ImageDownloader::shared().downloadTimeout();
     net::ImageDownloader::shared().setDownloadTimeout(1);
@@ -215,7 +259,9 @@ TEST_F(PanelDownloads, BadContentLeavesThePlaceholderAndSaysWhy) {
                    (!keepsThumbnail || cell->imageView()->image() != AccessoriesCategoryItemCell::placeholder());
         }));
         const auto cell = cellAt(*panel, c.row);
-        EXPECT_NE(cell->failure()->find(c.reason), std::string::npos) << *cell->failure();
+        EXPECT_EQ(cell->failure()->kind, c.kind);
+        EXPECT_NE(cell->failure()->detail.find(c.reason), std::string::npos) << cell->failure()->detail;
+        EXPECT_NE(cell->failure()->detail.find(contentServer.baseURL()), std::string::npos) << "the details name the location";
         EXPECT_EQ(cell->imageView()->image() == AccessoriesCategoryItemCell::placeholder(), !keepsThumbnail);
         EXPECT_TRUE(cell->activityView()->isHidden()) << "nothing is coming";
         EXPECT_FALSE(AccessoryCategoryItemView::isReady(*cell->model()));

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "app/Notice.hpp"
 #include "app/ZVRDeeplink.hpp"
 #include "app/ZVRUserDefaults.hpp"
 #include "content/AccessoriesDataFetcher.hpp"
@@ -15,6 +16,7 @@
 #include "platform/media/TrackingAuthorization.hpp"
 #include "platform/media/URLOpener.hpp"
 #include "platform/net/ImageDownloader.hpp"
+#include "platform/net/ZVRInternetConnection.hpp"
 #include "platform/support/CDDebugLog.hpp"
 #include "platform/ui/Window.hpp"
 #include "services/AnalyticConfig.hpp"
@@ -77,6 +79,11 @@ bool AppDelegate::didFinishLaunchingWithOptions(const LaunchOptions& options) {
     // The ad layer starts with its provider, which reads the house ads once.
     ads::AdProvider::shared();
     net::ImageDownloader::shared().setDownloadTimeout(1200);
+    // What the reachability service tells (no connection, an item that could not be downloaded)
+    // shows as an alert over the screen in front.
+    net::ZVRInternetConnection::sharedInstance().setAlertPresenter([](const std::string& text, int) {
+        if (auto* screen = AppStoryboard::visibleViewController()) presentNotice(*screen, "", text);
+    });
     accessories_ = std::make_unique<AccessoriesDataFetcher>();
     accessories_->fetchAccessoriesPack(nullptr);
     // There is no audio session to set on this desktop.

@@ -16,6 +16,7 @@
 #include "platform/core/Console.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/core/UserDefaults.hpp"
+#include "platform/net/ZVRInternetConnection.hpp"
 #include "platform/ui/Label.hpp"
 #include "platform/ui/NavigationController.hpp"
 #include "projects/Project.hpp"
@@ -148,6 +149,32 @@ TEST_F(AppShell, TheWhitenTileOpensTheEditorOnANewProjectOfThePickedPhoto) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->size(), 1u) << "the project's row is in the store";
     ASSERT_TRUE(host->writePNG(test::outputPath("app-editor.png")));
+}
+
+// What the reachability service tells (an item the editor's strip could not download, no
+// connection) shows as an alert over the screen in front: the editor, or a screen over it as the
+// artwork browser is.
+TEST_F(AppShell, TheReachabilityServicesAlertsShowOverTheScreenInFront) {
+    launch();
+    openEditorFromWhitenTile();
+    ASSERT_EQ(stackKinds().back(), "editor");
+    const std::string said = "This item could not be downloaded. No connection to the server. Please try again.";
+    net::ZVRInternetConnection::sharedInstance().showAlertMessage(said, 0);
+    settle();
+    const auto alert = std::dynamic_pointer_cast<ui::AlertController>(editor()->presentedViewController());
+    ASSERT_TRUE(alert) << "nothing was shown";
+    EXPECT_EQ(alert->message(), said);
+    editor()->dismiss(false);
+    settle();
+
+    const auto over = std::make_shared<ui::ViewController>();
+    editor()->present(over, false);
+    settle();
+    net::ZVRInternetConnection::sharedInstance().showAlertMessage(net::ZVRInternetConnection::noInternetMessage, 0);
+    settle();
+    const auto inFront = std::dynamic_pointer_cast<ui::AlertController>(over->presentedViewController());
+    ASSERT_TRUE(inFront) << "the alert is not over the screen in front";
+    EXPECT_EQ(inFront->message(), net::ZVRInternetConnection::noInternetMessage);
 }
 
 TEST_F(AppShell, BackFromTheEditorReturnsHomeWithTheProjectsPicturesWritten) {

@@ -230,7 +230,8 @@ void AccessoriesCategoryItemCell::contentArrived(const AccessoryCategoryItemMode
 
 void AccessoriesCategoryItemCell::contentFailed(const AccessoryCategoryItemModelPtr& item, const net::DownloadFailure& failure) {
     if (item != model_) return;
-    core::log(core::LogLevel::warning, "AccessoriesCategoryItemCell:: " + failure.detail);
+    // Strips fetch their items before anyone looks: what the user chose is said when it fails.
+    core::log("AccessoriesCategoryItemCell:: " + failure.detail);
     // The placeholder alone says the content is missing; the spinner would say it is coming.
     failure_ = failure;
     hideActivity();

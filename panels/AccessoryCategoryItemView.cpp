@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "panels/PanelStrip.hpp"
+#include "platform/core/Console.hpp"
 #include "platform/core/Fatal.hpp"
 
 namespace pellix {
@@ -181,6 +182,7 @@ void AccessoryCategoryItemView::itemContentDidArrive(const AccessoryCategoryItem
 void AccessoryCategoryItemView::itemContentDidFail(const AccessoryCategoryItemModelPtr& item, const net::DownloadFailure& failure) {
     if (!item || item != pendingItem_) return;
     pendingItem_ = nullptr;
+    core::log(core::LogLevel::warning, "AccessoryCategoryItemView:: the item chosen could not be had: " + failure.detail);
     connection_.showAlertMessage(failureMessage(failure.kind), 0);
 }
 

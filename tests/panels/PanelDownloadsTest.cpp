@@ -143,7 +143,7 @@ TEST_P(EveryPanelDownload, AChoiceWhoseContentCannotBeHadSaysWhyAndATapTriesAgai
         int row;
         std::function<void()> fail, mend;
         const char* alert;
-        const char* detail;  // of the console's warning
+        const char* detail;  // of the console's line
     };
     const std::vector<Case> cases = {
         {"a server out of reach", 1, [&] { contentServer.stop(); }, [&] { contentServer.start(); },
@@ -154,15 +154,16 @@ TEST_P(EveryPanelDownload, AChoiceWhoseContentCannotBeHadSaysWhyAndATapTriesAgai
     };
     // Missing from the start, so that no case before it brings it.
     serveMissing(PictureServer::Fault::notFound);
-    // The console's warnings of the item at the row whose details hold `detail`.
-    const auto warnings = [&](int row, const char* detail) {
+    // The console's lines from `from` of the item at the row whose details hold `detail`: the cell's
+    // own, and the strip's warning of the item chosen.
+    const auto linesOf = [&](std::string_view from, int row, const char* detail) {
         const auto paths = contentPaths(tool, row);
         const auto lines = console.lines();
         return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
             const bool ofItem = std::any_of(paths.begin(), paths.end(), [&](const auto& path) {
                 return line.find(contentServer.baseURL() + path) != std::string::npos;
             });
-            return line.starts_with("AccessoriesCategoryItemCell:: ") && ofItem && line.find(detail) != std::string::npos;
+            return line.starts_with(from) && ofItem && line.find(detail) != std::string::npos;
         });
     };
     for (const auto& c : cases) {
@@ -172,14 +173,15 @@ TEST_P(EveryPanelDownload, AChoiceWhoseContentCannotBeHadSaysWhyAndATapTriesAgai
         const auto missing = (*items(*panel).models())[c.row];
         ASSERT_TRUE(waitFor([&] { return cellAt(*panel, c.row)->failure().has_value(); }));
         EXPECT_FALSE(spinning(*cellAt(*panel, c.row))) << "the placeholder alone: nothing is coming";
-        const auto warned = warnings(c.row, c.detail);
-        EXPECT_GE(warned, 1) << "the details go to the console";
+        EXPECT_GE(linesOf("AccessoriesCategoryItemCell:: ", c.row, c.detail), 1) << "the details go to the console";
+        const auto warned = linesOf("AccessoryCategoryItemView:: ", c.row, c.detail);
         const auto chosen = owner->chosen.size();
 
         tapItem(*panel, c.row);
         ASSERT_TRUE(waitFor([&] { return !alerts.empty(); }));
         EXPECT_EQ(alerts, std::vector<std::string>{c.alert});
-        EXPECT_EQ(warnings(c.row, c.detail), warned + 1) << "the failure the alert tells of is on the console";
+        EXPECT_EQ(linesOf("AccessoryCategoryItemView:: ", c.row, c.detail), warned + 1)
+            << "the failure the alert tells of is a warning on the console";
         EXPECT_EQ(owner->chosen.size(), chosen);
         EXPECT_FALSE(missing->isSelected);
 

@@ -244,6 +244,9 @@ public:
     }
     ~HeldMailTask() {
         release();
+        // A task that handed its answer to the main queue may not yet have woken it: once the
+        // queue is idle, no task of it can meet the next holder's gate.
+        core::DispatchQueue::named(media::MailComposer::queueLabel).sync([] {});
         core::DispatchQueue::setMainWaker(nullptr);  // the headless host has none
     }
 

@@ -104,6 +104,14 @@ protected:
         test::settleGridPictures();
         settle(0);
     }
+    // Answers the recovery alert the start brings up, which must say how many projects it found.
+    void answerRecoveryAlert(const std::string& found) {
+        auto alert = presentedOnHome<ui::AlertController>();
+        ASSERT_TRUE(alert);
+        EXPECT_NE(alert->message().find(found), std::string::npos) << alert->message();
+        alert->tapAction(0);
+        settle();
+    }
     // Taps the delete button of the cell at `item` and "Delete Project" on the sheet it brings up;
     // false when no sheet came.
     bool deleteThroughSheet(int item) {
@@ -514,11 +522,7 @@ TEST_F(HomeProjects, RecoveredProjectsShowBeforeTheirThumbnailsAreMade) {
     ProjectManager::shared().setProjects({});
     test::HeldQueue thumbnailsWait(core::DispatchQueue::named(ThumbnailMaker::queueLabel));
     launch();
-    auto alert = presentedOnHome<ui::AlertController>();
-    ASSERT_TRUE(alert);
-    EXPECT_NE(alert->message().find("10 projects were found without a record"), std::string::npos) << alert->message();
-    alert->tapAction(0);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(answerRecoveryAlert("10 projects were found without a record"));
     host->renderFrame();
     EXPECT_EQ(thumbnails(), 0u) << "the first frame waits for no thumbnail";
     EXPECT_EQ(gridGuids(), guids);
@@ -567,11 +571,7 @@ TEST_F(HomeProjects, FilesThatHoldNoWholePictureMakeNoProjectAndTheRealOnesShowT
     }
     launchOverStore();
 
-    auto alert = presentedOnHome<ui::AlertController>();
-    ASSERT_TRUE(alert);
-    EXPECT_NE(alert->message().find("1 project was found without a record"), std::string::npos) << alert->message();
-    alert->tapAction(0);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(answerRecoveryAlert("1 project was found without a record"));
     EXPECT_EQ(gridGuids(), guids);
     for (const auto& [file, bytes] : junk) EXPECT_EQ(test::bytesOf(file), bytes) << file;
     test::settlePictureWrites();

@@ -55,7 +55,13 @@ private:
 
 struct Promotions : ::testing::Test {
     test::TempRoot root;
-    void SetUp() override { launches(1); }
+    void SetUp() override {
+        launches(1);
+        // The shared downloader outlives each test: a server of an earlier test on the port this
+        // test's server was given would otherwise answer from its cache without a request.
+        net::ImageDownloader::shared().clearMemory();
+        net::ImageDownloader::shared().clearFailedURLs();
+    }
     void TearDown() override { core::UserDefaults::standard().removeObject(Promotion::launchCountKey); }
     static void launches(int n) { core::UserDefaults::standard().setValue(Promotion::launchCountKey, n); }
 };

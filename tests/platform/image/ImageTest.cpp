@@ -224,7 +224,9 @@ TEST(ImageCodec, APngFileCutBeforeItsEndIsFoundWithoutDecodingIt) {
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
         const auto problem = img::pictureFileEndProblem(file);
         EXPECT_EQ(problem.has_value(), c.cut);
-        if (problem) EXPECT_NE(problem->find("PNG data ends before its IEND chunk"), std::string::npos) << *problem;
+        if (problem) {
+            EXPECT_NE(problem->find("PNG data ends before its IEND chunk"), std::string::npos) << *problem;
+        }
     }
 }
 

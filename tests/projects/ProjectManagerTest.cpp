@@ -740,9 +740,10 @@ TEST_F(ProjectManagerTest, HalfWrittenFilesOfAnEarlierRunAreRemovedAndBlockNoWri
     ::close(held);
 }
 
-// A landing an ended run left is acted on only where it names pictures of one project beside the
-// temporary files and second names its run gives them: a damaged or foreign one that names any
-// other file (the store, another project's pictures) is left with every file, and the console says so.
+// A landing an ended run left is acted on only where it names pictures of one project, each once,
+// beside the temporary files and second names its run gives them: a damaged or foreign one that
+// names any other file (the store, another project's pictures) is left with every file, and the
+// console says so.
 TEST_F(ProjectManagerTest, ALandingThatNamesWhatNoSetOfOneProjectWritesIsLeftWithEveryFile) {
     auto manager = std::make_unique<ProjectManager>();
     const auto a = std::dynamic_pointer_cast<MakeupProject>(createWithPicture(*manager, {10, 0, 0}));
@@ -756,10 +757,15 @@ TEST_F(ProjectManagerTest, ALandingThatNamesWhatNoSetOfOneProjectWritesIsLeftWit
     const std::string run = "0123ABCD-0000-4000-8000-00000000DEAD";
     const auto name = [](const fs::path& file) { return file.filename().string(); };
     const auto partial = [&](const fs::path& file) { return "." + name(file) + "." + run + "-7.partial"; };
+    const auto secondName = [&](const fs::path& file) {
+        return file.parent_path() / ("." + name(file) + "." + run + "-7-kept.partial");
+    };
+    const fs::path edited = a->editedImagePath();
     const struct {
         const char* names;
         std::vector<std::string> lines;  // file, temporary file, second name
         std::vector<fs::path> intact;
+        std::vector<fs::path> left = {};  // files the ended run left, each a copy of a's edited picture
     } cases[] = {
         {"the store", {name(storeFile) + "\t" + partial(storeFile) + "\t"}, {storeFile}},
         {"another project's original",
@@ -772,6 +778,13 @@ TEST_F(ProjectManagerTest, ALandingThatNamesWhatNoSetOfOneProjectWritesIsLeftWit
         {"another project's original as the temporary file",
          {name(a->editedImagePath()) + "\t" + name(b->originalImagePath()) + "\t"},
          {a->editedImagePath(), b->originalImagePath()}},
+        // Walked back from the end, the second line would put the picture before back and the
+        // first would then remove it as a new picture.
+        {"one picture twice",
+         {name(edited) + "\t" + partial(edited) + "\t",
+          name(edited) + "\t" + partial(edited) + "\t" + name(secondName(edited))},
+         {edited, secondName(edited)},
+         {secondName(edited)}},
     };
     // The file now at a name, or none: a file removed or another put in its place shows.
     const auto fileAt = [](const fs::path& file) -> std::optional<ino_t> {
@@ -782,6 +795,7 @@ TEST_F(ProjectManagerTest, ALandingThatNamesWhatNoSetOfOneProjectWritesIsLeftWit
     for (const auto& c : cases) {
         SCOPED_TRACE(c.names);
         std::map<fs::path, std::optional<ino_t>> before;
+        for (const auto& file : c.left) fs::copy_file(edited, file);
         for (const auto& file : c.intact) before[file] = fileAt(file);
         {
             std::ofstream out(landing);
@@ -802,6 +816,7 @@ TEST_F(ProjectManagerTest, ALandingThatNamesWhatNoSetOfOneProjectWritesIsLeftWit
         manager = reopened();
         EXPECT_EQ(guids(listed(*manager)), projects) << "every project and its row stay";
         fs::remove(landing);
+        for (const auto& file : c.left) fs::remove(file);
     }
     manager.reset();
     test::reopenStore();

@@ -785,6 +785,12 @@ TEST_F(ProjectManagerTest, ALandingThatNamesWhatNoSetOfOneProjectWritesIsLeftWit
           name(edited) + "\t" + partial(edited) + "\t" + name(secondName(edited))},
          {edited, secondName(edited)},
          {secondName(edited)}},
+        // Putting the set back would remove it as a temporary file, and with it the only copy of
+        // the picture before.
+        {"a second name as the temporary file",
+         {name(edited) + "\t" + name(secondName(edited)) + "\t"},
+         {edited, secondName(edited)},
+         {secondName(edited)}},
     };
     // The file now at a name, or none: a file removed or another put in its place shows.
     const auto fileAt = [](const fs::path& file) -> std::optional<ino_t> {

@@ -311,6 +311,44 @@ TEST_F(ProjectPicturesTest, AnEditWhosePictureAnotherProgramHoldsLockedLandsWhen
     }
 }
 
+// An edit waiting for a lock keeps its place ahead of the edits saved after it, also when the next
+// one could land first: here the other program puts a file of its own in place of the one it holds
+// locked (as a program that saves by renaming does) between the first tries of the two edits. The
+// older edit lands once the lock goes, and the newer one over it.
+TEST_F(ProjectPicturesTest, AnEditWaitingForALockStaysAheadOfTheEditsSavedAfterIt) {
+    auto project = newMakeupProject();
+    project->setOriginalImage(solidPicture(120, 160, {9, 9, 9}));
+    settlePictureWrites();
+    ASSERT_TRUE(project->saveEdit(solidPicture(120, 160, {0, 50, 0})).ok());
+    const fs::path edited = project->editedImagePath();
+    test::HeldFileLock held(edited);
+    ASSERT_TRUE(held.held());
+    const auto putInPlaceByTheOtherProgram = [&] {
+        const fs::path written = edited.parent_path() / "written-by-another-program.png";
+        fs::copy_file(edited, written);
+        fs::rename(written, edited);
+    };
+    std::vector<std::pair<int, core::Result<bool>>> heard;  // each edit's green, in the order heard
+    const auto save = [&](int green) {
+        project->saveEditInBackground(solidPicture(120, 160, {0, double(green), 0}),
+                                      [&heard, green](const core::Result<bool>& saved) { heard.emplace_back(green, saved); });
+    };
+    // Each set, once written, asks the main queue for its try: the file is replaced between them.
+    auto& sets = core::DispatchQueue::named(PictureFileWriter::setsQueueLabel);
+    save(100);
+    sets.async([&] { core::DispatchQueue::main().async(putInPlaceByTheOtherProgram); });
+    save(200);
+    sets.sync([] {});
+    core::RunLoop::runUntilIdle();
+    EXPECT_TRUE(heard.empty()) << "the newer edit waits behind the older one";
+    held.release();
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return heard.size() == 2; }, 60));
+    for (const auto& [green, saved] : heard) EXPECT_TRUE(saved.ok() && saved.value()) << green;
+    EXPECT_EQ(heard.front().first, 100) << "in the order asked for";
+    EXPECT_EQ(test::middlePixel(edited)[1], 200);
+    EXPECT_FALSE(held.releasedByFailsafe()) << "the main thread waited for the lock";
+}
+
 TEST_F(ProjectPicturesTest, ARowWhoseGuidCannotNameAFileGetsNoFiles) {
     auto context = ProjectManager::getContext().value();
     ASSERT_TRUE(context->insert("MakeupDTO", {{"guid", "../../escape"}, {"projectType", 3}}).ok());

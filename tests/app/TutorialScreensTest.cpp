@@ -59,6 +59,28 @@ protected:
         return card;
     }
 
+    // The answers of the server's 404 that reached a card, each with its details on the console.
+    static int notFoundAnswers(const core::ConsoleCapture& console) {
+        return console.count("DownloadCheck: Download Failed: the server answered HTTP 404");
+    }
+
+    // Heal's card in a list opened on it, once it says why its video did not come. The list asks
+    // for the centred card's video once or, when the first answer comes between its two looks at
+    // the middle, twice: all that is over once no download goes on and every one the server was
+    // asked for has answered the card.
+    std::shared_ptr<VQTutorialColViewCell> failedHealCard(VQTutorialViewController& screen,
+                                                          const core::ConsoleCapture& console) {
+        host->advance(0.1);
+        auto card = std::static_pointer_cast<VQTutorialColViewCell>(screen.colViewTutorial->cellForItem({0, 2}));
+        if (!card) return nullptr;
+        const auto& heal = *screen.colViewTutorial->getTutorialInfoForIndex(2)->videoDownloader;
+        EXPECT_TRUE(core::RunLoop::runUntil([&] {
+            return !heal.isDownloadGoingOn() && card->isDownloadFailureShown() &&
+                   notFoundAnswers(console) >= static_cast<int>(content.server->paths().size());
+        }));
+        return card;
+    }
+
     std::shared_ptr<VQTutorialViewController> openList(std::optional<std::string> type) {
         support::ZVObjectPtr record;
         if (type) {
@@ -359,19 +381,9 @@ TEST_F(TutorialScreensTest, ATappedFailedCardShowsItIsTryingUntilTheAnswerComes)
     core::ConsoleCapture console;
     content.server->answerWith(404);
     auto screen = openList(std::string("Heal"));
-    host->advance(0.1);
-    auto card = std::static_pointer_cast<VQTutorialColViewCell>(screen->colViewTutorial->cellForItem({0, 2}));
-    ASSERT_TRUE(card);
-    // Each answer reaches the card with its details on the console.
-    const auto answers = [&] { return console.count("DownloadCheck: Download Failed: the server answered HTTP 404"); };
-    // The list opened asks for the centred card's video once or, when the first answer comes
-    // between its two looks at the middle, twice: all that is over once no download goes on and
-    // every one the server was asked for has answered the card.
-    const auto& heal = *screen->colViewTutorial->getTutorialInfoForIndex(2)->videoDownloader;
-    ASSERT_TRUE(core::RunLoop::runUntil([&] {
-        return !heal.isDownloadGoingOn() && card->isDownloadFailureShown() &&
-               answers() >= static_cast<int>(content.server->paths().size());
-    }));
+    const auto card = failedHealCard(*screen, console);
+    ASSERT_TRUE(card && card->isDownloadFailureShown());
+    const auto answers = [&] { return notFoundAnswers(console); };
     const std::string said = "This video could not be downloaded.\nIt is not on the server.\n\nTap to try again.";
     EXPECT_EQ(card->lblDownloadFailure->text(), said);
     const int first = answers();
@@ -400,6 +412,59 @@ TEST_F(TutorialScreensTest, ATappedFailedCardShowsItIsTryingUntilTheAnswerComes)
     EXPECT_FALSE(card->isActivityIndicatorShown());
     EXPECT_EQ(card->lblDownloadFailure->text(), said);
     EXPECT_EQ(content.server->paths().size(), asked + 2);
+}
+
+// A failure that comes straight back after a tap waits for the spinner to be seen; when the card
+// moves on before then (to another tutorial, or asking again as the app comes back), it is dropped,
+// not shown a moment later over what the card shows by then.
+TEST_F(TutorialScreensTest, AFailureHeldForTheSpinnerIsDroppedWhenTheCardMovesOn) {
+    core::ConsoleCapture console;
+    content.server->answerWith(404);
+    struct Case {
+        const char* what;
+        std::function<void(VQTutorialViewController&, VQTutorialColViewCell&)> moveOn;
+        bool asksAgain;  // the card shows a spinner until the server, held, answers
+    };
+    const Case cases[] = {
+        {"another tutorial on the card",
+         [](VQTutorialViewController& screen, VQTutorialColViewCell& card) {
+             card.show(screen.colViewTutorial->getTutorialInfoForIndex(3));
+         },
+         false},
+        {"the app coming back",
+         [&](VQTutorialViewController&, VQTutorialColViewCell&) {
+             const std::size_t asked = content.server->paths().size();
+             content.server->holdAfter(0);
+             auto& app = ui::Application::shared();
+             app.enterBackground();
+             app.becomeActive();
+             ASSERT_TRUE(core::RunLoop::runUntil([&] { return content.server->paths().size() == asked + 1; }));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto screen = openList(std::string("Heal"));
+        const auto card = failedHealCard(*screen, console);
+        ASSERT_TRUE(card && card->isDownloadFailureShown());
+        const int first = notFoundAnswers(console);
+        const core::Rect2D text = card->lblDownloadFailure->convertRectTo(card->lblDownloadFailure->bounds(), nullptr);
+        host->tap({text.midX(), text.midY()});
+        ASSERT_TRUE(core::RunLoop::runUntil([&] { return notFoundAnswers(console) == first + 1; }));
+        ASSERT_FALSE(card->isDownloadFailureShown()) << "the failure straight back is held for the spinner";
+
+        ASSERT_NO_FATAL_FAILURE(c.moveOn(*screen, *card));
+        host->advance(2 * RetryShowing::minimumSeconds);
+        EXPECT_FALSE(card->isDownloadFailureShown()) << "the failure held back shows after all";
+        EXPECT_EQ(card->isActivityIndicatorShown(), c.asksAgain);
+        if (c.asksAgain) {
+            content.server->release();
+            ASSERT_TRUE(core::RunLoop::runUntil([&] { return notFoundAnswers(console) == first + 2; }));
+            EXPECT_TRUE(card->isDownloadFailureShown()) << "its own answer shows";
+        }
+        home->dismiss(false);
+        host->advance(0.5);
+    }
 }
 
 // A card whose download failed keeps saying why while it stays in the middle, however many small

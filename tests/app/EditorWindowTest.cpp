@@ -9,6 +9,7 @@
 #include <cmath>
 #include <csignal>
 #include <numbers>
+#include <optional>
 #include <opencv2/imgproc.hpp>
 #include <fstream>
 #include <future>
@@ -246,7 +247,8 @@ void pushWindowClose() {
 
 // A user in the window: the makeup tab and the lip tool clicked, a lip colour picked in its panel,
 // then the window closed (or the process told to end, or its terminal closed) with the tool still open. The project keeps
-// what the screen showed, written before the host's loop ends.
+// what the screen showed, written before the host's loop ends. Started under nohup, the app lets a
+// hang-up go by and still ends so when told to.
 TEST_F(EditorWindowTest, ClosingTheWindowOrSigtermKeepsTheShownEditInTheProject) {
     host::test::VirtualDisplay display;
     if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
@@ -256,14 +258,23 @@ TEST_F(EditorWindowTest, ClosingTheWindowOrSigtermKeepsTheShownEditInTheProject)
     struct Case {
         const char* name;
         std::function<void()> close;
+        bool startedUnderNohup = false;  // the hang-up ignored when the window opens
     };
     const Case cases[] = {
         {"window closed", pushWindowClose},
         {"SIGTERM", [] { std::raise(SIGTERM); }},
         {"SIGHUP (the terminal closed)", [] { std::raise(SIGHUP); }},
+        {"SIGTERM, started under nohup", [] { std::raise(SIGTERM); }, true},
+    };
+    // As nohup starts a program, until the case ends.
+    struct HangUpIgnored {
+        void (*previous)(int) = std::signal(SIGHUP, SIG_IGN);
+        ~HangUpIgnored() { std::signal(SIGHUP, previous); }
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::optional<HangUpIgnored> nohup;
+        if (c.startedUnderNohup) nohup.emplace();
         core::ScopedManualClock clock;
         auto sdl = std::make_unique<host::SdlHost>(ui::DeviceProfile::phone());
         auto opened = sdl->open("Pellix editor test");
@@ -292,6 +303,10 @@ TEST_F(EditorWindowTest, ClosingTheWindowOrSigtermKeepsTheShownEditInTheProject)
         ASSERT_NE(shown, test::pixelBytes(portrait)) << "the lip colour shows";
         const auto project = activeMakeupProject();
         ASSERT_TRUE(project);
+        if (c.startedUnderNohup) {
+            std::raise(SIGHUP);
+            EXPECT_TRUE(sdl->runOnce(0)) << "the hang-up stays ignored";
+        }
 
         c.close();
         EXPECT_FALSE(sdl->runOnce(0)) << "the window closed";

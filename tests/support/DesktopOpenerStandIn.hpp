@@ -35,6 +35,8 @@ public:
                << "echo \"" << printed << " '$last'\" >&2\n";
         if (ends == Ends::whenLetGo) {
             // A line in the pipe lets one run go; the test holds the pipe open, so none is lost.
+            std::error_code ec;
+            std::filesystem::remove(gate(), ec);  // an earlier stand-in's, no pipe any more
             ::mkfifo(gate().c_str(), 0600);
             gate_ = ::open(gate().c_str(), O_RDWR | O_CLOEXEC);
             script << "exec 3<>'" << gate().string() << "'\nread line <&3\n";
@@ -47,8 +49,12 @@ public:
     ~DesktopOpenerStandIn() {
         ::setenv("PATH", saved_.c_str(), 1);
         if (gate_ < 0) return;
-        // Runs a failed test left waiting end too, rather than outlive it.
+        // Runs a failed test left waiting end too, rather than outlive it. The pipe forgets what
+        // nobody read once it is closed: a run that starts later still (one a queue held behind
+        // those) finds no pipe but an empty file of that name, and reads nothing at once.
         for (int i = 0; i < 8; ++i) letOneGo();
+        std::error_code ec;
+        std::filesystem::remove(gate(), ec);
         ::close(gate_);
     }
     DesktopOpenerStandIn(const DesktopOpenerStandIn&) = delete;

@@ -297,6 +297,37 @@ TEST_F(LinkHandoverTest, AContactLinkOpensOnceTheEarlierOfferIsClosedWhateverThe
     }
 }
 
+// A contact link's mail that the mail program gives back once the user has opened another screen
+// over the link's has no offer to show there: it is settled all the same, and the next contact
+// link opens.
+TEST_F(LinkHandoverTest, AContactLinkWhoseOfferFindsItsScreenCoveredLeavesTheNextOneFree) {
+    test::DesktopOpenerStandIn mailProgram(root.path() / "desktop", 3, test::DesktopOpenerStandIn::Ends::whenLetGo,
+                                           "xdg-email");
+    launch();
+    ASSERT_TRUE(delegate->openURL("pellix://contactus"));
+    ASSERT_TRUE(settleUntil([&] { return mailProgram.addresses().size() == 1; }, 60));
+    const ui::Button& menuButton = home()->btnSettings();
+    host->tap(menuButton.convertPointTo({menuButton.bounds().midX(), menuButton.bounds().midY()}, nullptr));
+    settle();
+    ASSERT_TRUE(presentedOnHome<ui::NavigationController>()) << "the menu button opens the menu";
+
+    core::ConsoleCapture console;
+    ASSERT_TRUE(mailProgram.letOneGo());
+    ASSERT_TRUE(settleUntil([&] { return console.contains("already presenting"); }, 60))
+        << "the mail program failed: the offer finds the menu over the screen";
+    EXPECT_TRUE(presentedOnHome<ui::NavigationController>()) << "the menu stays, with no offer over it";
+    home()->dismiss(false);
+    settle();
+    ASSERT_FALSE(home()->presentedViewController());
+
+    ASSERT_TRUE(delegate->openURL("pellix://contactus"));
+    ASSERT_FALSE(console.contains("not settled yet")) << "the earlier mail still counts as under way";
+    EXPECT_TRUE(settleUntil([&] { return mailProgram.addresses().size() == 2; }, 60))
+        << "the newer link's mail goes to the mail program";
+    ASSERT_TRUE(mailProgram.letOneGo());
+    EXPECT_TRUE(settleUntil([&] { return presentedOnHome<ui::AlertController>() != nullptr; }, 60));
+}
+
 TEST_F(LinkHandoverTest, ALinkTheRunningAppDoesNotOpenIsTheSecondStartsErrorAndOpensNothing) {
     launch();
     auto running = start(std::nullopt);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/ZVRDeeplink.hpp"
+#include "platform/core/Paths.hpp"
 
 namespace pellix {
 
@@ -67,7 +68,7 @@ core::Result<LinkHandover> LinkHandover::start(const std::filesystem::path& sock
 }
 
 core::Result<LinkHandover> LinkHandover::start(const std::optional<std::string>& link, RunningApp app) {
-    auto socket = core::InstanceChannel::userSocketPath();
+    auto socket = core::InstanceChannel::userSocketPath(core::Paths::documents());
     if (socket) return start(*socket, link, std::move(app));
     if (auto refused = link_handover::refusal(link)) return *refused;
     LinkHandover alone;

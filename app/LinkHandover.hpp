@@ -10,9 +10,9 @@
 
 namespace pellix {
 
-// One running app per user: a later start, with a link or without, hands over to the running app
-// (which comes to the front and opens the link) and goes no further; otherwise this start becomes
-// the app that takes over from later starts.
+// One running app per user and data folder: a later start, with a link or without, hands over to
+// the running app (which comes to the front and opens the link) and goes no further; otherwise
+// this start becomes the app that takes over from later starts.
 class LinkHandover {
 public:
     // What the running app does for a later start, on its main queue.

@@ -1,6 +1,5 @@
 #include "platform/cloud/RealtimeDatabase.hpp"
 
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Paths.hpp"
+#include "platform/core/StableDigest.hpp"
 
 namespace pellix::cloud {
 namespace {
@@ -20,13 +20,7 @@ constexpr double defaultRefreshSeconds = 60;
 core::DispatchQueue& databaseQueue() { return core::DispatchQueue::named(Database::queueLabel); }
 
 // A stable file name for a source's persisted copy (FNV-1a of its identity).
-std::string cacheFileName(const std::string& identity) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : identity) hash = (hash ^ c) * 1099511628211ull;
-    char name[32];
-    std::snprintf(name, sizeof name, "%016llx.json", static_cast<unsigned long long>(hash));
-    return name;
-}
+std::string cacheFileName(const std::string& identity) { return core::stableDigest(identity) + ".json"; }
 
 std::shared_ptr<DatabaseSource> defaultSource() {
     const auto options = CloudApp::options();

@@ -15,6 +15,7 @@
 
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
+#include "platform/core/StableDigest.hpp"
 #include "platform/core/Utf8.hpp"
 
 namespace pellix::core {
@@ -131,16 +132,24 @@ struct InstanceChannel::Sender {
     ic::SteadyClock::time_point deadline;
 };
 
-Result<fs::path> InstanceChannel::userSocketPath() {
+std::string InstanceChannel::socketName(const fs::path& profile) {
+    std::error_code ec;
+    fs::path full = fs::weakly_canonical(fs::absolute(profile, ec), ec);
+    if (ec) full = profile.lexically_normal();
+    return "pellix-" + stableDigest(full.string()) + ".sock";
+}
+
+Result<fs::path> InstanceChannel::userSocketPath(const fs::path& profile) {
+    const std::string name = socketName(profile);
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && ic::privateFolder(runtime))
-        return fs::path(runtime) / "pellix.sock";
+        return fs::path(runtime) / name;
     std::error_code ec;
     const fs::path folder = fs::temp_directory_path(ec) / ("pellix-" + std::to_string(::getuid()));
     if (ec) return Error{"no temporary folder for the instance socket: " + ec.message()};
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return Error{ic::systemError("cannot make " + folder.string())};
     if (!ic::privateFolder(folder))
         return Error{folder.string() + " is not a folder of this user's that only this user may enter"};
-    return folder / "pellix.sock";
+    return folder / name;
 }
 
 bool InstanceChannel::acceptable(const std::string& message) {

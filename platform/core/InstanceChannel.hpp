@@ -20,9 +20,9 @@ struct InstanceChannelLimits {
     std::size_t connections = 16;
 };
 
-// One running instance per user: the first listens on a local socket that only its user can
-// reach, and a later start hands its message (a URL, say) over that socket, waits for the answer
-// and ends. A socket file left by an instance that crashed is taken over. A message is one line of
+// One running instance per user and profile: the first listens on a local socket that only its
+// user can reach, and a later start hands its message (a URL, say) over that socket, waits for the
+// answer and ends. A socket file left by an instance that crashed is taken over. A message is one line of
 // printable UTF-8 of at most `maximumMessageBytes`; anything else is refused and the channel goes
 // on listening. Senders are served side by side: one that connects and says nothing holds up no
 // other, and is let go once its time is up.
@@ -38,10 +38,14 @@ public:
 
     using Limits = InstanceChannelLimits;
 
-    // "$XDG_RUNTIME_DIR/pellix.sock" when that folder is the user's own and closed to others, else
-    // "pellix.sock" in a folder "pellix-<uid>" of the system's temporary folder, made closed to
-    // others (refused when someone else owns it or others may enter it).
-    static Result<std::filesystem::path> userSocketPath();
+    // The socket of the instance whose data lives in the profile folder: `socketName(profile)` in
+    // "$XDG_RUNTIME_DIR" when that folder is the user's own and closed to others, else in a folder
+    // "pellix-<uid>" of the system's temporary folder, made closed to others (refused when someone
+    // else owns it or others may enter it). Instances of other profiles never meet on it.
+    static Result<std::filesystem::path> userSocketPath(const std::filesystem::path& profile);
+    // "pellix-<digest of the profile folder's full path>.sock": short enough for a socket address
+    // whatever the folder's length, and the same for every spelling of one folder.
+    static std::string socketName(const std::filesystem::path& profile);
 
     // Listens at the path; each message the judge takes (every acceptable one without a judge) is
     // answered as taken and goes to the receiver on the main queue. Refused while another instance

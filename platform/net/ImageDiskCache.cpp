@@ -1,23 +1,14 @@
 #include "platform/net/ImageDiskCache.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/core/Files.hpp"
+#include "platform/core/StableDigest.hpp"
 
 namespace pellix::net {
 namespace fs = std::filesystem;
 
-std::string ImageDiskCache::key(const std::string& url) {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (unsigned char c : url) {
-        hash ^= c;
-        hash *= 0x100000001b3ull;
-    }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
-}
+std::string ImageDiskCache::key(const std::string& url) { return core::stableDigest(url); }
 
 fs::path ImageDiskCache::fileFor(const std::string& url) const { return folder_() / key(url); }
 

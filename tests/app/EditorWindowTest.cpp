@@ -810,10 +810,7 @@ TEST_F(EditorWindowTest, EditEndsWithStatusOneAndTheReasonWhenTheProjectCannotBe
     ASSERT_TRUE(photo);
     const std::filesystem::path user = root.path() / "program", documents = user / "data" / "pellix",
                                 said = root.path() / "said.txt";
-    std::vector<std::string> environment = {"HOME=" + user.string(), "XDG_DATA_HOME=" + (user / "data").string(),
-                                            "XDG_CONFIG_HOME=" + (user / "config").string(),
-                                            "XDG_CACHE_HOME=" + (user / "cache").string()};
-    if (const char* shown = std::getenv("DISPLAY")) environment.push_back(std::string("DISPLAY=") + shown);
+    const std::vector<std::string> environment = test::ownFoldersEnvironment(user);
     const auto started = test::startProgram({PELLIX_APP_PROGRAM, "edit", photo->string()}, environment,
                                             root.path() / "printed.txt", said);
     ASSERT_TRUE(started) << started.error();

@@ -828,10 +828,7 @@ TEST(HomeProgram, AHugeHeaderUnderAnOriginalsNameNeitherEndsTheAppNorBecomesAPro
     // Left by earlier runs, the header the newer: as a project its thumbnail would be made first.
     fs::last_write_time(header, fs::file_time_type::clock::now() - std::chrono::hours(1));
     fs::last_write_time(documents / (real + "_original.png"), fs::file_time_type::clock::now() - std::chrono::hours(2));
-    std::vector<std::string> environment = {"HOME=" + user.string(), "XDG_DATA_HOME=" + (user / "data").string(),
-                                            "XDG_CONFIG_HOME=" + (user / "config").string(),
-                                            "XDG_CACHE_HOME=" + (user / "cache").string()};
-    if (const char* shown = std::getenv("DISPLAY")) environment.push_back(std::string("DISPLAY=") + shown);
+    const std::vector<std::string> environment = test::ownFoldersEnvironment(user);
     const auto started = test::startProgram({PELLIX_APP_PROGRAM}, environment, root.path() / "printed.txt", said,
                                             rlim_t{4} << 30);
     ASSERT_TRUE(started) << started.error();

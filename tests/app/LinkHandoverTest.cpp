@@ -17,6 +17,7 @@
 #include "platform/core/Paths.hpp"
 #include "platform/media/MailComposer.hpp"
 #include "tests/app/NoMailProgram.hpp"
+#include "tests/platform/host/VirtualDisplay.hpp"
 #include "tests/support/DesktopOpenerStandIn.hpp"
 #include "tests/support/HeldQueue.hpp"
 #include "tests/support/Processes.hpp"
@@ -386,19 +387,16 @@ TEST_F(LinkHandoverTest, ALinkThatCannotCrossIsRefusedWhetherOrNotTheAppRunsAndN
 }
 
 #ifdef PELLIX_APP_PROGRAM
-// The program started while the app runs says that it handed over, also when what it prints goes to
-// a file or a pipe (a launcher or a script reads it), and ends with status 0.
+// The program started while the app of its data folder runs says that it handed over, also when
+// what it prints goes to a file or a pipe (a launcher or a script reads it), and ends with status 0.
 TEST_F(LinkHandoverTest, TheProgramStartedWhileTheAppRunsSaysItHandedOver) {
-    const fs::path runtime = root.path() / "run", printed = root.path() / "printed.txt", said = root.path() / "said.txt";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);  // the user's own, as the session's is
-    socket = runtime / "pellix.sock";
+    const fs::path user = root.path() / "program", printed = root.path() / "printed.txt", said = root.path() / "said.txt";
+    const std::vector<std::string> environment = test::ownFoldersEnvironment(user);
+    socket = user / "run" / core::InstanceChannel::socketName(user / "data" / "pellix");
     const auto running = start(std::nullopt);
     ASSERT_TRUE(running.ok()) << running.error();
     ASSERT_TRUE(running->listening());
-    const auto started = test::startProgram(
-        {PELLIX_APP_PROGRAM}, {"HOME=" + (root.path() / "home").string(), "XDG_RUNTIME_DIR=" + runtime.string()}, printed,
-        said);
+    const auto started = test::startProgram({PELLIX_APP_PROGRAM}, environment, printed, said);
     ASSERT_TRUE(started) << started.error();
     int status = 0;
     ASSERT_TRUE(settleUntil([&] { return ::waitpid(*started, &status, WNOHANG) == *started; }, 60));
@@ -408,6 +406,46 @@ TEST_F(LinkHandoverTest, TheProgramStartedWhileTheAppRunsSaysItHandedOver) {
     EXPECT_EQ(core::readTextFile(printed).value_or(""),
               "pellix: Pellix is already running; it was asked to come to the front\n");
     EXPECT_EQ(broughtToFront, 1);
+}
+
+// An app of another data folder (another profile, another test's program) that meets this one in
+// the same runtime folder is not this app: the program neither hands over to it nor answers it,
+// and opens the app of its own data folder, which later starts of that folder reach.
+TEST(LinkHandoverProgram, TheProgramOfAnotherDataFolderOpensAnAppOfItsOwn) {
+    host::test::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    test::TempRoot root;
+    const fs::path user = root.path() / "program", said = root.path() / "said.txt";
+    const std::vector<std::string> environment = test::ownFoldersEnvironment(user);
+    const fs::path own = user / "run" / core::InstanceChannel::socketName(user / "data" / "pellix");
+    std::vector<std::string> otherAppTook;
+    auto otherApp = core::InstanceChannel::listen(
+        user / "run" / core::InstanceChannel::socketName(root.path() / "other" / "data" / "pellix"),
+        [&](const std::string& message) { otherAppTook.push_back(message); });
+    ASSERT_TRUE(otherApp.ok()) << otherApp.error();
+    ASSERT_NE(own, (*otherApp)->path());
+    const auto started = test::startProgram({PELLIX_APP_PROGRAM}, environment, root.path() / "printed.txt", said);
+    ASSERT_TRUE(started) << started.error();
+    int status = 0;
+    bool ended = false;
+    core::RunLoop::runUntil(
+        [&] {
+            ended = ::waitpid(*started, &status, WNOHANG) == *started;
+            // Its store is opened once its window is up, and a close then ends it as a user's does.
+            return ended || (fs::exists(own) && fs::exists(user / "data" / "pellix" / "CoreDataModels.sqlite"));
+        },
+        120);
+    ASSERT_FALSE(ended) << "ended with status " << status << ": " << core::readTextFile(said).value_or("");
+    const auto reached = core::InstanceChannel::forward(own, "front");
+    ::kill(*started, SIGTERM);
+    ASSERT_EQ(::waitpid(*started, &status, 0), *started);
+    core::RunLoop::runUntilIdle();
+    const std::string errors = core::readTextFile(said).value_or("");
+    ASSERT_TRUE(reached.ok()) << reached.error();
+    EXPECT_TRUE(*reached) << "a later start of its data folder reaches it";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << errors;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+    EXPECT_TRUE(otherAppTook.empty());
 }
 #endif
 

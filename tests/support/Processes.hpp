@@ -47,6 +47,23 @@ inline bool limitAddressSpaceTo(long long extra) {
     return false;
 }
 
+// The environment of a user of the program whose folders (home, data, configuration, caches and the
+// runtime folder where apps meet) are all under `user`, made the user's own, and this process's
+// display: a program started in it shares nothing with the user's other apps, nor with another
+// test's program.
+inline std::vector<std::string> ownFoldersEnvironment(const std::filesystem::path& user) {
+    const std::filesystem::path runtime = user / "run";
+    std::error_code ec;
+    std::filesystem::create_directories(runtime, ec);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+    std::vector<std::string> environment = {"HOME=" + user.string(), "XDG_DATA_HOME=" + (user / "data").string(),
+                                            "XDG_CONFIG_HOME=" + (user / "config").string(),
+                                            "XDG_CACHE_HOME=" + (user / "cache").string(),
+                                            "XDG_RUNTIME_DIR=" + runtime.string()};
+    if (const char* shown = std::getenv("DISPLAY")) environment.push_back(std::string("DISPLAY=") + shown);
+    return environment;
+}
+
 // Starts the program with the arguments (its path first) in an environment of only the given
 // variables and this process's PATH, its standard output and error written to the files, and, when
 // given, at most that many bytes of address space (as `ulimit -v` or `prlimit --as` give it); the

@@ -283,12 +283,39 @@ TEST_F(Channel, TheInstancesVerdictAndItsReasonReachTheSender) {
 }
 
 TEST(InstanceSocketPath, IsInAFolderOnlyTheUserMayEnter) {
-    auto path = InstanceChannel::userSocketPath();
+    auto path = InstanceChannel::userSocketPath(std::filesystem::temp_directory_path() / "profile");
     ASSERT_TRUE(path.ok()) << path.error();
     struct stat info{};
     ASSERT_EQ(::stat(path.value().parent_path().c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, ::getuid());
     EXPECT_EQ(info.st_mode & 077, 0u);
+}
+
+// Apps of two data folders never meet on one socket, however long the folders' names; one folder
+// however spelled is one socket, short enough for a socket address.
+TEST(InstanceSocketPath, FollowsTheProfileFolderWhateverItsSpelling) {
+    test::TempRoot root;
+    const std::filesystem::path profile = root.path() / "data" / "pellix";
+    std::filesystem::create_directories(profile);
+    std::filesystem::create_directory_symlink(root.path() / "data", root.path() / "linked");
+    const std::string name = InstanceChannel::socketName(profile);
+    struct Case {
+        std::filesystem::path spelling;
+        bool same;
+    } cases[] = {
+        {profile / "", true},
+        {root.path() / "data" / "." / "pellix", true},
+        {root.path() / "data" / "x" / ".." / "pellix", true},
+        {root.path() / "linked" / "pellix", true},
+        {root.path() / "data" / "pellix2", false},
+        {root.path() / "other" / "pellix", false},
+        {root.path() / std::string(300, 'd') / "pellix", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spelling.string());
+        EXPECT_EQ(InstanceChannel::socketName(c.spelling) == name, c.same);
+        EXPECT_LT(InstanceChannel::socketName(c.spelling).size(), 40u);
+    }
 }
 
 }  // namespace

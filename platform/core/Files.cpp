@@ -26,11 +26,57 @@ std::string byteCount(std::uint64_t bytes) {
 }  // namespace
 
 namespace {
+// Why what `info` describes, at `path`, is not a regular file.
+Error notRegular(const fs::path& path, const struct stat& info) {
+    const auto kind = S_ISLNK(info.st_mode)                           ? "a symbolic link"
+                      : S_ISFIFO(info.st_mode)                        ? "a FIFO"
+                      : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+                      : S_ISDIR(info.st_mode)                         ? "a folder"
+                                                                      : "a socket";
+    return Error{path.string() + " is not a regular file: it is " + kind};
+}
+}  // namespace
+
+Result<int> openOwnFile(const fs::path& path, int flags, mode_t mode) {
+    const int fd = ::open(path.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+    struct stat info{};
+    if (fd < 0) {
+        // A link says ELOOP, a FIFO with no reader ENXIO, a folder opened to be written EISDIR.
+        const int error = errno;
+        if (error != ENOENT && ::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return notRegular(path, info);
+        return Error{"cannot open " + path.string() + ": " + std::strerror(error)};
+    }
+    const bool writes = (flags & O_ACCMODE) != O_RDONLY;
+    std::optional<Error> refused;
+    if (::fstat(fd, &info) != 0) refused = Error{"cannot open " + path.string() + ": " + std::strerror(errno)};
+    else if (!S_ISREG(info.st_mode)) refused = notRegular(path, info);
+    else if (writes && info.st_nlink != 1)
+        refused = Error{path.string() + " is not a file of its own: it has " + std::to_string(info.st_nlink) + " names"};
+    else if ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0)
+        refused = Error{"cannot empty " + path.string() + ": " + std::strerror(errno)};
+    if (!refused) return fd;
+    ::close(fd);
+    return *refused;
+}
+
+std::optional<std::uint64_t> ownFileSize(const fs::path& path) {
+    struct stat info{};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) return std::nullopt;
+    return std::uint64_t(info.st_size);
+}
+
+namespace {
 // Opened without waiting (a FIFO with no writer would hold the open itself), and kept only when
-// fstat says it is a regular file; its size in `size`.
-Result<int> openRegularFile(const fs::path& path, std::uint64_t& size) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return Error{"cannot read " + path.string() + ": " + std::strerror(errno)};
+// fstat says it is a regular file; its size in `size`. A link at the name is followed or refused.
+Result<int> openRegularFile(const fs::path& path, std::uint64_t& size, Links links) {
+    int fd = -1;
+    if (links == Links::refused) {
+        const auto own = openOwnFile(path, O_RDONLY);
+        if (!own) return own;
+        fd = *own;
+    } else if (fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd < 0) {
+        return Error{"cannot read " + path.string() + ": " + std::strerror(errno)};
+    }
     struct stat info{};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
@@ -66,9 +112,9 @@ Result<bool> readUpTo(int fd, const fs::path& path, std::uint64_t limit, std::st
 }
 }  // namespace
 
-Result<std::string> readRegularFile(const fs::path& path, std::uint64_t maximumBytes) {
+Result<std::string> readRegularFile(const fs::path& path, std::uint64_t maximumBytes, Links links) {
     std::uint64_t size = 0;
-    const auto fd = openRegularFile(path, size);
+    const auto fd = openRegularFile(path, size, links);
     if (!fd) return Error{fd.error()};
     const auto tooLarge = [&] { return Error{path.string() + " is larger than " + byteCount(maximumBytes)}; };
     if (size > maximumBytes) {
@@ -87,9 +133,9 @@ bool isThere(const fs::path& path) {
     return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
 }
 
-Result<std::string> readRegularFileStart(const fs::path& path, std::uint64_t count) {
+Result<std::string> readRegularFileStart(const fs::path& path, std::uint64_t count, Links links) {
     std::uint64_t size = 0;
-    const auto fd = openRegularFile(path, size);
+    const auto fd = openRegularFile(path, size, links);
     if (!fd) return Error{fd.error()};
     std::string bytes;
     bool overLimit = false;
@@ -97,14 +143,14 @@ Result<std::string> readRegularFileStart(const fs::path& path, std::uint64_t cou
     return bytes;
 }
 
-std::optional<std::string> readTextFile(const fs::path& path) {
-    auto bytes = readRegularFile(path, UINT64_MAX);
+std::optional<std::string> readTextFile(const fs::path& path, Links links) {
+    auto bytes = readRegularFile(path, UINT64_MAX, links);
     if (!bytes) return std::nullopt;
     return std::move(bytes).value();
 }
 
-Result<nlohmann::json> readJsonObject(const fs::path& path) {
-    const auto text = readRegularFile(path, UINT64_MAX);
+Result<nlohmann::json> readJsonObject(const fs::path& path, Links links) {
+    const auto text = readRegularFile(path, UINT64_MAX, links);
     if (!text) return Error{text.error()};
     auto json = parseJsonText(*text);
     if (!json) return Error{path.string() + " is refused: " + json.error()};
@@ -182,14 +228,25 @@ Result<fs::path> checkWritable(const fs::path& path) {
     return target;
 }
 
-Result<bool> writeFileAtomically(const fs::path& path, std::string_view bytes) {
-    StagedFiles file;
+namespace {
+// Where a write of a file of the app's own folders lands: at its name, a link there replaced
+// rather than followed; an error when a FIFO, a device or a folder is there.
+Result<fs::path> ownWriteTarget(const fs::path& path) {
+    struct stat info{};
+    if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+        return Error{"cannot write " + path.string() + ": it exists and is not a regular file"};
+    return path;
+}
+}  // namespace
+
+Result<bool> writeFileAtomically(const fs::path& path, std::string_view bytes, Links links) {
+    StagedFiles file(links);
     if (auto written = file.write(path, bytes); !written) return written;
     return file.commit();
 }
 
 Result<bool> StagedFiles::write(const fs::path& path, std::string_view bytes) {
-    const auto target = writeTarget(path);
+    const auto target = links_ == Links::refused ? ownWriteTarget(path) : writeTarget(path);
     if (!target) return Error{target.error()};
     auto partial = createPartial(path, *target);
     if (!partial) return Error{partial.error()};

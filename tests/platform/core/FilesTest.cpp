@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -238,6 +239,86 @@ TEST(StalePartials, OnlyThoseOfEndedProcessesForTheAskedFilesGo) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(got, expected);
     }
+}
+
+}  // namespace
+}  // namespace pellix::core
+
+namespace pellix::core {
+namespace {
+namespace fs = std::filesystem;
+
+// A file of the app's own folders is opened as the file at its name: what would hold the open for
+// ever (a FIFO with no writer) or carry it elsewhere (a symbolic link, to a file or to a device)
+// is refused at once, and so is a file with a second name when it is to be written, which would
+// change that other name's file too; a regular file of its own is opened, and O_TRUNC empties
+// only such a file.
+TEST(OwnFiles, OnlyTheRegularFileAtItsNameIsOpenedAndNeverWaitedOn) {
+    test::TempRoot root;
+    const fs::path outside = root.path() / "outside.txt", own = root.path() / "own.txt";
+    ASSERT_TRUE(writeFileAtomically(outside, "outside"));
+    const fs::path fifo = root.path() / "fifo", toFile = root.path() / "to-file", toFifo = root.path() / "to-fifo",
+                   toDevice = root.path() / "to-device", folder = root.path() / "folder",
+                   secondName = root.path() / "second-name", missing = root.path() / "missing";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(outside, toFile);
+    fs::create_symlink(fifo, toFifo);
+    fs::create_symlink("/dev/null", toDevice);
+    fs::create_directories(folder);
+    fs::create_hard_link(outside, secondName);
+    const struct {
+        fs::path path;
+        int flags;
+        std::string refusal;  // empty when opened
+    } cases[] = {
+        {fifo, O_RDONLY, "is not a regular file: it is a FIFO"},
+        {fifo, O_WRONLY, "is not a regular file: it is a FIFO"},
+        {toFile, O_RDONLY, "is not a regular file: it is a symbolic link"},
+        {toFile, O_WRONLY | O_CREAT | O_TRUNC, "is not a regular file: it is a symbolic link"},
+        {toFifo, O_RDONLY, "is not a regular file: it is a symbolic link"},
+        {toDevice, O_WRONLY | O_APPEND, "is not a regular file: it is a symbolic link"},
+        {folder, O_RDONLY, "is not a regular file: it is a folder"},
+        {folder, O_WRONLY | O_CREAT, "is not a regular file: it is a folder"},
+        {secondName, O_WRONLY | O_TRUNC, "is not a file of its own: it has 2 names"},
+        {secondName, O_RDONLY, ""},
+        {missing, O_RDONLY, "No such file"},
+        {own, O_WRONLY | O_CREAT | O_EXCL, ""},
+        {own, O_RDWR | O_TRUNC, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.filename().string() + " opened with flags " + std::to_string(c.flags));
+        const auto opened = openOwnFile(c.path, c.flags);
+        if (c.refusal.empty()) {
+            ASSERT_TRUE(opened) << opened.error();
+            ::close(*opened);
+        } else {
+            ASSERT_FALSE(opened);
+            EXPECT_NE(opened.error().find(c.refusal), std::string::npos) << opened.error();
+        }
+    }
+    EXPECT_EQ(readTextFile(outside).value_or(""), "outside") << "no write reached the file the links lead to";
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_EQ(ownFileSize(own), 0u);
+    EXPECT_FALSE(ownFileSize(toFile)) << "a link has no size of its own";
+    EXPECT_FALSE(ownFileSize(secondName)) << "nor a file with another name";
+
+    // Reads and writes of the app's own files take the same care; a file named by the user or
+    // the system is still read through its link.
+    EXPECT_EQ(readTextFile(toFile).value_or(""), "outside");
+    for (const auto& refused : {toFile, toFifo, fifo}) {
+        EXPECT_FALSE(readTextFile(refused, Links::refused)) << refused;
+        EXPECT_FALSE(readJsonObject(refused, Links::refused)) << refused;
+        EXPECT_FALSE(readRegularFileStart(refused, 4, Links::refused)) << refused;
+    }
+    const auto written = writeFileAtomically(toFile, "own", Links::refused);
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(toFile))) << "the link is replaced by a file of its own";
+    EXPECT_EQ(readTextFile(toFile, Links::refused).value_or(""), "own");
+    EXPECT_EQ(readTextFile(outside).value_or(""), "outside");
+    const auto onFifo = writeFileAtomically(fifo, "bytes", Links::refused);
+    ASSERT_FALSE(onFifo);
+    EXPECT_NE(onFifo.error().find("is not a regular file"), std::string::npos) << onFifo.error();
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
 }
 
 }  // namespace

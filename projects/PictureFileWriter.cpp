@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -30,8 +31,9 @@ namespace {
 // A start that took the file for a stale one just before the lock removed it: it is made again.
 core::Result<int> createLocked(const fs::path& file, const fs::path& target) {
     for (int attempt = 0;; ++attempt) {
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) return core::Error{"cannot write " + target.string() + ": " + std::strerror(errno)};
+        const auto created = core::openOwnFile(file, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (!created) return core::Error{"cannot write " + target.string() + ": " + created.error()};
+        const int fd = *created;
         ::flock(fd, LOCK_EX);  // where the file system keeps no locks, the file is simply unlocked
         struct stat status {};
         if (::fstat(fd, &status) == 0 && status.st_nlink > 0) return fd;
@@ -42,28 +44,27 @@ core::Result<int> createLocked(const fs::path& file, const fs::path& target) {
 }
 
 // Writes the bytes to a new file and makes them durable before it may replace anything. The file
-// is handed back open, still locked, for the caller to close once it is renamed or removed.
-// Errors name the file it is to replace, which is what the user knows.
+// is handed back open, still locked, for the caller to close once it is renamed or removed; one
+// that could not be written whole is removed. Errors name the file it is to replace, which is
+// what the user knows.
 core::Result<int> writeDurably(const fs::path& file, const fs::path& target, const std::vector<std::uint8_t>& bytes) {
     const auto created = createLocked(file, target);
     if (!created) return created;
     const int fd = created.value();
+    const auto fail = [&] {
+        const std::string reason = std::strerror(errno);
+        ::unlink(file.c_str());
+        ::close(fd);
+        return core::Error{"cannot write " + target.string() + ": " + reason};
+    };
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const std::string reason = std::strerror(errno);
-            ::close(fd);
-            return core::Error{"cannot write " + target.string() + ": " + reason};
-        }
+        if (n <= 0) return fail();
         written += static_cast<std::size_t>(n);
     }
-    if (::fdatasync(fd) != 0) {
-        const std::string reason = std::strerror(errno);
-        ::close(fd);
-        return core::Error{"cannot write " + target.string() + ": " + reason};
-    }
+    if (::fdatasync(fd) != 0) return fail();
     return fd;
 }
 
@@ -85,25 +86,51 @@ bool isLandingName(const std::string& name) { return name.starts_with('.') && na
 
 // One picture of a landing, by the names of its files in the set's folder: the picture's file, the
 // temporary file that is to replace it, and the second name of the file there before (empty when
-// there was none), tab-separated on its line.
+// there was none); then the files themselves, by their numbers in the file system (inodes): the
+// temporary file's, and the file before's (0 when none). Tab-separated on its line.
 struct LandingEntry {
     std::string file;
     std::string partial;
     std::string kept;
+    ino_t written = 0;
+    ino_t before = 0;
 };
 
 std::vector<std::uint8_t> landingText(const std::vector<LandingEntry>& entries) {
     std::string text(kLandingHeading);
     text += '\n';
-    for (const auto& entry : entries) text += entry.file + '\t' + entry.partial + '\t' + entry.kept + '\n';
+    for (const auto& entry : entries)
+        text += entry.file + '\t' + entry.partial + '\t' + entry.kept + '\t' + std::to_string(entry.written) + '\t' +
+                std::to_string(entry.before) + '\n';
     text.append(kLandingEnd).append(1, '\n');
     return {text.begin(), text.end()};
+}
+
+// A landing's line split at its tabs, each field whole; none unless it has five.
+std::optional<LandingEntry> landingEntry(const std::string& line) {
+    std::vector<std::string> fields;
+    for (std::size_t at = 0;;) {
+        const auto tab = line.find('\t', at);
+        fields.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+        if (tab == std::string::npos) break;
+        at = tab + 1;
+    }
+    if (fields.size() != 5) return std::nullopt;
+    const auto number = [](const std::string& text) -> std::optional<ino_t> {
+        ino_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+        return value;
+    };
+    const auto written = number(fields[3]), before = number(fields[4]);
+    if (!written || !before) return std::nullopt;
+    return LandingEntry{fields[0], fields[1], fields[2], *written, *before};
 }
 
 // The pictures of a landing. None when the landing is not whole: its writer ended while writing
 // it, before any picture moved. An error when it cannot be read as a landing.
 core::Result<std::vector<LandingEntry>> readLanding(const fs::path& landing) {
-    const auto text = core::readRegularFile(landing, 1 << 16);
+    const auto text = core::readRegularFile(landing, 1 << 16, core::Links::refused);
     if (!text) return core::Error{text.error()};
     std::vector<std::string> lines;
     for (std::size_t at = 0, end; (end = text.value().find('\n', at)) != std::string::npos; at = end + 1)
@@ -112,10 +139,9 @@ core::Result<std::vector<LandingEntry>> readLanding(const fs::path& landing) {
         return std::vector<LandingEntry>{};
     std::vector<LandingEntry> entries;
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
-        const auto& line = lines[i];
-        const auto first = line.find('\t'), second = line.find('\t', first == std::string::npos ? first : first + 1);
-        if (second == std::string::npos) return core::Error{landing.string() + " is not a landing of pictures"};
-        entries.push_back({line.substr(0, first), line.substr(first + 1, second - first - 1), line.substr(second + 1)});
+        const auto entry = landingEntry(lines[i]);
+        if (!entry) return core::Error{landing.string() + " is not a landing of pictures"};
+        entries.push_back(*entry);
     }
     return entries;
 }
@@ -210,8 +236,9 @@ void PictureFileWriter::removeStalePartials(const fs::path& folder) {
             name.starts_with('.') && name.ends_with(".partial") && name.find(".png.") != std::string::npos;
         if (!ours || name.find(run_) != std::string::npos || landing.contains(name)) continue;
         // A file another run still writes is locked; holding its lock, this run removes it safely.
-        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
+        const auto opened = core::openOwnFile(it->path(), O_RDONLY);
+        if (!opened) continue;
+        const int fd = *opened;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(it->path().c_str()) == 0)
             core::log("PictureFileWriter:: removed the stale " + it->path().string());
         ::close(fd);
@@ -371,14 +398,20 @@ struct StagedPicture {
     int partialFile = -1;
     int keptFile = -1;
     bool inPlace = false;
+    // The files by their numbers in the file system: putting the set back or finishing it changes
+    // no other file than these, whatever is at their names by then.
+    ino_t written = 0;  // the temporary file's
+    ino_t before = 0;   // the file that was at `path`, at its second name
 
     // Opens and locks the file now at `path`, without waiting: false when another process holds
     // its lock, which is then left alone. Locked, its second name (`keep`) is left alone by another
-    // start's sweep of stale files, and no other run puts the same picture in place meanwhile.
+    // start's sweep of stale files, and no other run puts the same picture in place meanwhile. A
+    // FIFO, a device or a link at `path` is refused, never waited on or followed.
     core::Result<bool> lock() {
-        keptFile = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (keptFile < 0 && errno == ENOENT) return true;  // nothing there yet
-        if (keptFile < 0) return core::Error{cannotKeep(std::strerror(errno))};
+        const auto opened = core::openOwnFile(path, O_RDONLY);
+        if (!opened && !core::isThere(path)) return true;  // nothing there yet
+        if (!opened) return core::Error{cannotKeep(opened.error())};
+        keptFile = *opened;
         // Where the file system keeps no locks, the file is simply unlocked.
         if (::flock(keptFile, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return true;
         ::close(std::exchange(keptFile, -1));
@@ -396,6 +429,8 @@ struct StagedPicture {
             if (!fs::copy_file(path, second, ec)) return core::Error{cannotKeep(ec.message())};
         }
         kept = second;
+        struct stat status {};
+        if (::lstat(kept.c_str(), &status) == 0) before = status.st_ino;
         return true;
     }
     std::string cannotKeep(const std::string& why) const { return "cannot keep " + path.string() + ": " + why; }
@@ -406,24 +441,81 @@ struct StagedPicture {
         const bool keptLeft = !entry.kept.empty() && core::isThere(folder / entry.kept);
         if (keptLeft) picture.kept = folder / entry.kept;
         picture.inPlace = !core::isThere(picture.partial) && (entry.kept.empty() || keptLeft);
+        picture.written = entry.written;
+        picture.before = entry.before;
         return picture;
     }
     LandingEntry landingEntry() const {
-        return {path.filename().string(), partial.filename().string(), kept.filename().string()};
+        return {path.filename().string(), partial.filename().string(), kept.filename().string(), written, before};
     }
-    // Puts back what was at `path` before, and removes what is left of this write.
-    void undo() {
-        if (inPlace && !kept.empty()) ::rename(kept.c_str(), path.c_str());
-        else if (inPlace) ::unlink(path.c_str());
-        else ::unlink(partial.c_str());
-        finish();
+
+    // One change to the set's files: the file `file` at `name` renamed to `to`, over the file
+    // `replaced`, or removed when `to` is empty.
+    struct Change {
+        fs::path name;
+        ino_t file;
+        fs::path to = {};
+        ino_t replaced = 0;
+    };
+    // What putting back what was at `path` before and removing what is left of this write
+    // (`undoing`), or finishing it, changes.
+    std::vector<Change> changes(bool undoing) const {
+        std::vector<Change> list;
+        if (undoing && inPlace && !kept.empty()) return {{kept, before, path, written}};
+        if (undoing) list.push_back({inPlace ? path : partial, written});
+        if (!kept.empty()) list.push_back({kept, before});
+        return list;
     }
-    void finish() {
-        if (!kept.empty()) ::unlink(kept.c_str());
+    // Why a change would touch another file than the set's own, if it would: each name must hold
+    // the regular file of one name the set knows it by. The file before has two names until the
+    // set's picture takes its place, its own and its second. A name that holds nothing is left.
+    std::optional<std::string> notItsOwn(const Change& change) const {
+        struct stat at {};
+        if (::lstat(change.name.c_str(), &at) != 0) return std::nullopt;
+        if (!S_ISREG(at.st_mode)) return change.name.string() + " is not a regular file";
+        if (at.st_ino != change.file) return change.name.string() + " is not the file the set wrote or kept there";
+        struct stat place {};
+        const bool alsoInPlace = change.name == kept && at.st_nlink == 2 && ::lstat(path.c_str(), &place) == 0 &&
+                                 place.st_ino == at.st_ino;
+        if (at.st_nlink != 1 && !alsoInPlace)
+            return change.name.string() + " has " + std::to_string(at.st_nlink) + " names";
+        if (!change.to.empty() && ::lstat(change.to.c_str(), &at) == 0 &&
+            (!S_ISREG(at.st_mode) || at.st_nlink != 1 || at.st_ino != change.replaced))
+            return change.to.string() + " is not the picture the set put there";
+        return std::nullopt;
+    }
+    std::optional<std::string> notItsOwn(bool undoing) const {
+        for (const auto& change : changes(undoing))
+            if (auto why = notItsOwn(change)) return why;
+        return std::nullopt;
+    }
+    // Puts back what was at `path` before and removes what is left of this write (`undoing`), or
+    // removes the second name of the file before once the set is in place; then lets go of the files.
+    void settle(bool undoing) {
+        for (const auto& change : changes(undoing)) {
+            if (change.to.empty()) ::unlink(change.name.c_str());
+            else ::rename(change.name.c_str(), change.to.c_str());
+        }
+        close();
+    }
+    void close() {
         for (int* file : {&partialFile, &keptFile})
             if (*file >= 0) ::close(std::exchange(*file, -1));
     }
 };
+
+// Why putting the set's pictures back (`undoing`) or finishing them would touch another file than
+// the set's own, if it would: then no file of it is touched.
+std::optional<std::string> notTheSetsOwn(const std::vector<StagedPicture>& pictures, bool undoing) {
+    for (const auto& picture : pictures)
+        if (auto why = picture.notItsOwn(undoing)) return why;
+    return std::nullopt;
+}
+
+void sayLeft(const fs::path& landing, const std::string& why) {
+    core::log(core::LogLevel::warning,
+              "PictureFileWriter:: " + landing.string() + " and the files it names are left as they are: " + why);
+}
 }  // namespace
 
 // A set of pictures written to their temporary files, waiting to be put in place.
@@ -441,10 +533,7 @@ struct PictureFileWriter::StagedSet {
         std::vector<LandingEntry> entries;
         for (const auto& picture : staged) entries.push_back(picture.landingEntry());
         auto written = writeDurably(path, path, landingText(entries));
-        if (!written) {
-            ::unlink(path.c_str());
-            return core::Error{written.error()};
-        }
+        if (!written) return core::Error{written.error()};
         landingFile = written.value();
         landing = path;
         syncFolder(path.parent_path());
@@ -455,7 +544,11 @@ struct PictureFileWriter::StagedSet {
         if (::unlink(landing.c_str()) != 0)
             core::log(core::LogLevel::warning, "PictureFileWriter:: cannot remove " + landing.string() + ": " +
                                                    std::strerror(errno));
-        ::close(std::exchange(landingFile, -1));
+        leaveLanding();
+    }
+    // Lets go of the landing, which stays on disk.
+    void leaveLanding() {
+        if (landingFile >= 0) ::close(std::exchange(landingFile, -1));
         landing.clear();
     }
 };
@@ -479,7 +572,10 @@ std::shared_ptr<PictureFileWriter::StagedSet> PictureFileWriter::stage(std::dequ
             set->staged.push_back({job.path, partialPath(job.path, job.ticket), {}});
             auto written = writeDurably(set->staged.back().partial, job.path, encoded[i].value());
             if (!written) return core::Error{written.error()};
-            set->staged.back().partialFile = written.value();
+            auto& staged = set->staged.back();
+            staged.partialFile = written.value();
+            struct stat status {};
+            if (::fstat(staged.partialFile, &status) == 0) staged.written = status.st_ino;
         }
         return true;
     }();
@@ -532,16 +628,18 @@ std::optional<core::Result<bool>> PictureFileWriter::commit(StagedSet& set, cons
     }
     const bool landed = outcome.ok() && !superseded;
     std::lock_guard lock(mutex_);
-    for (auto it = set.staged.rbegin(); it != set.staged.rend(); ++it) {
-        if (landed) {
-            it->finish();
-            continue;
+    if (const auto why = notTheSetsOwn(set.staged, !landed)) {
+        // Another program changed the set's files meanwhile: its landing stays for the next start.
+        sayLeft(set.landing.empty() ? set.staged.front().path : set.landing, *why);
+        for (auto& picture : set.staged) picture.close();
+        set.leaveLanding();
+    } else {
+        for (auto it = set.staged.rbegin(); it != set.staged.rend(); ++it) {
+            it->settle(!landed);
+            if (!landed && it->inPlace) step(it->path);  // the file before it is back, or none is there as before
         }
-        const bool wasInPlace = it->inPlace;
-        it->undo();
-        if (wasInPlace) step(it->path);  // the file before it is back, or none is there as before
+        set.endLanding();
     }
-    set.endLanding();
     for (const auto& job : set.jobs) {
         if (landed) {
             paths_[job.path].landed = job.ticket;
@@ -628,10 +726,10 @@ void PictureFileWriter::waitForLock(const std::shared_ptr<StagedSet>& set) {
     lockQueue_.async([this, file = set->lockedElsewhere, waiting = std::weak_ptr(set)] {
         // Taken as soon as the other process lets go, and let go again at once: the set's own try
         // on the main queue takes it for good.
-        if (const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-            while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        if (const auto opened = core::openOwnFile(file, O_RDONLY)) {
+            while (::flock(*opened, LOCK_EX) != 0 && errno == EINTR) {
             }
-            ::close(fd);
+            ::close(*opened);
         }
         core::DispatchQueue::main().async([this, waiting] {
             const auto set = waiting.lock();
@@ -661,22 +759,23 @@ void PictureFileWriter::settleSetsLeftByEndedRuns(const fs::path& folder,
         const fs::path landing = it->path();
         const std::string name = landing.filename().string();
         if (!isLandingName(name) || name.find(run_) != std::string::npos) continue;
-        const int fd = ::open(landing.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
+        const auto opened = core::openOwnFile(landing, O_RDONLY);
+        if (!opened) continue;
+        const int fd = *opened;
         struct stat status {};
         // A running writer holds its landing locked; one gone meanwhile was settled by another start.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &status) == 0 && status.st_nlink > 0) {
             const auto entries = readLanding(landing);
             const auto why = entries ? notOneSet(name, entries.value()) : std::optional(entries.error());
-            if (why) {
-                core::log(core::LogLevel::warning, "PictureFileWriter:: " + landing.string() +
-                                                       " and the files it names are left as they are: " + *why);
+            std::vector<StagedPicture> pictures;
+            if (!why)
+                for (const auto& entry : entries.value()) pictures.push_back(StagedPicture::fromLanding(folder, entry));
+            const bool keep = !why && recorded(name);
+            const auto notOwn = why ? why : notTheSetsOwn(pictures, !keep);
+            if (notOwn) {
+                sayLeft(landing, *notOwn);
             } else {
-                const bool keep = recorded(name);
-                for (auto entry = entries.value().rbegin(); entry != entries.value().rend(); ++entry) {
-                    auto picture = StagedPicture::fromLanding(folder, *entry);
-                    keep ? picture.finish() : picture.undo();
-                }
+                for (auto picture = pictures.rbegin(); picture != pictures.rend(); ++picture) picture->settle(!keep);
                 ::unlink(landing.c_str());
                 core::log(std::string("PictureFileWriter:: ") +
                           (keep ? "kept the pictures of a set an ended run put in place with its row ("

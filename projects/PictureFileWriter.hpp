@@ -86,7 +86,9 @@ public:
     // Settles each set that an ended run of the app was putting in place in the folder when it
     // ended: kept (the new pictures stay) when `recorded` says its row's save stored its landing,
     // put back whole (every picture as before the set) otherwise; its landing then goes. Sets of
-    // runs still running are left alone.
+    // runs still running are left alone. A set is settled, here as in a run, only while each file
+    // it renames or removes is the regular file of one name that its run wrote or kept there;
+    // otherwise every file stays, and a warning says why.
     void settleSetsLeftByEndedRuns(const std::filesystem::path& folder,
                                    const std::function<bool(const std::string& landing)>& recorded);
     // For tests of a process that ends while a set is put in place: runs after each picture of a

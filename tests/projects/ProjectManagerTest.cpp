@@ -28,6 +28,7 @@
 #include "tests/projects/ProjectTestSupport.hpp"
 #include "tests/support/FileSizeLimit.hpp"
 #include "tests/support/ReadOnlyFolder.hpp"
+#include "tests/support/TerminalCapture.hpp"
 
 namespace pellix {
 namespace {
@@ -806,7 +807,8 @@ TEST_F(ProjectManagerTest, ALandingThatNamesWhatNoSetOfOneProjectWritesIsLeftWit
         {
             std::ofstream out(landing);
             out << "pellix picture set\n";
-            for (const auto& line : c.lines) out << line << "\n";
+            // The files' numbers, which no name-level refusal reaches.
+            for (const auto& line : c.lines) out << line << "\t0\t0\n";
             out << "end\n";
         }
         core::ConsoleCapture console;
@@ -824,6 +826,89 @@ TEST_F(ProjectManagerTest, ALandingThatNamesWhatNoSetOfOneProjectWritesIsLeftWit
         fs::remove(landing);
         for (const auto& file : c.left) fs::remove(file);
     }
+    manager.reset();
+    test::reopenStore();
+}
+
+// A landing whose names are those its run gives, but whose files are not those its run wrote or
+// kept: a second name that is another project's picture by a hard link, or a symbolic link out of
+// the folder, or a picture at its place that is not the one the run's temporary file became.
+// Putting the set back would show another project's picture, put a link in the picture's place or
+// remove the picture; instead every file stays, the landing too, and a warning says why, at the
+// console's default level.
+TEST_F(ProjectManagerTest, ALandingWhoseFilesLeadElsewhereIsLeftWithEveryFile) {
+    auto manager = std::make_unique<ProjectManager>();
+    const auto a = std::dynamic_pointer_cast<MakeupProject>(createWithPicture(*manager, {10, 0, 0}));
+    const auto b = std::dynamic_pointer_cast<MakeupProject>(createWithPicture(*manager, {20, 0, 0}));
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(a->saveEdit(noisePicture(30, 40, 1)).ok());
+    ASSERT_TRUE(b->saveEdit(noisePicture(30, 40, 2)).ok());
+    const std::vector<std::string> projects = guids(listed(*manager));
+    const fs::path edited = a->editedImagePath(), others = b->editedImagePath();
+    const fs::path outside = core::Paths::documents().parent_path() / "outside.png";
+    ASSERT_TRUE(noisePicture(30, 40, 3)->writePNG(outside));
+    // Names as an ended run gives them, no temporary file left (the pictures moved), no row recorded.
+    const std::string run = "0123ABCD-0000-4000-8000-00000000DEAD";
+    const fs::path partial = edited.parent_path() / ("." + edited.filename().string() + "." + run + "-7.partial");
+    const fs::path kept = edited.parent_path() / ("." + edited.filename().string() + "." + run + "-7-kept.partial");
+    const auto number = [](const fs::path& file) {
+        struct stat status {};
+        return ::stat(file.c_str(), &status) == 0 ? std::to_string(status.st_ino) : std::string("0");
+    };
+    const fs::path landing = core::Paths::documents() / ("." + run + "-7.landing");
+    const auto line = [&](const fs::path& second, const std::string& written, const std::string& before) {
+        return edited.filename().string() + "\t" + partial.filename().string() + "\t" +
+               (second.empty() ? "" : second.filename().string()) + "\t" + written + "\t" + before;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> plant;  // the second name the ended run left
+        std::function<std::string()> landingLine;
+        std::string why;
+    } cases[] = {
+        {"the second name a hard link to another project's picture", [&] { fs::create_hard_link(others, kept); },
+         [&] { return line(kept, number(edited), number(others)); }, kept.string() + " has 2 names"},
+        {"the second name a symbolic link out of the folder", [&] { fs::create_symlink(outside, kept); },
+         [&] { return line(kept, number(edited), number(outside)); }, kept.string() + " is not a regular file"},
+        {"no second name, the picture in place not the one the run wrote", [] {},
+         [&] { return line({}, number(others), "0"); },
+         edited.string() + " is not the file the set wrote or kept there"},
+        // As an earlier version wrote its landings, without the files' numbers to check them by.
+        {"no second name, and no numbers of the files", [] {},
+         [&] { return edited.filename().string() + "\t" + partial.filename().string() + "\t"; },
+         landing.string() + " is not a landing of pictures"},
+    };
+    // The file at a name and its bytes, or none: a file removed, moved or changed shows.
+    const auto fileAt = [](const fs::path& file) -> std::optional<std::pair<ino_t, std::string>> {
+        struct stat status {};
+        if (::lstat(file.c_str(), &status) != 0) return std::nullopt;
+        return std::pair(status.st_ino, S_ISREG(status.st_mode) ? core::readTextFile(file).value_or("") : "");
+    };
+    const core::LogLevel level = core::logLevel();
+    core::setLogLevel(core::LogLevel::info);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plant();
+        std::map<fs::path, std::optional<std::pair<ino_t, std::string>>> before;
+        for (const auto& file : {edited, others, outside, kept}) before[file] = fileAt(file);
+        {
+            std::ofstream out(landing);
+            out << "pellix picture set\n" << c.landingLine() << "\nend\n";
+        }
+        test::TerminalCapture terminal;
+        manager.reset();
+        manager = reopened();
+        terminal.release();
+        for (const auto& [file, was] : before) EXPECT_EQ(fileAt(file), was) << file;
+        EXPECT_TRUE(fs::exists(landing)) << "the landing is left";
+        EXPECT_NE(terminal.text().find(landing.string() + " and the files it names are left as they are: " + c.why),
+                  std::string::npos)
+            << terminal.text();
+        EXPECT_EQ(guids(listed(*manager)), projects) << "every project and its row stay";
+        fs::remove(landing);
+        fs::remove(kept);
+    }
+    core::setLogLevel(level);
     manager.reset();
     test::reopenStore();
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -7,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/Console.hpp"
+#include "platform/core/Files.hpp"
 #include "platform/core/Paths.hpp"
 #include "projects/MakeupProject.hpp"
 #include "projects/ProjectManager.hpp"
@@ -267,47 +272,119 @@ TEST_F(ProjectPicturesTest, AnEditSavedInTheBackgroundLandsWholeOrNotAtAll) {
 // A picture another program holds locked is never waited for on the main thread. An edit saved in
 // the background waits off it, with the edits after it behind it, and each lands in turn once the
 // lock goes; a save at once fails, and so do the edits still waiting when the app ends, saying why.
+// The same whether the set's first file is held, or a later one (the thumbnail), when the files
+// before it were locked by the app's own try and must be let go for the next.
 TEST_F(ProjectPicturesTest, AnEditWhosePictureAnotherProgramHoldsLockedLandsWhenTheLockGoes) {
     auto project = newMakeupProject();
     project->setOriginalImage(solidPicture(120, 160, {9, 9, 9}));
     settlePictureWrites();
     ASSERT_TRUE(project->saveEdit(solidPicture(120, 160, {0, 50, 0})).ok());
     const auto editedGreen = [&] { return int(test::middlePixel(project->editedImagePath())[1]); };
-    for (const bool lockGoes : {true, false}) {
-        SCOPED_TRACE(lockGoes ? "the lock goes" : "the app ends first");
-        const int before = editedGreen();
-        test::HeldFileLock held(project->editedImagePath());
-        ASSERT_TRUE(held.held());
-        std::vector<std::pair<int, core::Result<bool>>> heard;  // each edit's green, in the order heard
-        for (const int green : {100, 200})
-            project->saveEditInBackground(solidPicture(120, 160, {0, double(green), 0}),
-                                          [&heard, green](const core::Result<bool>& saved) { heard.emplace_back(green, saved); });
-        settlePictureWrites();  // written, and tried on the main queue
-        EXPECT_TRUE(heard.empty()) << "the edits wait for the lock";
-        EXPECT_EQ(editedGreen(), before);
-        const auto atOnce = project->saveEdit(solidPicture(120, 160, {0, 150, 0}));
-        ASSERT_FALSE(atOnce.ok());
-        EXPECT_NE(atOnce.error().find(project->editedImagePath().string() + ": another program holds it locked"),
-                  std::string::npos)
-            << atOnce.error();
-        if (lockGoes) {
-            held.release();
-            ASSERT_TRUE(core::RunLoop::runUntil([&] { return heard.size() == 2; }, 60));
-            for (const auto& [green, saved] : heard) EXPECT_TRUE(saved.ok() && saved.value()) << green;
-            EXPECT_EQ(heard.front().first, 100) << "in the order asked for";
-            EXPECT_EQ(editedGreen(), 200);
-        } else {
-            PictureFileWriter::shared().flushSets();
-            ASSERT_EQ(heard.size(), 2u);
-            for (const auto& [green, saved] : heard) {
-                ASSERT_FALSE(saved.ok()) << green;
-                EXPECT_NE(saved.error().find("another program holds it locked"), std::string::npos) << saved.error();
-            }
+    const struct {
+        const char* name;
+        fs::path file;
+    } lockedFiles[] = {{"the edited picture, first of the set", project->editedImagePath()},
+                       {"the thumbnail, a later file of the set", project->thumbImagePath()}};
+    for (const auto& locked : lockedFiles) {
+        const int shade = 10 * int(&locked - lockedFiles);  // each file's edits, a green of their own
+        for (const bool lockGoes : {true, false}) {
+            SCOPED_TRACE(std::string(locked.name) + (lockGoes ? ", the lock goes" : ", the app ends first"));
+            const int before = editedGreen();
+            test::HeldFileLock held(locked.file);
+            ASSERT_TRUE(held.held());
+            std::vector<std::pair<int, core::Result<bool>>> heard;  // each edit's green, in the order heard
+            for (const int green : {100, 200})
+                project->saveEditInBackground(solidPicture(120, 160, {0, double(green + shade), 0}),
+                                              [&heard, green](const core::Result<bool>& saved) { heard.emplace_back(green, saved); });
+            settlePictureWrites();  // written, and tried on the main queue
+            EXPECT_TRUE(heard.empty()) << "the edits wait for the lock";
             EXPECT_EQ(editedGreen(), before);
+            const auto atOnce = project->saveEdit(solidPicture(120, 160, {0, 150, 0}));
+            ASSERT_FALSE(atOnce.ok());
+            EXPECT_NE(atOnce.error().find(locked.file.string() + ": another program holds it locked"), std::string::npos)
+                << atOnce.error();
+            if (lockGoes) {
+                held.release();
+                ASSERT_TRUE(core::RunLoop::runUntil([&] { return heard.size() == 2; }, 60));
+                for (const auto& [green, saved] : heard) EXPECT_TRUE(saved.ok() && saved.value()) << green;
+                EXPECT_EQ(heard.front().first, 100) << "in the order asked for";
+                EXPECT_EQ(editedGreen(), 200 + shade);
+            } else {
+                PictureFileWriter::shared().flushSets();
+                ASSERT_EQ(heard.size(), 2u);
+                for (const auto& [green, saved] : heard) {
+                    ASSERT_FALSE(saved.ok()) << green;
+                    EXPECT_NE(saved.error().find("another program holds it locked"), std::string::npos) << saved.error();
+                }
+                EXPECT_EQ(editedGreen(), before);
+            }
+            EXPECT_FALSE(held.releasedByFailsafe()) << "the main thread waited for the lock";
+            for (const auto& entry : fs::directory_iterator(core::Paths::documents()))
+                EXPECT_FALSE(entry.path().filename().string().starts_with('.')) << entry.path() << " is left of a save";
         }
-        EXPECT_FALSE(held.releasedByFailsafe()) << "the main thread waited for the lock";
-        for (const auto& entry : fs::directory_iterator(core::Paths::documents()))
-            EXPECT_FALSE(entry.path().filename().string().starts_with('.')) << entry.path() << " is left of a save";
+    }
+}
+
+// What stands at a picture's name in place of the picture, a FIFO or a symbolic link (to a picture
+// outside the app's folders), is neither waited on nor followed when an edit is saved: the save
+// fails, says why as a failed save does, and leaves every file as it was, whether it is saved at
+// once, in the background (as a step or an undo is) or as the app closes.
+TEST_F(ProjectPicturesTest, AnEditWhosePictureIsAFifoOrALinkFailsAtOnceAndLeavesEveryFile) {
+    auto project = newMakeupProject();
+    project->setOriginalImage(solidPicture(120, 160, {9, 9, 9}));
+    settlePictureWrites();
+    ASSERT_TRUE(project->saveEdit(solidPicture(120, 160, {0, 50, 0})).ok());
+    const fs::path edited = project->editedImagePath();
+    const fs::path outside = core::Paths::documents().parent_path() / "outside.png";
+    ASSERT_TRUE(solidPicture(120, 160, {0, 0, 90})->writePNG(outside));
+    const auto bytesOf = [](const fs::path& file) { return core::readTextFile(file).value_or(""); };
+    const std::string outsideBytes = bytesOf(outside), thumbBytes = bytesOf(project->thumbImagePath()),
+                      projectBytes = bytesOf(project->projectImagePath());
+    const auto saveAtOnce = [](MakeupProject& p, const img::ImagePtr& picture) { return p.saveEdit(picture); };
+    const auto saveInBackground = [](MakeupProject& p, const img::ImagePtr& picture, bool closing) {
+        std::optional<core::Result<bool>> heard;
+        p.saveEditInBackground(picture, [&](const core::Result<bool>& saved) { heard = saved; });
+        if (closing) PictureFileWriter::shared().flushSets();
+        else settlePictureWrites();
+        return heard.value_or(core::Result<bool>(core::Error{"the save was never heard of"}));
+    };
+    const struct {
+        const char* name;
+        std::function<core::Result<bool>(MakeupProject&, const img::ImagePtr&)> save;
+    } saves[] = {
+        {"at once", saveAtOnce},
+        {"in the background", [&](MakeupProject& p, const img::ImagePtr& picture) { return saveInBackground(p, picture, false); }},
+        {"as the app closes", [&](MakeupProject& p, const img::ImagePtr& picture) { return saveInBackground(p, picture, true); }},
+    };
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        std::string kind;
+    } planted[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(edited.c_str(), 0600), 0); }, "a FIFO"},
+        {"a link out of the folder", [&] { fs::create_symlink(outside, edited); }, "a symbolic link"},
+    };
+    for (const auto& thing : planted) {
+        for (const auto& save : saves) {
+            SCOPED_TRACE(std::string(thing.name) + ", saved " + save.name);
+            fs::remove(edited);
+            thing.plant();
+            // Held open for writing here, so that a FIFO opened to be read never waits for a writer.
+            const int writer = ::open(edited.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            const auto saved = save.save(*project, solidPicture(120, 160, {0, 100, 0}));
+            if (writer >= 0) ::close(writer);
+            ASSERT_FALSE(saved.ok()) << "the save went through";
+            EXPECT_NE(saved.error().find(edited.string() + " is not a regular file: it is " + thing.kind),
+                      std::string::npos)
+                << saved.error();
+            const auto status = fs::symlink_status(edited);
+            EXPECT_TRUE(thing.kind == "a FIFO" ? fs::is_fifo(status) : fs::is_symlink(status)) << "it stays";
+            EXPECT_EQ(bytesOf(outside), outsideBytes);
+            EXPECT_EQ(bytesOf(project->thumbImagePath()), thumbBytes);
+            EXPECT_EQ(bytesOf(project->projectImagePath()), projectBytes);
+            for (const auto& entry : fs::directory_iterator(core::Paths::documents()))
+                EXPECT_FALSE(entry.path().filename().string().starts_with('.')) << entry.path() << " is left of the save";
+        }
     }
 }
 

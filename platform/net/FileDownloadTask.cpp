@@ -1,6 +1,8 @@
 #include "platform/net/FileDownloadTask.hpp"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <cstring>
 
 #include "platform/core/DispatchQueue.hpp"
+#include "platform/core/Files.hpp"
 #include "platform/net/CurlTransfer.hpp"
 
 namespace pellix::net {
@@ -41,6 +44,7 @@ struct FileDownloadTask::Transfer {
     bool rangeAsked;
     std::FILE* file = nullptr;
     int writeErrno = 0;
+    std::string openFailure;  // why the partial file could not be opened
     double lastReported = -1;
     std::string previousValidator;
     std::string etag, lastModified;
@@ -74,13 +78,30 @@ struct FileDownloadTask::Transfer {
                        ", more than the " + std::to_string(maximum) + " it may have";
             return false;
         }
-        file = std::fopen(task->request_.partialFile.c_str(), continues ? "ab" : "wb");
-        if (!file) {
-            writeErrno = errno;
-            return false;
-        }
+        file = openPartialFile(continues);
+        if (!file) return false;
         if (task->resumable_) task->resumable_(ResumeData{task->request_.url, task->request_.partialFile.string(), offset, validator()});
         return true;
+    }
+
+    // The partial file, continued or started over. It is opened as a file of the app's own, never
+    // through a link or onto a FIFO; what else is at its name when it starts over (a link, a FIFO,
+    // a file with another name) is removed, so that the bytes go into a fresh file of its own.
+    std::FILE* openPartialFile(bool continues) {
+        const fs::path& path = task->request_.partialFile;
+        if (!continues) ::unlink(path.c_str());
+        const auto opened = continues ? core::openOwnFile(path, O_WRONLY | O_APPEND)
+                                      : core::openOwnFile(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (!opened) {
+            openFailure = "cannot write " + path.string() + ": " + opened.error();
+            return nullptr;
+        }
+        std::FILE* opening = ::fdopen(*opened, "ab");
+        if (!opening) {
+            openFailure = "cannot write " + path.string() + ": " + std::strerror(errno);
+            ::close(*opened);
+        }
+        return opening;
     }
 
     // Whether `bytes` more would take the file past what it may have or what its server declared.
@@ -203,10 +224,10 @@ void FileDownloadTask::cancelByProducingResumeData(ResumeDataHandler handler) {
 }
 
 std::optional<ResumeData> FileDownloadTask::keptBytes(const std::string& validator) const {
-    std::error_code ec;
-    const auto size = fs::file_size(request_.partialFile, ec);
-    if (ec || size == 0) return std::nullopt;
-    return ResumeData{request_.url, request_.partialFile.string(), size, validator};
+    // Only bytes in a file of its own: a link or a FIFO put in its place holds none of them.
+    const auto size = core::ownFileSize(request_.partialFile);
+    if (!size || *size == 0) return std::nullopt;
+    return ResumeData{request_.url, request_.partialFile.string(), *size, validator};
 }
 
 void FileDownloadTask::run() {
@@ -231,10 +252,7 @@ FileDownloadOutcome FileDownloadTask::perform() {
     std::uint64_t offset = 0;
     // Without a validator the kept bytes may belong to a file the server no longer has, and a
     // range of the new one would be joined to them unnoticed: the file comes again from its start.
-    if (resumeFrom_ && !previousValidator.empty()) {
-        const auto size = fs::file_size(request_.partialFile, ec);
-        if (!ec) offset = size;
-    }
+    if (resumeFrom_ && !previousValidator.empty()) offset = core::ownFileSize(request_.partialFile).value_or(0);
     // The whole file, however long it takes, as long as bytes keep coming.
     CURL* curl = startCurlTransfer(request_.url, 0, UINT64_MAX);
     if (!curl) return {false, {Kind::other, "could not start a transfer of " + request_.url}, keptBytes(previousValidator)};
@@ -267,6 +285,7 @@ FileDownloadOutcome FileDownloadTask::perform() {
     if (transfer.file && std::fclose(transfer.file) != 0 && !transfer.writeErrno) transfer.writeErrno = errno;
 
     const std::string validator = transfer.validator();
+    if (!transfer.openFailure.empty()) return {false, {Kind::other, transfer.openFailure}, std::nullopt};
     if (!transfer.tooLarge.empty()) {
         // Bytes of a file past its size are worth nothing to build on.
         fs::remove(request_.partialFile, ec);

@@ -415,6 +415,51 @@ TEST_F(TutorialDownloadTest, FailuresEndWithFalseAndAReason) {
     }
 }
 
+// Whatever stands at the partial file's name, a symbolic link or a second name of a file outside
+// the app's folders, is never written through: it is removed and the download goes on into a fresh
+// file of its own, from the first byte (bytes kept at a name that is no longer the download's own
+// are not built on), and the file outside stays as it was.
+TEST_F(TutorialDownloadTest, ALinkAtThePartialFileIsNeverWrittenThrough) {
+    const fs::path partial = folder() / "TutorialVideo01.zip.part";
+    const fs::path victim = root.path() / "victim";
+    const std::string victimBytes = "fourteen bytes";
+    const auto archiveSize = fs::file_size(serverFolder / "TutorialVideos/TutorialVideo01.zip");
+    const struct {
+        const char* name;
+        bool cutFirst;  // a transfer cut before, whose bytes and resume data were kept
+        std::function<void()> plant;
+    } cases[] = {
+        {"a symbolic link, before the first transfer", false, [&] { fs::create_symlink(victim, partial); }},
+        {"a second name, before the first transfer", false, [&] { fs::create_hard_link(victim, partial); }},
+        {"a symbolic link in place of a cut transfer's bytes", true,
+         [&] {
+             fs::remove(partial);
+             fs::create_symlink(victim, partial);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(core::Paths::documents());
+        serve(serverFolder);
+        std::ofstream(victim, std::ios::trunc) << victimBytes;
+        const auto d = downloader();
+        if (c.cutFirst) {
+            server->cutOnceAfter(archiveSize / 2);
+            ASSERT_FALSE(run(*d).ok.value());
+            ASSERT_TRUE(hasResumeData());
+        }
+        fs::create_directories(folder());
+        c.plant();
+        const Heard heard = run(*d);
+        ASSERT_TRUE(heard.ok.value()) << heard.reason;
+        EXPECT_TRUE(fileBytes(folder() / "TutorialVideo01.mov") == movie) << "the movie is byte-identical";
+        EXPECT_EQ(filesUnder(folder()), std::vector<std::string>{"TutorialVideo01.mov"});
+        EXPECT_EQ(server->ranges().back(), "") << "the archive came whole, into a file of its own";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(victim)));
+        EXPECT_EQ(fileBytes(victim), victimBytes) << "the file outside is unchanged";
+    }
+}
+
 // A disk that fills while the archive comes or while it is unpacked: a clear error, no partial
 // movie, the flag unset.
 TEST_F(TutorialDownloadTest, AFullDiskIsAClearErrorAndLeavesNoPartialMovie) {

@@ -1,6 +1,8 @@
 #include "content/ZipExtractor.hpp"
 
+#include <fcntl.h>
 #include <minizip/unzip.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <set>
 
+#include "platform/core/Files.hpp"
 #include "platform/core/Uuid.hpp"
 
 namespace pellix {
@@ -104,11 +107,14 @@ Stop diskStop(const std::string& what, const fs::path& path, const std::string& 
 // declared, which the caps were checked against); an error in the system's words.
 Stop writeCurrent(unzFile zip, const fs::path& file, std::uint64_t allowed) {
     if (unzOpenCurrentFile(zip) != UNZ_OK) return {"the entry cannot be opened"};
-    std::FILE* out = std::fopen(file.c_str(), "wb");
+    // A new file of the unpacking's own folder: never one a link put there meanwhile leads to.
+    const auto created = core::openOwnFile(file, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    std::FILE* out = created ? ::fdopen(*created, "wb") : nullptr;
     if (!out) {
-        const int error = errno;
+        const std::string why = created ? std::strerror(errno) : created.error();
+        if (created) ::close(*created);
         unzCloseCurrentFile(zip);
-        return diskStop("cannot write", file, std::strerror(error));
+        return diskStop("cannot write", file, why);
     }
     Stop stop;
     char buffer[1 << 16];

@@ -154,7 +154,8 @@ void AsynchImage::writeCacheFile(const img::Image& picture) const {
     fs::create_directories(path.parent_path(), ec);
     const auto& data = encoded.value();
     const auto written =
-        core::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+        core::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+                                  core::Links::refused);
     if (!written) core::log("AsynchImage: cannot write " + path.string() + ": " + written.error());
 }
 

@@ -64,7 +64,7 @@ void ThumbnailMaker::makeOne(State& state, const Wanted& wanted) {
     const auto picture = core::resultCatching([&] { return thumbnailPicture(wanted); });
     if (!picture) return said(" is not made: " + picture.error());
     if (!picture.value()) return;
-    core::StagedFiles staged;
+    core::StagedFiles staged(core::Links::refused);
     if (auto written = core::resultCatching([&] { return picture.value()->writePNG(wanted.thumbnail, staged); });
         !written)
         return said(" is not made: " + written.error());

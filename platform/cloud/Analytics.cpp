@@ -16,6 +16,7 @@
 #include "platform/cloud/CloudOptions.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
+#include "platform/core/Files.hpp"
 #include "platform/core/Paths.hpp"
 
 namespace pellix::cloud {
@@ -47,8 +48,9 @@ double wallClockSeconds() {
 // unfinished by a crash is closed first, so the next event never runs into a broken one. Without
 // `waitForLock`, false when another process holds the lock, and nothing is written.
 core::Result<bool> appendLine(const std::filesystem::path& file, const std::string& line, bool waitForLock) {
-    const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return core::Error{"cannot open " + file.string() + ": " + std::strerror(errno)};
+    const auto opened = core::openOwnFile(file, O_RDWR | O_APPEND | O_CREAT, 0600);
+    if (!opened) return core::Error{opened.error()};
+    const int fd = *opened;
     const auto fail = [&](const std::string& what) -> core::Result<bool> {
         const std::string reason = std::strerror(errno);
         ::close(fd);

@@ -23,7 +23,10 @@ void writeText(int fd, const char* text) {
 }
 
 void handle(int signal) {
-    const int fd = ::open(reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A new file of its own, never one a link or another name at its place leads to (the calls a
+    // signal handler may make).
+    ::unlink(reportPath);
+    const int fd = ::open(reportPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
         writeText(fd, "Pellix ended on signal ");
         char number[8];

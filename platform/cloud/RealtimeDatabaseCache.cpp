@@ -59,7 +59,7 @@ void DatabaseCache::loadOnce() const {
     loaded_ = true;
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) return;
-    const auto text = core::readRegularFile(file_, limits_.bytes);
+    const auto text = core::readRegularFile(file_, limits_.bytes, core::Links::refused);
     core::Result<DatabaseValue> parsed =
         text ? parseDocument(*text, file_.string(), limits_) : core::Result<DatabaseValue>(core::Error{text.error()});
     if (parsed && parsed->is_object()) {
@@ -82,7 +82,7 @@ void DatabaseCache::store(const DatabasePath& path, const DatabaseValue& value) 
     }
     kept[entryKey(path)] = value;
     entries_ = std::move(kept);
-    const auto written = core::writeFileAtomically(file_, entries_.dump());
+    const auto written = core::writeFileAtomically(file_, entries_.dump(), core::Links::refused);
     // Said once while the copy cannot be written (a read-only home), not at every value that comes.
     if (!written && !writeFailing_)
         core::log(core::LogLevel::warning,

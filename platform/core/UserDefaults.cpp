@@ -34,7 +34,7 @@ UserDefaults& UserDefaults::at(const fs::path& file) {
 
 namespace {
 Result<nlohmann::json> readSettings(const fs::path& file) {
-    const auto text = readRegularFile(file, UserDefaults::largestFileBytes);
+    const auto text = readRegularFile(file, UserDefaults::largestFileBytes, Links::refused);
     if (!text) return Error{text.error()};
     auto parsed = parseJsonText(*text);
     if (parsed && !parsed->is_object()) return Error{"not a JSON object"};
@@ -145,7 +145,7 @@ long long UserDefaults::incrementInteger(const std::string& key) {
 }
 
 void UserDefaults::persist() const {
-    if (auto written = writeFileAtomically(file_, values_.dump(2)); !written)
+    if (auto written = writeFileAtomically(file_, values_.dump(2), Links::refused); !written)
         log("UserDefaults:: could not write " + file_.string() + ": " + written.error());
 }
 

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "platform/core/Console.hpp"
@@ -33,13 +32,6 @@ std::string userName() {
     return "user";
 }
 
-core::Result<bool> writeFile(const fs::path& path, const void* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.flush();
-    if (!out) return core::Error{"cannot write " + path.string()};
-    return true;
-}
 }  // namespace
 
 MailRoute MailRoute::desktop() {
@@ -133,11 +125,8 @@ core::Result<fs::path> MailComposer::saveToOutbox() const {
     fs::create_directories(route_.outbox, ec);
     if (ec) return core::Error{"cannot make the outbox " + route_.outbox.string() + ": " + ec.message()};
     const fs::path file = route_.outbox / ("mail-" + id + ".eml");
-    const fs::path partial = route_.outbox / ("." + id + ".partial");
-    if (auto written = writeFile(partial, text.value().data(), text.value().size()); !written)
+    if (auto written = core::writeFileAtomically(file, text.value(), core::Links::refused); !written)
         return core::Error{written.error()};
-    fs::rename(partial, file, ec);
-    if (ec) return core::Error{"cannot move the message into " + file.string() + ": " + ec.message()};
     return file;
 }
 

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
+#include "platform/core/Files.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/core/Uuid.hpp"
 
@@ -141,15 +141,9 @@ core::Result<fs::path> PhotoLibrary::save(const img::Image& image, const std::st
     // Numbers follow on from what the album holds; a taken one is skipped below.
     std::size_t number = 1 + static_cast<std::size_t>(std::distance(fs::directory_iterator(folder.value(), ec), {}));
     const fs::path partial = folder.value() / (core::makeUuidString().insert(0, 1, '.') + ".partial");
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(png.value().data()), static_cast<std::streamsize>(png.value().size()));
-        out.flush();
-        if (!out) {
-            fs::remove(partial, ec);
-            return core::Error{"cannot write into the album " + folder.value().string()};
-        }
-    }
+    const std::string_view bytes(reinterpret_cast<const char*>(png.value().data()), png.value().size());
+    if (auto written = core::writeFileAtomically(partial, bytes, core::Links::refused); !written)
+        return core::Error{"cannot write into the album " + folder.value().string() + ": " + written.error()};
     // A hard link claims a free name or fails, so a picture saved at the same moment elsewhere survives.
     for (;; ++number) {
         const fs::path target = folder.value() / numberedName(number);

@@ -14,7 +14,8 @@ fs::path ImageDiskCache::fileFor(const std::string& url) const { return folder_(
 
 std::optional<std::vector<std::uint8_t>> ImageDiskCache::read(const std::string& url) const {
     const std::string head = url + "\n";
-    const auto stored = core::readRegularFile(fileFor(url), head.size() + std::min(largestPicture_, UINT64_MAX - head.size()));
+    const auto stored = core::readRegularFile(fileFor(url), head.size() + std::min(largestPicture_, UINT64_MAX - head.size()),
+                                             core::Links::refused);
     if (!stored || !stored->starts_with(head)) return std::nullopt;
     return std::vector<std::uint8_t>(stored->begin() + std::ptrdiff_t(head.size()), stored->end());
 }
@@ -24,7 +25,7 @@ bool ImageDiskCache::write(const std::string& url, const std::vector<std::uint8_
     fs::create_directories(folder_(), ec);
     std::string contents = url + "\n";
     contents.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return core::writeFileAtomically(fileFor(url), contents).ok();
+    return core::writeFileAtomically(fileFor(url), contents, core::Links::refused).ok();
 }
 
 void ImageDiskCache::remove(const std::string& url) const {

@@ -1,8 +1,12 @@
 #include "platform/support/Sqlite.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 
 #include "platform/core/Fatal.hpp"
+#include "platform/core/Files.hpp"
 
 namespace pellix::support {
 
@@ -116,8 +120,16 @@ core::Result<bool> runPragma(SqliteDatabase& database, const char* pragma) {
 }  // namespace
 
 core::Result<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(const std::filesystem::path& file) {
+    // A store is a file of the app's own folders: a FIFO there would hold SQLite's first read for
+    // ever, and a link would carry every write elsewhere.
+    if (core::isThere(file)) {
+        const auto own = core::openOwnFile(file, O_RDONLY);
+        if (!own) return core::Error{"opening " + file.string() + " failed: " + own.error()};
+        ::close(*own);
+    }
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         auto error = sqliteError(db, "opening " + file.string());
         sqlite3_close(db);
@@ -149,7 +161,7 @@ sqlite3* openForReading(const std::filesystem::path& file, int& code, std::strin
     for (const char* parameters : {"mode=ro", "immutable=1"}) {
         sqlite3* db = nullptr;
         const std::string uri = fileURI(file, parameters);
-        code = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        code = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, nullptr);
         if (code == SQLITE_OK) code = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
         if (code == SQLITE_OK) return db;
         code = db ? sqlite3_extended_errcode(db) : code;

@@ -1,11 +1,15 @@
 #include "projects/Project.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 
 #include "platform/core/Console.hpp"
 #include "platform/core/Fatal.hpp"
+#include "platform/core/Files.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/core/Uuid.hpp"
 #include "platform/support/StoredDate.hpp"
@@ -167,6 +171,16 @@ img::ImagePtr Project::cachedOrLoaded(img::ImagePtr& cache, const fs::path& path
     if (path.empty()) {
         core::log("Project:: no " + std::string(what) + " picture: the project has no row with a usable guid");
         return nullptr;
+    }
+    // Read only as the regular file at its name: a FIFO there is never waited on, a link never
+    // followed to a picture elsewhere.
+    if (core::isThere(path)) {
+        const auto own = core::openOwnFile(path, O_RDONLY);
+        if (!own) {
+            core::log("Project:: " + std::string(what) + " picture unavailable: " + own.error());
+            return nullptr;
+        }
+        ::close(*own);
     }
     auto loaded = img::Image::load(path);
     if (!loaded) {

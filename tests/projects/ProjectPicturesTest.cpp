@@ -365,6 +365,16 @@ TEST_F(ProjectPicturesTest, AnEditWhosePictureIsAFifoOrALinkFailsAtOnceAndLeaves
         {"a link out of the folder", [&] { fs::create_symlink(outside, edited); }, "a symbolic link"},
     };
     for (const auto& thing : planted) {
+        {
+            SCOPED_TRACE(std::string(thing.name) + ", read");
+            fs::remove(edited);
+            thing.plant();
+            project->receivedMemoryWarning();
+            core::ConsoleCapture console;
+            EXPECT_EQ(project->editedImage(), nullptr) << "read through it";
+            EXPECT_TRUE(console.contains("Project:: edited picture unavailable: " + edited.string() +
+                                         " is not a regular file: it is " + thing.kind));
+        }
         for (const auto& save : saves) {
             SCOPED_TRACE(std::string(thing.name) + ", saved " + save.name);
             fs::remove(edited);

@@ -456,7 +456,7 @@ TEST_F(TutorialDownloadTest, ALinkAtThePartialFileIsNeverWrittenThrough) {
         EXPECT_EQ(filesUnder(folder()), std::vector<std::string>{"TutorialVideo01.mov"});
         EXPECT_EQ(server->ranges().back(), "") << "the archive came whole, into a file of its own";
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(victim)));
-        EXPECT_EQ(fileBytes(victim), victimBytes) << "the file outside is unchanged";
+        EXPECT_TRUE(fileBytes(victim) == victimBytes) << "the file outside is unchanged";
     }
 }
 

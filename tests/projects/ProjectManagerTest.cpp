@@ -878,18 +878,19 @@ TEST_F(ProjectManagerTest, ALandingWhoseFilesLeadElsewhereIsLeftWithEveryFile) {
          [&] { return edited.filename().string() + "\t" + partial.filename().string() + "\t"; },
          landing.string() + " is not a landing of pictures"},
     };
-    // The file at a name and its bytes, or none: a file removed, moved or changed shows.
-    const auto fileAt = [](const fs::path& file) -> std::optional<std::pair<ino_t, std::string>> {
+    // The file at a name and a hash of its bytes, or none: a file removed, moved or changed shows.
+    const auto fileAt = [](const fs::path& file) -> std::optional<std::pair<ino_t, std::size_t>> {
         struct stat status {};
         if (::lstat(file.c_str(), &status) != 0) return std::nullopt;
-        return std::pair(status.st_ino, S_ISREG(status.st_mode) ? core::readTextFile(file).value_or("") : "");
+        const std::string bytes = S_ISREG(status.st_mode) ? core::readTextFile(file).value_or("") : "";
+        return std::pair(status.st_ino, std::hash<std::string>{}(bytes));
     };
     const core::LogLevel level = core::logLevel();
     core::setLogLevel(core::LogLevel::info);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.plant();
-        std::map<fs::path, std::optional<std::pair<ino_t, std::string>>> before;
+        std::map<fs::path, std::optional<std::pair<ino_t, std::size_t>>> before;
         for (const auto& file : {edited, others, outside, kept}) before[file] = fileAt(file);
         {
             std::ofstream out(landing);

@@ -38,6 +38,27 @@ using test::refuseInStore;
 using test::ScopedFreeSpace;
 using test::settlePictureWrites;
 
+// A picture of noise: its PNG is about as large as its pixels, so a full disk shows.
+img::ImagePtr noisePicture(int width, int height, int seed) {
+    cv::Mat bgr(height, width, CV_8UC3), bgra;
+    cv::RNG(static_cast<std::uint64_t>(seed)).fill(bgr, cv::RNG::UNIFORM, 0, 256);
+    cv::cvtColor(bgr, bgra, cv::COLOR_BGR2BGRA);
+    return img::Image::make(img::Bitmap(bgra));
+}
+
+// What a project's edit files hold: each file's size and hash, "folder" for a folder, "none" when absent.
+std::vector<std::string> editFiles(const MakeupProject& project) {
+    std::vector<std::string> files;
+    for (const auto& path : {project.editedImagePath(), project.thumbImagePath(), project.projectImagePath()}) {
+        const auto bytes = core::readTextFile(path);
+        if (fs::is_directory(path)) files.push_back("folder");
+        else if (!bytes) files.push_back("none");
+        else files.push_back(std::to_string(bytes->size()) + " bytes, hash " +
+                             std::to_string(std::hash<std::string>{}(*bytes)));
+    }
+    return files;
+}
+
 class ProjectManagerTest : public test::ProjectStoreFixture {
 protected:
     // Creates a project as the new-project route does: type 3, then its original picture.
@@ -64,6 +85,22 @@ protected:
         return std::make_unique<ProjectManager>();
     }
     static std::shared_ptr<support::ObjectContext> store() { return ProjectManager::getContext().value(); }
+    // Two projects, each with an edit saved, as a landing's tests find them.
+    struct TwoEdited {
+        std::unique_ptr<ProjectManager> manager = std::make_unique<ProjectManager>();
+        std::shared_ptr<MakeupProject> a, b;
+        std::vector<std::string> projects;  // the guids listed
+    };
+    static TwoEdited twoEditedProjects() {
+        TwoEdited made;
+        made.a = std::dynamic_pointer_cast<MakeupProject>(createWithPicture(*made.manager, {10, 0, 0}));
+        made.b = std::dynamic_pointer_cast<MakeupProject>(createWithPicture(*made.manager, {20, 0, 0}));
+        EXPECT_TRUE(made.a && made.b);
+        EXPECT_TRUE(made.a->saveEdit(noisePicture(30, 40, 1)).ok());
+        EXPECT_TRUE(made.b->saveEdit(noisePicture(30, 40, 2)).ok());
+        made.projects = guids(listed(*made.manager));
+        return made;
+    }
 };
 
 class RecordingListener : public ProjectStateChangeListener {
@@ -489,29 +526,6 @@ TEST_F(ProjectManagerTest, AProjectWhoseOriginalFoundNoRoomIsNeverStoredWithoutI
     EXPECT_NE(list.front()->originalImage(), nullptr);
 }
 
-namespace {
-// A picture of noise: its PNG is about as large as its pixels, so a full disk shows.
-img::ImagePtr noisePicture(int width, int height, int seed) {
-    cv::Mat bgr(height, width, CV_8UC3), bgra;
-    cv::RNG(static_cast<std::uint64_t>(seed)).fill(bgr, cv::RNG::UNIFORM, 0, 256);
-    cv::cvtColor(bgr, bgra, cv::COLOR_BGR2BGRA);
-    return img::Image::make(img::Bitmap(bgra));
-}
-
-// What a project's edit files hold: each file's size and hash, "folder" for a folder, "none" when absent.
-std::vector<std::string> editFiles(const MakeupProject& project) {
-    std::vector<std::string> files;
-    for (const auto& path : {project.editedImagePath(), project.thumbImagePath(), project.projectImagePath()}) {
-        const auto bytes = core::readTextFile(path);
-        if (fs::is_directory(path)) files.push_back("folder");
-        else if (!bytes) files.push_back("none");
-        else files.push_back(std::to_string(bytes->size()) + " bytes, hash " +
-                             std::to_string(std::hash<std::string>{}(*bytes)));
-    }
-    return files;
-}
-}  // namespace
-
 // A save of an edit that cannot complete, however it fails, leaves the project as it was before
 // it: its pictures (none on a first save, the earlier edit's after one), its stored row, and no
 // temporary file; with the obstacle gone, the same save keeps everything.
@@ -746,13 +760,8 @@ TEST_F(ProjectManagerTest, HalfWrittenFilesOfAnEarlierRunAreRemovedAndBlockNoWri
 // names any other file (the store, another project's pictures) is left with every file, and the
 // console says so.
 TEST_F(ProjectManagerTest, ALandingThatNamesWhatNoSetOfOneProjectWritesIsLeftWithEveryFile) {
-    auto manager = std::make_unique<ProjectManager>();
-    const auto a = std::dynamic_pointer_cast<MakeupProject>(createWithPicture(*manager, {10, 0, 0}));
-    const auto b = std::dynamic_pointer_cast<MakeupProject>(createWithPicture(*manager, {20, 0, 0}));
+    auto [manager, a, b, projects] = twoEditedProjects();
     ASSERT_TRUE(a && b);
-    ASSERT_TRUE(a->saveEdit(noisePicture(30, 40, 1)).ok());
-    ASSERT_TRUE(b->saveEdit(noisePicture(30, 40, 2)).ok());
-    const std::vector<std::string> projects = guids(listed(*manager));
     const fs::path storeFile = support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey);
     // Names as an ended run gives them; the landing's missing temporary files say its pictures moved.
     const std::string run = "0123ABCD-0000-4000-8000-00000000DEAD";
@@ -837,13 +846,8 @@ TEST_F(ProjectManagerTest, ALandingThatNamesWhatNoSetOfOneProjectWritesIsLeftWit
 // remove the picture; instead every file stays, the landing too, and a warning says why, at the
 // console's default level.
 TEST_F(ProjectManagerTest, ALandingWhoseFilesLeadElsewhereIsLeftWithEveryFile) {
-    auto manager = std::make_unique<ProjectManager>();
-    const auto a = std::dynamic_pointer_cast<MakeupProject>(createWithPicture(*manager, {10, 0, 0}));
-    const auto b = std::dynamic_pointer_cast<MakeupProject>(createWithPicture(*manager, {20, 0, 0}));
+    auto [manager, a, b, projects] = twoEditedProjects();
     ASSERT_TRUE(a && b);
-    ASSERT_TRUE(a->saveEdit(noisePicture(30, 40, 1)).ok());
-    ASSERT_TRUE(b->saveEdit(noisePicture(30, 40, 2)).ok());
-    const std::vector<std::string> projects = guids(listed(*manager));
     const fs::path edited = a->editedImagePath(), others = b->editedImagePath();
     const fs::path outside = core::Paths::documents().parent_path() / "outside.png";
     ASSERT_TRUE(noisePicture(30, 40, 3)->writePNG(outside));

@@ -37,6 +37,19 @@ protected:
         return std::dynamic_pointer_cast<MakeupProject>(made.value());
     }
     std::shared_ptr<Project> newPlainProject() { return manager_.createProjectForType(ProjectTypePhotoEdit).value(); }
+    // A project with its original and an edit saved, whose edited picture is green 50.
+    std::shared_ptr<MakeupProject> projectWithAnEdit() {
+        auto project = newMakeupProject();
+        project->setOriginalImage(solidPicture(120, 160, {9, 9, 9}));
+        settlePictureWrites();
+        EXPECT_TRUE(project->saveEdit(solidPicture(120, 160, {0, 50, 0})).ok());
+        return project;
+    }
+    // No temporary file or landing of a save is left in the folder.
+    static void expectNothingLeftOfASave() {
+        for (const auto& entry : fs::directory_iterator(core::Paths::documents()))
+            EXPECT_FALSE(entry.path().filename().string().starts_with('.')) << entry.path() << " is left of a save";
+    }
 
     ProjectManager manager_;
 };
@@ -275,10 +288,7 @@ TEST_F(ProjectPicturesTest, AnEditSavedInTheBackgroundLandsWholeOrNotAtAll) {
 // The same whether the set's first file is held, or a later one (the thumbnail), when the files
 // before it were locked by the app's own try and must be let go for the next.
 TEST_F(ProjectPicturesTest, AnEditWhosePictureAnotherProgramHoldsLockedLandsWhenTheLockGoes) {
-    auto project = newMakeupProject();
-    project->setOriginalImage(solidPicture(120, 160, {9, 9, 9}));
-    settlePictureWrites();
-    ASSERT_TRUE(project->saveEdit(solidPicture(120, 160, {0, 50, 0})).ok());
+    const auto project = projectWithAnEdit();
     const auto editedGreen = [&] { return int(test::middlePixel(project->editedImagePath())[1]); };
     const struct {
         const char* name;
@@ -319,8 +329,7 @@ TEST_F(ProjectPicturesTest, AnEditWhosePictureAnotherProgramHoldsLockedLandsWhen
                 EXPECT_EQ(editedGreen(), before);
             }
             EXPECT_FALSE(held.releasedByFailsafe()) << "the main thread waited for the lock";
-            for (const auto& entry : fs::directory_iterator(core::Paths::documents()))
-                EXPECT_FALSE(entry.path().filename().string().starts_with('.')) << entry.path() << " is left of a save";
+            expectNothingLeftOfASave();
         }
     }
 }
@@ -330,10 +339,7 @@ TEST_F(ProjectPicturesTest, AnEditWhosePictureAnotherProgramHoldsLockedLandsWhen
 // fails, says why as a failed save does, and leaves every file as it was, whether it is saved at
 // once, in the background (as a step or an undo is) or as the app closes.
 TEST_F(ProjectPicturesTest, AnEditWhosePictureIsAFifoOrALinkFailsAtOnceAndLeavesEveryFile) {
-    auto project = newMakeupProject();
-    project->setOriginalImage(solidPicture(120, 160, {9, 9, 9}));
-    settlePictureWrites();
-    ASSERT_TRUE(project->saveEdit(solidPicture(120, 160, {0, 50, 0})).ok());
+    const auto project = projectWithAnEdit();
     const fs::path edited = project->editedImagePath();
     const fs::path outside = core::Paths::documents().parent_path() / "outside.png";
     ASSERT_TRUE(solidPicture(120, 160, {0, 0, 90})->writePNG(outside));
@@ -392,8 +398,7 @@ TEST_F(ProjectPicturesTest, AnEditWhosePictureIsAFifoOrALinkFailsAtOnceAndLeaves
             EXPECT_EQ(bytesOf(outside), outsideBytes);
             EXPECT_EQ(bytesOf(project->thumbImagePath()), thumbBytes);
             EXPECT_EQ(bytesOf(project->projectImagePath()), projectBytes);
-            for (const auto& entry : fs::directory_iterator(core::Paths::documents()))
-                EXPECT_FALSE(entry.path().filename().string().starts_with('.')) << entry.path() << " is left of the save";
+            expectNothingLeftOfASave();
         }
     }
 }
@@ -403,10 +408,7 @@ TEST_F(ProjectPicturesTest, AnEditWhosePictureIsAFifoOrALinkFailsAtOnceAndLeaves
 // locked (as a program that saves by renaming does) between the first tries of the two edits. The
 // older edit lands once the lock goes, and the newer one over it.
 TEST_F(ProjectPicturesTest, AnEditWaitingForALockStaysAheadOfTheEditsSavedAfterIt) {
-    auto project = newMakeupProject();
-    project->setOriginalImage(solidPicture(120, 160, {9, 9, 9}));
-    settlePictureWrites();
-    ASSERT_TRUE(project->saveEdit(solidPicture(120, 160, {0, 50, 0})).ok());
+    const auto project = projectWithAnEdit();
     const fs::path edited = project->editedImagePath();
     test::HeldFileLock held(edited);
     ASSERT_TRUE(held.held());

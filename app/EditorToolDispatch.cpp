@@ -460,7 +460,7 @@ void MakeupEditingViewController::buildMask(MaskKind kind) {
     // On a picture warped since its faces were found, the masks are made on the photo as found
     // and then warped as the picture was: they follow the warps as masks made before them do.
     const img::ImagePtr asFound = canvas.photoAsFound();
-    const auto picture = asFound ? asFound : pictureUnderLookOfFace();
+    const auto picture = asFound ? asFound : faceLooks_.pictureWithoutLooks(canvasView->currentImage());
     if (!face || !picture) return;
     LoadingHud::sharedEXT()->showEXTWithText(processingText, true, true);
     const std::uint64_t number = ++maskBuild_;
@@ -520,12 +520,6 @@ void MakeupEditingViewController::takeUpLookOfFace() {
     if (const auto under = faceLooks_.pictureUnderLook(currentFaceIndex, canvasView->currentImage()))
         canvasView->updateImage(under, "");
     menuBar->didSelectItem(tool, std::visit([](const auto& record) { return PanelRecord::of(record); }, *look));
-}
-
-img::ImagePtr MakeupEditingViewController::pictureUnderLookOfFace() {
-    const img::ImagePtr now = canvasView->currentImage();
-    const img::ImagePtr under = faceLooks_.pictureUnderLook(currentFaceIndex, now);
-    return under ? under : now;
 }
 
 void MakeupEditingViewController::loadMasksOfNewFace() {

@@ -37,6 +37,8 @@ void FaceLooks::leaveFace() {
 }
 
 void FaceLooks::keep(int face, img::ImagePtr under, img::ImagePtr with) {
+    // Every later look is drawn over the first one kept.
+    if (kept_.empty()) withoutLooks_ = under;
     kept_.insert_or_assign(face, Kept{std::move(under), std::move(with)});
 }
 
@@ -67,10 +69,15 @@ img::ImagePtr FaceLooks::pictureUnderLook(int face, const img::ImagePtr& now) co
     return img::Image::make(std::move(picture), now->scale());
 }
 
+img::ImagePtr FaceLooks::pictureWithoutLooks(const img::ImagePtr& now) const {
+    return withoutLooks_ ? withoutLooks_ : now;
+}
+
 void FaceLooks::endTool() {
     leaveFace();
     looks_.clear();
     kept_.clear();
+    withoutLooks_.reset();
 }
 
 FaceLooks::Values FaceLooks::valuesOf(const Look& look) {

@@ -14,8 +14,9 @@ namespace pellix {
 // was left. A look's tunes are one set for every face (a panel hands over one record per colour),
 // so a look chosen for a face first takes that face's own values: those it last had on that face,
 // else those it had when this editor first used it; never the values another face gave it. A face
-// chosen again takes its look up on the picture without it, so that the look is drawn once.
-// Main thread only.
+// chosen again takes its look up on the picture without it, so that the look is drawn once; the
+// faces' masks are found on the picture without any face's look, so that where one face's lips or
+// hair are found does not follow what another face was given, or in which order. Main thread only.
 class FaceLooks {
 public:
     using Look = PanelRecord::Record;
@@ -34,6 +35,9 @@ public:
     // The picture now without the look the face keeps in it: the pixels that look changed, and
     // nothing changed since, as they were under it. None when the face keeps no look.
     img::ImagePtr pictureUnderLook(int face, const img::ImagePtr& now) const;
+    // The picture no face's look is drawn on: the one the first look kept was drawn on, or `now`
+    // while no face keeps one.
+    img::ImagePtr pictureWithoutLooks(const img::ImagePtr& now) const;
     // The tool ended: the faces' looks are forgotten; the values they gave stay for the next time.
     void endTool();
 
@@ -54,6 +58,7 @@ private:
     std::map<Look, Values> asFirstUsed_;
     std::map<std::pair<int, Look>, Values> valuesOfFaces_;
     std::map<int, Kept> kept_;
+    img::ImagePtr withoutLooks_;
 };
 
 }  // namespace pellix

@@ -195,7 +195,7 @@ private:
     void openPendingTeethWhitening();
     // Another face chosen while a makeup tool is open: what the tool did to the face left stays,
     // as the tool's project step, and the tool goes on with the new face's own masks, found on the
-    // picture without the look that face keeps.
+    // picture without any face's look of the tool.
     void keepMakeupOfFaceLeft();
     void loadMasksOfNewFace();
     // The open makeup tool's panel shows the look the face now edited was given with it. A face
@@ -203,8 +203,6 @@ private:
     // shows no sliders: they come with the next look chosen, as when the tool opened.
     void showLookOfNewFace();
     void takeUpLookOfFace();
-    // The picture now without the look the current face keeps in it.
-    img::ImagePtr pictureUnderLookOfFace();
     // A look chosen for the current face with the open makeup tool: its tunes take that face's
     // values before the canvas draws it, and the menu's sliders show them.
     void chooseLookOfFace(const PanelRecord::Record& look, const std::function<void()>& draw);

@@ -912,6 +912,63 @@ TEST_F(EditorDispatch, AFaceChosenAgainInAColourToolTakesItsLookUpOnceWithItsSli
     }
 }
 
+// A look given to one face (B), another look to another face (A), then B chosen again and done:
+// B's look is the one it has when given alone and done, wherever A's look does not reach (grown by
+// 3 pixels), whatever either look is. B's masks are found again on the picture without any face's
+// look: on the picture holding A's new hair colour, the hair network left some 200 pixels of the
+// girl's crown out of her mask, and they showed her own hair again.
+TEST_F(EditorDispatch, AFaceChosenAgainAfterAnotherFacesLookKeepsTheLookItHasAlone) {
+    const ColourToolCase cases[] = {{"2008_001009.jpg", Tool::Lip, "Matte", 0},
+                                    {"2008_001009.jpg", Tool::Hair, "Fashion", 5},
+                                    {"2008_001009.jpg", Tool::Eye, "Dramatic", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tool.rawValue()));
+        const auto photo = test::facePhoto(c.photo);
+        ASSERT_TRUE(photo);
+        const int width = int(photo->size().width), height = int(photo->size().height);
+        // B is the girl behind, A the woman in front of her. Without A, `aReach` stays none.
+        const auto session = [&](bool withA, std::vector<std::uint8_t>& kept, cv::Mat& aReach) {
+            open(photo);
+            ASSERT_GE(MaskManager::shared().faceCount(), 2);
+            const int b = facesFromLeft().back(), a = facesFromLeft().front();
+            ColourTool tool(*this, c.tool);
+            // The looks at the same values each time, whatever earlier tests left them at.
+            const auto give = [&](const AccessoryCategoryItemModelPtr& chip) {
+                tool.tapChip(chip);
+                slideTo(80);
+                if (const ui::Slider* second = tool.secondSlider()) slideTo(60, second);
+            };
+            ASSERT_NO_FATAL_FAILURE(tool.open(b, c.category));
+            ASSERT_NO_FATAL_FAILURE(give(tool.chip(c.chip)));
+            if (withA) {
+                tool.chooseFace(a);
+                const auto before = test::drawnBytes(canvas());
+                ASSERT_NO_FATAL_FAILURE(give(tool.chip(c.chip + 1)));
+                const cv::Mat drawn = test::changedBetween(before, test::drawnBytes(canvas()), width, height);
+                ASSERT_GT(cv::countNonZero(drawn), 50) << "A's look shows";
+                cv::dilate(drawn, aReach, cv::getStructuringElement(cv::MORPH_ELLIPSE, {7, 7}));
+                tool.chooseFace(b);
+                ASSERT_EQ(canvas().currentFaceIndex, b);
+                writeScreen(std::string("editor-face-again-after-another-") + std::string(c.tool.rawValue()) + ".png");
+            }
+            tap(menu().btnDone());
+            settle();
+            kept = test::pixelBytes(container().compareImageRef);
+        };
+        std::vector<std::uint8_t> alone, again;
+        cv::Mat none, aReach;
+        ASSERT_NO_FATAL_FAILURE(session(false, alone, none));
+        ASSERT_NO_FATAL_FAILURE(session(true, again, aReach));
+        ASSERT_GT(cv::countNonZero(test::changedBetween(test::pixelBytes(photo), alone, width, height, 2)), 50)
+            << "B's look shows";
+        const cv::Mat lost = test::changedBetween(alone, again, width, height, 2) & ~aReach;
+        EXPECT_EQ(cv::countNonZero(lost), 0) << "B's look as given alone, away from A's";
+        if (const auto result = container().compareImageRef)
+            result->writePNG(test::outputPath(std::string("editor_face_again_after_another_") +
+                                              std::string(c.tool.rawValue()) + ".png"));
+    }
+}
+
 namespace {
 
 // A Dramatic look of the catalogue, fully opaque.

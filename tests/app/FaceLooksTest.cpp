@@ -1,4 +1,5 @@
-// What a face chosen again in a colour tool takes up of the look it keeps in the picture.
+// What a face chosen again in a colour tool takes up of the look it keeps in the picture, and the
+// picture the faces' masks are found on.
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
@@ -38,6 +39,22 @@ TEST(FaceLooks, AFacesLookIsTakenUpOnlyWhereThePictureStillShowsIt) {
     const img::Bitmap result = taken->uprightBitmap();
     ASSERT_EQ(result.width(), n);
     for (int x = 0; x < n; ++x) EXPECT_EQ(result.mat().at<cv::Vec4b>(0, x), cases[x].expected) << cases[x].what;
+}
+
+// The masks are found on the picture the first look kept was drawn on, whichever face keeps a look
+// after it or keeps one again, and on the picture as it is once the tool has ended.
+TEST(FaceLooks, TheFacesMasksAreFoundOnThePictureWithoutAnyLook) {
+    const auto picture = [] { return img::Image::make(img::Bitmap(1, 1)); };
+    const img::ImagePtr tool = picture(), withB = picture(), withBAndA = picture(), now = picture();
+    FaceLooks looks;
+    EXPECT_EQ(looks.pictureWithoutLooks(now), now) << "before any face keeps a look";
+    looks.keep(1, tool, withB);
+    EXPECT_EQ(looks.pictureWithoutLooks(now), tool);
+    looks.keep(0, withB, withBAndA);
+    looks.keep(1, withBAndA, picture());
+    EXPECT_EQ(looks.pictureWithoutLooks(now), tool) << "after other faces' looks, and the first face's again";
+    looks.endTool();
+    EXPECT_EQ(looks.pictureWithoutLooks(now), now) << "the next time the tool is used";
 }
 
 }  // namespace

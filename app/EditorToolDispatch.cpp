@@ -443,7 +443,14 @@ void MakeupEditingViewController::menuBarDidSelectEyelash(const std::shared_ptr<
 void MakeupEditingViewController::menuBarDidSelectHair(const std::shared_ptr<HairRecolorModel>& hair) {
     if (!hair) return buildMask(MaskKind::hair);
     menuBar->updateUndoRedoButtons(std::nullopt);
+    if (!canvasView->canvas().hairPassHasHair()) return refuseHairColourOfHairlessFace();
     chooseLookOfFace(hair, [&] { canvasView->activateHairRecolor(hair); });
+}
+
+void MakeupEditingViewController::refuseHairColourOfHairlessFace() {
+    menuBar->dropPanelItem();
+    if (const auto panel = menuBar->panel(Tool::Hair)) panel->showChoice(std::nullopt);
+    alert(noHairFoundTitle, "");
 }
 
 void MakeupEditingViewController::chooseLookOfFace(const PanelRecord::Record& look, const std::function<void()>& draw) {
@@ -551,7 +558,10 @@ void MakeupEditingViewController::maskBuilt(MaskKind kind, const std::shared_ptr
     menuBar->updateUndoRedoButtons(std::nullopt);
     switch (kind) {
         case MaskKind::lip: canvasView->activateLipRecolor(nullptr); break;
-        case MaskKind::hair: canvasView->activateHairRecolor(nullptr); break;
+        case MaskKind::hair:
+            canvasView->activateHairRecolor(nullptr);
+            if (!canvasView->canvas().hairPassHasHair()) alert(noHairFoundTitle, "");
+            break;
         case MaskKind::teeth:
             canvasView->activateTeethWhitening(Tune::createTune(0.5f, 0, 1));
             break;

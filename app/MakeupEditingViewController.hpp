@@ -45,6 +45,7 @@ public:
     static constexpr double maskBuildTimeoutSeconds = 60;
     static constexpr const char* processingText = "Processing...";
     static constexpr const char* noFaceDetectedTitle = "No Face Detected";
+    static constexpr const char* noHairFoundTitle = "No hair was found on this face.";
     // How long the notice that a step could not be saved stays to be read.
     static constexpr double stepNotSavedNoticeSeconds = 6;
 
@@ -236,6 +237,9 @@ private:
     void buildMask(MaskKind kind);
     void maskBuilt(MaskKind kind, const std::shared_ptr<FaceData>& face);
     void maskBuildFailed(const std::string& why);
+    // A face whose hair mask holds no hair is told so, as a photo without a face is, and a colour
+    // chosen for it changes nothing: it is told again, and no sliders or chosen colour show.
+    void refuseHairColourOfHairlessFace();
 
     // The undo and redo buttons follow the project undo manager.
     void followProjectUndo();

@@ -110,6 +110,8 @@ void MetalCanvasView::activateHairRecolor(const HairRecolorModelPtr& item) {
     registerUndoState();
 }
 
+bool MetalCanvasView::hairPassHasHair() const { return hairRecolorBlend_ && hairRecolorBlend_->hasHair(); }
+
 void MetalCanvasView::activateEyelash(const EyelashModelPtr& item) {
     const auto pass = eyelashBlend();
     if (!pass) return;

@@ -211,6 +211,8 @@ public:
     // undo step (none when the face has no masks or points to draw with).
     void activateLipRecolor(const LipRecolorModelPtr& item);
     void activateHairRecolor(const HairRecolorModelPtr& item);
+    // Whether the hair pass has hair to colour (none without a pass; see HairRecolorBlend_Metal).
+    bool hairPassHasHair() const;
     // Without an item the eyelash points are kept, to come back if the user cancels handle edits.
     void activateEyelash(const EyelashModelPtr& item);
     // The lip pass's masks go back to its face.

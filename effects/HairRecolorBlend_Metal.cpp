@@ -42,6 +42,12 @@ void HairRecolorBlend_Metal::initialise() {
 
 void HairRecolorBlend_Metal::resetVertexData() { _vertexData.reset(); }
 
+bool HairRecolorBlend_Metal::hasHair() const {
+    // The colour follows the mask's red byte.
+    const FaceMaskPtr mask = maskOrigin.maskOf(maskTexture);
+    return mask && mask->highest(2) >= 128;
+}
+
 void HairRecolorBlend_Metal::drawWithTexture(const gpu::TexturePtr&, const gpu::TexturePtr&) {}
 
 void HairRecolorBlend_Metal::switchTexture() {

@@ -29,6 +29,9 @@ public:
 
     // Drops the quad around the hair so it follows a new mask.
     void resetVertexData();
+    // Whether the mask holds hair: a pixel of better than even odds (128 of 255 and up), as the
+    // hair's masks are made; their soft edge alone colours nothing one would see.
+    bool hasHair() const;
     // Applies the last look again, keeping its lookups.
     void redraw();
     // Keeps the look; with `reloadLookups` its pictures replace the lookups in use. The result

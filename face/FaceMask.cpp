@@ -126,6 +126,15 @@ cv::Mat FaceMask::channel(int index) const {
     return out;
 }
 
+std::uint8_t FaceMask::highest(int index) const {
+    const Plane& plane = *planes_.at(index);
+    if (plane.box.empty()) return 0;
+    if (plane.values.empty()) return plane.constant;
+    double most = 0;
+    cv::minMaxLoc(plane.values, nullptr, &most);
+    return static_cast<std::uint8_t>(most);
+}
+
 void FaceMask::expandInto(cv::Mat& bgra) const {
     for (int c = 0; c < 4; ++c) {
         const Plane& plane = *planes_[c];

@@ -46,6 +46,8 @@ public:
 
     // One channel (0 blue, 1 green, 2 red, 3 alpha) at the photo's size.
     cv::Mat channel(int index) const;
+    // The highest value of one channel; 0 for a blank one.
+    std::uint8_t highest(int index) const;
     // The mask at the photo's size, for a pass that samples it: a new texture, or a picture.
     gpu::TexturePtr texture() const;
     img::ImagePtr picture() const;

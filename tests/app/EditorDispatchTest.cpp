@@ -971,6 +971,78 @@ TEST_F(EditorDispatch, AFaceChosenAgainAfterAnotherFacesLookKeepsTheLookItHasAlo
 
 namespace {
 
+// The face whose box holds a point of the photo.
+int faceAt(core::Point2D at) {
+    auto& manager = MaskManager::shared();
+    for (int face = 0; face < manager.faceCount(); ++face)
+        if (manager.faceBoundingBox(face).contains(at)) return face;
+    throw std::logic_error("no face there");
+}
+
+}  // namespace
+
+// The grey-haired man of 2007_007763.jpg, whose hair mask holds no hair (only a few pixels of soft
+// edge), in the hair tool: he is told so as a photo without a face is told "No Face Detected". A
+// colour tapped for him says it again and leaves the picture, the chips and the sliders as they
+// were; his neighbour with hair keeps hers, taken up with its sliders.
+TEST_F(EditorDispatch, AFaceWithoutHairIsToldSoAndAColourForItShowsNoSliders) {
+    const auto photo = test::facePhoto("2007_007763.jpg");
+    ASSERT_TRUE(photo);
+    open(photo);
+    const int man = faceAt({316, 110}), woman = faceAt({338, 258});
+    ColourTool tool(*this, Tool::Hair);
+    const ui::Slider& intensity = tool.intensity();
+    const auto expectToldNoHair = [&] {
+        const auto alert = shownAlert();
+        ASSERT_TRUE(alert) << "the user is told";
+        EXPECT_EQ(alert->alertTitle(), "No hair was found on this face.");
+        EXPECT_EQ(alert->message(), "");
+        ASSERT_EQ(alert->actions().size(), 1u);
+        EXPECT_EQ(alert->actions()[0].title, "OK");
+        ASSERT_TRUE(alert->buttonForAction(0));
+        tap(*alert->buttonForAction(0));
+        settle();
+        EXPECT_FALSE(shownAlert());
+    };
+
+    ASSERT_NO_FATAL_FAILURE(tool.open(woman, "Natural"));
+    EXPECT_FALSE(shownAlert()) << "her hair is found";
+    const auto chip = tool.chip(3);
+    ASSERT_NO_FATAL_FAILURE(tool.tapChip(chip));
+    ASSERT_FALSE(intensity.isHidden());
+
+    tool.chooseFace(man);
+    ASSERT_EQ(canvas().currentFaceIndex, man);
+    writeScreen("editor-hair-no-hair-found.png");
+    {
+        SCOPED_TRACE("the man chosen");
+        expectToldNoHair();
+    }
+    EXPECT_TRUE(intensity.isHidden());
+    const auto before = test::drawnBytes(canvas());
+    const auto cell = tool.strip().cellForItem(ui::IndexPath{0, 3});
+    ASSERT_TRUE(cell);
+    tap(*cell);
+    settle();
+    {
+        SCOPED_TRACE("a colour tapped for him");
+        expectToldNoHair();
+    }
+    EXPECT_TRUE(test::drawnBytes(canvas()) == before) << "the picture as it was";
+    for (const auto& item : *tool.strip().models()) EXPECT_FALSE(item->isSelected) << "no colour chosen";
+    EXPECT_TRUE(intensity.isHidden()) << "no slider that would change nothing";
+    EXPECT_TRUE(tool.secondBar().isHidden());
+
+    tool.chooseFace(woman);
+    EXPECT_FALSE(shownAlert());
+    EXPECT_TRUE(chip->isSelected) << "her colour stays hers";
+    EXPECT_FALSE(intensity.isHidden());
+    tap(menu().btnCancel());
+    settle();
+}
+
+namespace {
+
 // A Dramatic look of the catalogue, fully opaque.
 std::shared_ptr<EyelashModel> dramaticLashes() {
     auto look = std::make_shared<EyelashModel>("Dramatic", 7, 0);

@@ -155,6 +155,52 @@ TEST_F(HairRecolorBlendTest, LookupsStayUntilAskedToReloadAndTunesAreReadFromThe
     EXPECT_EQ(cv::countNonZero(changed(result(*maskless), photo())), 0);
 }
 
+// A mask holds hair where some pixel has better than even odds (128 of 255 and up, in the red byte
+// the colour follows); a soft edge alone is no hair. A face's mask is asked as kept, a mask
+// painted by hand as its texture holds it.
+TEST_F(HairRecolorBlendTest, TheMaskHoldsHairOnlyWithAPixelOfBetterThanEvenOdds) {
+    constexpr int w = 40, h = 30;
+    const core::Size2D size{double(w), double(h)};
+    struct Case {
+        const char* what;
+        std::function<void(cv::Mat&)> paint;  // on black BGRA with opaque alpha
+        bool hair;
+    };
+    const auto grey = [](int value) { return cv::Scalar(value, value, value, 255); };
+    const auto pixel = [&](int value) { return [=](cv::Mat& m) { m(cv::Rect(30, 20, 1, 1)).setTo(grey(value)); }; };
+    const auto edge = [&](int highest) {
+        return [=](cv::Mat& m) {
+            for (int x = 0; x < 20; ++x) m.col(5 + x).setTo(grey(highest * x / 19));
+        };
+    };
+    const Case cases[] = {
+        {"black", [](cv::Mat&) {}, false},
+        {"a soft edge up to 127", edge(127), false},
+        {"a soft edge up to 128", edge(128), true},
+        {"one pixel of 128", pixel(128), true},
+        {"one pixel of 127", pixel(127), false},
+        {"blue and green alone", [](cv::Mat& m) { m.at<cv::Vec4b>(3, 3) = cv::Vec4b(255, 255, 0, 255); }, false},
+    };
+    auto& resources = RenderingResources::shared();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cv::Mat pixels(h, w, CV_8UC4, cv::Scalar(0, 0, 0, 255));
+        c.paint(pixels);
+        const FaceMaskPtr mask = FaceMask::fromPixels(pixels);
+        ASSERT_TRUE(mask);
+        const auto kept = MetalShader::make<HairRecolorBlend_Metal>(size, nullptr);
+        kept->maskTexture = kept->maskOrigin.make(mask);
+        EXPECT_EQ(kept->hasHair(), c.hair) << "a face's mask";
+        const auto painted = MetalShader::make<HairRecolorBlend_Metal>(size, nullptr);
+        // The texture the pass made last, from a mask all hair, is not the one it uses now.
+        const auto made = painted->maskOrigin.make(FaceMask::fromPixels(cv::Mat(h, w, CV_8UC4, cv::Scalar::all(255))));
+        painted->maskTexture = resources.getTextureFrom(img::Image::make(img::Bitmap(pixels.clone())));
+        EXPECT_EQ(painted->hasHair(), c.hair) << "a mask painted by hand";
+    }
+    EXPECT_FALSE(MetalShader::make<HairRecolorBlend_Metal>(size, nullptr)->hasHair()) << "no mask";
+    EXPECT_TRUE(pass->hasHair()) << "the portrait's own hair mask";
+}
+
 // Hair masks end in a soft edge; the colour fades out with it, down to the mask's faintest pixel,
 // and never stops at a straight line where the mask is still on.
 TEST_F(HairRecolorBlendTest, TheColourBlendsOffWithTheMasksSoftEdge) {

@@ -59,6 +59,8 @@ void CanvasContainerView::awakeFromNib() {
     targetImage = startingPicture();
     scrollView = std::make_shared<TouchControllableScrollView>();
     scrollView->setBackgroundColor(ui::Color{0, 0, 1, 1});
+    scrollView->showsVerticalScrollIndicator = false;
+    scrollView->showsHorizontalScrollIndicator = false;
     scrollView->setDelegate(std::static_pointer_cast<CanvasContainerView>(shared_from_this()));
     setBounces(true);
     addSubview(scrollView);

@@ -81,6 +81,9 @@ endwhile()
 # drag its brush with the host's pointer as well as with fingers.
 target_link_libraries(test_face PRIVATE pellix_effects pellix_platform_host)
 
+# The tool strips' and bars' tests drag them with the host's pointer.
+target_link_libraries(test_editor PRIVATE pellix_platform_host)
+
 # The artwork browser's tests click through the host's pointer.
 target_link_libraries(test_panels PRIVATE pellix_platform_host)
 

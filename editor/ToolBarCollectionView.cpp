@@ -5,7 +5,10 @@
 namespace pellix {
 
 ToolBarCollectionView::ToolBarCollectionView(core::Rect2D frame, std::shared_ptr<ToolBarCollectionFlowLayout> layout)
-    : ui::CollectionView(frame, std::move(layout)) {}
+    : ui::CollectionView(frame, std::move(layout)) {
+    showsHorizontalScrollIndicator = false;
+    showsVerticalScrollIndicator = false;
+}
 
 void ToolBarCollectionView::serveItself() {
     allowsSelection = false;

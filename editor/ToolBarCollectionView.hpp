@@ -9,7 +9,8 @@ namespace pellix {
 class ToolBarCollectionFlowLayout;
 
 // What the feature and action strips share: a collection of tool-strip cells that is its own data
-// source and delegate. The cells' buttons take the taps, so the strip keeps its own selection.
+// source and delegate, with no scroll bars. The cells' buttons take the taps, so the strip keeps
+// its own selection.
 class ToolBarCollectionView : public ui::CollectionView,
                               public ui::CollectionViewDataSource,
                               public ui::CollectionViewDelegate,

@@ -26,6 +26,7 @@ void ZVRTabToolbar::initialization() {
 void ZVRTabToolbar::addScrollView() {
     scView = std::make_shared<ui::ScrollView>(bounds());
     scView->alwaysBounceHorizontal = true;
+    scView->showsHorizontalScrollIndicator = false;
     scView->setAutoresizingMask(ui::autoresizingFlexibleWidth);
     scView->setContentSize(scView->frame().size);
     addSubview(scView);

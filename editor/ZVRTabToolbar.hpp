@@ -16,9 +16,9 @@ public:
     virtual void tabToolPressed(int index) = 0;
 };
 
-// A horizontally scrolling row of text tabs made from a list of titles. The chosen tab shows its
-// selected title colour and font over a selector with rounded corners, which slides to it while
-// the row scrolls it towards the middle. Colours, fonts and spacing come from the hooks that
+// A horizontally scrolling row of text tabs made from a list of titles, with no scroll bar. The
+// chosen tab shows its selected title colour and font over a selector with rounded corners, which
+// slides to it while the row scrolls it towards the middle. Colours, fonts and spacing come from the hooks that
 // variants override. Main thread only.
 class ZVRTabToolbar : public ui::View {
 public:

@@ -45,6 +45,8 @@ void GlimoraToolBar::setToolBarBackground() {
 core::Result<bool> ZVToolBar::initToolContainer() {
     scViewToolContainer = std::make_shared<ui::ScrollView>(bounds());
     scViewToolContainer->alwaysBounceHorizontal = true;
+    scViewToolContainer->showsHorizontalScrollIndicator = false;
+    scViewToolContainer->showsVerticalScrollIndicator = false;
     addSubview(scViewToolContainer);
     return addTools();
 }

@@ -18,10 +18,10 @@ public:
     virtual void toolPressed(ZVToolItem&) {}
 };
 
-// A horizontal strip of square picture buttons over a blurred background with a hairline above
-// it, configured by two JSON files of the bundle: the tool list and the layout. The pressed tool
-// is selected, briefly enlarged while the strip scrolls it towards the middle, and reported to
-// the delegate. Variants change the file names, colours, background and a few hooks. Everything
+// A horizontal strip of square picture buttons, with no scroll bars, over a blurred background
+// with a hairline above it, configured by two JSON files of the bundle: the tool list and the
+// layout. The pressed tool is selected, briefly enlarged while the strip scrolls it towards the
+// middle, and reported to the delegate. Variants change the file names, colours, background and a few hooks. Everything
 // is laid out once, when the bar is made. Main thread only.
 class ZVToolBar : public ui::View, public ZVToolItemDelegate {
 public:

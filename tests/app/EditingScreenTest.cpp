@@ -76,6 +76,44 @@ TEST_F(EditingScreen, OpensWithCanvasMenuSliderStripBannerAndTopBar) {
     writeScreen("editor-open-portrait.png");
 }
 
+// The picture zoomed in with the wheel, then dragged with the mouse and pinched with two fingers:
+// the canvas shows no scroll bars while the picture moves.
+TEST_F(EditingScreen, TheCanvasShowsNoScrollBarsWhileZoomedDraggedOrPinched) {
+    openWithoutFaces(test::portraitImage());
+    ui::ScrollView& scroll = *container().scrollView;
+    const core::Rect2D shown = scroll.convertRectTo(scroll.bounds(), nullptr);
+    const core::Point2D middle{shown.midX(), shown.midY()};
+    for (int notch = 0; notch < 8; ++notch) host->wheel(middle, {0, 1});
+    settle();
+    ASSERT_GT(scroll.contentSize().height, scroll.bounds().height()) << "zoomed in past the canvas";
+    ASSERT_GT(scroll.contentSize().width, scroll.bounds().width());
+
+    bool barSeen = false;
+    const auto look = [&] { barSeen = barSeen || scroll.scrollIndicator(0) || scroll.scrollIndicator(1); };
+    const auto now = [] { return core::Clock::current().now(); };
+    host::PointerInput& pointer = host->pointer();
+    const core::Point2D before = scroll.contentOffset();
+    pointer.press(middle, now());
+    for (int step = 1; step <= 6; ++step) {
+        host->advance(0.02);
+        pointer.drag({middle.x + 12 * step, middle.y + 9 * step}, now());
+        look();
+    }
+    EXPECT_NE(scroll.contentOffset(), before) << "the drag moved the picture";
+    pointer.release({middle.x + 72, middle.y + 54}, now());
+    settle();
+    const double zoom = scroll.zoomScale();
+    for (int step = 1; step <= 4; ++step) {
+        pointer.pinch(middle, 1.1, now());
+        host->advance(0.02);
+        look();
+    }
+    EXPECT_GT(scroll.zoomScale(), zoom) << "the pinch zoomed";
+    pointer.endTwoFingers(now());
+    settle();
+    EXPECT_FALSE(barSeen);
+}
+
 // The house banner says what it offers in words over its picture, and a click on it is seen: the
 // banner blinks and comes back.
 TEST_F(EditingScreen, TheBannerShowsItsHeadlineAndBlinksWhenClicked) {

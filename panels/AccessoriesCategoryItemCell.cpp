@@ -126,6 +126,7 @@ void AccessoriesCategoryItemCell::layoutSubviews() {
 void AccessoriesCategoryItemCell::prepareForReuse() {
     ui::CollectionViewCell::prepareForReuse();
     cancelLoads();
+    retryShowing_.cancel();
     hideActivity();
 }
 
@@ -138,6 +139,7 @@ void AccessoriesCategoryItemCell::setModel(AccessoryCategoryItemModelPtr model) 
     detachDownloadDelegate();
     model_ = std::move(model);
     failure_.reset();
+    retryShowing_.cancel();
 }
 
 void AccessoriesCategoryItemCell::detachDownloadDelegate() {
@@ -184,6 +186,12 @@ void AccessoriesCategoryItemCell::restartDownload() {
     configure();
 }
 
+void AccessoriesCategoryItemCell::tryAgain() {
+    retryShowing_.tapped();
+    showActivity();
+    if (failure_) restartDownload();
+}
+
 void AccessoriesCategoryItemCell::configure() {
     if (!imageView_) core::fatal("AccessoriesCategoryItemCell: no image view");
     if (!model_) {
@@ -223,6 +231,7 @@ void AccessoriesCategoryItemCell::waitForContent(bool downloadedBefore) {
 
 void AccessoriesCategoryItemCell::contentArrived(const AccessoryCategoryItemModelPtr& item) {
     if (item != model_) return;
+    retryShowing_.cancel();
     failure_.reset();
     hideActivity();
     if (auto strip = owner.lock()) strip->itemContentDidArrive(item);
@@ -232,10 +241,13 @@ void AccessoriesCategoryItemCell::contentFailed(const AccessoryCategoryItemModel
     if (item != model_) return;
     // Strips fetch their items before anyone looks: what the user chose is said when it fails.
     core::log("AccessoriesCategoryItemCell:: " + failure.detail);
-    // The placeholder alone says the content is missing; the spinner would say it is coming.
-    failure_ = failure;
-    hideActivity();
-    if (auto strip = owner.lock()) strip->itemContentDidFail(item, failure);
+    // The placeholder alone says the content is missing; the spinner would say it is coming. Held
+    // back after a tap, the failure goes unshown when the cell shows another item first.
+    retryShowing_.showFailure([this, item, failure] {
+        failure_ = failure;
+        hideActivity();
+        if (auto strip = owner.lock()) strip->itemContentDidFail(item, failure);
+    });
 }
 
 void AccessoriesCategoryItemCell::setUpFilter() {

@@ -6,6 +6,7 @@
 #include "content/AccessoryCategoryItemModel.hpp"
 #include "content/AccessoryFirebaseDatamanager.hpp"
 #include "content/ImagesDownloadDelegate.hpp"
+#include "foundation/RetryShowing.hpp"
 #include "platform/core/NotificationCenter.hpp"
 #include "platform/net/DownloadFailure.hpp"
 #include "platform/net/ImageDownloader.hpp"
@@ -28,8 +29,9 @@ public:
 // a light effect's thumbnail, a makeup look's picture) and a violet border while the item is
 // selected, and fetches what choosing the item needs: a filter's lookup picture, a light effect's
 // overlay, a makeup look's pictures. While that content is on its way the cell shows a placeholder
-// under a spinner; when it cannot be had, the placeholder alone (why goes to the console). It
-// starts again by itself when the network changes, and rebuilds its filter look when the
+// under a spinner; when it cannot be had, the placeholder alone (why goes to the console). A tap
+// on an item whose content is missing keeps the spinner turning until the content comes, or a
+// moment at least before its failure is told. It starts again by itself when the network changes, and rebuilds its filter look when the
 // application becomes active. Main thread.
 class AccessoriesCategoryItemCell : public ui::CollectionViewCell, public ImagesDownloadDelegate {
 public:
@@ -60,6 +62,10 @@ public:
     const std::optional<net::DownloadFailure>& failure() const { return failure_; }
 
     void restartDownload();
+    // The item was chosen while its content is missing: the spinner shows from now, and content
+    // that could not be had is asked for again. A failure coming back within a moment of the tap
+    // waits for it, so that the try is seen.
+    void tryAgain();
     void refreshFilteredIcon();
     void detachDownloadDelegate();
     void attachDownloadDelegate();
@@ -100,6 +106,7 @@ private:
     net::ImageDownloadTarget thumbnailDownloader_;  // a light effect's thumbnail, fetched beside its overlay
     AccessoryCategoryItemModelPtr model_;
     std::optional<net::DownloadFailure> failure_;
+    RetryShowing retryShowing_;
     std::shared_ptr<core::ObserverToken> reachabilityObserver_, activeObserver_;
 };
 

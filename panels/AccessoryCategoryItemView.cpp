@@ -122,7 +122,7 @@ void AccessoryCategoryItemView::handleSelection(const ui::IndexPath& indexPath) 
             return;
         }
         pendingItem_ = item;
-        if (auto cell = itemCell(indexPath.item); cell && cell->failure()) cell->restartDownload();
+        if (auto cell = itemCell(indexPath.item)) cell->tryAgain();
         return;
     }
     pendingItem_ = nullptr;

@@ -3,6 +3,7 @@
 // picture, a server that stalls past the time-out).
 #include <sys/stat.h>
 
+#include "foundation/RetryShowing.hpp"
 #include "platform/core/UserDefaults.hpp"
 #include "tests/panels/PanelFixture.hpp"
 
@@ -175,10 +176,13 @@ TEST_P(EveryPanelDownload, AChoiceWhoseContentCannotBeHadSaysWhyAndATapTriesAgai
         EXPECT_FALSE(spinning(*cellAt(*panel, c.row))) << "the placeholder alone: nothing is coming";
         EXPECT_GE(linesOf("AccessoriesCategoryItemCell:: ", c.row, c.detail), 1) << "the details go to the console";
         const auto warned = linesOf("AccessoryCategoryItemView:: ", c.row, c.detail);
+        const auto said = linesOf("AccessoriesCategoryItemCell:: ", c.row, c.detail);
         const auto chosen = owner->chosen.size();
 
         tapItem(*panel, c.row);
-        ASSERT_TRUE(waitFor([&] { return !alerts.empty(); }));
+        ASSERT_TRUE(core::RunLoop::runUntil([&] { return linesOf("AccessoriesCategoryItemCell:: ", c.row, c.detail) > said; }))
+            << "asked again";
+        core::RunLoop::runFor(RetryShowing::minimumSeconds);  // the failure waits for the spinner to be seen
         EXPECT_EQ(alerts, std::vector<std::string>{c.alert});
         EXPECT_EQ(linesOf("AccessoryCategoryItemView:: ", c.row, c.detail), warned + 1)
             << "the failure the alert tells of is a warning on the console";
@@ -193,6 +197,59 @@ TEST_P(EveryPanelDownload, AChoiceWhoseContentCannotBeHadSaysWhyAndATapTriesAgai
         alerts.clear();
         panel->removeFromSuperview();
     }
+}
+
+// With the server out of reach, a click on an item that could not be downloaded asks again and
+// turns the item's spinner until the answer comes, and a moment at least however soon it comes,
+// so that the try is seen; then the sentence, the spinner stopped. Held by the server, the try
+// turns past that moment until the answer, and then completes the choice.
+TEST_P(EveryPanelDownload, AClickOnAFailedItemTurnsItsSpinnerAMomentAtLeastBeforeTheSentence) {
+    const Tool tool = GetParam();
+    givePortraitProject();
+    contentServer.stop();
+    const auto panel = showDownloading(tool);
+    ASSERT_TRUE(waitFor([&] { return cellsFailed(*panel); }));
+    const int row = 1;
+    const auto item = (*items(*panel).models())[row];
+    const auto paths = contentPaths(tool, row);
+    const auto failuresSaid = [&] {
+        const auto lines = console.lines();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.starts_with("AccessoriesCategoryItemCell:: ") &&
+                   std::any_of(paths.begin(), paths.end(), [&](const auto& path) { return line.find(path) != std::string::npos; });
+        });
+    };
+    const auto said = failuresSaid();
+
+    clickItem(*panel, row);
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return failuresSaid() > said; })) << "the server was asked again";
+    EXPECT_TRUE(spinning(*cellAt(*panel, row))) << "a failure straight back hides the try";
+    EXPECT_TRUE(alerts.empty());
+    core::RunLoop::runFor(RetryShowing::minimumSeconds / 2);
+    EXPECT_TRUE(spinning(*cellAt(*panel, row)));
+    EXPECT_TRUE(alerts.empty());
+    core::RunLoop::runFor(RetryShowing::minimumSeconds / 2);
+    EXPECT_EQ(alerts, std::vector<std::string>{"This item could not be downloaded. No connection to the server. Please try again."});
+    EXPECT_TRUE(cellAt(*panel, row)->failure());
+    EXPECT_TRUE(cellAt(*panel, row)->activityView()->isHidden());
+    EXPECT_FALSE(items(*panel).pendingItem());
+    alerts.clear();
+
+    for (const auto& path : paths) contentServer.setFault(path, PictureServer::Fault::stall);
+    contentServer.start();
+    const auto asked = [&] { return contentServer.requests(paths.front()); };
+    const int before = asked();
+    clickItem(*panel, row);
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return asked() > before; }));
+    core::RunLoop::runFor(2 * RetryShowing::minimumSeconds);
+    EXPECT_TRUE(spinning(*cellAt(*panel, row))) << "the try goes on until the answer";
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_TRUE(owner->chosen.empty());
+    contentServer.releaseStalled();
+    ASSERT_TRUE(waitFor([&] { return !owner->chosen.empty(); })) << "the answer completes the choice";
+    EXPECT_EQ(owner->lastRecord(), test::recordOf(*item));
+    EXPECT_TRUE(cellAt(*panel, row)->activityView()->isHidden());
+    EXPECT_TRUE(alerts.empty());
 }
 
 TEST_P(EveryPanelDownload, OfflineATapOnAMissingItemShowsTheNoInternetAlertAndChoosesNothing) {

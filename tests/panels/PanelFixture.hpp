@@ -18,6 +18,7 @@
 #include "platform/cloud/CloudOptions.hpp"
 #include "platform/cloud/RealtimeDatabaseSource.hpp"
 #include "platform/core/Clock.hpp"
+#include "platform/host/PointerInput.hpp"
 #include "platform/net/ImageDownloader.hpp"
 #include "platform/ui/Compositor.hpp"
 #include "projects/ProjectType.hpp"
@@ -204,6 +205,13 @@ protected:
     void tap(const ui::View& view) { Finger(*window).tap(centreInWindow(view)); }
     void tapItem(const CataloguePanel& panel, int row) { tap(*items(panel).cellForItem({0, row})); }
     void tapCategory(const CataloguePanel& panel, int index) { tap(*tabs(panel).cellForItem({0, index})); }
+    // A click on an item, as the desktop host passes the mouse on.
+    void clickItem(const CataloguePanel& panel, int row) {
+        host::PointerInput pointer(*window);
+        const core::Point2D at = centreInWindow(*items(panel).cellForItem({0, row}));
+        pointer.press(at, core::Clock::current().now());
+        pointer.release(at, core::Clock::current().now());
+    }
 
     // The panel over a band of the window, at twice its size, for a person to look at.
     void render(const ui::View& view, const std::string& name) {

@@ -15,8 +15,8 @@ namespace pellix {
 
 // What a panel knows of one kind of catalogue: its records' lists and numbers, which entry of the
 // favourites list a record is, and what binding gives an item. `bind` runs on the main queue. A
-// record's tunes are made with the record and stay with it: a catalogue delivered again (to this
-// panel or another) keeps the slider values the user has set.
+// makeup record's `resetTunes` gives it new tunes at their first values (the panel's sliders start
+// there).
 
 struct LipKind {
     using Record = LipRecolorModel;
@@ -26,6 +26,7 @@ struct LipKind {
     static std::int64_t categoryNo(const Record& r) { return r.categoryNo; }
     static std::int64_t number(const Record& r) { return r.index; }
     static bool sameEntry(const Record& a, const Record& b) { return a.categoryNo == b.categoryNo && a.id == b.id; }
+    static void resetTunes(Record& r) { r.createTunes(); }
     static void bind(AccessoryCategoryItemModel& item, const LipRecolorModelPtr& r) {
         item.filterNo = r->index;
         item.lipRecolorModel = r;
@@ -46,6 +47,7 @@ struct HairKind {
     static std::int64_t categoryNo(const Record& r) { return r.categoryNo; }
     static std::int64_t number(const Record& r) { return r.index; }
     static bool sameEntry(const Record& a, const Record& b) { return a.categoryNo == b.categoryNo && a.id == b.id; }
+    static void resetTunes(Record& r) { r.createTunes(); }
     static void bind(AccessoryCategoryItemModel& item, const HairRecolorModelPtr& r) {
         item.filterNo = r->index;
         item.hairRecolorModel = r;
@@ -64,6 +66,7 @@ struct EyeKind {
     static std::int64_t categoryNo(const Record& r) { return r.categoryNo; }
     static std::int64_t number(const Record& r) { return r.index; }
     static bool sameEntry(const Record& a, const Record& b) { return a.categoryNo == b.categoryNo && a.id == b.id; }
+    static void resetTunes(Record& r) { r.createTune(); }
     static void bind(AccessoryCategoryItemModel& item, const EyelashModelPtr& r) {
         item.filterNo = r->index;
         item.eyeLashModel = r;

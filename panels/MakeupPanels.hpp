@@ -7,9 +7,11 @@
 namespace pellix {
 
 // A panel of one makeup catalogue (lip colours, hair colours, eyelashes): it asks the makeup
-// catalogue for its categories while it is made, binds the looks to their items (fresh tunes
-// included) and, while it holds no more than the favourites, asks again whenever the network
-// changes.
+// catalogue for its categories while it is made, binds the looks to their items and, while it
+// holds no more than the favourites, asks again whenever the network changes. The looks are the
+// catalogue's, shared with the panels of editors before: the first catalogue the panel shows gives
+// every look fresh tunes, so that no slider starts where another project left it; one delivered
+// again while it shows a catalogue keeps the values the user has set.
 template <class Kind>
 class MakeupPanelView : public RecordsPanel<Kind> {
 public:
@@ -34,6 +36,9 @@ private:
         Kind::request(*this->services().makeupData(), [weak](const auto& catalogue) {
             const auto panel = weak.lock();
             if (!panel) return;
+            if (panel->categories().size() <= 1)
+                for (const auto& category : catalogue)
+                    for (const auto& record : Kind::records(*category)) Kind::resetTunes(*record);
             panel->takeCatalogue(catalogue, AccessoryCategoryModel::createCategories(catalogue));
             panel->bindCategoryItems();
         });

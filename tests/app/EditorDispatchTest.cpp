@@ -845,6 +845,36 @@ TEST_F(EditorDispatch, AnotherFaceChosenInAColourToolShowsItsOwnChoiceAndTakesTh
     }
 }
 
+// A colour given to a face and its sliders lowered, then a new project: the same colour chosen
+// there opens its sliders at the values it first had, not at those a face of the project before
+// gave it.
+TEST_F(EditorDispatch, ANewProjectsColourOpensItsSlidersAtItsFirstValues) {
+    const auto photo = test::facePhoto("closeup-hair.jpg");
+    ASSERT_TRUE(photo);
+    std::optional<std::pair<double, double>> asFirstMet;
+    for (const char* project : {"the first project", "a new project"}) {
+        SCOPED_TRACE(project);
+        open(photo);
+        ColourTool tool(*this, Tool::Lip);
+        ASSERT_NO_FATAL_FAILURE(tool.open(0, "Matte"));
+        ASSERT_NO_FATAL_FAILURE(tool.tapChip(tool.chip(0)));
+        const ui::Slider& intensity = tool.intensity();
+        const ui::Slider& second = *tool.secondSlider();
+        ASSERT_FALSE(intensity.isHidden());
+        if (asFirstMet) {
+            EXPECT_NEAR(intensity.value(), asFirstMet->first, 0.5) << "the colour's first values";
+            EXPECT_NEAR(second.value(), asFirstMet->second, 0.5);
+        } else {
+            asFirstMet.emplace(intensity.value(), second.value());
+        }
+        slideTo(0);
+        slideTo(0, &second);
+        ASSERT_LT(intensity.value(), 5);
+        ASSERT_LT(second.value(), 5);
+    }
+    EXPECT_GT(asFirstMet->first, 50) << "a colour starts strong";
+}
+
 // A colour given to a face and its sliders lowered, "Faces" and another face left without one,
 // then the first face again: its chip is marked and its look taken up, the sliders showing the
 // values that face gave it, and the look shows once, as when the face was left. A tap on its

@@ -66,28 +66,45 @@ TEST_P(PanelsLoad, FavouritesFirstCategoryOneThumbnailsAndTheTappedRecordGoesToT
     EXPECT_EQ(owner->chosen.size(), 1u);
 }
 
-// The makeup catalogues are delivered to every panel that asks, over the same records: a delivery
-// after the user has moved a record's sliders leaves its tunes, and their values, as they were.
+// The makeup catalogues are delivered to every panel that asks, over the same records. While a
+// panel is up, a change of the network leaves a record's tunes, and the values the user gave them,
+// as they were; the panel of the next editor starts every record at its first values again.
 class MakeupCatalogueDelivery : public PanelFixture, public ::testing::WithParamInterface<Tool::Case> {};
 
-TEST_P(MakeupCatalogueDelivery, KeepsTheSliderValuesTheUserHasSet) {
+TEST_P(MakeupCatalogueDelivery, ANetworkChangeKeepsTheUsersValuesAndTheNextEditorsPanelStartsAfresh) {
     const Tool tool = GetParam();
     givePortraitProject();
     const auto panel = showPanel(tool);
     ASSERT_TRUE(waitFor([&] { return categoryOneShown(*panel) && cellsComplete(*panel); }));
-    tapItem(*panel, 1);
+    clickItem(*panel, 1);
     settle();
     ASSERT_EQ(owner->chosen.size(), 1u);
+    const auto& record = owner->chosen[0].second.record;
+    const auto tunesNow = [&] { return std::visit([](const auto& r) { return PanelRecord::of(r).tunes; }, record); };
     const TuneList tunes = owner->chosen[0].second.tunes;
     ASSERT_FALSE(tunes.empty());
-    for (std::size_t i = 0; i < tunes.size(); ++i) tunes[i]->sliderValue = 23.0f + float(i);
+    std::vector<std::pair<float, float>> first;
+    for (const auto& tune : tunes) first.emplace_back(tune->value, tune->sliderValue);
+    for (std::size_t i = 0; i < tunes.size(); ++i) {
+        tunes[i]->sliderValue = 23.0f + float(i);
+        tunes[i]->convertValue();
+    }
 
-    const auto again = showPanel(tool);
-    ASSERT_TRUE(waitFor([&] { return categoryOneShown(*again); }));
-    const auto& record = owner->chosen[0].second.record;
-    const TuneList now = std::visit([](const auto& r) { return PanelRecord::of(r).tunes; }, record);
-    EXPECT_EQ(now, tunes) << "the record keeps the tunes the menu drives";
-    for (std::size_t i = 0; i < now.size(); ++i) EXPECT_FLOAT_EQ(now[i]->sliderValue, 23.0f + float(i));
+    setOnline(false);
+    setOnline(true);
+    EXPECT_EQ(tunesNow(), tunes) << "the record keeps the tunes the menu drives";
+    for (std::size_t i = 0; i < tunes.size(); ++i) EXPECT_FLOAT_EQ(tunes[i]->sliderValue, 23.0f + float(i));
+
+    const auto next = showPanel(tool);
+    ASSERT_TRUE(waitFor([&] { return categoryOneShown(*next); }));
+    const TuneList fresh = tunesNow();
+    ASSERT_EQ(fresh.size(), first.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        EXPECT_FLOAT_EQ(fresh[i]->value, first[i].first) << "tune " << i;
+        EXPECT_FLOAT_EQ(fresh[i]->sliderValue, first[i].second) << "tune " << i;
+    }
+    for (std::size_t i = 0; i < tunes.size(); ++i)
+        EXPECT_FLOAT_EQ(tunes[i]->sliderValue, 23.0f + float(i)) << "what the editor before holds stays its own";
 }
 
 INSTANTIATE_TEST_SUITE_P(MakeupPanels, MakeupCatalogueDelivery, ::testing::Values(Tool::Lip, Tool::Hair, Tool::Eye),

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.hpp"
 #include "app/EditorRouteInfo.hpp"
 #include "app/MakeupEditingViewController.hpp"
+#include "canvas/CanvasContainerView.hpp"
 #include "foundation/LoadingHud.hpp"
 #include "platform/image/PictureFitting.hpp"
 #include "platform/ui/ImageView.hpp"
@@ -20,11 +21,13 @@ EditorWindow::Waiting EditorWindow::showPhoto(ui::Window& window, const img::Ima
     window.setRootViewController(waiting.navigation);
     ui::View& root = waiting.navigation->view();
     root.setBackgroundColor(ui::Color::white());  // the editing screen's, until it comes
-    // Where the editing screen's canvas begins: below the safe area's top and the top bar.
-    const double top = window.safeAreaInsets().top + MakeupEditingViewController::topBarHeight;
-    const core::Rect2D below{{0, top}, {root.bounds().width(), std::max(0.0, root.bounds().height() - top)}};
-    auto preview = std::make_shared<ui::ImageView>(below, photo);
-    preview->setContentMode(ui::ContentMode::scaleAspectFit);
+    // Where the editing screen's canvas will show it, fitted: the photo stays in place as the
+    // screen comes.
+    const core::Rect2D canvas = MakeupEditingViewController::canvasFrame(root.bounds().size);
+    const double fit = CanvasContainerView::fittedScale(canvas.size, photo).value_or(0);
+    const core::Size2D shown{photo->size().width * fit, photo->size().height * fit};
+    auto preview = std::make_shared<ui::ImageView>(
+        core::Rect2D{{canvas.midX() - shown.width / 2, canvas.midY() - shown.height / 2}, shown}, photo);
     root.addSubview(preview);
     waiting.photo = preview;
     waiting.progressShown =

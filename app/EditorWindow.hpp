@@ -23,8 +23,8 @@ struct EditorWindow {
     static core::Result<img::ImagePtr> loadPhoto(const std::filesystem::path& file);
 
     // What the window shows while the faces are found: a navigation controller in the window with
-    // the photo fitted below the top bar, under the progress indicator when `withProgress` (and the
-    // window shows a screen to put it on).
+    // the photo where the editing screen's canvas will show it, under the progress indicator when
+    // `withProgress` (and the window shows a screen to put it on).
     struct Waiting {
         std::shared_ptr<ui::NavigationController> navigation;
         std::shared_ptr<ui::View> photo;

@@ -74,9 +74,14 @@ ui::EdgeInsets windowInsets() {
 bool hasNotch() { return windowInsets().top > 20; }
 }  // namespace
 
-double MakeupEditingViewController::topInset() const { return windowInsets().top; }
+double MakeupEditingViewController::topInset() { return windowInsets().top; }
 
-double MakeupEditingViewController::bottomInset() const { return hasNotch() ? windowInsets().bottom : 0; }
+double MakeupEditingViewController::bottomInset() { return hasNotch() ? windowInsets().bottom : 0; }
+
+core::Rect2D MakeupEditingViewController::canvasFrame(core::Size2D screen) {
+    const double top = topInset() + topBarHeight, bottom = MenuBar::contentHeight() + bottomInset();
+    return {{0, top}, {screen.width, std::max(0.0, screen.height - top - bottom)}};
+}
 
 // ---- The interface ("Main_Editing") ----
 
@@ -174,10 +179,9 @@ void MakeupEditingViewController::viewDidLoad() {
                                                     screen->glCanvasViewUndoRedoHandlerWithNotification(n);
                                             }));
 
-    const core::Size2D screenSize = view().bounds().size;
-    const double height = screenSize.height - topInset() - topBarHeight - menuBar->contentHeight() - bottomInset();
-    canvasView->setFrame({{0, topInset() + topBarHeight}, {screenSize.width, std::max(0.0, height)}});
-    canvasView->setScrollViewFrame({{0, 0}, {screenSize.width, std::max(0.0, height)}});
+    const core::Rect2D canvasArea = canvasFrame(view().bounds().size);
+    canvasView->setFrame(canvasArea);
+    canvasView->setScrollViewFrame({{0, 0}, canvasArea.size});
     canvasView->centerContent();
 
     EventTracker::tagEvent("Screen", {{"name", "edit"}});

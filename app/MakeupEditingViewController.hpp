@@ -51,6 +51,8 @@ public:
 
     // The storyboard "Main_Editing", identifier "MakeupEditingViewController".
     static std::shared_ptr<MakeupEditingViewController> instantiate();
+    // Where the canvas lies on a screen of that size: below the top bar, above the menu.
+    static core::Rect2D canvasFrame(core::Size2D screen);
     MakeupEditingViewController();
     ~MakeupEditingViewController() override;
 
@@ -178,8 +180,8 @@ private:
     void setUpBanner();
     void layoutSliderStrip();
     void applyRoute();
-    double bottomInset() const;
-    double topInset() const;
+    static double bottomInset();
+    static double topInset();
 
     // The face check of the Glimora and Makeup tabs.
     bool checkFaces();

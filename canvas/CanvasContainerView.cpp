@@ -121,9 +121,9 @@ void CanvasContainerView::fitNewPicture(bool shouldUpdateColor) {
     centerContent();
 }
 
-std::optional<double> CanvasContainerView::fittedScale(core::Size2D viewport) const {
-    if (!targetImage) return std::nullopt;
-    const core::Size2D picture = targetImage->size();
+std::optional<double> CanvasContainerView::fittedScale(core::Size2D viewport, const img::ImagePtr& image) {
+    if (!image) return std::nullopt;
+    const core::Size2D picture = image->size();
     const double fit = std::min((viewport.height - 2 * AdvertiseIDs::bannerHeight) / picture.height,
                                 viewport.width / picture.width);
     if (!(fit > 0) || !std::isfinite(fit)) return std::nullopt;

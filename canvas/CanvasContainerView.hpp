@@ -53,6 +53,9 @@ public:
     // Replaces the zooming content with the picture's and fits it. The picture is required (a
     // missing one is a programming error); the original is not used.
     virtual void setEditingImage(const img::ImagePtr& image, const img::ImagePtr& originalImage, bool shouldUpdateColor);
+    // The fit of a picture into a viewport less twice the banner height, if it has one: the zoom at
+    // which the canvas first shows it, centred.
+    static std::optional<double> fittedScale(core::Size2D viewport, const img::ImagePtr& image);
     // The limits for a viewport of that size: the fit of the picture into it less twice the banner
     // height, up to six times; the zoom becomes the fit. A viewport or picture that gives no fit
     // changes nothing.
@@ -84,7 +87,7 @@ protected:
     // The creation of the interface file: the picture, the scroll view, the zooming content.
     void awakeFromNib() override;
     // The fit of the picture into the viewport, if it has one.
-    std::optional<double> fittedScale(core::Size2D viewport) const;
+    std::optional<double> fittedScale(core::Size2D viewport) const { return fittedScale(viewport, targetImage); }
     // The first and last steps of a new picture: a zooming view of its size (added to the scroll
     // view) and a comparison view of it (not yet added); then the backdrop, if asked, and the fit.
     void replaceZoomingContent(const img::ImagePtr& image);

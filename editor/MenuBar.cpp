@@ -235,8 +235,9 @@ TunePtr MenuBar::extendedTune() const {
     return activeToolItem_->tunes[1];
 }
 
-double MenuBar::contentHeight() const {
-    return viewMenuConatiner_->bounds().height() + viewBottomBar_->frame().height();
+double MenuBar::contentHeight() {
+    const Metrics m = Metrics::current();
+    return m.container + m.bottomBar;
 }
 
 std::shared_ptr<AccessoriesPanel> MenuBar::panel(Tool tool) const {

@@ -106,7 +106,7 @@ public:
     TunePtr activeTune() const;
     TunePtr extendedTune() const;
     // The height the menu takes from the screen: the strip area and the bottom bar.
-    double contentHeight() const;
+    static double contentHeight();
 
     // --- Strips, panels and tool views, made at set-up.
     const std::shared_ptr<ActionToolBarCollectionView>& faceToolCollection() const { return faceToolCollection_; }

@@ -174,6 +174,45 @@ TEST_F(EditorWindowTest, ShowsThePhotoUnderTheProgressIndicatorUntilTheEditorIsT
     }
 }
 
+// While the faces are found the photo shows where the editing screen's canvas then shows it, so
+// that it does not move as the screen comes: a wide group photo, whose fit the width decides, and
+// a tall close-up, whose fit the height between the bars decides.
+TEST_F(EditorWindowTest, ThePhotoShowsWhileTheFacesAreFoundWhereTheEditorThenShowsIt) {
+    for (const char* name : {"group-long-hair.jpg", "closeup-hair.jpg"}) {
+        SCOPED_TRACE(name);
+        const auto photo = EditorWindow::loadPhoto(test::dataPath(std::string("faces/") + name));
+        ASSERT_TRUE(photo) << photo.error();
+        host::HeadlessHost headless(ui::DeviceProfile::phone());
+        headless.launch();
+        std::optional<core::Rect2D> waiting;
+        auto screen = EditorWindow::open(headless.window(), *photo, [&] {
+            const auto at = pictureViewIndex(headless.window(), *photo);
+            ASSERT_TRUE(at);
+            const ui::View& view = *headless.window().rootViewController()->view().subviews()[*at];
+            // The photo fitted whole into the view, in the middle of it.
+            const core::Rect2D box = view.convertRectTo(view.bounds(), nullptr);
+            const core::Size2D size = (*photo)->size();
+            const double fit = std::min(box.width() / size.width, box.height() / size.height);
+            waiting = core::Rect2D{{box.midX() - size.width * fit / 2, box.midY() - size.height * fit / 2},
+                                   {size.width * fit, size.height * fit}};
+        });
+        ASSERT_TRUE(screen) << screen.error();
+        ASSERT_TRUE(waiting) << "the photo showed while the faces were found";
+        headless.advance(2);
+        headless.window().layoutIfNeeded();
+        // The zooming view is as large as the picture; its corners in the window say where it shows.
+        const ui::View& picture = *(*screen)->canvasView->subViewsContainerView;
+        const core::Point2D topLeft = picture.convertPointTo({0, 0}, nullptr);
+        const core::Point2D bottomRight =
+            picture.convertPointTo({picture.bounds().width(), picture.bounds().height()}, nullptr);
+        const core::Rect2D edited{topLeft, {bottomRight.x - topLeft.x, bottomRight.y - topLeft.y}};
+        EXPECT_NEAR(edited.minX(), waiting->minX(), 1);
+        EXPECT_NEAR(edited.minY(), waiting->minY(), 1) << "the photo moved down or up as the editor came";
+        EXPECT_NEAR(edited.width(), waiting->width(), 1);
+        EXPECT_NEAR(edited.height(), waiting->height(), 1);
+    }
+}
+
 TEST_F(EditorWindowTest, ShowsThePortraitAndAnswersClicksAsTheHeadlessHostDoes) {
     host::test::VirtualDisplay display;
     if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();

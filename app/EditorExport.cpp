@@ -3,6 +3,7 @@
 
 #include "app/EditorRouteInfo.hpp"
 #include "app/MakeupEditingViewController.hpp"
+#include "foundation/AlertManager.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Paths.hpp"
@@ -54,7 +55,8 @@ void MakeupEditingViewController::shareButtonPressed(ui::Button*) {
     core::DispatchQueue::main().async([weak, picture] {
         const auto screen = weak.lock();
         if (!screen) return;
-        const std::string folder = (core::Paths::pictures() / "Shared").string();
+        // Where the copy goes, said as the save says where it went.
+        const std::string folder = AlertManager::placeText(core::Paths::pictures() / "Shared");
         auto sheet = std::make_shared<ui::AlertController>(
             "Share", "This desktop has no share services. Save a copy of the picture in " + folder + "?",
             ui::AlertControllerStyle::alert);
@@ -69,7 +71,7 @@ void MakeupEditingViewController::shareButtonPressed(ui::Button*) {
                               if (written) {
                                   screen->lastSharedFile = *written;
                                   core::log(core::LogLevel::info, "Pellix shared the picture as " + written->string());
-                                  screen->alert("Saved a Copy", written->string());
+                                  screen->alert("Saved a Copy", AlertManager::placeText(*written));
                               } else {
                                   core::log(core::LogLevel::warning, "Pellix could not share the picture: " + written.error());
                                   screen->alert("Could Not Save", written.error());

@@ -71,23 +71,26 @@ TextLine placeLine(const Run& run, std::size_t begin, std::size_t end) {
 
 using Span = std::pair<std::size_t, std::size_t>;
 
-// Lines of [begin, end) no wider than maxWidth: breaks after spaces or slashes (word wrap, so that
-// a path breaks between its folders' names, not inside one) or anywhere (char wrap, and words
-// wider than a line); spaces at a break are dropped.
+// Lines of [begin, end) no wider than maxWidth: breaks after spaces (word wrap), after a slash in
+// a word wider than a line (so that a path breaks between its folders' names, not inside one, and
+// only when it cannot stand whole on a line), or anywhere (char wrap, and words wider than a line
+// with no slash); spaces at a break are dropped.
 std::vector<Span> wrap(const Run& run, std::size_t begin, std::size_t end, double maxWidth, bool byWord) {
     std::vector<Span> lines;
     std::size_t start = begin;
     while (start < end) {
-        std::size_t i = start, lastBreak = start;
+        std::size_t i = start, afterSpace = start, afterSlash = start;
         for (; i < end; ++i) {
             if (run[i].character != U' ' && i > start && widthOf(run, start, i + 1) > maxWidth) break;
-            if (run[i].character == U' ' || run[i].character == U'/') lastBreak = i + 1;
+            if (run[i].character == U' ') afterSpace = i + 1;
+            if (run[i].character == U'/') afterSlash = i + 1;
         }
         if (i >= end) {
             lines.emplace_back(start, end);
             break;
         }
-        const std::size_t stop = byWord && lastBreak > start ? lastBreak : i;
+        const std::size_t wordBreak = afterSpace > start ? afterSpace : afterSlash;
+        const std::size_t stop = byWord && wordBreak > start ? wordBreak : i;
         std::size_t visibleEnd = stop;
         while (visibleEnd > start && run[visibleEnd - 1].character == U' ') --visibleEnd;
         lines.emplace_back(start, visibleEnd);

@@ -15,6 +15,7 @@
 #include "platform/media/SavedPhotosAlbum.hpp"
 #include "tests/app/EditorFixture.hpp"
 #include "tests/support/FileSizeLimit.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 
 using namespace pellix;
 namespace fs = std::filesystem;
@@ -42,6 +43,21 @@ public:
         for (fs::directory_iterator it(album, ec), end; !ec && it != end; it.increment(ec))
             if (it->path().extension() == ".png") found.push_back(it->path());
         return found;
+    }
+    // The label that shows an alert's message, and its lines as it lays them out.
+    static const ui::Label* messageLabel(ui::AlertController& alert) {
+        std::vector<ui::View*> views{&alert.view()};
+        while (!views.empty()) {
+            ui::View* view = views.back();
+            views.pop_back();
+            if (const auto* label = dynamic_cast<ui::Label*>(view); label && label->text() == alert.message()) return label;
+            for (const auto& subview : view->subviews()) views.push_back(subview.get());
+        }
+        return nullptr;
+    }
+    static std::vector<ui::TextLine> linesOf(const ui::Label& label) {
+        return ui::TextLayout(label.text(), label.font(), label.bounds().width(), label.numberOfLines(), label.lineBreakMode())
+            .lines();
     }
     static void freeSpace(std::uint64_t bytes) {
         SpaceChecker::setSpaceReader([bytes](const fs::path&) { return FileSystemSpace{bytes * 4, bytes}; });
@@ -289,6 +305,46 @@ TEST_F(EditorExport, ShareSavesACopyWhenAskedAndOtherwiseNothing) {
     const auto said = shownAlert();
     ASSERT_TRUE(said);
     EXPECT_EQ(said->alertTitle(), "Saved a Copy");
+}
+
+// Share says where the copy will go, and then where it went, as the save's card says where a save
+// went: under the home folder from "~". The sheet's words wrap between them, its folder whole on
+// a line; the answer's place stands on one line. Clicked through the screen's buttons.
+TEST_F(EditorExport, ShareSaysWhereTheCopyGoesAsSaveDoesWithItsFolderWhole) {
+    const fs::path home = core::Paths::pictures().parent_path();
+    test::ScopedEnvironment atHome({{"HOME", home.string()}});
+    const auto shortForm = [&](const fs::path& file) { return "~/" + file.lexically_relative(home).string(); };
+    open(test::portraitImage());
+    save();
+    ASSERT_TRUE(screen->exportManager->lastSavedFile);
+    EXPECT_EQ(AlertManager::placeText(*screen->exportManager->lastSavedFile), shortForm(*screen->exportManager->lastSavedFile))
+        << "the form the save's card shows";
+
+    tap(*screen->btnShare);
+    settle();
+    const auto sheet = shownAlert();
+    ASSERT_TRUE(sheet);
+    const std::string folder = shortForm(core::Paths::pictures() / "Shared");
+    EXPECT_EQ(sheet->message(), "This desktop has no share services. Save a copy of the picture in " + folder + "?");
+    const ui::Label* sheetText = messageLabel(*sheet);
+    ASSERT_TRUE(sheetText);
+    const auto sheetLines = linesOf(*sheetText);
+    ASSERT_GE(sheetLines.size(), 2u);
+    EXPECT_NEAR(sheetLines.back().width, sheetText->font().width(folder + "?"), 1) << "the folder whole on the last line";
+    writeScreen("editor-share-sheet-place.png");
+
+    ASSERT_TRUE(sheet->buttonForAction(1));
+    tap(*sheet->buttonForAction(1));  // Save Copy
+    settle();
+    ASSERT_TRUE(screen->lastSharedFile);
+    const auto said = shownAlert();
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->alertTitle(), "Saved a Copy");
+    EXPECT_EQ(said->message(), shortForm(*screen->lastSharedFile));
+    const ui::Label* saidText = messageLabel(*said);
+    ASSERT_TRUE(saidText);
+    EXPECT_EQ(linesOf(*saidText).size(), 1u) << "the place on one line";
+    writeScreen("editor-share-saved-place.png");
 }
 
 TEST_F(EditorExport, BackKeepsTheEditedPictureInTheProjectAndLeaves) {

@@ -49,6 +49,11 @@ TEST(TextLayout, WrapsWordsBreaksLinesAndTruncates) {
     ASSERT_EQ(path.lines().size(), 2u);
     EXPECT_NEAR(path.lines()[0].width, 2 * folder + font.width("/"), 1) << "\"/word/word/\" on the first line";
     EXPECT_NEAR(path.lines()[1].width, font.width("word/word"), 1);
+    // One that fits a line by itself goes to the next line whole, the words breaking at the space.
+    const TextLayout sentence("word /word/word", font, font.width("word /word/wo"));
+    ASSERT_EQ(sentence.lines().size(), 2u);
+    EXPECT_NEAR(sentence.lines()[0].width, word, 1);
+    EXPECT_NEAR(sentence.lines()[1].width, font.width("/word/word"), 1);
     for (const auto& c : cases) {
         const TextLayout layout(c.text, font, c.width, c.lines, c.mode);
         EXPECT_EQ(layout.lines().size(), c.expectedLines) << c.text << " in " << c.width;

@@ -526,6 +526,9 @@ struct PictureFileWriter::StagedSet {
     std::filesystem::path landing;  // while the set is put in place
     int landingFile = -1;           // held locked: a start meanwhile leaves the set to this run
     std::filesystem::path lockedElsewhere;  // the picture another process held locked at the last try
+    std::shared_ptr<const RowStore> storeHeldElsewhere;  // the row's store another process held then
+
+    bool heldElsewhere() const { return !lockedElsewhere.empty() || storeHeldElsewhere; }
 
     // Records on disk what putting the set in place changes, before anything changes, so that the
     // next start can finish or undo the whole set should the process end in the middle.
@@ -582,7 +585,9 @@ std::shared_ptr<PictureFileWriter::StagedSet> PictureFileWriter::stage(std::dequ
     return set;
 }
 
-std::optional<core::Result<bool>> PictureFileWriter::commit(StagedSet& set, const RowSave& andThen, WhenLocked whenLocked) {
+std::optional<core::Result<bool>> PictureFileWriter::commit(StagedSet& set, const RowSave& andThen,
+                                                            const std::shared_ptr<RowStore>& rowStore,
+                                                            WhenLocked whenLocked) {
     // A later write of one of the files that already landed (or a removal) makes the set moot.
     const bool superseded = [&] {
         std::lock_guard lock(mutex_);
@@ -593,6 +598,7 @@ std::optional<core::Result<bool>> PictureFileWriter::commit(StagedSet& set, cons
         if (stepOfPuttingASetInPlace_) stepOfPuttingASetInPlace_(file);
     };
     set.lockedElsewhere.clear();
+    set.storeHeldElsewhere.reset();
     const auto outcome = [&]() -> core::Result<bool> {
         if (!set.written) return set.written;
         if (superseded) return false;
@@ -604,12 +610,22 @@ std::optional<core::Result<bool>> PictureFileWriter::commit(StagedSet& set, cons
                 return core::Error{picture.cannotKeep("another program holds it locked")};
             }
         }
+        if (rowStore) {
+            auto taken = rowStore->take();
+            if (!taken) return taken;
+            if (!taken.value()) {
+                set.storeHeldElsewhere = rowStore;
+                return core::Error{rowStore->heldElsewhere()};
+            }
+        }
         for (std::size_t i = 0; i < set.staged.size(); ++i) {
             auto& picture = set.staged[i];
             if (auto kept = picture.keep(partialPath(picture.path, set.jobs[i].ticket, "-kept")); !kept) return kept;
         }
-        const fs::path folder = set.staged.front().path.parent_path();
-        if (auto begun = set.beginLanding(landingPath(folder, set.jobs.front().ticket)); !begun) return begun;
+        if (!set.staged.empty()) {
+            const fs::path folder = set.staged.front().path.parent_path();
+            if (auto begun = set.beginLanding(landingPath(folder, set.jobs.front().ticket)); !begun) return begun;
+        }
         for (auto& picture : set.staged) {
             if (::rename(picture.partial.c_str(), picture.path.c_str()) != 0)
                 return core::Error{"cannot move " + picture.partial.string() + " to " + picture.path.string() + ": " +
@@ -621,7 +637,8 @@ std::optional<core::Result<bool>> PictureFileWriter::commit(StagedSet& set, cons
         if (saved) step({});
         return saved;
     }();
-    if (!set.lockedElsewhere.empty() && whenLocked == WhenLocked::waits) {
+    if (rowStore) rowStore->letGo();
+    if (set.heldElsewhere() && whenLocked == WhenLocked::waits) {
         // Nothing moved yet: the set stays as it was written, its temporary files locked.
         for (auto& picture : set.staged) picture.unlock();
         return std::nullopt;
@@ -665,30 +682,43 @@ std::optional<std::string> notASet(const std::vector<PictureFileWriter::PictureF
 }  // namespace
 
 core::Result<bool> PictureFileWriter::writeTogether(const std::vector<PictureFile>& pictures, const std::string& operation,
-                                                    const RowSave& andThen) {
+                                                    const RowSave& andThen, const std::shared_ptr<RowStore>& rowStore) {
     if (const auto why = notASet(pictures)) return core::Error{*why};
     flush();
     auto jobs = claimSet(pictures, operation);
     const auto encoded = encodeAll(jobs);
     const auto set = stage(std::move(jobs), encoded);
-    return *commit(*set, andThen, WhenLocked::fails);
+    return *commit(*set, andThen, rowStore, WhenLocked::fails);
 }
 
 void PictureFileWriter::writeTogetherInBackground(const std::vector<PictureFile>& pictures, std::string operation,
-                                                  RowSave andThen, Completion done) {
+                                                  RowSave andThen, std::shared_ptr<RowStore> rowStore,
+                                                  Completion done) {
     if (const auto why = notASet(pictures)) return deliver(done, core::Error{*why});
     auto jobs = claimSet(pictures, operation);
     auto drawn = drawAll(jobs);
+    queueSet([this, jobs = std::move(jobs), drawn = std::move(drawn)]() mutable {
+        return stage(std::move(jobs), encodeDrawn(drawn));
+    }, std::move(andThen), std::move(rowStore), std::move(done));
+}
+
+void PictureFileWriter::saveRowInBackground(RowSave save, std::shared_ptr<RowStore> rowStore, Completion done) {
+    queueSet([] { return std::make_shared<StagedSet>(); }, std::move(save), std::move(rowStore), std::move(done));
+}
+
+template <class Staging>
+void PictureFileWriter::queueSet(Staging staging, RowSave andThen, std::shared_ptr<RowStore> rowStore,
+                                 Completion done) {
     {
         std::lock_guard lock(mutex_);
         ++setsOnTheirWay_;
     }
-    setsQueue_.async([this, jobs = std::move(jobs), drawn = std::move(drawn), andThen = std::move(andThen),
+    setsQueue_.async([this, staging = std::move(staging), andThen = std::move(andThen), rowStore = std::move(rowStore),
                       done = std::move(done)]() mutable {
-        auto set = stage(std::move(jobs), encodeDrawn(drawn));
+        auto set = staging();
         {
             std::lock_guard lock(mutex_);
-            stagedSets_.push_back({std::move(set), std::move(andThen), std::move(done)});
+            stagedSets_.push_back({std::move(set), std::move(andThen), std::move(rowStore), std::move(done)});
         }
         core::DispatchQueue::main().async([this] { commitStagedSets(WhenLocked::waits); });
     });
@@ -706,7 +736,7 @@ void PictureFileWriter::commitStagedSets(WhenLocked whenLocked) {
             stagedSets_.pop_front();
         }
         if (next.set == setWaitingForLock_) setWaitingForLock_.reset();
-        auto outcome = commit(*next.set, next.andThen, whenLocked);
+        auto outcome = commit(*next.set, next.andThen, next.rowStore, whenLocked);
         if (!outcome) {
             waitForLock(next.set);
             std::lock_guard lock(mutex_);
@@ -723,10 +753,12 @@ void PictureFileWriter::commitStagedSets(WhenLocked whenLocked) {
 
 void PictureFileWriter::waitForLock(const std::shared_ptr<StagedSet>& set) {
     setWaitingForLock_ = set;
-    lockQueue_.async([this, file = set->lockedElsewhere, waiting = std::weak_ptr(set)] {
+    lockQueue_.async([this, file = set->lockedElsewhere, store = set->storeHeldElsewhere,
+                      waiting = std::weak_ptr(set)] {
         // Taken as soon as the other process lets go, and let go again at once: the set's own try
         // on the main queue takes it for good.
-        if (const auto opened = core::openOwnFile(file, O_RDONLY)) {
+        if (store) store->waitUntilFree();
+        else if (const auto opened = core::openOwnFile(file, O_RDONLY)) {
             while (::flock(*opened, LOCK_EX) != 0 && errno == EINTR) {
             }
             ::close(*opened);

@@ -51,32 +51,53 @@ public:
     // before its landing was removed is kept at the next start when the store holds its name,
     // and put back whole otherwise (`settleSetsLeftByEndedRuns`).
     using RowSave = std::function<core::Result<bool>(const std::string& landing)>;
+    // The store a set's row is saved in, which another process may hold for writing. It is taken,
+    // without waiting, before any picture of the set moves and kept until the row's save, so that
+    // the row never finds it held once the pictures are in place.
+    class RowStore {
+    public:
+        virtual ~RowStore() = default;
+        // false, with nothing taken, while another process holds it.
+        virtual core::Result<bool> take() = 0;
+        // Lets go of it, unless the row's save (which lets it go) did already.
+        virtual void letGo() = 0;
+        // Off the main thread: returns once no other process holds it.
+        virtual void waitUntilFree() const = 0;
+        // Why a set that finds it held fails, when the set may not wait.
+        virtual std::string heldElsewhere() const = 0;
+    };
     // Writes the pictures and runs `andThen` as one step, on the main thread once every earlier
     // write has landed: each picture goes to a temporary file first; only when all are on disk do
-    // they replace their files, and then `andThen` runs. When a picture cannot be written, or
-    // `andThen` fails, every file is as it was before (one there before is put back, a new one
-    // removed) and the error says why. The same holds when the process ends in the middle, once
-    // the next start has settled the set. A file another process holds locked is not waited for:
-    // the set fails.
+    // they replace their files, and then `andThen` runs, in `rowStore` taken before the first
+    // picture moved. When a picture cannot be written, or `andThen` fails, every file is as it was
+    // before (one there before is put back, a new one removed) and the error says why. The same
+    // holds when the process ends in the middle, once the next start has settled the set. A file
+    // another process holds locked, or the row's store held by another process, is not waited
+    // for: the set fails.
     core::Result<bool> writeTogether(const std::vector<PictureFile>& pictures, const std::string& operation,
-                                     const RowSave& andThen);
+                                     const RowSave& andThen, const std::shared_ptr<RowStore>& rowStore);
     // The same without the window waiting: the pictures are drawn at their sizes on the calling
     // (main) thread, encoded and written to their temporary files on a queue of their own, then
     // put in place together with `andThen` on the main queue, where `done` hears the outcome. A
     // later write or removal of one of the files that lands first makes the set moot: nothing of it
     // is put in place and `done` hears false. A set one of whose files another process holds
-    // locked waits, off the main thread, until the lock goes, and the sets asked for after it wait
-    // behind it. `flush` does not wait for these sets; `flushSets` does.
+    // locked, or whose row's store another process holds, waits, off the main thread, until the
+    // lock goes, and the sets asked for after it wait behind it. `flush` does not wait for these
+    // sets; `flushSets` does.
     void writeTogetherInBackground(const std::vector<PictureFile>& pictures, std::string operation,
-                                   RowSave andThen, Completion done);
+                                   RowSave andThen, std::shared_ptr<RowStore> rowStore, Completion done);
+    // A row saved alone in line with those sets, as a set of no pictures (its landing is empty):
+    // on the main queue once the sets asked for before it are put in place, waiting off the main
+    // thread while another process holds its store, the sets asked for after it behind it.
+    void saveRowInBackground(RowSave save, std::shared_ptr<RowStore> rowStore, Completion done);
     // true when a file was there and is gone; earlier writes of the path still on their way are dropped.
     core::Result<bool> remove(const std::filesystem::path& path);
     // Main thread: encodes what waits and returns once every write asked for so far has landed.
     void flush();
     // Main thread: returns once every set asked for in the background so far (and any its
     // completion asks for) is put in place or dropped, its completion run, so that a process about
-    // to end leaves none of their temporary files behind. A set whose file another process holds
-    // locked fails then, and its completion hears why.
+    // to end leaves none of their temporary files behind. A set whose file, or whose row's store,
+    // another process holds locked fails then, and its completion hears why.
     void flushSets();
     // Deletes the temporary files that writes of earlier runs left in the folder (a crash or a
     // kill in the middle of a write); this run's own are left alone, and so are those another
@@ -131,11 +152,16 @@ private:
     struct StagedSet;
     std::deque<Job> claimSet(const std::vector<PictureFile>& pictures, const std::string& operation);
     std::shared_ptr<StagedSet> stage(std::deque<Job> jobs, const std::vector<Encoded>& encoded) const;
+    // Has the sets' queue stage a set (`staging` makes it there), and the main queue then put it in
+    // place in turn.
+    template <class Staging>
+    void queueSet(Staging staging, RowSave andThen, std::shared_ptr<RowStore> rowStore, Completion done);
     // What a commit does when a file of the set is locked by another process, whose lock the
     // main thread never waits for.
     enum class WhenLocked { waits, fails };
-    // The set's outcome; none when it waits for a lock (`StagedSet::lockedElsewhere`), as it was.
-    std::optional<core::Result<bool>> commit(StagedSet& set, const RowSave& andThen, WhenLocked whenLocked);
+    // The set's outcome; none when it waits for a lock (`StagedSet::heldElsewhere`), as it was.
+    std::optional<core::Result<bool>> commit(StagedSet& set, const RowSave& andThen,
+                                             const std::shared_ptr<RowStore>& rowStore, WhenLocked whenLocked);
     // Main thread: commits the sets written in the background that wait, in the order asked for.
     void commitStagedSets(WhenLocked whenLocked);
     // Main thread: the set, first in line, is committed again once the lock that held it back goes.
@@ -161,6 +187,7 @@ private:
     struct SetToCommit {
         std::shared_ptr<StagedSet> set;
         RowSave andThen;
+        std::shared_ptr<RowStore> rowStore;
         Completion done;
     };
     int setsOnTheirWay_ = 0;
@@ -169,7 +196,7 @@ private:
     std::function<void(const std::filesystem::path&)> stepOfPuttingASetInPlace_;
     core::DispatchQueue& queue_;
     core::DispatchQueue& setsQueue_;  // sets written in the background, one after the other
-    core::DispatchQueue& lockQueue_;  // waits for the lock another process holds on a set's file
+    core::DispatchQueue& lockQueue_;  // waits for the lock another process holds on a set's file or store
 };
 
 }  // namespace pellix

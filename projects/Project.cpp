@@ -202,7 +202,19 @@ void Project::setOriginalImage(img::ImagePtr picture, WriteCompletion done) {
             // A new project's row reaches the store with its original picture, not before.
             if (written.ok() && written.value())
                 if (auto self = weakSelf.lock(); self && self->dto_) {
-                    if (auto context = self->dto_->context()) context->releaseInsertion(self->dto_);
+                    if (auto context = self->dto_->context()) {
+                        context->releaseInsertion(self->dto_);
+                        // A store another program holds is waited for off the main thread, the
+                        // row ahead of the steps saved after it.
+                        if (auto taken = context->takeForWriting(); taken.ok() && !taken.value())
+                            return PictureFileWriter::shared().saveRowInBackground(
+                                [weakSelf](const std::string&) {
+                                    const auto project = weakSelf.lock();
+                                    return project ? project->save() : core::Result<bool>(false);
+                                },
+                                projectRowStore(context),
+                                [done, path](const core::Result<bool>& saved) { report(done, saved, path); });
+                    }
                     outcome = self->save();
                 }
             report(done, outcome, path);
@@ -278,8 +290,11 @@ void Project::giveBackNewRow(std::shared_ptr<ProjectDTO> previous) {
 }
 
 core::Result<bool> Project::savePicturesWithRow(const std::vector<PictureFileWriter::PictureFile>& pictures) {
+    const auto context = getContext();
+    if (!context) return core::Error{context.error()};
     auto saved = PictureFileWriter::shared().writeTogether(
-        pictures, kMainWrite, [this](const std::string& landing) { return saveWithLanding(landing); });
+        pictures, kMainWrite, [this](const std::string& landing) { return saveWithLanding(landing); },
+        projectRowStore(context.value()));
     if (saved) keepWritten(pictures);
     return saved;
 }
@@ -287,6 +302,7 @@ core::Result<bool> Project::savePicturesWithRow(const std::vector<PictureFileWri
 void Project::savePicturesWithRowInBackground(const std::vector<PictureFileWriter::PictureFile>& pictures,
                                               WriteCompletion done) {
     const std::weak_ptr<Project> weakSelf = weak_from_this();
+    const auto context = getContext();
     PictureFileWriter::shared().writeTogetherInBackground(
         pictures, kBackgroundWrite,
         [weakSelf](const std::string& landing) -> core::Result<bool> {
@@ -301,6 +317,7 @@ void Project::savePicturesWithRowInBackground(const std::vector<PictureFileWrite
             }
             return self->saveWithLanding(landing);
         },
+        context ? projectRowStore(context.value()) : nullptr,
         [weakSelf, pictures, done = std::move(done)](const core::Result<bool>& saved) {
             if (const auto self = weakSelf.lock(); self && saved.ok() && saved.value()) self->keepWritten(pictures);
             if (done) done(saved);

@@ -140,6 +140,33 @@ core::Result<bool> saveProjectStoreWithLanding(support::ObjectContext& context, 
     return saved;
 }
 
+namespace {
+class ContextRowStore final : public PictureFileWriter::RowStore {
+public:
+    explicit ContextRowStore(const std::shared_ptr<support::ObjectContext>& context)
+        : context_(context), file_(context->storeFile()), heldElsewhere_(context->heldElsewhere()) {}
+
+    core::Result<bool> take() override {
+        const auto context = context_.lock();
+        return context ? context->takeForWriting() : core::Result<bool>(true);
+    }
+    void letGo() override {
+        if (const auto context = context_.lock()) context->letGoOfWriting();
+    }
+    void waitUntilFree() const override { support::ObjectContext::waitUntilWritable(file_); }
+    std::string heldElsewhere() const override { return heldElsewhere_; }
+
+private:
+    std::weak_ptr<support::ObjectContext> context_;  // main thread
+    const std::filesystem::path file_;
+    const std::string heldElsewhere_;
+};
+}  // namespace
+
+std::shared_ptr<PictureFileWriter::RowStore> projectRowStore(const std::shared_ptr<support::ObjectContext>& context) {
+    return std::make_shared<ContextRowStore>(context);
+}
+
 void settleLeftPictureSets(const std::filesystem::path& folder) {
     const auto context = projectStoreContext();
     if (!context) return;

@@ -6,6 +6,7 @@
 #include "platform/core/Result.hpp"
 #include "platform/support/ObjectContext.hpp"
 #include "platform/support/ObjectModel.hpp"
+#include "projects/PictureFileWriter.hpp"
 
 namespace pellix {
 
@@ -25,6 +26,11 @@ core::Result<bool> saveProjectStore(support::ObjectContext& context);
 // The same, storing in the same transaction the landing of the set of pictures the save goes with
 // (`PictureFileWriter::RowSave`).
 core::Result<bool> saveProjectStoreWithLanding(support::ObjectContext& context, const std::string& landing);
+
+// The store of the context as a set of pictures' row is saved in it (`PictureFileWriter::RowStore`).
+// It holds the context weakly: a store closed meanwhile has nothing to take, and the row's save
+// then says why it cannot be made.
+std::shared_ptr<PictureFileWriter::RowStore> projectRowStore(const std::shared_ptr<support::ObjectContext>& context);
 
 // At start: settles the sets of pictures that ended runs of the app left half put in place in the
 // folder, each as the store says (`PictureFileWriter::settleSetsLeftByEndedRuns`), and forgets the

@@ -399,15 +399,43 @@ core::Result<bool> ObjectContext::isDeletedElsewhere(const ZVCoreObject& object)
     return !found.value();
 }
 
+core::Result<bool> ObjectContext::takeForWriting() {
+    if (takenForWriting_ || isReadOnly()) return true;
+    if (auto begun = db_->execute("BEGIN IMMEDIATE"); !begun) {
+        if (db_->isHeldElsewhere()) return false;
+        return core::Error{begun.error()};
+    }
+    takenForWriting_ = true;
+    return true;
+}
+
+void ObjectContext::letGoOfWriting() {
+    if (std::exchange(takenForWriting_, false)) db_->execute("ROLLBACK");
+}
+
+std::string ObjectContext::heldElsewhere() const {
+    return "cannot save " + storeFile().string() + ": another program holds it locked";
+}
+
+void ObjectContext::waitUntilWritable(const std::filesystem::path& storeFile) {
+    SqliteDatabase::waitUntilWritable(storeFile);
+}
+
 core::Result<bool> ObjectContext::save() {
-    if (!hasChanges()) return true;
+    if (!hasChanges()) {
+        letGoOfWriting();
+        return true;
+    }
     if (isReadOnly())
         return core::Error{"changes cannot be saved: the store " + storeFile().string() + " may not be written"};
     // Held-back insertions stay pending for a later save.
     std::vector<std::shared_ptr<ZVCoreObject>> storing;
     std::copy_if(inserted_.begin(), inserted_.end(), std::back_inserter(storing),
                  [&](const auto& o) { return !heldBack_.count(o.get()); });
-    if (auto begun = db_->execute("BEGIN IMMEDIATE"); !begun) return core::Error{"saving: " + begun.error()};
+    auto taken = takeForWriting();
+    if (!taken) return core::Error{"saving: " + taken.error()};
+    if (!taken.value()) return core::Error{heldElsewhere()};
+    takenForWriting_ = false;  // the transaction ends with this save, written or not
     auto abandon = [&](const std::string& error) -> core::Result<bool> {
         db_->execute("ROLLBACK");
         return core::Error{"saving " + storeFile().string() + ": " + error};

@@ -49,8 +49,20 @@ public:
     // context, is not.
     core::Result<bool> isDeletedElsewhere(const ZVCoreObject& object);
     // Writes every pending change in one transaction. On failure nothing is written and the
-    // changes stay pending, so a later save can try again.
+    // changes stay pending, so a later save can try again. A store another connection (another
+    // program) holds for writing is never waited for: the save fails at once and says so.
     core::Result<bool> save();
+    // Takes the store file for writing without waiting, so that the next `save` cannot find it
+    // held: false, with nothing taken, while another connection holds it. The next `save` writes
+    // in what was taken and lets it go; `letGoOfWriting` lets it go unused. A store that may not
+    // be written has nothing to take.
+    core::Result<bool> takeForWriting();
+    void letGoOfWriting();
+    // Why a save fails while another connection holds the store for writing.
+    std::string heldElsewhere() const;
+    // Returns once no other connection holds the store file for writing, however long that takes:
+    // never on the thread that uses the context, which must not wait.
+    static void waitUntilWritable(const std::filesystem::path& storeFile);
     // Forgets every pending change: inserted objects leave, changed values go back, deletions are undone.
     void rollback();
     // The same for these objects alone: the other pending changes stay, held-back insertions too.
@@ -101,6 +113,7 @@ private:
     std::vector<std::shared_ptr<ZVCoreObject>> updated_;
     std::vector<std::shared_ptr<ZVCoreObject>> deleted_;
     std::int64_t pendingCount_ = 0;
+    bool takenForWriting_ = false;
 };
 
 // How the store orders two attribute values: null first, then numbers, then text, then archives.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <limits>
 
 #include "platform/core/Fatal.hpp"
 #include "platform/core/Files.hpp"
@@ -11,8 +12,16 @@
 namespace pellix::support {
 
 namespace {
+// SQLite's reason for the last failure; a lock another connection holds is said as such.
+std::string failureOf(sqlite3* db) {
+    if (!db) return "out of memory";
+    if ((sqlite3_errcode(db) & 0xFF) != SQLITE_BUSY) return sqlite3_errmsg(db);
+    const char* file = sqlite3_db_filename(db, "main");
+    return std::string("another program holds ") + (file && *file ? file : "the store") + " locked";
+}
+
 core::Error sqliteError(sqlite3* db, std::string_view what) {
-    return core::Error{std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory")};
+    return core::Error{std::string(what) + ": " + failureOf(db)};
 }
 }  // namespace
 
@@ -119,14 +128,20 @@ core::Result<bool> runPragma(SqliteDatabase& database, const char* pragma) {
 }
 }  // namespace
 
+namespace {
+// A store is a file of the app's own folders: a FIFO there would hold SQLite's first read for ever,
+// and a link would carry every write elsewhere. Why the file at the name is not one, if it is not.
+std::optional<std::string> notOwnStore(const std::filesystem::path& file) {
+    const auto own = core::openOwnFile(file, O_RDONLY);
+    if (!own) return own.error();
+    ::close(*own);
+    return std::nullopt;
+}
+}  // namespace
+
 core::Result<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(const std::filesystem::path& file) {
-    // A store is a file of the app's own folders: a FIFO there would hold SQLite's first read for
-    // ever, and a link would carry every write elsewhere.
-    if (core::isThere(file)) {
-        const auto own = core::openOwnFile(file, O_RDONLY);
-        if (!own) return core::Error{"opening " + file.string() + " failed: " + own.error()};
-        ::close(*own);
-    }
+    if (core::isThere(file))
+        if (const auto why = notOwnStore(file)) return core::Error{"opening " + file.string() + " failed: " + *why};
     sqlite3* db = nullptr;
     const int rc =
         sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
@@ -138,7 +153,6 @@ core::Result<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(const std::fi
         return error;
     }
     std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(db, file, false));
-    sqlite3_busy_timeout(db, 2000);
     // SQLite quietly opens a file it may not write for reading only; such a store is read-only.
     if (sqlite3_db_readonly(db, "main") == 1) return openReadOnly(file);
     // A write-ahead log keeps every commit whole when the process dies, without a sync per commit.
@@ -156,7 +170,8 @@ core::Result<std::unique_ptr<SqliteDatabase>> SqliteDatabase::open(const std::fi
 namespace {
 // The file opened for reading only, or null with SQLite's answer in `code` and `message`. With its
 // log files there a store reads as it is; after a clean close they are gone and cannot be made in
-// a read-only folder, so the file alone is then read as it stands.
+// a read-only folder, so the file alone is then read as it stands. A file another connection holds
+// locked is not: it may be half written meanwhile.
 sqlite3* openForReading(const std::filesystem::path& file, int& code, std::string& message) {
     for (const char* parameters : {"mode=ro", "immutable=1"}) {
         sqlite3* db = nullptr;
@@ -165,8 +180,9 @@ sqlite3* openForReading(const std::filesystem::path& file, int& code, std::strin
         if (code == SQLITE_OK) code = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
         if (code == SQLITE_OK) return db;
         code = db ? sqlite3_extended_errcode(db) : code;
-        message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+        message = db ? failureOf(db) : sqlite3_errstr(code);
         sqlite3_close(db);
+        if ((code & 0xFF) == SQLITE_BUSY) break;
     }
     return nullptr;
 }
@@ -182,7 +198,6 @@ core::Result<std::unique_ptr<SqliteDatabase>> SqliteDatabase::openReadOnly(const
     std::string message;
     sqlite3* db = openForReading(file, code, message);
     if (!db) return core::Error{"opening " + file.string() + " for reading: " + message};
-    sqlite3_busy_timeout(db, 2000);
     return std::unique_ptr<SqliteDatabase>(new SqliteDatabase(db, file, true));
 }
 
@@ -212,6 +227,19 @@ std::optional<std::string> SqliteDatabase::damage(const std::filesystem::path& f
 
 SqliteDatabase::~SqliteDatabase() { sqlite3_close(db_); }
 
+bool SqliteDatabase::isHeldElsewhere() const { return (sqlite3_errcode(db_) & 0xFF) == SQLITE_BUSY; }
+
+void SqliteDatabase::waitUntilWritable(const std::filesystem::path& file) {
+    if (notOwnStore(file)) return;
+    sqlite3* db = nullptr;
+    // Taken as soon as the other connection lets go, and let go again at once.
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, std::numeric_limits<int>::max());
+        sqlite3_exec(db, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+}
+
 core::Result<bool> SqliteDatabase::checkpoint() {
     if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK)
         return sqliteError(db_, "folding the log of " + file_.string() + " into it");
@@ -222,7 +250,7 @@ core::Result<bool> SqliteDatabase::execute(std::string_view sql) {
     char* message = nullptr;
     const std::string text(sql);
     if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        core::Error error{"running \"" + text + "\": " + (message ? message : sqlite3_errmsg(db_))};
+        core::Error error{"running \"" + text + "\": " + (isHeldElsewhere() || !message ? failureOf(db_) : message)};
         sqlite3_free(message);
         return error;
     }

@@ -36,6 +36,8 @@ private:
     sqlite3_stmt* statement_;
 };
 
+// A connection never waits for a lock another connection (another program) holds on the file: a
+// statement that needs it fails at once, and `isHeldElsewhere` tells that this was why.
 class SqliteDatabase {
 public:
     // Opens the file for reading and writing, made when missing. An existing file that cannot be
@@ -60,6 +62,11 @@ public:
     core::Result<bool> checkpoint();
     const std::filesystem::path& file() const { return file_; }
     bool isReadOnly() const { return readOnly_; }
+    // Whether the last statement failed because another connection holds a lock on the file.
+    bool isHeldElsewhere() const;
+    // Returns once no other connection holds the file for writing, through a connection of its
+    // own that waits as long as it takes: never on a thread that must keep answering.
+    static void waitUntilWritable(const std::filesystem::path& file);
 
 private:
     SqliteDatabase(sqlite3* db, std::filesystem::path file, bool readOnly)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -53,6 +54,7 @@
 #include "tests/support/FileSizeLimit.hpp"
 #include "tests/support/HeldFileLock.hpp"
 #include "tests/support/HeldQueue.hpp"
+#include "tests/support/HeldStore.hpp"
 #include "tests/support/Processes.hpp"
 
 // The X and SDL libraries keep some allocations for the life of the process.
@@ -597,6 +599,122 @@ TEST_F(EditorWindowTest, AStepWhosePictureAnotherProgramHoldsLockedIsSavedWhenTh
         ui::Application::shared().endIgnoringInteractionEvents();
 }
 
+namespace {
+// The sets of pictures whose rows the store kept, by their landings, in the order stored: a table
+// and a trigger of the test's own, made in the store through a connection of its own.
+void recordStoredLandings() {
+    test::refuseInStore("CREATE TABLE StoredLanding (name TEXT); "
+                        "CREATE TRIGGER storedLanding AFTER INSERT ON PictureSetLandingDTO "
+                        "BEGIN INSERT INTO StoredLanding VALUES (new.name); END");
+}
+
+std::vector<std::string> storedLandings() {
+    std::vector<std::string> names;
+    sqlite3* db = nullptr;
+    const auto file = support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey);
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* query = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM StoredLanding ORDER BY rowid", -1, &query, nullptr);
+        while (sqlite3_step(query) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return names;
+}
+
+// The ticket a landing's name gives its set (".<run>-<ticket>.landing"): later sets have larger ones.
+long long landingTicket(const std::string& name) {
+    const auto dash = name.rfind('-');
+    return dash == std::string::npos ? -1 : std::atoll(name.c_str() + dash + 1);
+}
+}  // namespace
+
+// Another program holds the store (`sqlite3 CoreDataModels.sqlite 'BEGIN EXCLUSIVE; ...'`): the window
+// never waits on it. Undo, redo and undo clicked meanwhile each count as the window shows them, and
+// the rows of the steps wait off the main thread; once the store is free they are saved, in the
+// order of their steps, with the picture shown last. Closing while the store is still held cannot
+// keep the edit, and the alert says why; the step waiting is saved once the store is free.
+TEST_F(EditorWindowTest, StepsWhoseStoreAnotherProgramHoldsAreSavedInOrderWhenItIsFree) {
+    host::test::VirtualDisplay display;
+    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    WindowedEditor editor;
+    if (auto opened = editor.open(); !opened) GTEST_SKIP() << "skipped: " << opened.error();
+    test::settlePictureWrites();
+    const auto project = activeMakeupProject();
+    ASSERT_TRUE(project);
+    MenuBar& menu = *editor.screen->menuBar;
+    const auto store = support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey);
+    const auto storedEdit = [&] {
+        auto stored = img::Image::load(project->editedImagePath());
+        return stored ? test::pixelBytes(*stored) : std::vector<std::uint8_t>{};
+    };
+    const auto shown = [&] { return test::pixelBytes(editor.container().compareImageRef); };
+    const auto applyStep = [&](double brightness) {
+        editor.brighten(brightness);
+        editor.click(WindowedEditor::centre(menu.btnDone()));
+        test::settlePictureWrites();
+    };
+    applyStep(menu.bottomSlider().maximumValue());
+    const auto bright = shown();
+    applyStep(menu.bottomSlider().minimumValue());
+    const auto dark = shown();
+    ASSERT_NE(bright, dark);
+    ASSERT_EQ(storedEdit(), dark);
+    recordStoredLandings();
+    {
+        test::HeldStore held(store);
+        ASSERT_TRUE(held.held());
+        const struct {
+            const char* button;
+            const ui::Button& clicked;
+            const std::vector<std::uint8_t>& then;
+        } clicks[] = {
+            {"undo", menu.btnUndo(), bright}, {"redo", menu.btnRedo(), dark}, {"undo", menu.btnUndo(), bright}};
+        for (const auto& click : clicks) {
+            SCOPED_TRACE(click.button);
+            host::test::pushClick(*editor.sdl, WindowedEditor::centre(click.clicked));
+            EXPECT_TRUE(editor.sdl->runOnce(0));
+            EXPECT_EQ(shown(), click.then) << "the click counted";
+            test::settlePictureWrites();  // the step's pictures written, and its row tried
+        }
+        const int drawn = editor.sdl->framesDrawn();
+        editor.settle();
+        EXPECT_GT(editor.sdl->framesDrawn(), drawn) << "the window draws while the store is held";
+        EXPECT_TRUE(storedLandings().empty()) << "no row is saved while the store is held";
+        EXPECT_EQ(storedEdit(), dark);
+        held.release();
+        ASSERT_TRUE(core::RunLoop::runUntil([&] { return storedEdit() == bright && !storedLandings().empty(); }));
+        test::settlePictureWrites();
+    }
+    const auto landed = storedLandings();
+    ASSERT_FALSE(landed.empty());
+    for (std::size_t i = 1; i < landed.size(); ++i)
+        EXPECT_LT(landingTicket(landed[i - 1]), landingTicket(landed[i])) << "in the order of their steps";
+    EXPECT_EQ(storedEdit(), bright);
+
+    test::HeldStore held(store);
+    ASSERT_TRUE(held.held());
+    applyStep(menu.bottomSlider().maximumValue());
+    const auto waiting = shown();
+    pushWindowClose();
+    EXPECT_TRUE(editor.sdl->runOnce(0)) << "the window stays open";
+    editor.settle();
+    const auto alert = std::dynamic_pointer_cast<ui::AlertController>(editor.screen->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_NE(alert->message().find("cannot save " + store.string() + ": another program holds it locked"),
+              std::string::npos)
+        << alert->message();
+    ASSERT_TRUE(editor.screen->unsavedBecause().has_value());
+    EXPECT_EQ(storedEdit(), bright);
+    held.release();
+    EXPECT_TRUE(core::RunLoop::runUntil([&] { return storedEdit() == waiting; })) << "the step waiting is saved";
+    editor.sdl.reset();
+    while (ui::Application::shared().isIgnoringInteractionEvents())
+        ui::Application::shared().endIgnoringInteractionEvents();
+}
+
 // Closing the window (or a SIGTERM) while a step's save is on its way, its pictures written to
 // their temporary files or being written: the process may end as soon as the window is closed, and
 // leaves none of those files in the store's folder.
@@ -841,44 +959,77 @@ TEST_F(EditorWindowTest, ClosingTheWindowWritesTheProjectOnce) {
 
 #ifdef PELLIX_APP_PROGRAM
 // `pellix edit` whose project cannot be saved as its window closes (SIGTERM here) says why and
-// ends with status 1: a script or a session manager can tell the edit was not kept.
+// ends with status 1: a script or a session manager can tell the edit was not kept. A store another
+// program holds is not waited for at the close either.
 TEST_F(EditorWindowTest, EditEndsWithStatusOneAndTheReasonWhenTheProjectCannotBeSaved) {
     host::test::VirtualDisplay display;
     if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
     const auto photo = core::Bundle::path("sample-portrait.png");
     ASSERT_TRUE(photo);
-    const std::filesystem::path user = root.path() / "program", documents = user / "data" / "pellix",
-                                said = root.path() / "said.txt";
-    const std::vector<std::string> environment = test::ownFoldersEnvironment(user);
-    const auto started = test::startProgram({PELLIX_APP_PROGRAM, "edit", photo->string()}, environment,
-                                            root.path() / "printed.txt", said);
-    ASSERT_TRUE(started) << started.error();
-    const pid_t pid = *started;
+    const std::filesystem::path user = root.path() / "program", documents = user / "data" / "pellix";
+    const std::filesystem::path store = documents / "CoreDataModels.sqlite";
+    struct Case {
+        const char* name;
+        // Done once the project has its original: what stands in the way until the program ends.
+        std::function<std::shared_ptr<void>(const std::filesystem::path& edited)> hinder;
+        int status;
+        std::function<std::string(const std::filesystem::path& edited)> said;  // on standard error
+    };
+    const Case cases[] = {
+        {"the edited picture's place taken by a folder, which no save can replace",
+         [](const std::filesystem::path& edited) {
+             std::filesystem::create_directories(edited / "taken");
+             return nullptr;
+         },
+         1,
+         [](const std::filesystem::path& edited) {
+             return "pellix: could not save the project: cannot keep " + edited.string() + ": ";
+         }},
+        {"the store held by another program",
+         [&](const std::filesystem::path&) {
+             auto held = std::make_shared<test::HeldStore>(store);
+             if (!held->held()) ADD_FAILURE() << "the store could not be held";
+             return held;
+         },
+         1,
+         [&](const std::filesystem::path&) {
+             return "pellix: could not save the project: cannot save " + store.string() +
+                    ": another program holds it locked";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(user);
+        std::filesystem::create_directories(documents);
+        const std::filesystem::path said = root.path() / "said.txt";
+        const std::vector<std::string> environment = test::ownFoldersEnvironment(user);
+        const auto started = test::startProgram({PELLIX_APP_PROGRAM, "edit", photo->string()}, environment,
+                                                root.path() / "printed.txt", said);
+        ASSERT_TRUE(started) << started.error();
+        const pid_t pid = *started;
 
-    // Once the project has its original, its edited picture's place is taken by a folder, which
-    // no save can replace.
-    std::filesystem::path original;
-    core::RunLoop::runUntil(
-        [&] {
-            std::error_code ec;
-            for (std::filesystem::directory_iterator it(documents, ec), end; !ec && it != end; it.increment(ec))
-                if (it->path().filename().string().ends_with("_original.png")) original = it->path();
-            return !original.empty();
-        },
-        120);
-    const auto saidSoFar = [&] { return core::readTextFile(said).value_or(""); };
-    ASSERT_FALSE(original.empty()) << saidSoFar();
-    std::string name = original.filename().string();
-    const std::filesystem::path edited = documents / name.replace(name.size() - 12, 8, "edited");
-    std::filesystem::create_directories(edited / "taken");
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    const std::string text = saidSoFar();
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << text;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << text;
-    EXPECT_NE(text.find("pellix: could not save the project: cannot keep " + edited.string() + ": "), std::string::npos)
-        << text;
+        std::filesystem::path original;
+        core::RunLoop::runUntil(
+            [&] {
+                std::error_code ec;
+                for (std::filesystem::directory_iterator it(documents, ec), end; !ec && it != end; it.increment(ec))
+                    if (it->path().filename().string().ends_with("_original.png")) original = it->path();
+                return !original.empty();
+            },
+            120);
+        const auto saidSoFar = [&] { return core::readTextFile(said).value_or(""); };
+        ASSERT_FALSE(original.empty()) << saidSoFar();
+        std::string name = original.filename().string();
+        const std::filesystem::path edited = documents / name.replace(name.size() - 12, 8, "edited");
+        const auto hindrance = c.hinder(edited);
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const std::string text = saidSoFar();
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << text;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << text;
+        EXPECT_NE(text.find(c.said(edited)), std::string::npos) << text;
+    }
 }
 #endif
 

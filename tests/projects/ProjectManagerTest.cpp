@@ -27,6 +27,7 @@
 #include "projects/StrayPictures.hpp"
 #include "tests/projects/ProjectTestSupport.hpp"
 #include "tests/support/FileSizeLimit.hpp"
+#include "tests/support/HeldStore.hpp"
 #include "tests/support/ReadOnlyFolder.hpp"
 #include "tests/support/TerminalCapture.hpp"
 
@@ -492,6 +493,57 @@ TEST_F(ProjectManagerTest, AStoreThatCannotBeOpenedSaysWhereAndRefusesANewProjec
     ASSERT_FALSE(created.ok());
     EXPECT_EQ(created.error(), *notice);
     EXPECT_EQ(manager.activeProject(), nullptr);
+}
+
+// Another program holding the store (`sqlite3 CoreDataModels.sqlite 'BEGIN EXCLUSIVE; ...'`) is never
+// waited for. The store keeps a write-ahead log, so a new run still lists every project while it is
+// held, and only what writes the store fails at once, saying why. A program that switched the store
+// to a rollback journal while the app was not running keeps out its readers too: the new run cannot
+// open it and says so; once the other program lets go, the projects are listed.
+TEST_F(ProjectManagerTest, AStoreAnotherProgramHoldsIsNeverWaitedForAndWhatCannotBeDoneSaysWhy) {
+    const auto storeFile = support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey);
+    const std::string held = "another program holds " + storeFile.string() + " locked";
+    std::vector<std::string> made;
+    {
+        ProjectManager earlier;
+        made = {createWithPicture(earlier, {10, 20, 30})->dto()->guid(),
+                createWithPicture(earlier, {40, 50, 60})->dto()->guid()};
+    }
+    const std::vector<std::string> newestFirst(made.rbegin(), made.rend());
+    {
+        SCOPED_TRACE("held for writing");
+        test::reopenStore();
+        test::HeldStore other(storeFile);
+        ASSERT_TRUE(other.held());
+        ProjectManager manager;
+        EXPECT_EQ(guids(listed(manager)), newestFirst);
+        EXPECT_NE(manager.projects().front()->originalImage(), nullptr);
+        EXPECT_EQ(manager.startNotice(), std::nullopt);
+        const auto removed = manager.removeProjectAtIndex(0);
+        ASSERT_FALSE(removed.ok());
+        EXPECT_EQ(removed.error(), "cannot save " + storeFile.string() + ": another program holds it locked");
+        EXPECT_EQ(guids(listed(manager)), newestFirst);
+        other.release();
+        ASSERT_TRUE(manager.removeProjectAtIndex(0).value());
+        EXPECT_EQ(guids(listed(*reopened())), std::vector<std::string>{made.front()});
+    }
+    {
+        SCOPED_TRACE("held with a rollback journal");
+        test::reopenStore();
+        test::HeldStore other(storeFile, test::HeldStore::Journal::rollback);
+        ASSERT_TRUE(other.held());
+        ProjectManager manager;
+        const auto refused = manager.allProjets();
+        ASSERT_FALSE(refused.ok());
+        EXPECT_NE(refused.error().find(held), std::string::npos) << refused.error();
+        const auto notice = manager.startNotice();
+        ASSERT_TRUE(notice.has_value());
+        EXPECT_NE(notice->find("could not be opened"), std::string::npos) << *notice;
+        EXPECT_NE(notice->find(held), std::string::npos) << *notice;
+        other.release();
+        EXPECT_EQ(guids(listed(manager)), std::vector<std::string>{made.front()});
+        EXPECT_EQ(ProjectManager::storeNotice(), std::nullopt);
+    }
 }
 
 TEST_F(ProjectManagerTest, AProjectWhoseOriginalFoundNoRoomIsNeverStoredWithoutIt) {

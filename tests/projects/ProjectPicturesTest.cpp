@@ -20,6 +20,7 @@
 #include "tests/projects/ProjectTestSupport.hpp"
 #include "tests/support/HeldFileLock.hpp"
 #include "tests/support/HeldQueue.hpp"
+#include "tests/support/HeldStore.hpp"
 
 namespace pellix {
 namespace {
@@ -282,55 +283,76 @@ TEST_F(ProjectPicturesTest, AnEditSavedInTheBackgroundLandsWholeOrNotAtAll) {
     }
 }
 
-// A picture another program holds locked is never waited for on the main thread. An edit saved in
-// the background waits off it, with the edits after it behind it, and each lands in turn once the
-// lock goes; a save at once fails, and so do the edits still waiting when the app ends, saying why.
-// The same whether the set's first file is held, or a later one (the thumbnail), when the files
-// before it were locked by the app's own try and must be let go for the next.
-TEST_F(ProjectPicturesTest, AnEditWhosePictureAnotherProgramHoldsLockedLandsWhenTheLockGoes) {
+// A picture, or the store, another program holds locked is never waited for on the main thread. An
+// edit saved in the background waits off it, with the edits after it behind it, and each lands in
+// turn, its row with it, once the lock goes; a save at once fails, and so do the edits still
+// waiting when the app ends, saying why. The same whether the set's first file is held, or a later
+// one (the thumbnail), when the files before it were locked by the app's own try and must be let go
+// for the next, or the store its row goes to, when every file was.
+TEST_F(ProjectPicturesTest, AnEditWhosePictureOrStoreAnotherProgramHoldsLockedLandsWhenTheLockGoes) {
     const auto project = projectWithAnEdit();
     const auto editedGreen = [&] { return int(test::middlePixel(project->editedImagePath())[1]); };
-    const struct {
-        const char* name;
-        fs::path file;
-    } lockedFiles[] = {{"the edited picture, first of the set", project->editedImagePath()},
-                       {"the thumbnail, a later file of the set", project->thumbImagePath()}};
-    for (const auto& locked : lockedFiles) {
-        const int shade = 10 * int(&locked - lockedFiles);  // each file's edits, a green of their own
+    const auto storedRetouch = [&] { return test::storedRetouch(project->dto()->guid()); };
+    // `hold` makes what another program holds; each holder's edits have a green of their own (`shade`).
+    const auto waitFor = [&](const auto& hold, const std::string& why, int shade) {
         for (const bool lockGoes : {true, false}) {
-            SCOPED_TRACE(std::string(locked.name) + (lockGoes ? ", the lock goes" : ", the app ends first"));
+            SCOPED_TRACE(lockGoes ? "the lock goes" : "the app ends first");
+            project->updateRetouchApplied(false);
+            ASSERT_TRUE(project->save().ok());
             const int before = editedGreen();
-            test::HeldFileLock held(locked.file);
-            ASSERT_TRUE(held.held());
+            const auto held = hold();
+            ASSERT_TRUE(held->held());
+            project->updateRetouchApplied(true);
             std::vector<std::pair<int, core::Result<bool>>> heard;  // each edit's green, in the order heard
             for (const int green : {100, 200})
-                project->saveEditInBackground(solidPicture(120, 160, {0, double(green + shade), 0}),
-                                              [&heard, green](const core::Result<bool>& saved) { heard.emplace_back(green, saved); });
+                project->saveEditInBackground(
+                    solidPicture(120, 160, {0, double(green + shade), 0}),
+                    [&heard, green](const core::Result<bool>& saved) { heard.emplace_back(green, saved); });
             settlePictureWrites();  // written, and tried on the main queue
             EXPECT_TRUE(heard.empty()) << "the edits wait for the lock";
             EXPECT_EQ(editedGreen(), before);
+            EXPECT_EQ(storedRetouch(), false) << "the row waits with its edit";
             const auto atOnce = project->saveEdit(solidPicture(120, 160, {0, 150, 0}));
             ASSERT_FALSE(atOnce.ok());
-            EXPECT_NE(atOnce.error().find(locked.file.string() + ": another program holds it locked"), std::string::npos)
-                << atOnce.error();
+            EXPECT_NE(atOnce.error().find(why), std::string::npos) << atOnce.error();
             if (lockGoes) {
-                held.release();
+                held->release();
                 ASSERT_TRUE(core::RunLoop::runUntil([&] { return heard.size() == 2; }, 60));
                 for (const auto& [green, saved] : heard) EXPECT_TRUE(saved.ok() && saved.value()) << green;
                 EXPECT_EQ(heard.front().first, 100) << "in the order asked for";
                 EXPECT_EQ(editedGreen(), 200 + shade);
+                EXPECT_EQ(storedRetouch(), true);
             } else {
                 PictureFileWriter::shared().flushSets();
                 ASSERT_EQ(heard.size(), 2u);
                 for (const auto& [green, saved] : heard) {
                     ASSERT_FALSE(saved.ok()) << green;
-                    EXPECT_NE(saved.error().find("another program holds it locked"), std::string::npos) << saved.error();
+                    EXPECT_NE(saved.error().find(why), std::string::npos) << saved.error();
                 }
                 EXPECT_EQ(editedGreen(), before);
+                EXPECT_EQ(storedRetouch(), false);
             }
-            EXPECT_FALSE(held.releasedByFailsafe()) << "the main thread waited for the lock";
+            if constexpr (requires { held->releasedByFailsafe(); }) {
+                EXPECT_FALSE(held->releasedByFailsafe()) << "the main thread waited for the lock";
+            }
             expectNothingLeftOfASave();
         }
+    };
+    const auto lockOf = [](const fs::path& file) { return [file] { return std::make_unique<test::HeldFileLock>(file); }; };
+    const auto lockedBy = [](const fs::path& file) { return file.string() + ": another program holds it locked"; };
+    {
+        SCOPED_TRACE("the edited picture, first of the set (flock FILE sleep 15)");
+        waitFor(lockOf(project->editedImagePath()), lockedBy(project->editedImagePath()), 0);
+    }
+    {
+        SCOPED_TRACE("the thumbnail, a later file of the set");
+        waitFor(lockOf(project->thumbImagePath()), lockedBy(project->thumbImagePath()), 10);
+    }
+    {
+        SCOPED_TRACE("the store the row goes to (sqlite3 FILE 'BEGIN EXCLUSIVE; ...')");
+        const auto store = support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey);
+        waitFor([&] { return std::make_unique<test::HeldStore>(store); },
+                "cannot save " + store.string() + ": another program holds it locked", 20);
     }
 }
 
@@ -401,6 +423,35 @@ TEST_F(ProjectPicturesTest, AnEditWhosePictureIsAFifoOrALinkFailsAtOnceAndLeaves
             expectNothingLeftOfASave();
         }
     }
+}
+
+// A new project whose row finds the store held by another program: its original is written, and its
+// row waits off the main thread, the edits saved after it behind it; once the store is free the row
+// is stored, then the edits, in that order.
+TEST_F(ProjectPicturesTest, ANewProjectsRowThatFindsTheStoreHeldIsStoredOnceItIsFreeAheadOfItsEdits) {
+    auto project = newMakeupProject();
+    const std::string guid = project->dto()->guid();
+    test::HeldStore held(support::ZVKeyedContext::storeFileForKey(kCoreDataModelsKey));
+    ASSERT_TRUE(held.held());
+    std::vector<std::string> heard;
+    const auto hear = [&heard](std::string what) {
+        return [&heard, what](const core::Result<bool>& saved) {
+            heard.push_back(saved.ok() && saved.value() ? what : what + " not saved: " + saved.error());
+        };
+    };
+    project->setOriginalImage(solidPicture(120, 160, {9, 9, 9}), hear("row"));
+    settlePictureWrites();
+    project->updateRetouchApplied(true);
+    project->saveEditInBackground(solidPicture(120, 160, {0, 100, 0}), hear("edit"));
+    settlePictureWrites();
+    EXPECT_TRUE(heard.empty()) << "the row waits, and the edit behind it";
+    EXPECT_TRUE(fs::exists(project->originalImagePath()));
+    EXPECT_EQ(test::storedRetouch(guid), std::nullopt) << "no row is stored while the store is held";
+    held.release();
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return heard.size() == 2; }, 60));
+    EXPECT_EQ(heard, (std::vector<std::string>{"row", "edit"}));
+    EXPECT_EQ(test::storedRetouch(guid), true);
+    EXPECT_EQ(test::middlePixel(project->editedImagePath())[1], 100);
 }
 
 // An edit waiting for a lock keeps its place ahead of the edits saved after it, also when the next

@@ -2,14 +2,17 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "platform/core/Console.hpp"
 #include "platform/support/CDDebugLog.hpp"
 #include "platform/support/ObjectContext.hpp"
+#include "platform/support/Sqlite.hpp"
 #include "platform/support/StoredDate.hpp"
 #include "platform/support/ZVCoreObject.hpp"
+#include "tests/support/HeldStore.hpp"
 #include "tests/support/TestSupport.hpp"
 
 namespace pellix::support {
@@ -216,6 +219,69 @@ TEST_F(ObjectContextTest, ARowDeletedThroughAnotherConnectionIsSeenAsSuch) {
     }
     context->deleteObject(kept);
     EXPECT_FALSE(context->isDeletedElsewhere(*kept).value());
+}
+
+// Another program holding the store for writing (`sqlite3 FILE 'BEGIN EXCLUSIVE; ...'`) is never
+// waited for: the store reads as before, a save fails at once saying why and keeps its changes, and
+// the store cannot be taken for writing. A wait off the thread that uses the context returns once
+// the other program lets go; the store taken then keeps every other connection out until the save.
+TEST_F(ObjectContextTest, AStoreAnotherProgramHoldsForWritingIsNeverWaitedFor) {
+    auto context = open();
+    auto kept = insert(*context, "Shape", {{"name", "kept"}, {"size", 1}});
+    ASSERT_TRUE(context->save().ok());
+    const auto storedSize = [&] { return open()->execute(bySizeDescending()).value().at(0)->value("size"); };
+    // Whether another program could write the store now, without waiting.
+    const auto othersMayWrite = [&] {
+        sqlite3* other = nullptr;
+        const bool may = sqlite3_open(storeFile().c_str(), &other) == SQLITE_OK &&
+                         sqlite3_exec(other, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(other);
+        return may;
+    };
+    {
+        // No connection to a store waits for a lock: SQLite would retry for its busy timeout.
+        auto connection = SqliteDatabase::open(storeFile());
+        ASSERT_TRUE(connection.ok()) << connection.error();
+        auto timeout = connection.value()->prepare("PRAGMA busy_timeout");
+        ASSERT_TRUE(timeout.ok() && timeout.value().step().ok());
+        EXPECT_EQ(timeout.value().column(0), 0);
+    }
+
+    test::HeldStore held(storeFile());
+    ASSERT_TRUE(held.held());
+    auto waited = std::async(std::launch::async, [file = storeFile()] { ObjectContext::waitUntilWritable(file); });
+    // Let go before the wait is joined, also when a check below ends the test early.
+    const struct LetGoFirst {
+        test::HeldStore& held;
+        ~LetGoFirst() { held.release(); }
+    } letGoFirst{held};
+    EXPECT_EQ(fetchNames(*open(), bySizeDescending()), std::vector<std::string>{"kept"}) << "it reads as before";
+    ASSERT_TRUE(kept->setValue("size", 5).ok());
+    const auto refused = context->save();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "cannot save " + storeFile().string() + ": another program holds it locked");
+    EXPECT_EQ(refused.error(), context->heldElsewhere());
+    EXPECT_TRUE(context->hasChanges());
+    const auto taken = context->takeForWriting();
+    ASSERT_TRUE(taken.ok()) << taken.error();
+    EXPECT_FALSE(taken.value());
+    EXPECT_EQ(waited.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the wait ended while held";
+
+    held.release();
+    waited.get();
+    ASSERT_TRUE(context->takeForWriting().value());
+    EXPECT_FALSE(othersMayWrite()) << "the store taken keeps other programs out";
+    ASSERT_TRUE(context->save().ok());
+    EXPECT_TRUE(othersMayWrite()) << "the save let it go";
+    EXPECT_EQ(storedSize(), 5);
+
+    // Taken and let go unused, with nothing written.
+    ASSERT_TRUE(kept->setValue("size", 7).ok());
+    ASSERT_TRUE(context->takeForWriting().value());
+    context->letGoOfWriting();
+    EXPECT_TRUE(othersMayWrite());
+    EXPECT_EQ(storedSize(), 5);
+    EXPECT_TRUE(context->hasChanges());
 }
 
 TEST_F(ObjectContextTest, EveryKindRoundTrips) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/cloud/Analytics.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/support/ZVKeyedContext.hpp"
 
@@ -13,6 +14,7 @@
 namespace pellix {
 
 void endProcess(int status) {
+    cloud::Analytics::processEnds();
     support::ZVKeyedContext::sharedInstance().closeAll();
     core::Paths::removeTemporary();
     std::fflush(nullptr);

@@ -28,10 +28,15 @@ std::mutex& writeMutex() {
     return mutex;
 }
 
-// Events waiting on the queue for the file's lock (under the write mutex).
+// Events waiting on the queue for the file's lock, and their file (under the write mutex).
 int& eventsWaiting() {
     static int waiting = 0;
     return waiting;
+}
+
+std::filesystem::path& fileWaitedFor() {
+    static std::filesystem::path file;
+    return file;
 }
 
 bool isPlainFileName(const std::string& name) {
@@ -107,6 +112,7 @@ void record(const std::string& name, const std::optional<AnalyticsParameters>& p
     if (eventsWaiting() == 0)
         if (auto appended = appendLine(*file, line, false); !appended || appended.value()) return notRecorded(appended);
     ++eventsWaiting();
+    fileWaitedFor() = *file;
     core::DispatchQueue::named(Analytics::queueLabel).async([file = *file, line, notRecorded] {
         notRecorded(appendLine(file, line, true));
         std::lock_guard lock(writeMutex());
@@ -119,6 +125,16 @@ void Analytics::logEvent(const std::string& name) { record(name, std::nullopt); 
 
 void Analytics::logEvent(const std::string& name, const AnalyticsParameters& parameters) {
     record(name, parameters);
+}
+
+void Analytics::processEnds() {
+    std::lock_guard lock(writeMutex());
+    const int lost = eventsWaiting();
+    if (lost == 0) return;
+    core::log(core::LogLevel::warning, "Analytics:: " + std::to_string(lost) +
+                                           (lost == 1 ? " event was" : " events were") +
+                                           " not written: another program holds " + fileWaitedFor().string() +
+                                           " locked");
 }
 
 core::Result<std::filesystem::path> Analytics::eventFile() {

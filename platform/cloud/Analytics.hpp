@@ -27,6 +27,10 @@ public:
 
     // The file events go to: the options' analyticsFile (a plain file name) in the data folder.
     static core::Result<std::filesystem::path> eventFile();
+
+    // As the process ends, which does not wait for another process's lock: the events still
+    // waiting for it are not written, and a warning on the console says how many and why.
+    static void processEnds();
 };
 
 }  // namespace pellix::cloud

@@ -960,14 +960,15 @@ TEST_F(EditorWindowTest, ClosingTheWindowWritesTheProjectOnce) {
 #ifdef PELLIX_APP_PROGRAM
 // `pellix edit` whose project cannot be saved as its window closes (SIGTERM here) says why and
 // ends with status 1: a script or a session manager can tell the edit was not kept. A store another
-// program holds is not waited for at the close either.
+// program holds is not waited for at the close either. Events still waiting for another program's
+// lock on the analytics file are not waited for, and the end says how many were not written.
 TEST_F(EditorWindowTest, EditEndsWithStatusOneAndTheReasonWhenTheProjectCannotBeSaved) {
     host::test::VirtualDisplay display;
     if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
     const auto photo = core::Bundle::path("sample-portrait.png");
     ASSERT_TRUE(photo);
     const std::filesystem::path user = root.path() / "program", documents = user / "data" / "pellix";
-    const std::filesystem::path store = documents / "CoreDataModels.sqlite";
+    const std::filesystem::path store = documents / "CoreDataModels.sqlite", events = documents / "analytics.jsonl";
     struct Case {
         const char* name;
         // Done once the project has its original: what stands in the way until the program ends.
@@ -996,6 +997,11 @@ TEST_F(EditorWindowTest, EditEndsWithStatusOneAndTheReasonWhenTheProjectCannotBe
              return "pellix: could not save the project: cannot save " + store.string() +
                     ": another program holds it locked";
          }},
+        {"the analytics file held by another program since the start",
+         [](const std::filesystem::path&) { return nullptr; }, 0,
+         [&](const std::filesystem::path&) {
+             return " events were not written: another program holds " + events.string() + " locked";
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1003,6 +1009,9 @@ TEST_F(EditorWindowTest, EditEndsWithStatusOneAndTheReasonWhenTheProjectCannotBe
         std::filesystem::create_directories(documents);
         const std::filesystem::path said = root.path() / "said.txt";
         const std::vector<std::string> environment = test::ownFoldersEnvironment(user);
+        std::ofstream{events};
+        std::optional<test::HeldFileLock> eventsHeld;
+        if (c.status == 0) eventsHeld.emplace(events);
         const auto started = test::startProgram({PELLIX_APP_PROGRAM, "edit", photo->string()}, environment,
                                                 root.path() / "printed.txt", said);
         ASSERT_TRUE(started) << started.error();
@@ -1029,6 +1038,9 @@ TEST_F(EditorWindowTest, EditEndsWithStatusOneAndTheReasonWhenTheProjectCannotBe
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << text;
         EXPECT_EQ(WEXITSTATUS(status), c.status) << text;
         EXPECT_NE(text.find(c.said(edited)), std::string::npos) << text;
+        if (eventsHeld) {
+            EXPECT_FALSE(eventsHeld->releasedByFailsafe()) << "the end waited for the lock";
+        }
     }
 }
 #endif

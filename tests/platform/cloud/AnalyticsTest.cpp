@@ -123,6 +123,33 @@ TEST_F(AnalyticsTest, EventsThatFindTheFileLockedByAnotherProgramWaitOffTheCalle
     EXPECT_EQ(names, (std::vector<std::string>{"First", "Second", "Third", "Fourth"}));
 }
 
+// The process's end does not wait for another program's lock on the file: the events still waiting
+// for it are not written, and a warning says how many and why. Nothing is said when none waits.
+TEST_F(AnalyticsTest, AnEndWhileEventsWaitForTheLockSaysHowManyWereNotWrittenAndWhy) {
+    Analytics::logEvent("First");
+    const auto file = Analytics::eventFile().value();
+    const auto said = [] {
+        core::ConsoleCapture console;
+        Analytics::processEnds();
+        const auto lines = console.lines();
+        return lines.empty() ? std::string() : lines.back();
+    };
+    EXPECT_EQ(said(), "");
+    {
+        test::HeldFileLock held(file);
+        ASSERT_TRUE(held.held());
+        Analytics::logEvent("Second");
+        EXPECT_EQ(said(), "Analytics:: 1 event was not written: another program holds " + file.string() + " locked");
+        Analytics::logEvent("Third");
+        EXPECT_EQ(said(), "Analytics:: 2 events were not written: another program holds " + file.string() + " locked");
+        held.release();
+        core::DispatchQueue::named(Analytics::queueLabel).sync([] {});
+        EXPECT_FALSE(held.releasedByFailsafe()) << "the end waited for the lock";
+    }
+    EXPECT_EQ(said(), "");
+    EXPECT_EQ(test::recordedEvents().size(), 3u);
+}
+
 TEST_F(AnalyticsTest, EventsFromManyThreadsEachArriveWhole) {
     constexpr int kThreads = 6;
     constexpr int kEventsEach = 40;

@@ -30,6 +30,14 @@
 #include "platform/media/PhotoLibrary.hpp"
 #include "platform/ui/Application.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The X, D-Bus and SDL libraries keep some allocations for the life of the process: the leak check
+// at the end of an instrumented run is for ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libX11\nleak:libxcb\nleak:libdbus\nleak:libSDL2\n";
+}
+#endif
+
 namespace {
 using namespace pellix;
 

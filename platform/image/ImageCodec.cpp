@@ -25,21 +25,21 @@ std::string withThousands(std::uint64_t n) {
     return grouped;
 }
 
-// Whether PNG chunks, walked by their lengths from the signature on, reach IEND within `size`
-// bytes; `chunkAt` reads the length and type of the chunk at an offset (8 bytes), false when it cannot.
-bool reachesIend(std::uint64_t size, const std::function<bool(std::uint64_t, std::uint8_t*)>& chunkAt) {
-    std::uint8_t chunk[8];
-    for (std::uint64_t at = 8; at + 8 <= size && chunkAt(at, chunk); at += 12 + std::uint64_t(be32(chunk)))
-        if (std::memcmp(chunk + 4, "IEND", 4) == 0) return true;
-    return false;
-}
-
 // Start-of-frame markers carry the frame size; C4 (Huffman tables), C8 and CC (arithmetic
 // coding) share the range but are other segments.
 bool isStartOfFrame(std::uint8_t marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 }  // namespace
+
+bool pngChunksReachIend(std::uint64_t size, const PngChunkReader& chunkAt) {
+    std::uint8_t chunk[8];
+    // The next offset is summed in 64 bits: in 32, a length of 0xFFFFFFF4 would bring the walk
+    // back to the chunk it is on, for ever.
+    for (std::uint64_t at = 8; at + 8 <= size && chunkAt(at, chunk); at += 12 + std::uint64_t(be32(chunk)))
+        if (std::memcmp(chunk + 4, "IEND", 4) == 0) return true;
+    return false;
+}
 
 // Reads the orientation tag (0x0112) of IFD0 in a TIFF block.
 std::optional<int> exifBlockOrientation(std::span<const std::uint8_t> tiff) {
@@ -130,7 +130,7 @@ std::optional<std::string> truncationProblem(std::span<const std::uint8_t> bytes
             std::memcpy(chunk, bytes.data() + at, 8);
             return true;
         };
-        if (reachesIend(bytes.size(), chunkAt)) return std::nullopt;
+        if (pngChunksReachIend(bytes.size(), chunkAt)) return std::nullopt;
         return "PNG data ends before its IEND chunk";
     }
     if (format == ImageFormat::jpeg && !JpegEndFinder().find(bytes)) return "JPEG data ends before its end-of-image marker";
@@ -251,7 +251,7 @@ std::optional<std::string> pictureFileEndProblem(const std::filesystem::path& pa
     const auto chunkAt = [&](std::uint64_t at, std::uint8_t* chunk) {
         return bool(in.seekg(std::streamoff(at)).read(reinterpret_cast<char*>(chunk), 8));
     };
-    if (reachesIend(size, chunkAt)) return std::nullopt;
+    if (pngChunksReachIend(size, chunkAt)) return std::nullopt;
     return path.string() + ": PNG data ends before its IEND chunk";
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -75,6 +76,11 @@ core::Result<ImageFormat> pictureFileFormat(const std::filesystem::path& path);
 // a FIFO or device met in its place, a file that is neither PNG nor JPEG, whose header is cut
 // short or states no size or one beyond the limits, is an error that says which.
 core::Result<PictureDimensions> readPictureDimensions(const std::filesystem::path& path);
+// Reads the length and type (8 bytes) of the PNG chunk at an offset into `chunk`; false when it cannot.
+using PngChunkReader = std::function<bool(std::uint64_t offset, std::uint8_t* chunk)>;
+// Whether PNG chunks, walked by their lengths from the signature on, reach IEND within `size`
+// bytes; no length, however large, brings the walk back to a chunk it has passed.
+bool pngChunksReachIend(std::uint64_t size, const PngChunkReader& chunkAt);
 // Why a picture file stops before its end, found without decoding it: a PNG's chunks are walked by
 // their lengths to IEND, their data skipped; a JPEG's decoding stops where its data stops, and is
 // not looked at here. A path with a problem above is said too; nothing when the file may be whole.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -7,6 +8,7 @@
 #include "platform/image/Image.hpp"
 #include "platform/image/ImageCodec.hpp"
 #include "platform/image/JpegDecoder.hpp"
+#include "tests/support/PngChunk.hpp"
 #include "tests/support/TestSupport.hpp"
 
 using namespace pellix;
@@ -228,6 +230,33 @@ TEST(ImageCodec, APngFileCutBeforeItsEndIsFoundWithoutDecodingIt) {
             EXPECT_NE(problem->find("PNG data ends before its IEND chunk"), std::string::npos) << *problem;
         }
     }
+}
+
+// A chunk whose length is near 4 GiB sends the walk past the file's end, never back to where it
+// was (in 32 bits, 0xFFFFFFF4 + 12 is 0): the walk ends finding no IEND, though one follows right
+// behind the lying chunk, and a start's check of such a file ends. The walk's reads are counted
+// and cut off, so that a walk that would loop fails here rather than running for ever.
+TEST(ImageCodec, AChunkLengthNearFourGibibytesEndsTheWalkOfChunks) {
+    std::vector<std::uint8_t> bytes = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    for (const auto& chunk : {test::pngChunk("IHDR", {0, 0, 0, 4, 0, 0, 0, 3, 8, 2, 0, 0, 0}),
+                              std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xF4, 't', 'E', 'X', 't'},
+                              test::pngChunk("IEND", {})})
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    int reads = 0;
+    const auto chunkAt = [&](std::uint64_t at, std::uint8_t* chunk) {
+        if (++reads > 16 || at + 8 > bytes.size()) return false;
+        std::memcpy(chunk, bytes.data() + at, 8);
+        return true;
+    };
+    EXPECT_FALSE(img::pngChunksReachIend(bytes.size(), chunkAt));
+    ASSERT_EQ(reads, 2) << "the header's chunk, then the lying one";
+
+    test::TempRoot root;
+    const auto file = root.path() / "lying.png";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const auto problem = img::pictureFileEndProblem(file);
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_NE(problem->find("PNG data ends before its IEND chunk"), std::string::npos) << *problem;
 }
 
 TEST(ImageCodec, RealPortraitLoadsUprightAndOpaque) {

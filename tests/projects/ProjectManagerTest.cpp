@@ -1011,6 +1011,13 @@ TEST_F(ProjectManagerTest, OnlyPicturesOfDeletedProjectsGoAtStartAndUnrecordedPr
     }
     ASSERT_EQ(kept.size(), 2u);
     write(ofDeleted);  // what a removal cut short after its row leaves
+    // A name that holds a project picture's name within it names no project picture: such a file
+    // beside a deleted project's pictures stays, and one of a guid that has no original (alone
+    // or beside a real one) makes no project.
+    const std::string deletedGuid = ofDeleted.front().substr(0, 36), lone = "0123ABCD-0000-4000-8000-00000000B0B0";
+    const std::vector<std::string> lookalikes = {deletedGuid + "_original.png.bak", deletedGuid + "_thumb.png~",
+                                                 lone + "_original.png.bak", "copy of " + lone + "_original.png"};
+    write(lookalikes);
     write({unrecorded + "_original.png", unrecorded + "_edited.png"});
     write(others);
     const std::string making = "0123ABCD-0000-4000-8000-00000000BEEF_original.png";
@@ -1022,6 +1029,7 @@ TEST_F(ProjectManagerTest, OnlyPicturesOfDeletedProjectsGoAtStartAndUnrecordedPr
     EXPECT_EQ(present(ofDeleted), std::vector<std::string>{});
     EXPECT_EQ(present(ofDeletedKeptAgain), ofDeletedKeptAgain);
     EXPECT_EQ(present(others), others);
+    EXPECT_EQ(present(lookalikes), lookalikes);
     EXPECT_TRUE(fs::exists(documents / making));
     for (const auto& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
     EXPECT_EQ(guids(listed(*manager)), (std::vector<std::string>{keptGuid, unrecorded}));

@@ -1,5 +1,7 @@
 #include "projects/AllProjectViewController.hpp"
 
+#include <algorithm>
+
 #include "content/MakeupDataManager.hpp"
 #include "foundation/AlertController.hpp"
 #include "foundation/AppStoryboard.hpp"
@@ -312,6 +314,23 @@ void AllProjectViewController::projectCreatedWithImage(const img::ImagePtr& pict
 }
 
 void AllProjectViewController::projectDeleted() { applyMyProjectsRule(); }
+
+void AllProjectViewController::projectsRecovered(const std::vector<std::shared_ptr<Project>>& recovered) {
+    if (auto cells = grid()) {
+        const auto& listed = ProjectManager::shared().projects();
+        std::vector<std::size_t> places;
+        for (const auto& project : recovered)
+            if (const auto at = std::find(listed.begin(), listed.end(), project); at != listed.end())
+                places.push_back(static_cast<std::size_t>(at - listed.begin()));
+        // The grid's items follow the list: each cell goes in where the list holds its project.
+        std::sort(places.begin(), places.end());
+        for (const auto place : places) cells->insertProject(listed[place], nullptr, place);
+    }
+    applyMyProjectsRule();
+    // The launch screen's end says it otherwise.
+    if (videoLaunchScreenVC) return;
+    if (const auto notice = ProjectManager::shared().startNotice()) tell("Your Projects", *notice);
+}
 
 void AllProjectViewController::applyMyProjectsRule() {
     if (!landingCV) return;

@@ -95,6 +95,8 @@ public:
 
     void projectCreatedWithImage(const img::ImagePtr& picture) override;
     void projectDeleted() override;
+    // Their cells join the grid, and once the launch screen is gone the start's notice is said.
+    void projectsRecovered(const std::vector<std::shared_ptr<Project>>& recovered) override;
 
     // The zoom into and out of the editor, around the selected project's cell (shown in sight first).
     TransitioningProperty getToTransitionView() override;

@@ -6,6 +6,7 @@
 #include "platform/core/ApplicationNotifications.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/Paths.hpp"
+#include "platform/support/StoredDate.hpp"
 #include "platform/support/ZVKeyedContext.hpp"
 #include "platform/ui/Application.hpp"
 #include "projects/MakeupProject.hpp"
@@ -32,6 +33,17 @@ std::string damagedStoreNotice(const support::StoreCondition::Damage& damage) {
     else notice += "All " + projectCount(copied) + " recovered. ";
     return notice + "The damaged store was kept as \"" + damage.damagedCopy.string() +
            "\"; the pictures of all its projects stay until you remove it.";
+}
+
+// A stored project as the list holds it: a makeup project or a plain one, by its row's type.
+std::shared_ptr<Project> listedProject(const std::shared_ptr<ProjectDTO>& row) {
+    if (row->projectType() == ProjectTypeMakeup) return std::make_shared<MakeupProject>(row);
+    return std::make_shared<Project>(row);
+}
+
+// None when the row has no date: such a project comes after the dated ones.
+std::optional<support::Date> creationDate(const Project& project) {
+    return project.dto() ? support::dateFromStored(project.dto()->value("creationDate")) : std::nullopt;
 }
 
 core::Result<std::shared_ptr<Project>> newProject(std::uint64_t type) {
@@ -68,9 +80,11 @@ ProjectManager::ProjectManager() {
         }));
     observers_.push_back(center.addObserver(core::applicationDidReceiveMemoryWarningNotification,
                                             [this](const core::Notification&) { receivedMemoryWarning(); }));
-    // An ending app waits for no more than the thumbnail in hand.
-    observers_.push_back(center.addObserver(ui::applicationWillTerminateNotification,
-                                            [this](const core::Notification&) { thumbnails_.stop(); }));
+    // An ending app waits for no more than the thumbnail in hand, and for no check of pictures.
+    observers_.push_back(center.addObserver(ui::applicationWillTerminateNotification, [this](const core::Notification&) {
+        strays_.stop();
+        thumbnails_.stop();
+    }));
 }
 
 core::Result<std::shared_ptr<support::ObjectContext>> ProjectManager::getContext() { return projectStoreContext(); }
@@ -80,21 +94,60 @@ void ProjectManager::settlePictures() {
     if (!context || context.value() == settledStore_.lock()) return;
     settledStore_ = context.value();
     recoveredFromPictures_ = 0;
+    strays_.stop();
     if (context.value()->isReadOnly() || storeNotice()) return;
     // While a damaged store lies kept aside, every picture may be one of its projects: the user
     // decides, by removing the damaged copy, what becomes of them.
     if (!support::ZVKeyedContext::damagedCopiesForKey(kCoreDataModelsKey).empty()) return;
     // Another window of the app may be making a project right now: its pictures land before its row.
     const auto settled = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10);
-    auto recovered = settleStrayPictures(*context.value(), core::Paths::documents(), settled);
-    if (!recovered) {
+    auto found = settleStrayPictures(*context.value(), core::Paths::documents(), settled);
+    if (!found) {
         core::log(core::LogLevel::warning, "ProjectManager:: the project pictures were left as they are: " +
-                                               recovered.error());
+                                               found.error());
         return;
     }
-    if (recovered.value() > 0)
-        core::log("ProjectManager:: " + projectCount(recovered.value()) + " recorded again from their pictures");
-    recoveredFromPictures_ = recovered.value();
+    if (found.value().empty()) return;
+    core::log("ProjectManager:: " + std::to_string(found.value().size()) +
+              " set(s) of pictures without a record are being checked");
+    strays_.check(std::move(found).value(),
+                  [this, store = settledStore_](std::vector<StrayProject> whole) { recordStrays(store, whole); });
+}
+
+void ProjectManager::recordStrays(const std::weak_ptr<support::ObjectContext>& store,
+                                  const std::vector<StrayProject>& whole) {
+    const auto context = store.lock();
+    // The store was closed meanwhile: a later start checks its pictures again.
+    if (!context || context != settledStore_.lock()) return;
+    auto recorded = recordStrayProjects(*context, whole);
+    if (!recorded) {
+        core::log(core::LogLevel::warning, "ProjectManager:: the project pictures were left as they are: " +
+                                               recorded.error());
+        return;
+    }
+    if (recorded.value().empty()) return;
+    core::log("ProjectManager:: " + projectCount(recorded.value().size()) + " recorded again from their pictures");
+    recoveredFromPictures_ = recorded.value().size();
+    ProjectList recovered;
+    if (projects_.empty()) {
+        // A list not read yet is read now, with them.
+        if (!allProjets()) return;
+        for (const auto& project : projects_)
+            if (std::find(recorded.value().begin(), recorded.value().end(), project->dto()) != recorded.value().end())
+                recovered.push_back(project);
+    } else {
+        for (const auto& row : recorded.value()) {
+            const auto project = listedProject(row);
+            const auto created = creationDate(*project);
+            // Newest first, as the store lists them.
+            projects_.insert(std::find_if(projects_.begin(), projects_.end(),
+                                          [&](const auto& listed) { return creationDate(*listed) < created; }),
+                             project);
+            recovered.push_back(project);
+        }
+        makeThumbnails(recovered);
+    }
+    if (auto listener = listener_.lock()) listener->projectsRecovered(recovered);
 }
 
 std::optional<std::string> ProjectManager::storeNotice() {
@@ -130,18 +183,17 @@ core::Result<ProjectManager::ProjectList> ProjectManager::allProjets() {
         *context.value(), {{"creationDate", false}},
         [](support::FetchRequest& request) { request.includesSubentities = true; });
     if (!rows) return core::Error{rows.error()};
-    for (const auto& row : rows.value()) {
-        if (row->projectType() == ProjectTypeMakeup)
-            projects_.push_back(std::make_shared<MakeupProject>(row));
-        else
-            projects_.push_back(std::make_shared<Project>(row));
-    }
+    for (const auto& row : rows.value()) projects_.push_back(listedProject(row));
+    makeThumbnails(projects_);
+    return projects_;
+}
+
+void ProjectManager::makeThumbnails(const ProjectList& projects) {
     std::vector<ThumbnailMaker::Wanted> thumbnails;
-    thumbnails.reserve(projects_.size());
-    for (const auto& project : projects_)
+    thumbnails.reserve(projects.size());
+    for (const auto& project : projects)
         thumbnails.push_back({project->thumbImagePath(), project->thumbnailSourcePath(), project->originalImagePath()});
     thumbnails_.make(std::move(thumbnails));
-    return projects_;
 }
 
 core::Result<std::shared_ptr<Project>> ProjectManager::projectAtIndex(long long index) {

@@ -11,16 +11,20 @@
 #include "platform/image/Image.hpp"
 #include "platform/support/ObjectContext.hpp"
 #include "projects/Project.hpp"
+#include "projects/StrayPictureCheck.hpp"
 #include "projects/ThumbnailMaker.hpp"
 
 namespace pellix {
 
-// Told of projects created (by the router, once the original picture is set) and deleted.
+// Told of projects created (by the router, once the original picture is set), deleted, and
+// recovered from their pictures (once a start's check of them ends).
 class ProjectStateChangeListener {
 public:
     virtual ~ProjectStateChangeListener() = default;
     virtual void projectCreatedWithImage(const img::ImagePtr& picture) = 0;
     virtual void projectDeleted() = 0;
+    // The projects are in the list by now, each where its date puts it.
+    virtual void projectsRecovered(const std::vector<std::shared_ptr<Project>>& recovered) = 0;
 };
 
 // Asked to write the pictures it edits before the app goes to the background. A failure stops
@@ -42,9 +46,10 @@ public:
     static ProjectManager& shared();
     // Observes the background, memory-warning and termination notifications while it lives.
     // Picture files left half-written by an earlier run are removed; pictures of deleted projects
-    // go and projects found only as pictures are recorded again (`settleStrayPictures`), unless a
-    // damaged store lies kept aside. The same is done for a store opened afresh later, before it
-    // is listed.
+    // go, and projects found only as pictures are checked off the main thread and then recorded
+    // again (`settleStrayPictures`, `StrayPictureCheck`): they join the list and the listener is
+    // told. Nothing of this is done while a damaged store lies kept aside. The same is done for a
+    // store opened afresh later, before it is listed; a termination stops the check.
     ProjectManager();
     ProjectManager(const ProjectManager&) = delete;
     ProjectManager& operator=(const ProjectManager&) = delete;
@@ -55,7 +60,8 @@ public:
     // saved, or that the store cannot be opened at all, and where.
     static std::optional<std::string> storeNotice();
     // What to tell the user once as the projects are first shown: the store's notice, or else how
-    // many projects the opening of the store recorded again from their pictures.
+    // many projects the opening of the store recorded again from their pictures (none while they
+    // are being checked).
     std::optional<std::string> startNotice() const;
     // `minimumFreeSpaceToSave` on the volume of the user's Documents folder.
     static bool spaceAvailableToSaveProject();
@@ -112,6 +118,11 @@ private:
     // aside: the pictures of a store that was moved aside as damaged belong to its kept copy.
     // Once for each store opened.
     void settlePictures();
+    // The checked projects' rows, unless the store checked was closed meanwhile; they join the
+    // list (when it was read) and the listener is told.
+    void recordStrays(const std::weak_ptr<support::ObjectContext>& store, const std::vector<StrayProject>& whole);
+    // The thumbnails those projects lack, made off the main thread.
+    void makeThumbnails(const ProjectList& projects);
 
     ProjectList projects_;
     std::weak_ptr<Project> activeProject_;
@@ -121,6 +132,7 @@ private:
     std::weak_ptr<support::ObjectContext> settledStore_;
     std::size_t recoveredFromPictures_ = 0;
     ThumbnailMaker thumbnails_;
+    StrayPictureCheck strays_;
 };
 
 }  // namespace pellix

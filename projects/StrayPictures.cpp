@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/core/Console.hpp"
-#include "platform/core/Parallel.hpp"
 #include "platform/support/StoredDate.hpp"
 #include "projects/Project.hpp"
 #include "projects/ProjectPictureName.hpp"
@@ -62,11 +61,11 @@ core::Result<std::vector<std::shared_ptr<Row>>> allRows(support::ObjectContext& 
 }
 
 // The row of a project found only as pictures, created when its original was written; the row joins `made`.
-core::Result<bool> recordAgain(support::ObjectContext& context, const std::string& guid, const PictureSet& set,
+core::Result<bool> recordAgain(support::ObjectContext& context, const StrayProject& project,
                                std::vector<std::shared_ptr<support::ZVCoreObject>>& made) {
-    const auto created = std::chrono::file_clock::to_sys(set.originalWritten);
+    const auto created = std::chrono::file_clock::to_sys(project.originalWritten);
     auto row = support::ZVCoreObject::insertIntoContext<MakeupDTO>(
-        context, {{"guid", guid},
+        context, {{"guid", project.guid},
                   {"creationDate", support::storedDate(std::chrono::time_point_cast<support::Date::duration>(created))},
                   {"projectType", ProjectTypeMakeup}});
     if (!row) return core::Error{row.error()};
@@ -74,22 +73,10 @@ core::Result<bool> recordAgain(support::ObjectContext& context, const std::strin
     return true;
 }
 
-// Whether the set's original is a picture that decodes whole: it is read as its thumbnail will be,
-// at that size, so that memory follows the thumbnail whatever the file's header states, and
-// nothing that is no regular file is opened for more than a look. A file cut short or damaged
-// would make a project that cannot be opened. Called on several threads at once.
-bool originalReads(const std::string& guid, const PictureSet& set) {
-    const auto whole = core::resultCatching([&] { return ThumbnailMaker::thumbnailOf(set.files.at("original")); });
-    if (!whole)
-        core::log(core::LogLevel::warning, "StrayPictures:: " + guid +
-                                               " is not recorded again, and its files are left as they are: " +
-                                               whole.error());
-    return whole.ok();
-}
 }  // namespace
 
-core::Result<std::size_t> settleStrayPictures(support::ObjectContext& context, const fs::path& folder,
-                                              fs::file_time_type settledBefore) {
+core::Result<std::vector<StrayProject>> settleStrayPictures(support::ObjectContext& context, const fs::path& folder,
+                                                            fs::file_time_type settledBefore) {
     auto rows = allRows<ProjectDTO>(context);
     if (!rows) return core::Error{rows.error()};
     auto removed = allRows<RemovedProjectDTO>(context);
@@ -114,35 +101,52 @@ core::Result<std::size_t> settleStrayPictures(support::ObjectContext& context, c
             changed.push_back(deletion);
         }
     }
-
-    std::vector<std::pair<std::string, const PictureSet*>> unrecorded;
-    for (const auto& [guid, set] : pictures)
-        if (!stored.contains(guid) && set.files.contains("original") && set.newest <= settledBefore)
-            unrecorded.emplace_back(guid, &set);
-    // Each original is decoded whole, which takes as long as the picture is large: across the
-    // cores, so that a store lost beside many projects keeps the start waiting no longer than it must.
-    std::vector<char> whole(unrecorded.size());
-    core::parallelFor(0, static_cast<int>(unrecorded.size()), 1, [&](int first, int last) {
-        for (int n = first; n < last; ++n) {
-            const auto& [guid, set] = unrecorded[std::size_t(n)];
-            whole[std::size_t(n)] = originalReads(guid, *set);
-        }
-    });
-    std::size_t recovered = 0;
-    for (std::size_t n = 0; n < unrecorded.size(); ++n) {
-        if (!whole[n]) continue;
-        const auto& [guid, set] = unrecorded[n];
-        if (auto recorded = recordAgain(context, guid, *set, changed); !recorded) {
-            context.rollback(changed);
-            return core::Error{recorded.error()};
-        }
-        ++recovered;
-    }
     if (auto saved = saveProjectStore(context); !saved) {
         context.rollback(changed);
         return core::Error{saved.error()};
     }
-    return recovered;
+
+    std::vector<StrayProject> unrecorded;
+    for (const auto& [guid, set] : pictures) {
+        const auto original = set.files.find("original");
+        if (stored.contains(guid) || original == set.files.end() || set.newest > settledBefore) continue;
+        unrecorded.push_back({guid, original->second, set.originalWritten});
+    }
+    return unrecorded;
+}
+
+// A file cut short or damaged would make a project that cannot be opened.
+bool checkStrayProject(const StrayProject& project) {
+    const auto whole = core::resultCatching([&] { return ThumbnailMaker::thumbnailOf(project.original); });
+    if (!whole)
+        core::log(core::LogLevel::warning, "StrayPictures:: " + project.guid +
+                                               " is not recorded again, and its files are left as they are: " +
+                                               whole.error());
+    return whole.ok();
+}
+
+core::Result<std::vector<std::shared_ptr<ProjectDTO>>> recordStrayProjects(support::ObjectContext& context,
+                                                                         const std::vector<StrayProject>& checked) {
+    auto rows = allRows<ProjectDTO>(context);
+    if (!rows) return core::Error{rows.error()};
+    std::set<std::string> stored;
+    for (const auto& row : rows.value()) stored.insert(row->guid());
+    std::vector<std::shared_ptr<support::ZVCoreObject>> made;
+    for (const auto& project : checked) {
+        if (stored.contains(project.guid)) continue;
+        if (auto recorded = recordAgain(context, project, made); !recorded) {
+            context.rollback(made);
+            return core::Error{recorded.error()};
+        }
+    }
+    if (made.empty()) return std::vector<std::shared_ptr<ProjectDTO>>{};
+    if (auto saved = saveProjectStore(context); !saved) {
+        context.rollback(made);
+        return core::Error{saved.error()};
+    }
+    std::vector<std::shared_ptr<ProjectDTO>> recorded;
+    for (const auto& row : made) recorded.push_back(std::static_pointer_cast<ProjectDTO>(row));
+    return recorded;
 }
 
 }  // namespace pellix

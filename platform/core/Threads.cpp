@@ -1,5 +1,8 @@
 #include "platform/core/Threads.hpp"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <system_error>
@@ -16,6 +19,12 @@ Result<std::thread> startThread(std::function<void()> body) {
     } catch (const std::system_error& e) {
         return Error{std::string("cannot start a thread: ") + e.code().message()};
     }
+}
+
+void lowerThisThreadsPriority() {
+    // On Linux a thread has a nice value of its own. A system that refuses leaves it as it was:
+    // the work is only done later than it could be.
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
 }
 
 void refuseThreadStarts(bool refused) { startsRefused.store(refused, std::memory_order_relaxed); }

@@ -16,6 +16,10 @@ namespace pellix::core {
 // of threads), an error that says so in its words.
 Result<std::thread> startThread(std::function<void()> body);
 
+// Makes the calling thread's work background work: when the CPUs are busy, the threads of normal
+// priority (the window's drawing among them) go first. For a thread of its own; it stays so.
+void lowerThisThreadsPriority();
+
 // For tests: while set, every start is refused as the system refuses one when it runs out.
 void refuseThreadStarts(bool refused);
 

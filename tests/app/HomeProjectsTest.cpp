@@ -19,12 +19,15 @@
 #include "projects/MakeupProject.hpp"
 #include "projects/ProjectType.hpp"
 #include "projects/ProjectViewCell.hpp"
+#include "projects/StrayPictureCheck.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/core/Uuid.hpp"
+#include "platform/image/ImageCodec.hpp"
 #include "projects/ThumbnailMaker.hpp"
 #include "tests/editor/EditorTestSupport.hpp"
 #include "tests/platform/host/VirtualDisplay.hpp"
 #include "tests/support/HeldQueue.hpp"
+#include "tests/support/PngChunk.hpp"
 #include "tests/support/Processes.hpp"
 #include "tests/support/ReadOnlyFolder.hpp"
 
@@ -87,6 +90,9 @@ protected:
         launch();
         // A later launch may open on an interstitial: the user closes it.
         if (auto ad = interstitialOnScreen()) ad->closeButton()->sendActions(ui::controlTouchUpInside);
+        settle();
+        // The projects found only as pictures come once their check ends.
+        test::settleStrayPictureChecks();
         settle();
     }
 
@@ -522,6 +528,8 @@ TEST_F(HomeProjects, RecoveredProjectsShowBeforeTheirThumbnailsAreMade) {
     ProjectManager::shared().setProjects({});
     test::HeldQueue thumbnailsWait(core::DispatchQueue::named(ThumbnailMaker::queueLabel));
     launch();
+    test::settleStrayPictureChecks();
+    settle();
     ASSERT_NO_FATAL_FAILURE(answerRecoveryAlert("10 projects were found without a record"));
     host->renderFrame();
     EXPECT_EQ(thumbnails(), 0u) << "the first frame waits for no thumbnail";
@@ -547,6 +555,47 @@ TEST_F(HomeProjects, RecoveredProjectsShowBeforeTheirThumbnailsAreMade) {
         EXPECT_EQ(test::pixelSize(thumbnail), cv::Size(int(std::ceil(60 * scale)), int(std::ceil(40 * scale)))) << i;
         EXPECT_TRUE(sameColour(test::middlePixel(thumbnail), colours[i])) << i;
     }
+}
+
+// The start's check of the pictures without a record waits for no one: the home screen shows with
+// the stored projects, and answers, while it goes on; once it ends, the projects found join the
+// grid where their dates put them and an alert says how many.
+TEST_F(HomeProjects, TheHomeScreenShowsWhileThePicturesWithoutARecordAreChecked) {
+    auto [guids, pictures] = storeThreeProjects();
+    const auto documents = core::Paths::documents();
+    std::vector<std::string> found;  // newest first, all older than the stored projects
+    for (int n = 0; n < 2; ++n) {
+        const std::string guid = core::makeUuidString();
+        const auto original = documents / (guid + "_original.png");
+        ASSERT_TRUE(test::solidPicture(240, 160, {20.0 + 100 * n, 100, 200})->writePNG(original));
+        fs::last_write_time(original, fs::file_time_type::clock::now() - std::chrono::hours(1) + std::chrono::seconds(n));
+        found.insert(found.begin(), guid);
+    }
+    test::settlePictureWrites();
+    test::reopenStore();
+    ProjectManager::shared().setProjects({});
+    test::HeldQueue check(core::DispatchQueue::named(StrayPictureCheck::queueLabel));
+    launch();
+    if (auto ad = interstitialOnScreen()) ad->closeButton()->sendActions(ui::controlTouchUpInside);
+    settle();
+    EXPECT_FALSE(presentedOnHome<ui::AlertController>()) << "nothing is said while the check goes on";
+    EXPECT_EQ(gridGuids(), guids);
+    ASSERT_TRUE(host->writePNG(test::outputPath("home-while-pictures-are-checked.png")));
+    host->tap(test::centreInWindow(home()->btnStartNew()));
+    settle();
+    auto sheet = presentedOnHome<ui::AlertController>();
+    ASSERT_TRUE(sheet) << "the Start New button answers";
+    sheet->tapAction(sheet->actions().size() - 1);  // "Cancel"
+    settle();
+
+    check.release();
+    test::settleStrayPictureChecks();
+    settle();
+    ASSERT_NO_FATAL_FAILURE(answerRecoveryAlert("2 projects were found without a record"));
+    guids.insert(guids.end(), found.begin(), found.end());
+    EXPECT_EQ(gridGuids(), guids);
+    showGrid();
+    ASSERT_TRUE(host->writePNG(test::outputPath("home-after-pictures-were-checked.png")));
 }
 
 // Files named like a project's original that hold no whole picture (a JPEG cut short, a PNG header
@@ -808,19 +857,53 @@ std::vector<std::string> storedGuids(const fs::path& store) {
     return guids;
 }
 
-// The program started over a store folder where a file named like a project's original states a
-// picture of 20000 x 20000 pixels and holds none, with 4 GB of address space (a desktop's `ulimit
-// -v`): it makes no project of that file and leaves it as it is, recovers the picture beside it and
-// makes its thumbnail, and ends with status 0 on SIGTERM.
-TEST(HomeProgram, AHugeHeaderUnderAnOriginalsNameNeitherEndsTheAppNorBecomesAProject) {
+// The program started as a user of its own (`ownFoldersEnvironment`) over a store folder the test
+// fills, with 4 GB of address space (a desktop's `ulimit -v`).
+class HomeProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
+        GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
 #endif
+        if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
+        fs::create_directories(documents);
+    }
+    // The program's id, once it runs with these variables besides those of its own folders.
+    core::Result<pid_t> start(const std::vector<std::string>& variables = {}) {
+        auto environment = test::ownFoldersEnvironment(user);
+        environment.insert(environment.end(), variables.begin(), variables.end());
+        return test::startProgram({PELLIX_APP_PROGRAM}, environment, root.path() / "printed.txt", saidFile,
+                                  rlim_t{4} << 30);
+    }
+    // Steps until the program ends or the condition holds; false when it ended.
+    bool runsUntil(pid_t pid, const std::function<bool()>& done) {
+        bool ended = false;
+        core::RunLoop::runUntil(
+            [&] {
+                ended = ::waitpid(pid, &status, WNOHANG) == pid;
+                return ended || done();
+            },
+            120);
+        return !ended;
+    }
+    // Ends the program with SIGTERM, unless it ended, and waits for it.
+    void end(pid_t pid, bool ended = false) {
+        if (ended) return;
+        ::kill(pid, SIGTERM);
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    }
+    std::string said() const { return core::readTextFile(saidFile).value_or(""); }
+
     host::test::VirtualDisplay display;
-    if (!display.available()) GTEST_SKIP() << "skipped: " << display.reason();
     test::TempRoot root;
-    const fs::path user = root.path() / "program", documents = user / "data" / "pellix", said = root.path() / "said.txt";
-    fs::create_directories(documents);
+    const fs::path user = root.path() / "program", documents = user / "data" / "pellix", saidFile = root.path() / "said.txt";
+    int status = 0;
+};
+
+// A store folder where a file named like a project's original states a picture of 20000 x 20000
+// pixels and holds none: the program makes no project of that file and leaves it as it is,
+// recovers the picture beside it and makes its thumbnail, and ends with status 0 on SIGTERM.
+TEST_F(HomeProgram, AHugeHeaderUnderAnOriginalsNameNeitherEndsTheAppNorBecomesAProject) {
     const std::string huge = "0123ABCD-0000-4000-8000-000000000001", real = "0123ABCD-0000-4000-8000-000000000002";
     const fs::path header = documents / (huge + "_original.png"), thumbnail = documents / (real + "_thumb.png");
     test::writeBytes(header, test::pngClaiming(20000, 20000));
@@ -828,29 +911,44 @@ TEST(HomeProgram, AHugeHeaderUnderAnOriginalsNameNeitherEndsTheAppNorBecomesAPro
     // Left by earlier runs, the header the newer: as a project its thumbnail would be made first.
     fs::last_write_time(header, fs::file_time_type::clock::now() - std::chrono::hours(1));
     fs::last_write_time(documents / (real + "_original.png"), fs::file_time_type::clock::now() - std::chrono::hours(2));
-    const std::vector<std::string> environment = test::ownFoldersEnvironment(user);
-    const auto started = test::startProgram({PELLIX_APP_PROGRAM}, environment, root.path() / "printed.txt", said,
-                                            rlim_t{4} << 30);
+    const auto started = start();
     ASSERT_TRUE(started) << started.error();
-    const pid_t pid = *started;
-    int status = 0;
-    bool ended = false;
-    core::RunLoop::runUntil(
-        [&] {
-            ended = ::waitpid(pid, &status, WNOHANG) == pid;
-            return ended || fs::exists(thumbnail);
-        },
-        120);
-    if (!ended) {
-        ::kill(pid, SIGTERM);
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    }
-    const std::string text = core::readTextFile(said).value_or("");
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << text;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
-    EXPECT_TRUE(fs::exists(thumbnail)) << text;
+    const bool running = runsUntil(*started, [&] { return fs::exists(thumbnail); });
+    ASSERT_NO_FATAL_FAILURE(end(*started, !running));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << said();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said();
+    EXPECT_TRUE(fs::exists(thumbnail)) << said();
     EXPECT_EQ(test::bytesOf(header), test::pngClaiming(20000, 20000));
     EXPECT_EQ(storedGuids(documents / "CoreDataModels.sqlite"), std::vector<std::string>{real});
+}
+
+// A store folder holding eight whole pictures of 20000 x 20000 pixels (1.6 GB each decoded) named
+// like originals without a record, beside a real one: the program checks them off the main thread,
+// and SIGTERM during the check ends it at once with status 0 and every file there as it was.
+TEST_F(HomeProgram, AnEndDuringTheCheckOfLargePicturesEndsTheAppAndLosesNoFile) {
+    const auto huge = test::flatPng(20000, 20000, 200, 120, 40);
+    std::vector<fs::path> originals;
+    for (int n = 0; n < 9; ++n)
+        originals.push_back(documents / ("0123ABCD-0000-4000-8000-00000000000" + std::to_string(n) + "_original.png"));
+    for (int n = 0; n < 8; ++n) test::writeBytes(originals[std::size_t(n)], huge);
+    ASSERT_TRUE(test::solidPicture(300, 200, {40, 80, 120})->writePNG(originals.back()));
+    for (const auto& file : originals) fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto started = start({"PELLIX_LOG=debug"});
+    ASSERT_TRUE(started) << started.error();
+    ASSERT_TRUE(runsUntil(*started, [&] { return said().find("without a record are being checked") != std::string::npos; }))
+        << said();
+    ASSERT_NO_FATAL_FAILURE(end(*started));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << said();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said();
+    for (const auto& file : originals) {
+        SCOPED_TRACE(file.filename().string());
+        const auto stated = img::readPictureDimensions(file);
+        ASSERT_TRUE(stated.ok()) << stated.error();
+        EXPECT_FALSE(img::pictureFileEndProblem(file).has_value());
+        if (stated->width > 2048) {
+            EXPECT_EQ(test::bytesOf(file), huge);
+        }
+    }
 }
 #endif
 

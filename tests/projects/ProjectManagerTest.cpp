@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -19,13 +20,16 @@
 #include "platform/core/Files.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/core/Uuid.hpp"
+#include "platform/ui/Application.hpp"
 #include "platform/support/StoredDate.hpp"
 #include "projects/MakeupProject.hpp"
 #include "projects/ProjectManager.hpp"
 #include "projects/ProjectType.hpp"
 #include "projects/StorageSpace.hpp"
+#include "projects/StrayPictureCheck.hpp"
 #include "projects/StrayPictures.hpp"
 #include "tests/projects/ProjectTestSupport.hpp"
+#include "tests/support/HeldQueue.hpp"
 #include "tests/support/FileSizeLimit.hpp"
 #include "tests/support/HeldStore.hpp"
 #include "tests/support/ReadOnlyFolder.hpp"
@@ -80,10 +84,25 @@ protected:
         EXPECT_TRUE(list.ok()) << list.error();
         return list.ok() ? list.value() : ProjectManager::ProjectList{};
     }
-    // A fresh manager over the store as a new run would find it.
+    // A fresh manager over the store as a new run would find it, once its check of the pictures
+    // without a record has ended.
     static std::unique_ptr<ProjectManager> reopened() {
         test::reopenStore();
-        return std::make_unique<ProjectManager>();
+        auto manager = std::make_unique<ProjectManager>();
+        test::settleStrayPictureChecks();
+        return manager;
+    }
+    // The steps of a start's settling of pictures one after the other: how many projects were
+    // recorded again.
+    static core::Result<std::size_t> settleAllStrayPictures(fs::file_time_type settledBefore) {
+        auto found = settleStrayPictures(*store(), core::Paths::documents(), settledBefore);
+        if (!found) return core::Error{found.error()};
+        std::vector<StrayProject> passed;
+        for (const auto& project : found.value())
+            if (checkStrayProject(project)) passed.push_back(project);
+        auto recorded = recordStrayProjects(*store(), passed);
+        if (!recorded) return core::Error{recorded.error()};
+        return recorded.value().size();
     }
     static std::shared_ptr<support::ObjectContext> store() { return ProjectManager::getContext().value(); }
     // Two projects, each with an edit saved, as a landing's tests find them.
@@ -108,8 +127,12 @@ class RecordingListener : public ProjectStateChangeListener {
 public:
     void projectCreatedWithImage(const img::ImagePtr&) override { ++created; }
     void projectDeleted() override { ++deleted; }
+    void projectsRecovered(const std::vector<std::shared_ptr<Project>>& projects) override {
+        recovered.push_back(projects);
+    }
     int created = 0;
     int deleted = 0;
+    std::vector<ProjectManager::ProjectList> recovered;  // each time told
 };
 
 TEST_F(ProjectManagerTest, CreatesListsNewestFirstAndReopens) {
@@ -309,7 +332,7 @@ TEST_F(ProjectManagerTest, AFailedSaveTakesBackOnlyWhatItChanged) {
              const auto picture = test::solidPicture(8, 8, {1, 2, 3});
              EXPECT_TRUE(PictureFileWriter::shared().writeNow(picture, {}, stray, "test").ok());
              const auto later = fs::file_time_type::clock::now() + std::chrono::hours(1);
-             const auto settled = settleStrayPictures(*store(), core::Paths::documents(), later);
+             const auto settled = settleAllStrayPictures(later);
              if (!settled) return core::Error{settled.error()};
              return true;
          }},
@@ -1100,7 +1123,7 @@ TEST_F(ProjectManagerTest, JunkNamedLikeAnOriginalMakesNoProjectAndIsLeftAsItIs)
 
     core::ConsoleCapture console;
     // Everything there counts as settled, whatever times a link or a device carries.
-    const auto recovered = settleStrayPictures(*store(), documents, fs::file_time_type::clock::now());
+    const auto recovered = settleAllStrayPictures(fs::file_time_type::clock::now());
     ASSERT_TRUE(recovered.ok()) << recovered.error();
     EXPECT_EQ(recovered.value(), 1u);
     n = 0;
@@ -1128,6 +1151,60 @@ TEST_F(ProjectManagerTest, ARecoveredProjectIsDatedByItsOriginal) {
     auto manager = reopened();
     EXPECT_EQ(guids(listed(*manager)), (std::vector<std::string>{b, a}));
     manager.reset();
+    test::reopenStore();
+}
+
+// The start checks the pictures without a record off the main thread: while the check goes on the
+// list is read without them and a new project is made, nothing is said, and the app's end leaves
+// them as they are (the next start checks again). Once a check ends, they join the list where
+// their dates put them, with thumbnails made, the listener is told, and the notice says how many.
+TEST_F(ProjectManagerTest, PicturesWithoutARecordAreCheckedWhileTheAppGoesOn) {
+    const auto documents = core::Paths::documents();
+    std::string stored;
+    {
+        ProjectManager first;
+        stored = createWithPicture(first)->dto()->guid();
+    }
+    const std::string older = "0123ABCD-0000-4000-8000-0000000000A1", newer = "0123ABCD-0000-4000-8000-0000000000A2";
+    test::leavePicture(documents / (older + "_original.png"), std::chrono::hours(3));
+    test::leavePicture(documents / (newer + "_original.png"), std::chrono::hours(2));
+    const auto left = test::bytesOf(documents / (older + "_original.png"));
+    {
+        test::HeldQueue check(core::DispatchQueue::named(StrayPictureCheck::queueLabel));
+        test::reopenStore();
+        ProjectManager ending;
+        EXPECT_EQ(guids(listed(ending)), std::vector<std::string>{stored});
+        core::NotificationCenter::defaultCenter().post(ui::applicationWillTerminateNotification);
+        check.release();
+        test::settleStrayPictureChecks();
+        EXPECT_EQ(guids(listed(ending)), std::vector<std::string>{stored});
+        EXPECT_EQ(ending.startNotice(), std::nullopt);
+    }
+    for (const auto& guid : {older, newer}) EXPECT_EQ(test::bytesOf(documents / (guid + "_original.png")), left);
+
+    test::HeldQueue check(core::DispatchQueue::named(StrayPictureCheck::queueLabel));
+    test::reopenStore();
+    ProjectManager manager;
+    const auto listener = std::make_shared<RecordingListener>();
+    manager.setProjectStateChangeListener(listener);
+    EXPECT_EQ(guids(listed(manager)), std::vector<std::string>{stored});
+    const auto made = createWithPicture(manager)->dto()->guid();
+    EXPECT_EQ(manager.startNotice(), std::nullopt) << "nothing is said while the check goes on";
+    EXPECT_TRUE(listener->recovered.empty());
+
+    check.release();
+    test::settleStrayPictureChecks();
+    EXPECT_EQ(guids(manager.projects()), (std::vector<std::string>{made, stored, newer, older}));
+    ASSERT_EQ(listener->recovered.size(), 1u);
+    auto told = guids(listener->recovered.front());
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, (std::vector<std::string>{older, newer}));
+    const auto notice = manager.startNotice();
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_NE(notice->find("2 projects were found without a record"), std::string::npos) << *notice;
+    settlePictureWrites();
+    for (const auto& guid : {older, newer}) EXPECT_TRUE(fs::exists(documents / (guid + "_thumb.png"))) << guid;
+    EXPECT_EQ(guids(listed(*reopened())), (std::vector<std::string>{made, stored, newer, older}));
     test::reopenStore();
 }
 

@@ -24,6 +24,7 @@
 #include "projects/PictureFileWriter.hpp"
 #include "projects/ProjectStore.hpp"
 #include "projects/StorageSpace.hpp"
+#include "projects/StrayPictureCheck.hpp"
 #include "projects/ThumbnailMaker.hpp"
 #include "tests/support/PngChunk.hpp"
 #include "tests/support/TestSupport.hpp"
@@ -56,6 +57,13 @@ inline cv::Vec4b middlePixel(const std::filesystem::path& file) {
 // Lets the pictures a project grid reads off the main thread come to their cells.
 inline void settleGridPictures() {
     core::DispatchQueue::global().sync([] {});
+    core::RunLoop::runUntilIdle();
+}
+
+// Lets a start's check of the pictures without a record end, and the projects that pass it be
+// recorded.
+inline void settleStrayPictureChecks() {
+    core::DispatchQueue::named(StrayPictureCheck::queueLabel).sync([] {});
     core::RunLoop::runUntilIdle();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/core/Files.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/core/Uuid.hpp"
+#include "platform/image/PictureFitting.hpp"
 #include "platform/support/StoredDate.hpp"
 #include "platform/ui/Screen.hpp"
 #include "projects/ProjectStore.hpp"
@@ -182,7 +183,9 @@ img::ImagePtr Project::cachedOrLoaded(img::ImagePtr& cache, const fs::path& path
         }
         ::close(*own);
     }
-    auto loaded = img::Image::load(path);
+    // No picture a project keeps is larger than a picked photo: one found larger in its file (put
+    // there from outside) is read fitted to that, so that memory follows that size.
+    auto loaded = img::loadFitting(path, img::kPickedPictureLongestSide);
     if (!loaded) {
         core::log("Project:: " + std::string(what) + " picture unavailable: " + loaded.error());
         return nullptr;

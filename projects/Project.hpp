@@ -57,8 +57,9 @@ public:
     // What a missing thumbnail shows when it reads (else the original): the project picture.
     virtual std::filesystem::path thumbnailSourcePath() const { return projectImagePath(); }
 
-    // The cached picture, or the one read from its file; null (said on the console) when the file
-    // is missing or unreadable, and tried again on the next call.
+    // The cached picture, or the one read from its file, never larger than a picked photo (a file
+    // that states more is read fitted to that); null (said on the console) when the file is missing
+    // or unreadable, and tried again on the next call.
     img::ImagePtr originalImage() { return cachedOrLoaded(originalImage_, originalImagePath(), "original"); }
     img::ImagePtr thumbImage() { return cachedOrLoaded(thumbImage_, thumbImagePath(), "thumbnail"); }
     img::ImagePtr projectImage() { return cachedOrLoaded(projectImage_, projectImagePath(), "project"); }

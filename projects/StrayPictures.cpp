@@ -1,18 +1,21 @@
 #include "projects/StrayPictures.hpp"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/core/Console.hpp"
+#include "platform/image/ImageCodec.hpp"
+#include "platform/image/PictureFitting.hpp"
 #include "platform/support/StoredDate.hpp"
+#include "projects/PictureFileWriter.hpp"
 #include "projects/Project.hpp"
 #include "projects/ProjectPictureName.hpp"
 #include "projects/ProjectStore.hpp"
 #include "projects/ProjectType.hpp"
 #include "projects/StoredEntities.hpp"
-#include "projects/ThumbnailMaker.hpp"
 
 namespace pellix {
 
@@ -73,6 +76,31 @@ core::Result<bool> recordAgain(support::ObjectContext& context, const StrayProje
     return true;
 }
 
+// A project keeps no picture larger than a picked photo: the picker fits every photo into this side.
+constexpr double kKeptSide = img::kPickedPictureLongestSide;
+
+bool largerThanKept(const img::PictureDimensions& stated) {
+    return double(std::max(stated.width, stated.height)) > kKeptSide;
+}
+
+// A picture file fitted into what a project keeps, read reduced as it is decoded; an error when it
+// does not decode whole. A file cut short is found before any of its pixels is decoded. The JPEG
+// decoder may take of its own as much as a PNG's block sums may: sixteen bytes for each of at most
+// twice the side squared.
+core::Result<img::ImagePtr> readFitted(const fs::path& file) {
+    if (const auto cut = img::pictureFileEndProblem(file)) return core::Error{*cut};
+    return img::loadFittingWithin(file, kKeptSide, static_cast<std::size_t>(64 * kKeptSide * kKeptSide));
+}
+
+// The picture, read fitted, in place of a file that states a larger size, written as every project
+// picture is: whole or not at all.
+core::Result<bool> keepFitted(const fs::path& file, const img::ImagePtr& fitted) {
+    auto kept = PictureFileWriter::shared().writeNow(fitted, {}, file, "StrayPictures::keepFitted");
+    if (kept && kept.value())
+        core::log("StrayPictures:: " + file.string() + " was larger than a project keeps: it is kept fitted to that");
+    return kept;
+}
+
 }  // namespace
 
 core::Result<std::vector<StrayProject>> settleStrayPictures(support::ObjectContext& context, const fs::path& folder,
@@ -110,19 +138,40 @@ core::Result<std::vector<StrayProject>> settleStrayPictures(support::ObjectConte
     for (const auto& [guid, set] : pictures) {
         const auto original = set.files.find("original");
         if (stored.contains(guid) || original == set.files.end() || set.newest > settledBefore) continue;
-        unrecorded.push_back({guid, original->second, set.originalWritten});
+        const auto edited = set.files.find("edited");
+        unrecorded.push_back({guid, original->second, edited == set.files.end() ? fs::path() : edited->second,
+                              set.originalWritten});
     }
     return unrecorded;
 }
 
 // A file cut short or damaged would make a project that cannot be opened.
 bool checkStrayProject(const StrayProject& project) {
-    const auto whole = core::resultCatching([&] { return ThumbnailMaker::thumbnailOf(project.original); });
-    if (!whole)
-        core::log(core::LogLevel::warning, "StrayPictures:: " + project.guid +
-                                               " is not recorded again, and its files are left as they are: " +
-                                               whole.error());
-    return whole.ok();
+    const auto said = [&](const std::string& what) {
+        core::log(core::LogLevel::warning, "StrayPictures:: " + project.guid + what);
+    };
+    const auto original = core::resultCatching([&]() -> core::Result<bool> {
+        const auto stated = img::readPictureDimensions(project.original);
+        if (!stated) return core::Error{stated.error()};
+        auto fitted = readFitted(project.original);
+        if (!fitted) return core::Error{fitted.error()};
+        if (largerThanKept(stated.value())) return keepFitted(project.original, fitted.value());
+        return true;
+    });
+    if (!original) {
+        said(" is not recorded again, and its files are left as they are: " + original.error());
+        return false;
+    }
+    if (project.edited.empty()) return true;
+    const auto edited = core::resultCatching([&]() -> core::Result<bool> {
+        const auto stated = img::readPictureDimensions(project.edited);
+        if (!stated || !largerThanKept(stated.value())) return false;
+        auto fitted = readFitted(project.edited);
+        if (!fitted) return core::Error{fitted.error()};
+        return keepFitted(project.edited, fitted.value());
+    });
+    if (!edited) said("'s edit is left as it is: " + edited.error());
+    return true;
 }
 
 core::Result<std::vector<std::shared_ptr<ProjectDTO>>> recordStrayProjects(support::ObjectContext& context,

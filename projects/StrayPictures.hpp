@@ -15,6 +15,7 @@ namespace pellix {
 struct StrayProject {
     std::string guid;
     std::filesystem::path original;
+    std::filesystem::path edited;  // empty when it has none
     std::filesystem::file_time_type originalWritten;
 };
 
@@ -29,10 +30,12 @@ core::Result<std::vector<StrayProject>> settleStrayPictures(support::ObjectConte
                                                             const std::filesystem::path& folder,
                                                             std::filesystem::file_time_type settledBefore);
 
-// Whether the project's original decodes whole (it is read as its thumbnail will be, at that size,
-// so that memory follows the thumbnail whatever the file's header states); when it does not, that
-// is said on the console and its files are left as they are. Reads the project's files alone:
-// from any thread, several at once.
+// Whether the project's original decodes whole (it is read as a picked photo is, fitted into its
+// longest side, so that memory follows that size whatever the file's header states); when it does
+// not, that is said on the console and its files are left as they are. An original or edit larger
+// than a picked photo is kept in its file fitted to that size, written whole or not at all, so
+// that opening the project costs what opening a picked photo's does; an edit that cannot be read
+// so is said and left. Reads and writes the project's files alone: from any thread, several at once.
 bool checkStrayProject(const StrayProject& project);
 
 // A row for each checked project that still has none (another window may have kept it meanwhile):

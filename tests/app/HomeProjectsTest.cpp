@@ -924,7 +924,8 @@ TEST_F(HomeProgram, AHugeHeaderUnderAnOriginalsNameNeitherEndsTheAppNorBecomesAP
 
 // A store folder holding eight whole pictures of 20000 x 20000 pixels (1.6 GB each decoded) named
 // like originals without a record, beside a real one: the program checks them off the main thread,
-// and SIGTERM during the check ends it at once with status 0 and every file there as it was.
+// and SIGTERM during the check ends it at once with status 0, every file there and whole (an
+// original as it was, or fitted to a picked photo's size), and nothing recorded unchecked.
 TEST_F(HomeProgram, AnEndDuringTheCheckOfLargePicturesEndsTheAppAndLosesNoFile) {
     const auto huge = test::flatPng(20000, 20000, 200, 120, 40);
     std::vector<fs::path> originals;
@@ -948,6 +949,10 @@ TEST_F(HomeProgram, AnEndDuringTheCheckOfLargePicturesEndsTheAppAndLosesNoFile) 
         if (stated->width > 2048) {
             EXPECT_EQ(test::bytesOf(file), huge);
         }
+    }
+    for (const auto& guid : storedGuids(documents / "CoreDataModels.sqlite")) {
+        const auto stated = img::readPictureDimensions(documents / (guid + "_original.png"));
+        EXPECT_TRUE(stated.ok() && stated->width <= 2048) << guid << " was recorded with its original larger than a project keeps";
     }
 }
 #endif

@@ -20,6 +20,7 @@
 #include "platform/core/Files.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/core/Uuid.hpp"
+#include "platform/image/ImageCodec.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/support/StoredDate.hpp"
 #include "projects/MakeupProject.hpp"
@@ -30,6 +31,7 @@
 #include "projects/StrayPictures.hpp"
 #include "tests/projects/ProjectTestSupport.hpp"
 #include "tests/support/HeldQueue.hpp"
+#include "tests/support/PngChunk.hpp"
 #include "tests/support/FileSizeLimit.hpp"
 #include "tests/support/HeldStore.hpp"
 #include "tests/support/ReadOnlyFolder.hpp"
@@ -1150,6 +1152,51 @@ TEST_F(ProjectManagerTest, ARecoveredProjectIsDatedByItsOriginal) {
     test::leavePicture(documents / (a + "_edited.png"), std::chrono::hours(2));
     auto manager = reopened();
     EXPECT_EQ(guids(listed(*manager)), (std::vector<std::string>{b, a}));
+    manager.reset();
+    test::reopenStore();
+}
+
+// A picture larger than any a project keeps, left as a project's original (a whole 20000 x 20000
+// PNG, 1.6 GB decoded) or as its edit: the start's check keeps it in its file fitted to the size a
+// picked photo is kept at, so that opening the project reads what opening a picked photo's does.
+// A picture put larger in a stored project's file later is read fitted as well.
+TEST_F(ProjectManagerTest, APictureLargerThanAProjectKeepsIsFittedToAPickedPhotosSize) {
+    const auto documents = core::Paths::documents();
+    const std::string largeOriginal = "0123ABCD-0000-4000-8000-00000000B160", largeEdit = "0123ABCD-0000-4000-8000-00000000B161";
+    const fs::path original = documents / (largeOriginal + "_original.png"), edited = documents / (largeEdit + "_edited.png");
+    test::writeBytes(original, test::flatPng(20000, 20000, 40, 80, 200));
+    test::writeBytes(edited, test::flatPng(2400, 4800, 40, 80, 200));
+    fs::last_write_time(original, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    fs::last_write_time(edited, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    test::leavePicture(documents / (largeOriginal + "_edited.png"), std::chrono::hours(1));
+    test::leavePicture(documents / (largeEdit + "_original.png"), std::chrono::hours(3));
+
+    auto manager = reopened();
+    const auto list = listed(*manager);
+    ASSERT_EQ(guids(list), (std::vector<std::string>{largeOriginal, largeEdit}));
+    const struct {
+        fs::path file;
+        cv::Size fitted;
+    } fittedFiles[] = {{original, {2048, 2048}}, {edited, {1024, 2048}}};
+    for (const auto& [file, fitted] : fittedFiles) {
+        SCOPED_TRACE(file.filename().string());
+        const auto stated = img::readPictureDimensions(file);
+        ASSERT_TRUE(stated.ok()) << stated.error();
+        ASSERT_EQ(cv::Size(int(stated->width), int(stated->height)), fitted);
+        EXPECT_EQ(test::middlePixel(file), cv::Vec4b(200, 80, 40, 255));
+    }
+    const auto size = [](const img::ImagePtr& picture) {
+        return picture ? cv::Size(picture->pixelWidth(), picture->pixelHeight()) : cv::Size();
+    };
+    const auto project = [&](std::size_t n) { return std::dynamic_pointer_cast<MakeupProject>(list[n]); };
+    EXPECT_EQ(size(project(0)->originalImage()), cv::Size(2048, 2048));
+    EXPECT_EQ(size(project(0)->editedImage()), cv::Size(8, 6)) << "a picture within the size stays as it is";
+    EXPECT_EQ(size(project(1)->originalImage()), cv::Size(8, 6));
+    EXPECT_EQ(size(project(1)->editedImage()), cv::Size(1024, 2048));
+
+    test::writeBytes(project(1)->originalImagePath(), test::flatPng(3000, 1500, 10, 20, 30));
+    project(1)->receivedMemoryWarning();
+    EXPECT_EQ(size(project(1)->originalImage()), cv::Size(2048, 1024));
     manager.reset();
     test::reopenStore();
 }

@@ -110,16 +110,17 @@ std::optional<std::string> Promotion::pictureURL() const {
     return bgContentLink;
 }
 
+double Promotion::pictureLongestSide() { return screenLongestSidePixels(); }
+
 void Promotion::asynchFetch(std::function<void(img::ImagePtr)> completion) const {
     const auto url = pictureURL();
     if (!url) {
         core::DispatchQueue::main().async([completion = std::move(completion)] { completion(nullptr); });
         return;
     }
-    net::ImageDownloader::shared().loadImage(url, {.retryFailed = true, .highPriority = true}, nullptr,
-                                             [completion = std::move(completion)](const net::ImageDownloadResult& result) {
-                                                 completion(result.image);
-                                             });
+    net::ImageDownloader::shared().loadImage(
+        url, pictureLongestSide(), {.retryFailed = true, .highPriority = true}, nullptr,
+        [completion = std::move(completion)](const net::ImageDownloadResult& result) { completion(result.image); });
 }
 
 void Promotion::asynchFetchImageWithSize(core::Size2D size, std::function<void(img::ImagePtr)> completion) const {

@@ -49,6 +49,9 @@ public:
     const std::shared_ptr<AsynchImage>& imgLoader();
     // The picture's address when it is a web address.
     std::optional<std::string> pictureURL() const;
+    // The longest side, in pixels, the picture is read at: a card never shows it larger than the
+    // screen, whatever size the server's picture is.
+    static double pictureLongestSide();
 
     // Links the app opens or asks about: "http", "https" and "pellix".
     static bool isAllowedLink(const std::string& link);

@@ -43,7 +43,8 @@ void PromotionContainer::readOnce(Completion completion) {
                 // The other pictures come behind whatever the screens ask for meanwhile.
                 for (const auto& promotion : *kept)
                     if (const auto url = promotion->pictureURL())
-                        net::ImageDownloader::shared().loadImage(url, {.lowPriority = true}, nullptr, nullptr);
+                        net::ImageDownloader::shared().loadImage(url, Promotion::pictureLongestSide(),
+                                                                 {.lowPriority = true}, nullptr, nullptr);
                 completion(*kept);
             };
             if (awaited == 0) return finish();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/DeviceWrapper.hpp"
+#include "foundation/ImageHelpers.hpp"
 #include "foundation/ZVRColor.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/ui/Screen.hpp"
@@ -98,8 +99,9 @@ void TutorialCard::showTutorial(const std::shared_ptr<VQTutorialInfo>& info) {
 
 void TutorialCard::loadThumbnail(const std::shared_ptr<VQTutorialInfo>& info) {
     // A load still on its way when the card shows another record or goes is cancelled, and then
-    // never answers: the card is there when it does.
-    thumbnailLoad_.setImage(*info->urlThumbnailPath, nullptr, {.retryFailed = true}, nullptr,
+    // never answers: the card is there when it does. Shown on the card only, the picture is read
+    // no larger than the screen, whatever size the server's is.
+    thumbnailLoad_.setImage(*info->urlThumbnailPath, screenLongestSidePixels(), nullptr, {.retryFailed = true}, nullptr,
                             [this, info](const net::ImageDownloadResult& result) {
                                 if (!result.image) return;
                                 // The same location shows behind the blur too.

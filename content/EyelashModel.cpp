@@ -6,6 +6,7 @@
 #include "content/ContentLocation.hpp"
 #include "content/MakeupDataManager.hpp"
 #include "platform/core/Console.hpp"
+#include "platform/image/PictureFitting.hpp"
 #include "platform/net/ImageDownloader.hpp"
 
 namespace pellix {
@@ -61,8 +62,9 @@ void EyelashModel::downloadImage() {
     if (isDownloading) return;
     isDownloading = true;
     std::weak_ptr<EyelashModel> weak = weak_from_this();
+    // Drawn over the eyes of the picture being edited: never more than the largest a project keeps.
     net::ImageDownloader::shared().loadImage(
-        eyeLashURL, {.retryFailed = true, .continueInBackground = true},
+        eyeLashURL, img::kPickedPictureLongestSide, {.retryFailed = true, .continueInBackground = true},
         [](std::int64_t received, std::int64_t expected) {
             core::log("downloader :: progress " + std::to_string(received) + " -> " + std::to_string(expected));
         },

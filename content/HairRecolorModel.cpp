@@ -6,6 +6,7 @@
 #include "content/ColourCode.hpp"
 #include "content/ContentLocation.hpp"
 #include "content/MakeupDataManager.hpp"
+#include "platform/filters/ColourLookup.hpp"
 
 namespace pellix {
 namespace {
@@ -138,8 +139,9 @@ void HairRecolorModel::downloadImages() {
     }
     const std::weak_ptr<void> owner = weak_from_this();
     const auto arrived = [this] { notifyIfDownloaded(); };
-    pictures_.fetch(0, image_path_white, "downloder error ", lookupProblem, owner, arrived);
-    pictures_.fetch(1, image_path_dark, "downloder error ", lookupProblem, owner, arrived);
+    constexpr double side = filters::ColourLookup::downloadedSide;
+    pictures_.fetch(0, image_path_white, side, "downloder error ", lookupProblem, owner, arrived);
+    pictures_.fetch(1, image_path_dark, side, "downloder error ", lookupProblem, owner, arrived);
     pictures_.whenIdle(owner, [this] { finishDownload(); });
 }
 

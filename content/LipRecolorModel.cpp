@@ -4,6 +4,7 @@
 #include "content/ColourCode.hpp"
 #include "content/ContentLocation.hpp"
 #include "content/MakeupDataManager.hpp"
+#include "platform/image/PictureFitting.hpp"
 
 namespace pellix {
 LipRecolorModel::LipRecolorModel(std::string categoryName, std::int64_t categoryNo, std::int64_t index)
@@ -85,8 +86,10 @@ void LipRecolorModel::downloadLipImages() {
     notifyIfDownloaded();
     const std::weak_ptr<void> owner = weak_from_this();
     const auto arrived = [this] { notifyIfDownloaded(); };
-    pictures_.fetch(0, upper_lip_url, "downloader :: error ", nullptr, owner, arrived);
-    pictures_.fetch(1, lower_lip_url, "downloder error ", nullptr, owner, arrived);
+    // Drawn over the lips of the picture being edited: never more than the largest a project keeps.
+    constexpr double side = img::kPickedPictureLongestSide;
+    pictures_.fetch(0, upper_lip_url, side, "downloader :: error ", nullptr, owner, arrived);
+    pictures_.fetch(1, lower_lip_url, side, "downloder error ", nullptr, owner, arrived);
     pictures_.whenIdle(owner, [this] { finishDownload(); });
 }
 

@@ -4,13 +4,14 @@
 
 namespace pellix {
 
-void TwoPictureDownload::fetch(int slot, const std::optional<std::string>& url, const std::string& errorLine,
-                               const Check& check, std::weak_ptr<void> owner, std::function<void()> arrived) {
+void TwoPictureDownload::fetch(int slot, const std::optional<std::string>& url, double longestSide,
+                               const std::string& errorLine, const Check& check, std::weak_ptr<void> owner,
+                               std::function<void()> arrived) {
     if (!url || dowloaderLeave[slot] != 0) return;
     dowloaderLeave[slot] = 1;
     dispatchGroup.enter();
     downloaders[slot].setImage(
-        url, nullptr, {.retryFailed = true},
+        url, longestSide, nullptr, {.retryFailed = true},
         [](std::int64_t received, std::int64_t expected) {
             core::log("downloader :: progress " + std::to_string(received) + " -> " + std::to_string(expected));
         },

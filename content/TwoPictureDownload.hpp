@@ -27,11 +27,12 @@ public:
     // Why the last picture that failed is missing.
     std::optional<net::DownloadFailure> lastProblem;
 
-    // Starts picture `slot` from `url` when it is present and the picture is idle. A failure
-    // prints `errorLine`, the URL (or nil), " :: " and the reason; the picture then stays absent.
-    // `arrived` runs after each completion; `owner` ends the work when the record is gone.
-    void fetch(int slot, const std::optional<std::string>& url, const std::string& errorLine, const Check& check,
-               std::weak_ptr<void> owner, std::function<void()> arrived);
+    // Starts picture `slot` from `url`, read at no more than `longestSide` pixels on its longer
+    // side, when it is present and the picture is idle. A failure prints `errorLine`, the URL (or
+    // nil), " :: " and the reason; the picture then stays absent. `arrived` runs after each
+    // completion; `owner` ends the work when the record is gone.
+    void fetch(int slot, const std::optional<std::string>& url, double longestSide, const std::string& errorLine,
+               const Check& check, std::weak_ptr<void> owner, std::function<void()> arrived);
     // Once no picture download runs: back to idle, then `done`.
     void whenIdle(std::weak_ptr<void> owner, std::function<void()> done);
     // Why a picture is missing once the downloads ended: the last problem seen.

@@ -1,5 +1,6 @@
 #include "foundation/ImageHelpers.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <numbers>
@@ -12,6 +13,7 @@
 #include "platform/core/Bundle.hpp"
 #include "platform/core/Parallel.hpp"
 #include "platform/image/DrawContext.hpp"
+#include "platform/ui/Screen.hpp"
 
 namespace pellix {
 namespace fs = std::filesystem;
@@ -94,6 +96,11 @@ img::ImagePtr resizeImageUsingVImageWithSize(const img::Image& image, Size2D pix
     cv::resize(straight, scaled, target, 0, 0, reduces ? cv::INTER_AREA : cv::INTER_LANCZOS4);
     img::premultiplyInPlace(scaled);
     return img::Image::make(img::Bitmap(std::move(scaled)), 1, image.orientation());
+}
+
+double screenLongestSidePixels() {
+    const Size2D screen = ui::Screen::main().bounds().size;
+    return std::max(screen.width, screen.height) * ui::Screen::main().scale();
 }
 
 Size2D getTargetSizeWithTargetSize(const img::Image& image, Size2D target) {

@@ -31,6 +31,10 @@ img::ImagePtr resizeImageWithNewSize(const img::Image& image, core::Size2D size)
 // orientation; null when that size has no pixels.
 img::ImagePtr resizeImageUsingVImageWithSize(const img::Image& image, core::Size2D pixelSize);
 
+// The longest side, in pixels, a picture shown on the screen can need: the screen's longer side at
+// its scale. A downloaded picture that is only shown (a card's, a promotion's) is read no larger.
+double screenLongestSidePixels();
+
 // The picture's size fitted into the target, never enlarged: first the width, then the height.
 core::Size2D getTargetSizeWithTargetSize(const img::Image& image, core::Size2D target);
 

@@ -5,19 +5,25 @@
 #include "content/ContentLocation.hpp"
 #include "effects/MakeupThumbnails.hpp"
 #include "foundation/ZVRColor.hpp"
+#include "panels/AccessoryCategoryItemView.hpp"
 #include "panels/FilterIcons.hpp"
 #include "platform/core/Console.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Fatal.hpp"
 #include "platform/core/UserDefaults.hpp"
+#include "platform/filters/ColourLookup.hpp"
 #include "platform/image/DrawContext.hpp"
+#include "platform/image/PictureFitting.hpp"
 #include "platform/net/ZVRInternetConnection.hpp"
 #include "platform/ui/Application.hpp"
+#include "platform/ui/Screen.hpp"
 
 namespace pellix {
 namespace {
 
 constexpr int lookupSide = 512;
+// An overlay is drawn over the whole of the picture being edited, at most the largest a project keeps.
+constexpr double overlayLongestSide = img::kPickedPictureLongestSide;
 
 // Whether a content picture was fetched and used before: a flag per location in the standard store.
 bool downloadedBefore(const std::string& url) { return core::UserDefaults::standard().boolForKey(url); }
@@ -263,7 +269,7 @@ void AccessoriesCategoryItemCell::setUpFilter() {
     if (item->filterAppliedIcon) showPicture(item->filterAppliedIcon);
     waitForContent(downloadedBefore(*url));
     std::weak_ptr<AccessoriesCategoryItemCell> weak = self();
-    downloaderImageView_.setImage(url, nullptr, {.retryFailed = true}, {},
+    downloaderImageView_.setImage(url, filters::ColourLookup::downloadedSide, nullptr, {.retryFailed = true}, {},
                                   [weak, item, url](const net::ImageDownloadResult& result) {
                                       auto cell = weak.lock();
                                       if (!cell || cell->model_ != item) return;
@@ -325,12 +331,14 @@ void AccessoriesCategoryItemCell::setUpLightFX() {
     core::log("Event:: Item lightFX contentURL = " + *contentURL);
     std::weak_ptr<AccessoriesCategoryItemCell> weak = self();
     // The thumbnail is fetched beside the overlay, so an effect whose overlay fails still shows.
-    thumbnailDownloader_.setImage(thumbURL, nullptr, {.retryFailed = true}, {},
+    // Shown in the cell only: read no larger than the strip's cells.
+    const double cellSide = AccessoryCategoryItemView::itemSide * ui::Screen::main().scale();
+    thumbnailDownloader_.setImage(thumbURL, cellSide, nullptr, {.retryFailed = true}, {},
                                   [weak, item](const net::ImageDownloadResult& result) {
                                       auto cell = weak.lock();
                                       if (cell && cell->model_ == item && result.image) cell->showPicture(result.image);
                                   });
-    downloaderImageView_.setImage(contentURL, nullptr, {.retryFailed = true}, {},
+    downloaderImageView_.setImage(contentURL, overlayLongestSide, nullptr, {.retryFailed = true}, {},
                                   [weak, item, record, contentURL](const net::ImageDownloadResult& result) {
                                       auto cell = weak.lock();
                                       if (!cell || cell->model_ != item) return;

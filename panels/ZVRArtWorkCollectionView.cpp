@@ -1,5 +1,6 @@
 #include "panels/ZVRArtWorkCollectionView.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/SpaceChecker.hpp"
@@ -80,8 +81,11 @@ void ZVRArtWorkCollectionView::loadPicture(ArtWorkCollectionViewCell& cell, cons
     cell.presentingImageUrl = *location;
     if (const auto running = dicOperations.find(*location); running != dicOperations.end()) running->second->cancel();
     const std::weak_ptr<ui::View> weakCell = cell.weak_from_this(), weakGrid = weak_from_this();
+    // Read at the cell's size, whatever size the server's picture is.
+    const core::Size2D shown = cell.bounds().size;
+    const double side = std::max(shown.width, shown.height) * ui::Screen::main().scale();
     dicOperations[*location] = sharedManager.loadImage(
-        *location, {.retryFailed = true, .continueInBackground = true, .highPriority = true}, nullptr,
+        *location, side, {.retryFailed = true, .continueInBackground = true, .highPriority = true}, nullptr,
         [weakCell, weakGrid, location = *location](const net::ImageDownloadResult& result) {
             auto grid = std::static_pointer_cast<ZVRArtWorkCollectionView>(weakGrid.lock());
             if (grid) grid->dicOperations.erase(location);

@@ -246,10 +246,11 @@ void ZVRArtWorkViewController::artworkSelected(std::int64_t item, std::int64_t c
         return;
     }
     net::ImageDownloader& loader = downloader();
-    if (!loader.isInDiskCache(*location) && !loader.imageFromMemoryCache(*location))
+    if (!loader.isInDiskCache(*location) && !loader.imageFromMemoryCache(*location, stickerLongestSide))
         LoadingHud::sharedEXT()->showEXTWithText("Downloading...", true, true);
     const std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    loader.loadImage(*location, {.retryFailed = true, .continueInBackground = true, .highPriority = true}, nullptr,
+    loader.loadImage(*location, stickerLongestSide,
+                     {.retryFailed = true, .continueInBackground = true, .highPriority = true}, nullptr,
                      [weak, remote = isRemote(*location)](const net::ImageDownloadResult& result) {
                          LoadingHud::sharedEXT()->hideEXTWithAnimated(true);
                          auto self = std::static_pointer_cast<ZVRArtWorkViewController>(weak.lock());

@@ -8,6 +8,7 @@
 #include "content/AccessoriesDataFetcher.hpp"
 #include "editor/ZVRTabToolbar.hpp"
 #include "panels/ZVRArtWorkCollectionView.hpp"
+#include "platform/image/PictureFitting.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Label.hpp"
 #include "platform/ui/ViewController.hpp"
@@ -43,6 +44,9 @@ class ZVRArtWorkViewController : public ui::ViewController,
                                  public ui::ScrollViewDelegate {
 public:
     static constexpr double gridSpacing = 20;
+    // The longest side, in pixels, a chosen picture is read at: a sticker is drawn at most over
+    // the whole of the largest picture a project keeps.
+    static constexpr double stickerLongestSide = img::kPickedPictureLongestSide;
 
     // The screen of the interface description (its tablet layout on a tablet). The caller sets
     // the delegate and, optionally, the pack to open on, then presents or pushes it.

@@ -120,7 +120,7 @@ void AsynchImage::download(bool cache) {
         auto bytes = transfer.run();
         img::ImagePtr picture;
         if (bytes) {
-            auto decoded = core::resultCatching([&] { return img::Image::decode(bytes.value()); });
+            auto decoded = net::readDownloadedPicture(bytes.value(), self->imageLink_, screenLongestSidePixels());
             if (decoded)
                 picture = decoded.value();
             else
@@ -174,7 +174,7 @@ void AsynchImage::answerWaiters() {
 void AsynchImage::fetchInQueue(URLCompletion completion) {
     net::ImageDownloadOptions options;
     options.retryFailed = true;
-    net::ImageDownloader::shared().loadImage(imageLink_, options, {},
+    net::ImageDownloader::shared().loadImage(imageLink_, screenLongestSidePixels(), options, {},
                                              [completion = std::move(completion)](const net::ImageDownloadResult& result) {
                                                  if (completion) completion(result.image, result.url);
                                              });

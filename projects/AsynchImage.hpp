@@ -19,7 +19,8 @@ namespace pellix {
 
 // Loads one picture named by a link (a local file path or a web address) off the main thread and
 // keeps it. Web pictures come through our HTTP transfer, optionally kept in the user's Caches
-// folder. Fetches made while a download runs wait for it and are all answered when it ends.
+// folder; only ever shown (a card, a cell), they are read no larger than the screen, whatever size
+// the server's picture is. Fetches made while a download runs wait for it and are all answered when it ends.
 // The kept picture may be read from any thread.
 class AsynchImage : public std::enable_shared_from_this<AsynchImage> {
 public:

@@ -18,6 +18,9 @@ class ColourLookup {
 public:
     static constexpr int side = 512;
     static constexpr int levels = 64;
+    // The longest side a downloaded lookup picture is read at: a larger picture comes reduced to
+    // that side, which no lookup has, and is refused as one rather than taken for one.
+    static constexpr double downloadedSide = 2 * side;
 
     // Fails for a picture of another size.
     static core::Result<ColourLookup> fromPicture(const img::Bitmap& picture);

@@ -306,4 +306,10 @@ std::optional<int> exifOrientation(std::span<const std::uint8_t> bytes, ImageFor
     return std::nullopt;
 }
 
+std::FILE* openPictureBytes(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return nullptr;
+    // Opened for reading only: the stream never writes to the bytes it is given.
+    return fmemopen(const_cast<std::uint8_t*>(bytes.data()), bytes.size(), "rb");
+}
+
 }  // namespace pellix::img

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -93,5 +94,9 @@ core::Result<std::vector<std::uint8_t>> readPictureFile(const std::filesystem::p
 std::optional<int> exifOrientation(std::span<const std::uint8_t> bytes, ImageFormat format);
 // The orientation value of an EXIF block (the TIFF structure that follows "Exif\0\0").
 std::optional<int> exifBlockOrientation(std::span<const std::uint8_t> tiff);
+
+// A read-only stream over picture bytes in memory (a download), for the readers that read a file
+// as they decode it; none when the system cannot make one. The bytes outlive the stream.
+std::FILE* openPictureBytes(std::span<const std::uint8_t> bytes);
 
 }  // namespace pellix::img

@@ -21,6 +21,7 @@ struct JpegDecodeErrors {
     std::jmp_buf jump{};
     std::string fatal;
     std::string dataEndsEarly;
+    bool memoryRefused = false;
 };
 
 JpegDecodeErrors& decodeErrorsOf(j_common_ptr info) { return *reinterpret_cast<JpegDecodeErrors*>(info->err); }
@@ -32,9 +33,10 @@ std::string jpegMessageText(j_common_ptr info) {
 }
 
 [[noreturn]] void jpegFatalError(j_common_ptr info) {
-    decodeErrorsOf(info).fatal = info->err->msg_code == JERR_NO_BACKING_STORE
-                                     ? "it needs more memory to decode than it may take"
-                                     : jpegMessageText(info);
+    const int code = info->err->msg_code;
+    decodeErrorsOf(info).memoryRefused = code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY;
+    decodeErrorsOf(info).fatal =
+        code == JERR_NO_BACKING_STORE ? "it needs more memory to decode than it may take" : jpegMessageText(info);
     std::longjmp(decodeErrorsOf(info).jump, 1);
 }
 
@@ -109,6 +111,7 @@ public:
         return true;
     }
     PictureDimensions dimensions() const { return {info_.image_width, info_.image_height}; }
+    bool refusedMemory() const { return errors_.memoryRefused; }
     std::optional<int> exifOrientation() const { return exifOrientation_; }
 
     // Decodes the rows after the header, up to the picture's last: the data that follows, to
@@ -186,7 +189,17 @@ core::Result<std::unique_ptr<JpegFileReader>> JpegFileReader::open(const std::fi
     if (auto problem = pictureFileProblem(file)) return core::Error{*problem};
     std::FILE* handle = std::fopen(file.c_str(), "rb");
     if (!handle) return core::Error{"cannot open image file " + file.string()};
-    std::unique_ptr<JpegFileReader> reader(new JpegFileReader(handle, file));
+    return start(handle, file);
+}
+
+core::Result<std::unique_ptr<JpegFileReader>> JpegFileReader::open(std::span<const std::uint8_t> bytes, const std::string& name) {
+    std::FILE* handle = openPictureBytes(bytes);
+    if (!handle) return core::Error{"cannot read the picture data of " + name};
+    return start(handle, name);
+}
+
+core::Result<std::unique_ptr<JpegFileReader>> JpegFileReader::start(std::FILE* file, std::filesystem::path path) {
+    std::unique_ptr<JpegFileReader> reader(new JpegFileReader(file, std::move(path)));
     JpegDecompression& decompression = *reader->decompression_;
     const auto header = decompression.readHeader();
     reader->dimensions_ = decompression.dimensions();
@@ -209,6 +222,8 @@ JpegFileReader::~JpegFileReader() {
     decompression_.reset();  // before the file it reads
     std::fclose(file_);
 }
+
+bool JpegFileReader::refusedMemory() const { return decompression_->refusedMemory(); }
 
 core::Error JpegFileReader::failure(const std::string& problem) const { return core::Error{path_.string() + ": " + problem}; }
 

@@ -30,6 +30,9 @@ class JpegDecompression;
 class JpegFileReader {
 public:
     static core::Result<std::unique_ptr<JpegFileReader>> open(const std::filesystem::path& file);
+    // The same over a picture's bytes in memory (a download), named `name` in its errors; the
+    // bytes outlive the reader.
+    static core::Result<std::unique_ptr<JpegFileReader>> open(std::span<const std::uint8_t> bytes, const std::string& name);
     ~JpegFileReader();
     JpegFileReader(const JpegFileReader&) = delete;
     JpegFileReader& operator=(const JpegFileReader&) = delete;
@@ -43,9 +46,14 @@ public:
     void limitDecoderMemory(std::size_t bytes);
     // The pixels as `decodeJpeg` gives them, with the same refusals; a reader reads once.
     core::Result<cv::Mat> read(int scaleDenominator = 1, bool withAlpha = false);
+    // Whether the read was refused for memory: the decoder's held to `limitDecoderMemory`, or
+    // none to be had.
+    bool refusedMemory() const;
 
 private:
     JpegFileReader(std::FILE* file, std::filesystem::path path);
+    // A reader of the stream (which it closes), its header read.
+    static core::Result<std::unique_ptr<JpegFileReader>> start(std::FILE* file, std::filesystem::path path);
     core::Error failure(const std::string& problem) const;
 
     std::FILE* file_;

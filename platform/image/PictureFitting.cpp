@@ -33,6 +33,13 @@ core::Size2D shownSize(PictureDimensions stored, Orientation orientation) {
     return swapsAxes(orientation) ? core::Size2D{size.height, size.width} : size;
 }
 
+// Pixels turned upright: every step after a picture is read (face finding, crops, masks) works
+// in upright coordinates on the pixels themselves.
+ImagePtr upright(Bitmap pixels, Orientation orientation) {
+    if (orientation != Orientation::up) pixels = drawUpright(pixels, orientation);
+    return Image::make(std::move(pixels), 1.0, Orientation::up);
+}
+
 // The picture at exactly the target size, upright. The stored pixels are scaled first and turned
 // after, and colour pixels become BGRA only once scaled, so the full-size picture is walked once.
 ImagePtr finish(Reduced reduced, core::Size2D target) {
@@ -42,44 +49,37 @@ ImagePtr finish(Reduced reduced, core::Size2D target) {
         scaled = scaledTo(reduced.pixels, stored);
     else if (scaled.size() != stored)
         cv::resize(reduced.pixels, scaled, stored, 0, 0, cv::INTER_AREA);
-    Bitmap pixels = scaled.channels() == 4 ? Bitmap(scaled) : Bitmap::fromStraight(scaled);
-    if (reduced.orientation != Orientation::up) pixels = drawUpright(pixels, reduced.orientation);
-    return Image::make(std::move(pixels), 1.0, Orientation::up);
+    return upright(scaled.channels() == 4 ? Bitmap(scaled) : Bitmap::fromStraight(scaled), reduced.orientation);
 }
 
-// A picture decoded whole, with its pixels turned upright: every step after it (face finding,
-// crops, masks) works in upright coordinates on the pixels themselves.
-core::Result<ImagePtr> upright(core::Result<ImagePtr> decoded) {
-    if (!decoded || decoded.value()->orientation() == Orientation::up) return decoded;
-    return Image::make(decoded.value()->uprightBitmap(), decoded.value()->scale(), Orientation::up);
-}
-
-core::Result<ImagePtr> loadFittingPng(const fs::path& path, double longestSide) {
-    auto reader = PngFileReader::open(path);
-    if (!reader) return core::Error{reader.error()};
-    const auto& png = *reader.value();
+core::Result<ImagePtr> fitPng(PngFileReader& png, double longestSide) {
     const core::Size2D shown = shownSize(png.dimensions(), png.orientation());
-    if (std::max(shown.width, shown.height) <= longestSide) return upright(Image::load(path));
+    if (std::max(shown.width, shown.height) <= longestSide) {
+        auto pixels = png.read();
+        if (!pixels) return core::Error{pixels.error()};
+        return upright(std::move(pixels.value()), png.orientation());
+    }
     const core::Size2D target = fittingSize(shown, longestSide);
     const cv::Size stored = storedTarget(target, png.orientation());
     // Whole blocks that leave at least the target's pixels; the final resize does the rest.
     const int blockWidth = std::max<int>(1, static_cast<int>(png.dimensions().width / std::uint64_t(stored.width)));
     const int blockHeight = std::max<int>(1, static_cast<int>(png.dimensions().height / std::uint64_t(stored.height)));
-    auto pixels = reader.value()->readAveraged(blockWidth, blockHeight);
+    auto pixels = png.readAveraged(blockWidth, blockHeight);
     if (!pixels) return core::Error{pixels.error()};
     return finish({pixels.value().mat(), png.orientation()}, target);
 }
 
-core::Result<ImagePtr> loadFittingJpeg(const fs::path& path, double longestSide,
-                                       std::optional<std::size_t> decoderMemory) {
-    auto reader = JpegFileReader::open(path);
-    if (!reader) return core::Error{reader.error()};
-    JpegFileReader& jpeg = *reader.value();
+core::Result<ImagePtr> fitJpeg(JpegFileReader& jpeg, double longestSide, std::optional<std::size_t> decoderMemory) {
     if (decoderMemory) jpeg.limitDecoderMemory(*decoderMemory);
     const Orientation orientation = jpeg.orientation();
     const auto dimensions = jpeg.dimensions();
     const core::Size2D shown = shownSize(dimensions, orientation);
-    if (std::max(shown.width, shown.height) <= longestSide) return upright(Image::load(path));
+    if (std::max(shown.width, shown.height) <= longestSide) {
+        // Opaque BGRA straight from the decoder: already a bitmap's premultiplied pixels.
+        auto pixels = jpeg.read(1, true);
+        if (!pixels) return core::Error{pixels.error()};
+        return upright(Bitmap(std::move(pixels.value())), orientation);
+    }
     const core::Size2D target = fittingSize(shown, longestSide);
     const cv::Size stored = storedTarget(target, orientation);
     // The JPEG decoder itself can scale by 1/2, 1/4 or 1/8: take the strongest that keeps the target's pixels.
@@ -98,8 +98,36 @@ core::Result<ImagePtr> loadFittingPicture(const fs::path& path, double longestSi
                                           std::optional<std::size_t> decoderMemory) {
     auto format = pictureFileFormat(path);
     if (!format) return core::Error{format.error()};
-    return format.value() == ImageFormat::png ? loadFittingPng(path, longestSide)
-                                              : loadFittingJpeg(path, longestSide, decoderMemory);
+    if (format.value() == ImageFormat::png) {
+        auto reader = PngFileReader::open(path);
+        if (!reader) return core::Error{reader.error()};
+        return fitPng(*reader.value(), longestSide);
+    }
+    auto reader = JpegFileReader::open(path);
+    if (!reader) return core::Error{reader.error()};
+    return fitJpeg(*reader.value(), longestSide, decoderMemory);
+}
+
+// `decodeFittingWithin` but for what the reading may throw.
+core::Result<ImagePtr> fitBytes(std::span<const std::uint8_t> bytes, const std::string& name, double longestSide,
+                                std::size_t decoderMemory, PictureReadFailure& failure) {
+    const auto header = inspectPicture(bytes);
+    if (!header) {
+        const auto stated = headerDimensions(bytes, sniffFormat(bytes));
+        if (stated && stated->width > 0 && stated->height > 0 && dimensionProblem(*stated))
+            failure = PictureReadFailure::tooLarge;
+        return core::Error{name + ": " + header.error()};
+    }
+    if (header->format == ImageFormat::png) {
+        auto reader = PngFileReader::open(bytes, name);
+        if (!reader) return core::Error{reader.error()};
+        return fitPng(*reader.value(), longestSide);
+    }
+    auto reader = JpegFileReader::open(bytes, name);
+    if (!reader) return core::Error{reader.error()};
+    auto read = fitJpeg(*reader.value(), longestSide, decoderMemory);
+    if (!read && reader.value()->refusedMemory()) failure = PictureReadFailure::tooLarge;
+    return read;
 }
 
 }  // namespace
@@ -134,6 +162,25 @@ core::Result<ImagePtr> loadFitting(const fs::path& path, double longestSide) {
 
 core::Result<ImagePtr> loadFittingWithin(const fs::path& path, double longestSide, std::size_t decoderMemory) {
     return loadFittingPicture(path, longestSide, decoderMemory);
+}
+
+core::Result<ImagePtr> decodeFittingWithin(std::span<const std::uint8_t> bytes, const std::string& name,
+                                           double longestSide, std::size_t decoderMemory, PictureReadFailure* failure) {
+    PictureReadFailure why = PictureReadFailure::damaged;
+    core::Result<ImagePtr> read = core::Error{"not read"};
+    try {
+        read = fitBytes(bytes, name, longestSide, decoderMemory, why);
+    } catch (const std::bad_alloc&) {
+        why = PictureReadFailure::tooLarge;
+        read = core::Error{name + ": there is not enough memory to read it"};
+    } catch (const cv::Exception& e) {
+        if (e.code == cv::Error::StsNoMem) why = PictureReadFailure::tooLarge;
+        read = core::Error{name + ": " + e.what()};
+    } catch (const std::exception& e) {
+        read = core::Error{name + ": " + e.what()};
+    }
+    if (!read && failure) *failure = why;
+    return read;
 }
 
 }  // namespace pellix::img

@@ -1,6 +1,9 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <span>
+#include <string>
 #include <opencv2/core/mat.hpp>
 
 #include "platform/core/Geometry.hpp"
@@ -31,5 +34,18 @@ core::Result<ImagePtr> loadFitting(const std::filesystem::path& path, double lon
 // whatever size it is read at), and a picture that would need more is refused.
 core::Result<ImagePtr> loadFittingWithin(const std::filesystem::path& path, double longestSide,
                                          std::size_t decoderMemory);
+
+// Why picture bytes were not read: they hold no whole picture, or reading it would take more
+// memory than it may (a size beyond the picture limits, more than the decoder's memory, or memory
+// the system refused).
+enum class PictureReadFailure { damaged, tooLarge };
+
+// A picture's bytes in memory (a download, named `name` in errors) read as `loadFittingWithin`
+// reads a file: a larger picture is reduced as it is decoded, so memory follows the longest side,
+// not what the header states. Memory refused while it is read is an error too, never an exception;
+// `failure`, when given, hears why an error came.
+core::Result<ImagePtr> decodeFittingWithin(std::span<const std::uint8_t> bytes, const std::string& name,
+                                           double longestSide, std::size_t decoderMemory,
+                                           PictureReadFailure* failure = nullptr);
 
 }  // namespace pellix::img

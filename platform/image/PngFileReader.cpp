@@ -35,8 +35,18 @@ core::Result<std::unique_ptr<PngFileReader>> PngFileReader::open(const std::file
     if (auto problem = pictureFileProblem(file)) return core::Error{*problem};
     std::FILE* handle = std::fopen(file.c_str(), "rb");
     if (!handle) return core::Error{"cannot open image file " + file.string()};
-    std::unique_ptr<PngFileReader> reader(new PngFileReader(handle, file));
-    if (!reader->png_ || !reader->info_) return core::Error{"cannot start reading " + file.string()};
+    return start(handle, file);
+}
+
+core::Result<std::unique_ptr<PngFileReader>> PngFileReader::open(std::span<const std::uint8_t> bytes, const std::string& name) {
+    std::FILE* handle = openPictureBytes(bytes);
+    if (!handle) return core::Error{"cannot read the picture data of " + name};
+    return start(handle, name);
+}
+
+core::Result<std::unique_ptr<PngFileReader>> PngFileReader::start(std::FILE* file, std::filesystem::path path) {
+    std::unique_ptr<PngFileReader> reader(new PngFileReader(file, std::move(path)));
+    if (!reader->png_ || !reader->info_) return core::Error{"cannot start reading " + reader->path_.string()};
     if (auto read = reader->readHeader(); !read) return core::Error{read.error()};
     return reader;
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include <png.h>
@@ -22,6 +24,9 @@ namespace pellix::img {
 class PngFileReader {
 public:
     static core::Result<std::unique_ptr<PngFileReader>> open(const std::filesystem::path& file);
+    // The same over a picture's bytes in memory (a download), named `name` in its errors; the
+    // bytes outlive the reader.
+    static core::Result<std::unique_ptr<PngFileReader>> open(std::span<const std::uint8_t> bytes, const std::string& name);
     ~PngFileReader();
     PngFileReader(const PngFileReader&) = delete;
     PngFileReader& operator=(const PngFileReader&) = delete;
@@ -38,6 +43,8 @@ public:
 
 private:
     PngFileReader(std::FILE* file, std::filesystem::path path);
+    // A reader of the stream (which it closes), its header read.
+    static core::Result<std::unique_ptr<PngFileReader>> start(std::FILE* file, std::filesystem::path path);
     core::Result<bool> readHeader();
     // Reads every row into its place; true when the picture has an alpha to premultiply.
     core::Result<bool> readRows(std::vector<png_bytep>& rows);

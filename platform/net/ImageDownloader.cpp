@@ -1,6 +1,7 @@
 #include "platform/net/ImageDownloader.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -10,6 +11,7 @@
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/core/Threads.hpp"
+#include "platform/image/PictureFitting.hpp"
 #include "platform/net/ImageDiskCache.hpp"
 #include "platform/net/ImageMemoryCache.hpp"
 #include "platform/net/ImageTransfer.hpp"
@@ -20,6 +22,16 @@ namespace {
 // Progress is passed on in steps of at least this many bytes, and at the end.
 constexpr std::int64_t progressStep = 32 * 1024;
 
+// The JPEG decoder may take of its own as much as a PNG's block sums may for the largest side any
+// picture is used at (a sticker on the largest picture a project keeps): sixteen bytes for each of
+// at most twice that side squared. A progressive picture needing more is too large.
+constexpr std::size_t decoderMemory = std::size_t(64 * img::kPickedPictureLongestSide * img::kPickedPictureLongestSide);
+
+// Loads of one location at another side are other pictures: kept and shared apart.
+std::string loadKey(const std::string& url, double longestSide) {
+    return url + "\n" + std::to_string(static_cast<long long>(std::ceil(longestSide)));
+}
+
 bool isLoadableURL(const std::string& url) {
     if (!(url.starts_with("http://") || url.starts_with("https://") || url.starts_with("file://"))) return false;
     for (unsigned char c : url)
@@ -28,7 +40,7 @@ bool isLoadableURL(const std::string& url) {
 }
 
 struct Request : ImageDownloadOperation {
-    std::string url;
+    std::string key;  // the location at its side
     ImageProgress progress;
     ImageCompletion completion;
     std::atomic<bool> cancelled{false};
@@ -47,6 +59,8 @@ Urgency urgencyOf(const ImageDownloadOptions& options) {
 
 struct Transfer {
     std::string url;
+    double longestSide = 0;
+    std::string key;
     std::vector<std::shared_ptr<Request>> requests;
     std::atomic<bool> cancelled{false};
     Urgency urgency = Urgency::normal;  // under the state's mutex
@@ -84,8 +98,8 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
     mutable std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::shared_ptr<Transfer>> queue;
-    std::map<std::string, std::shared_ptr<Transfer>> running;  // by URL
-    std::map<std::string, DownloadFailureKind> failedURLs;  // with how each failed
+    std::map<std::string, std::shared_ptr<Transfer>> running;  // by location and side
+    std::map<std::string, DownloadFailureKind> failedURLs;  // by location and side, with how each failed
     bool stopping = false;
     std::vector<std::thread> workers;
 
@@ -136,7 +150,7 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
         const bool isFile = transfer.url.starts_with("file:");
         if (!isFile) {
             if (auto cached = disk.read(transfer.url)) {
-                if (auto image = img::Image::decode(*cached)) {
+                if (auto image = readDownloadedPicture(*cached, transfer.url, transfer.longestSide)) {
                     result.image = *image;
                     result.data = std::make_shared<const std::vector<std::uint8_t>>(std::move(*cached));
                     result.cacheType = ImageCacheType::disk;
@@ -157,9 +171,8 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
             if (transfer.cancelled) return;
             if (!bytes) {
                 result.error = bytes.error();
-            } else if (auto image = img::Image::decode(*bytes); !image) {
-                result.error = "the data at " + transfer.url + " is not a picture: " + image.error();
-                result.failure = DownloadFailureKind::damaged;
+            } else if (auto image = readDownloadedPicture(*bytes, transfer.url, transfer.longestSide, &result.failure); !image) {
+                result.error = image.error();
             } else {
                 result.image = *image;
                 if (!isFile) disk.write(transfer.url, *bytes);
@@ -184,13 +197,13 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
     }
 
     void finish(Transfer& transfer, ImageDownloadResult result) {
-        if (result.image) memory.store(transfer.url, result.image);
+        if (result.image) memory.store(transfer.key, result.image);
         std::vector<std::shared_ptr<Request>> waiting;
         {
             std::lock_guard lock(mutex);
-            if (result.image) failedURLs.erase(transfer.url);
-            else failedURLs[transfer.url] = result.failure;
-            if (auto it = running.find(transfer.url); it != running.end() && it->second.get() == &transfer)
+            if (result.image) failedURLs.erase(transfer.key);
+            else failedURLs[transfer.key] = result.failure;
+            if (auto it = running.find(transfer.key); it != running.end() && it->second.get() == &transfer)
                 running.erase(it);
             waiting = std::move(transfer.requests);
         }
@@ -199,7 +212,7 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
 
     void drop(Request& request) {
         std::lock_guard lock(mutex);
-        const auto it = running.find(request.url);
+        const auto it = running.find(request.key);
         if (it == running.end()) return;
         auto& requests = it->second->requests;
         std::erase_if(requests, [&](const auto& r) { return r.get() == &request; });
@@ -217,6 +230,16 @@ void Request::cancel() {
 }
 }  // namespace
 
+core::Result<img::ImagePtr> readDownloadedPicture(std::span<const std::uint8_t> bytes, const std::string& url,
+                                                  double longestSide, DownloadFailureKind* kind) {
+    img::PictureReadFailure why = img::PictureReadFailure::damaged;
+    auto picture = img::decodeFittingWithin(bytes, url, longestSide, decoderMemory, &why);
+    if (picture) return picture;
+    const bool tooLarge = why == img::PictureReadFailure::tooLarge;
+    if (kind) *kind = tooLarge ? DownloadFailureKind::tooLarge : DownloadFailureKind::damaged;
+    return core::Error{(tooLarge ? "too large a picture to read: " : "not a picture: ") + picture.error()};
+}
+
 ImageDownloader& ImageDownloader::shared() {
     // Lives for the whole process: its workers may still be busy when static objects go.
     static auto* instance = new ImageDownloader();
@@ -231,10 +254,10 @@ ImageDownloader::ImageDownloader(ImageDownloaderSettings settings)
 ImageDownloader::~ImageDownloader() { state_->stop(); }
 
 std::shared_ptr<ImageDownloadOperation> ImageDownloader::loadImage(const std::optional<std::string>& url,
-                                                                   ImageDownloadOptions options, ImageProgress progress,
-                                                                   ImageCompletion completion) {
+                                                                   double longestSide, ImageDownloadOptions options,
+                                                                   ImageProgress progress, ImageCompletion completion) {
     auto request = std::make_shared<Request>();
-    request->url = url.value_or("");
+    request->key = loadKey(url.value_or(""), longestSide);
     request->progress = std::move(progress);
     request->completion = std::move(completion);
     request->state = state_;
@@ -246,7 +269,7 @@ std::shared_ptr<ImageDownloadOperation> ImageDownloader::loadImage(const std::op
         deliver(request, failure(url, DownloadFailureKind::notOnServer, "not a picture location: " + *url));
         return request;
     }
-    if (auto image = state_->memory.find(*url)) {
+    if (auto image = state_->memory.find(request->key)) {
         ImageDownloadResult result;
         result.image = std::move(image);
         result.cacheType = ImageCacheType::memory;
@@ -256,15 +279,17 @@ std::shared_ptr<ImageDownloadOperation> ImageDownloader::loadImage(const std::op
     }
     {
         std::lock_guard lock(state_->mutex);
-        const auto failed = state_->failedURLs.find(*url);
+        const auto failed = state_->failedURLs.find(request->key);
         if (!options.retryFailed && failed != state_->failedURLs.end()) {
             deliver(request, failure(url, failed->second, "the picture at " + *url + " failed before"));
             return request;
         }
-        auto& transfer = state_->running[*url];
+        auto& transfer = state_->running[request->key];
         if (!transfer) {
             transfer = std::make_shared<Transfer>();
             transfer->url = *url;
+            transfer->longestSide = longestSide;
+            transfer->key = request->key;
             transfer->urgency = urgencyOf(options);
             state_->enqueue(transfer);
         } else if (urgencyOf(options) < transfer->urgency) {
@@ -284,7 +309,9 @@ std::shared_ptr<ImageDownloadOperation> ImageDownloader::loadImage(const std::op
 void ImageDownloader::setDownloadTimeout(double seconds) { state_->timeout = seconds; }
 double ImageDownloader::downloadTimeout() const { return state_->timeout; }
 
-img::ImagePtr ImageDownloader::imageFromMemoryCache(const std::string& url) const { return state_->memory.find(url); }
+img::ImagePtr ImageDownloader::imageFromMemoryCache(const std::string& url, double longestSide) const {
+    return state_->memory.find(loadKey(url, longestSide));
+}
 
 bool ImageDownloader::isInDiskCache(const std::string& url) const { return state_->disk.read(url).has_value(); }
 
@@ -314,7 +341,7 @@ ImageDownloadTarget::ImageDownloadTarget(ImageDownloader& downloader)
 
 ImageDownloadTarget::~ImageDownloadTarget() { cancelCurrentLoad(); }
 
-void ImageDownloadTarget::setImage(const std::optional<std::string>& url, img::ImagePtr placeholder,
+void ImageDownloadTarget::setImage(const std::optional<std::string>& url, double longestSide, img::ImagePtr placeholder,
                                    ImageDownloadOptions options, ImageProgress progress, ImageCompletion completion) {
     cancelCurrentLoad();
     {
@@ -324,7 +351,7 @@ void ImageDownloadTarget::setImage(const std::optional<std::string>& url, img::I
     }
     std::weak_ptr<Shown> weak = shown_;
     auto operation = downloader_.loadImage(
-        url, options, std::move(progress), [weak, completion = std::move(completion)](const ImageDownloadResult& result) {
+        url, longestSide, options, std::move(progress), [weak, completion = std::move(completion)](const ImageDownloadResult& result) {
             if (auto shown = weak.lock(); shown && result.image) {
                 std::lock_guard lock(shown->mutex);
                 shown->image = result.image;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,13 @@ struct ImageDownloadResult {
     DownloadFailure downloadFailure() const { return {failure, error.value_or("no picture")}; }
 };
 
+// Downloaded bytes read as the downloader reads them: a picture with a side longer than
+// `longestSide` is reduced to it as it is decoded, within the memory of that reading, never
+// throwing. `kind`, when given, hears whether a failure's bytes hold no picture (damaged) or one
+// too large to read (tooLarge).
+core::Result<img::ImagePtr> readDownloadedPicture(std::span<const std::uint8_t> bytes, const std::string& url,
+                                                  double longestSide, DownloadFailureKind* kind = nullptr);
+
 using ImageProgress = std::function<void(std::int64_t received, std::int64_t expected)>;
 using ImageCompletion = std::function<void(const ImageDownloadResult&)>;
 
@@ -62,9 +70,13 @@ struct ImageDownloaderSettings {
 };
 
 // Loads pictures by URL (http, https or file) through a memory cache (least recently used first
-// out), a disk cache keyed by a stable hash of the URL and the network. Requests for one location
-// share one transfer. Progress and completions arrive on the main queue; a completion is never
-// called after its operation was cancelled. Locations read from file URLs are not copied to disk.
+// out), a disk cache keyed by a stable hash of the URL and the network. Each load says the longest
+// side, in pixels, its picture is used at: a larger picture is read reduced to it as it is decoded,
+// so its memory follows that side, not the size its header states, and a picture that cannot be
+// read so is a failure (a damaged file, or one too large) like any other. Requests for one location
+// at one side share one transfer; the disk keeps the bytes for every side. Progress and completions
+// arrive on the main queue; a completion is never called after its operation was cancelled.
+// Locations read from file URLs are not copied to disk.
 class ImageDownloader {
 public:
     static ImageDownloader& shared();
@@ -75,13 +87,15 @@ public:
     ImageDownloader& operator=(const ImageDownloader&) = delete;
 
     // An absent or unusable location is answered with a failure.
-    std::shared_ptr<ImageDownloadOperation> loadImage(const std::optional<std::string>& url, ImageDownloadOptions options,
-                                                      ImageProgress progress, ImageCompletion completion);
+    std::shared_ptr<ImageDownloadOperation> loadImage(const std::optional<std::string>& url, double longestSide,
+                                                      ImageDownloadOptions options, ImageProgress progress,
+                                                      ImageCompletion completion);
 
     void setDownloadTimeout(double seconds);
     double downloadTimeout() const;
 
-    img::ImagePtr imageFromMemoryCache(const std::string& url) const;
+    // The picture kept of a load at that side.
+    img::ImagePtr imageFromMemoryCache(const std::string& url, double longestSide) const;
     bool isInDiskCache(const std::string& url) const;
     void clearMemory();
     void clearDisk();
@@ -105,8 +119,8 @@ public:
 
     // Shows the placeholder until the picture arrives; the completion runs after the target holds
     // the result (the placeholder stays after a failure).
-    void setImage(const std::optional<std::string>& url, img::ImagePtr placeholder, ImageDownloadOptions options,
-                  ImageProgress progress, ImageCompletion completion);
+    void setImage(const std::optional<std::string>& url, double longestSide, img::ImagePtr placeholder,
+                  ImageDownloadOptions options, ImageProgress progress, ImageCompletion completion);
     void cancelCurrentLoad();
 
     img::ImagePtr image() const;

@@ -12,6 +12,7 @@
 #include "panels/AccessoriesView.hpp"
 #include "panels/ArtWorkCollectionViewCell.hpp"
 #include "panels/ZVRArtWorkViewController.hpp"
+#include "platform/cloud/LocationAllowList.hpp"
 #include "platform/core/Console.hpp"
 #include "projects/FeaturesCV.hpp"
 #include "projects/LandingPanels.hpp"
@@ -304,7 +305,8 @@ TEST_F(HomeRoutes, AFaceToolChosenForAPhotoWithoutAFaceSaysSoAsTheEditorOpens) {
 }
 
 // The artwork chosen in the accessories promotion, from its tile or from the start-new sheet, is
-// the sticker the editor places on the picked photo.
+// the sticker the editor places on the picked photo: the server's picture, which the browser's cell
+// shows read at its own size.
 TEST_F(HomeRoutes, TheArtworkChosenOnTheHomeScreenIsTheStickerTheEditorPlaces) {
     const std::pair<const char*, std::function<void(HomeRoutes&)>> entries[] = {
         {"accessories tile", [](HomeRoutes& t) { t.tapTile(3); }},
@@ -319,27 +321,31 @@ TEST_F(HomeRoutes, TheArtworkChosenOnTheHomeScreenIsTheStickerTheEditorPlaces) {
             return std::dynamic_pointer_cast<accessories::ZVRArtWorkViewController>(navigation()->viewControllers().back());
         };
         ASSERT_TRUE(browser()) << "the artwork browser opens";
-        // The second pack's first picture: a choice other than the first one the browser shows.
-        img::ImagePtr chosen;
+        // The first pack's second picture: a choice other than the first one the browser shows.
         ASSERT_TRUE(settleUntil(
             [&] {
                 const auto shown = browser();
                 if (!shown || shown->arrViews.empty()) return false;
                 const auto cell = std::dynamic_pointer_cast<accessories::ArtWorkCollectionViewCell>(
                     shown->arrViews.front()->cellForItem({0, 1}));
-                chosen = cell ? cell->imgView->image() : nullptr;
-                return chosen != nullptr;
+                return cell && cell->imgView->image() != nullptr;
             },
             60))
             << "the pack's pictures load";
+        const auto served = cloud::parseLocation(browser()->getArtworkImageURLofCategory(0, 1).value_or(""));
+        ASSERT_TRUE(served && served->scheme == "file") << "the generated tree serves the pictures";
+        const auto chosen = img::Image::load(served->path);
+        ASSERT_TRUE(chosen) << chosen.error();
         tap(*browser()->arrViews.front()->cellForItem({0, 1}));
+        // The chosen picture is read at a sticker's size before the picker comes.
+        ASSERT_TRUE(settleUntil([&] { return presentedOnHome<media::ImagePickerController>() != nullptr; }, 60));
         ASSERT_NO_FATAL_FAILURE(tapPhotoAndWaitForTheEditor());
         EXPECT_TRUE(editor()->selectedPrimaryTool == std::nullopt && editor()->selectedSecondaryTool == std::nullopt);
         const auto layer =
             std::dynamic_pointer_cast<accessories::AccessoriesContainerView>(editor()->canvasView->accessoriesContainerView());
         ASSERT_TRUE(layer && layer->accessoriesView) << "a sticker is placed";
         ASSERT_TRUE(layer->accessoriesView->image);
-        EXPECT_TRUE(test::samePixels(*layer->accessoriesView->image, *chosen)) << "the sticker is the artwork chosen";
+        EXPECT_TRUE(test::samePixels(*layer->accessoriesView->image, *chosen.value())) << "the sticker is the artwork chosen";
         EXPECT_EQ(menu().activeEditingToolView(), menu().toolView(Tool::Accessories));
         ASSERT_TRUE(host->writePNG(test::outputPath("home-route-artwork.png")));
         ASSERT_NO_FATAL_FAILURE(tapBackAndWaitForHome());

@@ -300,12 +300,12 @@ TEST_F(Promotions, AReadAwaitsThreePicturesAndFetchesTheRest) {
         answered = true;
         ASSERT_TRUE(got && got->size() == 4);
         for (std::size_t i = 0; i < 3; ++i)
-            EXPECT_TRUE(net::ImageDownloader::shared().imageFromMemoryCache(urls[i])) << urls[i] << " was awaited";
-        EXPECT_FALSE(net::ImageDownloader::shared().imageFromMemoryCache(urls[3])) << "the fourth was not";
+            EXPECT_TRUE(net::ImageDownloader::shared().imageFromMemoryCache(urls[i], Promotion::pictureLongestSide())) << urls[i] << " was awaited";
+        EXPECT_FALSE(net::ImageDownloader::shared().imageFromMemoryCache(urls[3], Promotion::pictureLongestSide())) << "the fourth was not";
     });
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return answered; }));
     held.release();
-    ASSERT_TRUE(core::RunLoop::runUntil([&] { return net::ImageDownloader::shared().imageFromMemoryCache(urls[3]) != nullptr; }))
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return net::ImageDownloader::shared().imageFromMemoryCache(urls[3], Promotion::pictureLongestSide()) != nullptr; }))
         << "and fetched all the same";
 }
 
@@ -322,8 +322,8 @@ TEST_F(Promotions, ACardsPictureGoesAheadOfPlainLoads) {
     const int workers = net::ImageDownloaderSettings{}.workers;
     int plainDone = 0;
     const auto load = [&](const test::ArchiveServer& server, int i) {
-        downloader.loadImage(server.baseURL() + "Promotions/rate.png?" + std::to_string(i), {}, nullptr,
-                             [&](const net::ImageDownloadResult&) { ++plainDone; });
+        downloader.loadImage(server.baseURL() + "Promotions/rate.png?" + std::to_string(i), Promotion::pictureLongestSide(),
+                             {}, nullptr, [&](const net::ImageDownloadResult&) { ++plainDone; });
     };
     for (int i = 0; i < workers; ++i) load(busy, i);
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return busy.paths().size() == std::size_t(workers); })) << "the workers are not all busy";

@@ -20,6 +20,8 @@
 #include "tests/platform/cloud/JsonDocumentServer.hpp"
 #include "tests/platform/net/PictureServer.hpp"
 #include "tests/editor/EditorTestSupport.hpp"
+#include "tests/support/OneColourPng.hpp"
+#include "tests/support/PngChunk.hpp"
 #include "tests/support/TestSupport.hpp"
 
 namespace pellix::test {
@@ -343,11 +345,42 @@ TEST_F(ArtWorkBrowser, AClickOnAFailedPictureLoadsItAgainAndNeverChoosesIt) {
     EXPECT_EQ(editor->presentedViewController(), browser);
 }
 
+// A pack's picture far larger than any use of it (a whole PNG of 6000 x 6000 pixels) shows read at
+// its cell's size, and chosen comes at a sticker's largest; a picture whose header states more than
+// any picture may have says in its cell that the file is too large, and one whose pixels are
+// garbled that it is damaged, each with the offer to try again.
+TEST_F(ArtWorkBrowser, APictureShowsAtItsCellsSizeOrSaysInItsCellWhyItCannot) {
+    const auto bytes = [](const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); };
+    contentServer.setBody("Accessories/sunglasses/1.png", bytes(oneColourPng(6000, 6000)));
+    contentServer.setBody("Accessories/sunglasses/2.png", bytes(pngClaiming(30000, 30000)));
+    std::string garbled = bytes(img::Image::load(serverTree() / "Accessories/sunglasses/3.png").value()->encodePNG().value());
+    const auto pixels = garbled.find("IDAT") + 16;
+    for (std::size_t at = pixels; at < pixels + 8; ++at) garbled[at] = static_cast<char>(~garbled[at]);
+    contentServer.setBody("Accessories/sunglasses/3.png", garbled);
+    open();
+    const auto cell = [&](int item) { return std::static_pointer_cast<ArtWorkCollectionViewCell>(grid(0).cellForItem({0, item})); };
+    ASSERT_TRUE(settleUntil([&] {
+        return cell(1) && cell(1)->imgView->image() && cell(2) && cell(2)->isShowingLoadFailure() && cell(3) &&
+               cell(3)->isShowingLoadFailure();
+    }));
+    const double side = cell(1)->bounds().width() * ui::Screen::main().scale();
+    EXPECT_EQ(cell(1)->imgView->image()->size(), (core::Size2D{side, side}));
+    EXPECT_EQ(cell(2)->loadFailureText(), "The file on the server is too large.\nTap to retry");
+    EXPECT_EQ(cell(3)->loadFailureText(), "The server sent a damaged file.\nTap to retry");
+    EXPECT_TRUE(console.contains("sunglasses/2.png: the picture is 30,000 x 30,000 pixels")) << "the details go to the console";
+    writeScreen("panels_artwork_pictures_too_large_or_damaged.png");
+
+    click(centreInWindow(*cell(1)));
+    ASSERT_TRUE(settleUntil([&] { return !chosen->pictures.empty(); }));
+    EXPECT_EQ(chosen->pictures[0]->size(), (core::Size2D{2048, 2048}));
+}
+
 TEST_F(ArtWorkBrowser, SwitchingPacksStopsOnlyTheBrowsersOwnLoads) {
     // A load of the editor's own, held back by the server, while the user switches packs.
     contentServer.setFault("Accessories/party/5.png", PictureServer::Fault::stall);
     img::ImagePtr editorsPicture;
-    auto operation = downloader.loadImage(contentServer.baseURL() + "Accessories/party/5.png", {}, nullptr,
+    auto operation = downloader.loadImage(contentServer.baseURL() + "Accessories/party/5.png",
+                                          ZVRArtWorkViewController::stickerLongestSide, {}, nullptr,
                                           [&](const net::ImageDownloadResult& r) { editorsPicture = r.image; });
     open();
     browser->tabToolBar->selectDefaultTool(1);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include "foundation/ImageHelpers.hpp"
 #include "platform/net/ImageDownloader.hpp"
 #include "platform/net/ZVRInternetConnection.hpp"
 #include "platform/core/Console.hpp"
@@ -334,7 +335,7 @@ TEST_F(ProjectGridTest, AnInspirationCellWaitsForItsOwnPictureWithItsSpinnerTurn
     net::ImageDownloadOptions options;
     options.retryFailed = true;
     const auto interest = net::ImageDownloader::shared().loadImage(
-        server.baseURL() + "first.png", options, {}, [&](const net::ImageDownloadResult& result) { firstCame = result.image != nullptr; });
+        server.baseURL() + "first.png", screenLongestSidePixels(), options, {}, [&](const net::ImageDownloadResult& result) { firstCame = result.image != nullptr; });
     server.releaseStalled();
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return firstCame; }, 30));
     core::RunLoop::runUntilIdle();

@@ -12,6 +12,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/image/ImageCodec.hpp"
+#include "tests/support/JpegClaiming.hpp"
+#include "tests/support/PeakMemory.hpp"
 #include "tests/support/PngChunk.hpp"
 #include "tests/support/TestSupport.hpp"
 
@@ -59,21 +61,6 @@ void writeInterlacedPng(const fs::path& file, const cv::Mat& straightBGRA) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     std::fclose(out);
-}
-
-// A JPEG whose start-of-frame states another size.
-std::vector<std::uint8_t> jpegClaiming(std::uint16_t width, std::uint16_t height, bool progressive = false) {
-    std::vector<std::uint8_t> jpeg;
-    cv::imencode(".jpg", cv::Mat(16, 16, CV_8UC3, cv::Scalar(1, 2, 3)), jpeg, {cv::IMWRITE_JPEG_PROGRESSIVE, progressive});
-    for (std::size_t at = 2; at + 9 < jpeg.size();) {
-        if (jpeg[at + 1] == (progressive ? 0xC2 : 0xC0)) {
-            jpeg[at + 5] = std::uint8_t(height >> 8), jpeg[at + 6] = std::uint8_t(height);
-            jpeg[at + 7] = std::uint8_t(width >> 8), jpeg[at + 8] = std::uint8_t(width);
-            break;
-        }
-        at += 2 + ((std::size_t(jpeg[at + 2]) << 8) | jpeg[at + 3]);
-    }
-    return jpeg;
 }
 
 // How far two premultiplied bitmaps of one size differ: the mean and the largest channel difference.
@@ -197,10 +184,10 @@ TEST(PictureFitting, BadFilesAreRefusedInOurOwnWords) {
         {"png claiming 100,000 x 100,000", test::pngClaiming(100000, 100000), "10,000 million pixels"},
         {"png a million and one wide", test::pngClaiming(1'000'001, 1), "at most 1,000,000 pixels on a side"},
         {"png with no pixels", test::pngClaiming(0, 10), "no pixels"},
-        {"jpeg claiming 65,535 x 65,535", jpegClaiming(65535, 65535), "at most 500 million pixels"},
+        {"jpeg claiming 65,535 x 65,535", test::jpegClaiming(65535, 65535), "at most 500 million pixels"},
         // Whole files whose pixel data runs out long before the picture their header states: no grey picture.
-        {"jpeg claiming 1,000 x 1,000", jpegClaiming(1000, 1000), "JPEG data ends before its picture does"},
-        {"jpeg claiming 9,000 x 9,000", jpegClaiming(9000, 9000), "JPEG data ends before its picture does"},
+        {"jpeg claiming 1,000 x 1,000", test::jpegClaiming(1000, 1000), "JPEG data ends before its picture does"},
+        {"jpeg claiming 9,000 x 9,000", test::jpegClaiming(9000, 9000), "JPEG data ends before its picture does"},
         {"text", {'h', 'i'}, "neither PNG nor JPEG"},
     };
     for (const auto& c : cases) {
@@ -329,24 +316,6 @@ TEST(PictureFitting, AJpegWithDataAfterItsEndReadsAsTheJpegAlone) {
     }
 }
 
-namespace {
-// This process's peak memory so far, in kilobytes: that of its own program, not (as the peak
-// getrusage gives) the larger one of the process it was started from.
-long peakMemoryKb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
-    return 0;
-}
-
-// How far this process's peak memory rises while `read` runs, in megabytes.
-double peakMemoryRiseMb(const std::function<void()>& read) {
-    const long before = peakMemoryKb();
-    read();
-    return double(peakMemoryKb() - before) / 1024;
-}
-}  // namespace
-
 // A picture file padded with zeros (200 MB of them, in a sparse file) is read with the memory of
 // its picture, not of its file: a JPEG whose picture data runs on in zeros up to its end-of-image
 // marker, baseline or progressive, and a PNG with zeros after its end. They are read in a process
@@ -387,7 +356,7 @@ TEST(PictureFitting, APictureFilePaddedWithZerosTakesTheMemoryOfItsPicture) {
             bool fine = true;
             for (const auto& c : cases) {
                 bool read = false;
-                const double rise = peakMemoryRiseMb([&] {
+                const double rise = test::peakMemoryRiseMb([&] {
                     const auto result = img::loadFitting(root.path() / c.file, 2048);
                     read = result && result.value()->size() == core::Size2D{600, 400};
                 });
@@ -416,7 +385,7 @@ TEST(PictureFitting, APictureCutShortIsRefusedWhereItStops) {
         std::vector<std::uint8_t> bytes;
         const char* says;
     } cases[] = {
-        {"progressive.jpg", jpegClaiming(20000, 20000, true), "JPEG data ends before its picture does"},
+        {"progressive.jpg", test::jpegClaiming(20000, 20000, true), "JPEG data ends before its picture does"},
         {"header.png", test::pngClaiming(20000, 20000), "Not enough image data"},
     };
     for (const auto& c : cases) {
@@ -425,7 +394,7 @@ TEST(PictureFitting, APictureCutShortIsRefusedWhereItStops) {
         EXPECT_EXIT(
             {
                 core::Result<img::ImagePtr> read = core::Error{"not read"};
-                const double rise = peakMemoryRiseMb([&] { read = img::loadFitting(root.path() / c.file, 1536); });
+                const double rise = test::peakMemoryRiseMb([&] { read = img::loadFitting(root.path() / c.file, 1536); });
                 const bool refused = !read && read.error().find(c.says) != std::string::npos;
                 std::fprintf(stderr, "%s, peak memory %.0f MB higher\n", refused ? "refused" : "NOT refused", rise);
                 std::exit(refused && rise < 16 ? 0 : 1);

@@ -12,6 +12,10 @@
 #include "platform/net/ImageMemoryCache.hpp"
 #include "platform/net/PercentEncoding.hpp"
 #include "tests/platform/net/PictureServer.hpp"
+#include "tests/support/JpegClaiming.hpp"
+#include "tests/support/OneColourPng.hpp"
+#include "tests/support/PeakMemory.hpp"
+#include "tests/support/PngChunk.hpp"
 #include "tests/support/TestSupport.hpp"
 
 namespace pellix::net {
@@ -25,6 +29,11 @@ std::string pngBytes(int width, int height, cv::Scalar colour = {40, 90, 200, 25
     const auto bytes = image->encodePNG().value();
     return std::string(bytes.begin(), bytes.end());
 }
+
+std::string text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// Longer than any picture the tests serve but the huge one: the others are read whole.
+constexpr double wholeSide = 4096;
 
 // Everything one load reported, gathered on the main queue.
 struct Outcome {
@@ -48,7 +57,7 @@ protected:
                                    std::shared_ptr<ImageDownloadOperation>* operation = nullptr) {
         auto outcome = std::make_shared<Outcome>();
         auto op = downloader->loadImage(
-            url, {retryFailed, false},
+            url, wholeSide, {retryFailed, false},
             [outcome](std::int64_t received, std::int64_t expected) {
                 outcome->onMain = outcome->onMain && core::isMainThread();
                 outcome->progress.emplace_back(received, expected);
@@ -102,6 +111,14 @@ TEST_F(ImageDownloaderTest, BadAnswersAreFailuresWithAReason) {
     server.setBody("cut.png", png.substr(0, png.size() / 2));
     server.setBody("text.png", "<html>not found</html>");
     server.setBody("empty.png", "");
+    // Whole, to its end marker, but its compressed pixels garbled.
+    std::string garbled = png;
+    const auto pixels = garbled.find("IDAT") + 16;
+    for (std::size_t at = pixels; at < pixels + 8; ++at) garbled[at] = static_cast<char>(~garbled[at]);
+    server.setBody("garbled.png", garbled);
+    server.setBody("claims.png", text(test::pngClaiming(30000, 30000)));
+    // Its decoder would keep the coefficients of all 400 million pixels, whatever size it is read at.
+    server.setBody("progressive.jpg", text(test::jpegClaiming(20000, 20000, true)));
     struct Case {
         std::optional<std::string> url;
         const char* reason;
@@ -115,6 +132,9 @@ TEST_F(ImageDownloaderTest, BadAnswersAreFailuresWithAReason) {
         {base + "cut.png", "not a picture", Kind::damaged},
         {base + "text.png", "not a picture", Kind::damaged},
         {base + "empty.png", "not a picture", Kind::damaged},
+        {base + "garbled.png", "not a picture", Kind::damaged},
+        {base + "claims.png", "too large", Kind::tooLarge},
+        {base + "progressive.jpg", "too large", Kind::tooLarge},
         {std::nullopt, "no picture location", Kind::notOnServer},
         {"ftp://127.0.0.1/a.png", "not a picture location", Kind::notOnServer},
         {base + "with blank.png", "not a picture location", Kind::notOnServer},
@@ -131,6 +151,49 @@ TEST_F(ImageDownloaderTest, BadAnswersAreFailuresWithAReason) {
             EXPECT_FALSE(downloader->isInDiskCache(*c.url));
         }
     }
+}
+
+// A whole picture far larger than any use of it: 20000 x 20000 pixels, 1.6 MB of PNG that decoded
+// whole would take 1.6 GB (a desktop's `ulimit -v` refuses it, and the app ended). Each load reads
+// it at the side it asks for (a cell's, a sticker's largest use), reduced as it is decoded, in
+// memory that follows that side, from the network and then from the disk. Read in a process of its
+// own, so that nothing before moved its peak.
+TEST_F(ImageDownloaderTest, AHugePictureIsReadAtTheSideItsLoadAsksForInTheMemoryOfThatSide) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators mark the memory they hand out";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto huge = test::oneColourPng(20000, 20000);
+    ASSERT_LT(huge.size(), 2'000'000u);
+    server.setBody("huge.png", text(huge));
+    const std::string url = server.baseURL() + "huge.png";
+    const struct {
+        double side;
+        ImageCacheType from;
+        double memoryMb;  // what reading it at that side may take, with room to spare
+    } loads[] = {{360, ImageCacheType::none, 32}, {2048, ImageCacheType::disk, 192}};
+    // In the child: every load read as it should be, said on standard error.
+    const auto readsEach = [&] {
+        bool fine = true;
+        for (const auto& l : loads) {
+            std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
+            const double rise = test::peakMemoryRiseMb([&] {
+                downloader->loadImage(url, l.side, {}, nullptr,
+                                      [outcome](const ImageDownloadResult& result) { outcome->result = result; });
+                core::RunLoop::runUntil([&] { return outcome->result.has_value(); }, 120);
+            });
+            const auto& result = outcome->result;
+            const bool read = result && result->image && result->image->size() == core::Size2D{l.side, l.side} &&
+                              result->cacheType == l.from &&
+                              result->image->pixels()->mat().at<cv::Vec4b>(7, 7) == cv::Vec4b(40, 90, 200, 255);
+            std::fprintf(stderr, "at %g: %s, peak memory %.0f MB higher\n", l.side,
+                         read ? "read" : result && result->error ? result->error->c_str() : "NOT read", rise);
+            fine = fine && read && rise < l.memoryMb;
+        }
+        std::fprintf(stderr, "both read\n");
+        return fine;
+    };
+    EXPECT_EXIT(std::exit(readsEach() ? 0 : 1), ::testing::ExitedWithCode(0), "both read");
 }
 
 TEST_F(ImageDownloaderTest, AFailedLocationIsRetriedOnlyWhenAsked) {
@@ -185,8 +248,9 @@ TEST_F(ImageDownloaderTest, LowPriorityLoadsWaitBehindTheOthersAndHighPriorityOn
     std::vector<std::string> finished;
     enum Priority { low, normal, high };
     const auto load = [&](const std::string& name, Priority priority) {
-        downloader->loadImage(server.baseURL() + name, {.lowPriority = priority == low, .highPriority = priority == high},
-                              nullptr, [&finished, name](const ImageDownloadResult&) { finished.push_back(name); });
+        downloader->loadImage(server.baseURL() + name, wholeSide,
+                              {.lowPriority = priority == low, .highPriority = priority == high}, nullptr,
+                              [&finished, name](const ImageDownloadResult&) { finished.push_back(name); });
     };
     load("busy.png", normal);  // holds the only worker
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return server.requests("busy.png") == 1; }));
@@ -274,8 +338,8 @@ TEST_F(ImageDownloaderTest, ATargetShowsTheLastLoadItWasGiven) {
     const auto placeholder = img::Image::make(img::Bitmap(2, 2));
     ImageDownloadTarget target(*downloader);
     bool firstDone = false, secondDone = false;
-    target.setImage(server.baseURL() + "first.png", placeholder, {}, nullptr, [&](auto&) { firstDone = true; });
-    target.setImage(server.baseURL() + "second.png", placeholder, {}, nullptr, [&](auto&) { secondDone = true; });
+    target.setImage(server.baseURL() + "first.png", wholeSide, placeholder, {}, nullptr, [&](auto&) { firstDone = true; });
+    target.setImage(server.baseURL() + "second.png", wholeSide, placeholder, {}, nullptr, [&](auto&) { secondDone = true; });
     EXPECT_EQ(target.image(), placeholder);
     server.releaseStalled();
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return secondDone; }));
@@ -285,7 +349,7 @@ TEST_F(ImageDownloaderTest, ATargetShowsTheLastLoadItWasGiven) {
     EXPECT_EQ(target.url(), server.baseURL() + "second.png");
 
     bool failed = false;
-    target.setImage(server.baseURL() + "nothing.png", placeholder, {}, nullptr, [&](auto& r) { failed = !r.image; });
+    target.setImage(server.baseURL() + "nothing.png", wholeSide, placeholder, {}, nullptr, [&](auto& r) { failed = !r.image; });
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return failed; }));
     EXPECT_EQ(target.image(), placeholder);
 }

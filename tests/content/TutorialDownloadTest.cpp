@@ -1,9 +1,9 @@
 // A tutorial's video archive downloaded from a local HTTP server, resumed with a range request,
 // unpacked and marked; and what bad answers, bad archives, a stall and a full disk leave behind.
-#include <minizip/zip.h>
-
+#include <cstring>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,9 @@
 #include "platform/media/VideoAsset.hpp"
 #include "platform/ui/Application.hpp"
 #include "tests/content/ArchiveServer.hpp"
+#include "tests/content/ZipWriting.hpp"
 #include "tests/support/FileSizeLimit.hpp"
+#include "tests/support/NoRoomToCreate.hpp"
 #include "tests/support/TestSupport.hpp"
 
 namespace pellix {
@@ -29,30 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ZipEntry {
-    std::string name;
-    std::string bytes;
-    bool isLink = false;
-};
-
-// An archive written the way a server might hand one over, links included.
-void writeZip(const fs::path& file, const std::vector<ZipEntry>& entries) {
-    fs::create_directories(file.parent_path());
-    zipFile zip = zipOpen(file.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const auto& entry : entries) {
-        zip_fileinfo info{};
-        if (entry.isLink) info.external_fa = (0120777ul << 16);
-        constexpr uLong madeOnUnix = (3 << 8) | 20;
-        ASSERT_EQ(zipOpenNewFileInZip4(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                       Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                       madeOnUnix, 0),
-                  ZIP_OK);
-        zipWriteInFileInZip(zip, entry.bytes.data(), static_cast<unsigned>(entry.bytes.size()));
-        zipCloseFileInZip(zip);
-    }
-    zipClose(zip, nullptr);
-}
+using test::writeZip;
+using test::ZipEntry;
 
 // Makes an archive lie about its only entry's size, in its local header and its central directory.
 void declareSize(const fs::path& file, std::uint32_t size) {
@@ -489,6 +469,36 @@ TEST_F(TutorialDownloadTest, AFullDiskIsAClearErrorAndLeavesNoPartialMovie) {
         EXPECT_EQ(heard.kind, net::DownloadFailureKind::diskFull);
         EXPECT_EQ(filesUnder(folder()), std::vector<std::string>{});
         EXPECT_FALSE(flag());
+    }
+}
+
+// A disk where no file can be created any more (no inodes left, or the user's quota of them
+// reached), though every write would fit: unpacking fails as on a full disk, not as a damaged
+// archive, whether the movie's file or the folder it is unpacked in is refused, and leaves nothing
+// but the archive. The Downloader says a full disk as "There is not enough room on the disk.".
+TEST_F(TutorialDownloadTest, AFileThatCannotBeCreatedWhileUnpackingIsAFullDisk) {
+    const struct {
+        const char* what;
+        int error;
+        bool folders;
+    } cases[] = {{"no inodes left", ENOSPC, true}, {"no inode quota left for files", EDQUOT, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(core::Paths::documents());
+        writeZip(UnZipper::localZipURL("TutorialVideo01"), {{"TutorialVideo01.mov", movie}});
+        bool filtered = false;
+        UnpackFailure where = UnpackFailure::archive;
+        core::Result<bool> unpacked = core::Error{"not unpacked"};
+        // On a thread of its own, which takes the refusals with it.
+        std::thread([&] {
+            filtered = test::failCreations(c.error, c.folders);
+            if (filtered) unpacked = UnZipper::unzip("TutorialVideo01", false, &where);
+        }).join();
+        if (!filtered) GTEST_SKIP() << "this system does not let a thread filter its own calls";
+        ASSERT_FALSE(unpacked);
+        EXPECT_NE(unpacked.error().find(std::strerror(c.error)), std::string::npos) << unpacked.error();
+        EXPECT_EQ(where, UnpackFailure::disk) << unpacked.error();
+        EXPECT_EQ(filesUnder(folder()), std::vector<std::string>{"TutorialVideo01.zip"});
     }
 }
 

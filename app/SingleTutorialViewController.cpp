@@ -107,8 +107,11 @@ void SingleTutorialViewController::playTutorial() {
 
 void SingleTutorialViewController::createPlayerWithURL(const std::filesystem::path& url) {
     showActivityIndicator();
-    // The spinner stops either way: a movie that cannot be played leaves the thumbnail.
-    playMovie(owner(), url, [this](bool) { hideActivityIndicator(); });
+    // A movie that cannot be played says so in place of the spinner, and is downloaded anew when tapped.
+    playMovie(owner(), url, [this] { playTutorial(); }, [this](MovieStart start) {
+        if (start != MovieStart::unplayable) hideActivityIndicator();
+        else if (tutorialInfo) tutorialInfo->discardDownloadedMovie();
+    });
 }
 
 void SingleTutorialViewController::btnClosePressed() { dismiss(true); }

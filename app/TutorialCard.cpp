@@ -116,18 +116,25 @@ void TutorialCard::resumeShownClip() {
 }
 
 void TutorialCard::playMovie(const std::weak_ptr<ViewControllerProtocol>& owner, const std::filesystem::path& url,
-                             std::function<void(bool)> started) {
+                             std::function<void()> retry, std::function<void(MovieStart)> started) {
     // The card is part of its owner: while the owner lives, so do the card's views.
-    core::DispatchQueue::main().async([this, owner, url, started = std::move(started)] {
+    core::DispatchQueue::main().async([this, owner, url, retry = std::move(retry), started = std::move(started)] {
         if (!owner.lock()) return;
         playerView->viewCtrlDelegate = owner;
         playerView->videoGravity = ui::ContentsGravity::resizeAspectFill;
-        const bool plays = static_cast<bool>(playerView->createPlayerWithURL(url, true));
-        if (plays) {
+        const auto created = playerView->createPlayerWithURL(url, true);
+        std::error_code ec;
+        const MovieStart start = created                           ? MovieStart::plays
+                                 : std::filesystem::exists(url, ec) ? MovieStart::unplayable
+                                                                    : MovieStart::missing;
+        if (start == MovieStart::plays) {
             playerView->play();
             playerView->setHidden(false);
+        } else if (start == MovieStart::unplayable) {
+            // What came is no movie: for the person looking, a download that went wrong.
+            showDownloadFailure({net::DownloadFailureKind::damaged, created.error()}, retry);
         }
-        if (started) started(plays);
+        if (started) started(start);
     });
 }
 

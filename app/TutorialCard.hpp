@@ -30,6 +30,10 @@ struct TutorialCardFonts {
 // and a spinner over the thumbnail while the video is not there yet, or what kept it from coming.
 class TutorialCard {
 public:
+    // How a movie's start went: it plays; there is no file to play (the thumbnail stays); or the
+    // file there cannot be played, which the card says.
+    enum class MovieStart { plays, missing, unplayable };
+
     std::shared_ptr<PlayerView> playerView;
     std::shared_ptr<ui::ImageView> imgThumbnail, imgViewBackground;
     std::shared_ptr<ui::VisualEffectView> blurBackground;
@@ -62,10 +66,10 @@ protected:
     // The clip of a card that shows it goes on as the app comes back; a hidden one stays paused.
     void resumeShownClip();
     // Starts the movie on the main queue, `owner` (the object this card is part of) hearing from
-    // the player; a file that cannot be played leaves the thumbnail. `started` hears whether it
-    // plays.
+    // the player, and `started` how it went. A file that cannot be played is the card's failure,
+    // said over the thumbnail as a damaged download, whose tap runs `retry`.
     void playMovie(const std::weak_ptr<ViewControllerProtocol>& owner, const std::filesystem::path& url,
-                   std::function<void(bool)> started = {});
+                   std::function<void()> retry, std::function<void(MovieStart)> started = {});
 
 private:
     void loadThumbnail(const std::shared_ptr<VQTutorialInfo>& info);

@@ -215,18 +215,25 @@ void VQTutorialColView::downloadThenPlay(const ui::IndexPath& indexPath, Downloa
         if (!ok) {
             core::log(core::LogLevel::warning, "DownloadCheck: Download Failed: " + failure.detail);
             // The card says why; a tap on it, the connection or the app coming back tries again.
-            if (cell)
-                cell->showDownloadFailure(failure, [weak, indexPath] {
-                    auto list = weak.lock();
-                    const auto info = list ? list->getTutorialInfoForIndex(static_cast<std::size_t>(indexPath.item)) : nullptr;
-                    if (info && info->videoDownloader) list->downloadThenPlay(indexPath, *info->videoDownloader);
-                });
+            if (cell) cell->showDownloadFailure(failure, list->retryFor(indexPath));
             return;
         }
         if (cell) cell->hideActivityIndicator();
         list->setPlayerFor(indexPath);
         core::log("DownloadCheck: Download Done");
     });
+}
+
+std::function<void()> VQTutorialColView::retryFor(const ui::IndexPath& indexPath) {
+    return [weak = weakSelf(), indexPath] {
+        auto list = weak.lock();
+        const auto info = list ? list->getTutorialInfoForIndex(static_cast<std::size_t>(indexPath.item)) : nullptr;
+        if (!info || !info->videoDownloader) return;
+        // The card starts afresh once its movie has come, though it was started (pressed, or
+        // centred) while the movie was missing.
+        if (list->indexPathPrevious_ == indexPath) list->indexPathPrevious_.reset();
+        list->downloadThenPlay(indexPath, *info->videoDownloader);
+    };
 }
 
 void VQTutorialColView::hideAllActivityIndicator(int row) {
@@ -267,7 +274,16 @@ void VQTutorialColView::setPlayerFor(const ui::IndexPath& indexPath) {
     }
     const auto info = getTutorialInfoForIndex(static_cast<std::size_t>(indexPath.item));
     const auto movie = info ? info->moviePath() : std::nullopt;
-    if (auto cell = card(indexPath.item); cell && info && info->boolVideoContent && movie) cell->createPlayerWithURL(*movie);
+    // A movie that cannot be played goes, and nothing plays at the card: the movie downloaded
+    // anew is played when it comes.
+    const auto started = [weak = weakSelf(), info, indexPath](TutorialCard::MovieStart start) {
+        auto list = weak.lock();
+        if (start != TutorialCard::MovieStart::unplayable || !list) return;
+        info->discardDownloadedMovie();
+        if (list->indexPathPrevious_ == indexPath) list->indexPathPrevious_.reset();
+    };
+    if (auto cell = card(indexPath.item); cell && info && info->boolVideoContent && movie)
+        cell->createPlayerWithURL(*movie, retryFor(indexPath), started);
     indexPathPrevious_ = indexPath;
 }
 

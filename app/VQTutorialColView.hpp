@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,8 @@ private:
     void addSectionHeader();
     // The card's spinner while its movie downloads; then it plays, or says why it could not.
     void downloadThenPlay(const ui::IndexPath& indexPath, Downloader& downloader);
+    // What a tap on a card's failure does: its movie is downloaded (again) and played.
+    std::function<void()> retryFor(const ui::IndexPath& indexPath);
     std::shared_ptr<VQTutorialColViewCell> card(int row) const;
     std::weak_ptr<VQTutorialColView> weakSelf();
 

@@ -17,8 +17,9 @@ void VQTutorialColViewCell::show(const std::shared_ptr<VQTutorialInfo>& info) {
     setNeedsLayout();
 }
 
-void VQTutorialColViewCell::createPlayerWithURL(const std::filesystem::path& url) {
-    playMovie(std::static_pointer_cast<VQTutorialColViewCell>(shared_from_this()), url);
+void VQTutorialColViewCell::createPlayerWithURL(const std::filesystem::path& url, std::function<void()> retry,
+                                                std::function<void(MovieStart)> started) {
+    playMovie(std::static_pointer_cast<VQTutorialColViewCell>(shared_from_this()), url, std::move(retry), std::move(started));
 }
 
 void VQTutorialColViewCell::prepareForReuse() {

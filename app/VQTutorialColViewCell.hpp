@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/TutorialCard.hpp"
@@ -17,8 +18,10 @@ public:
     explicit VQTutorialColViewCell(core::Rect2D frame = {});
 
     void show(const std::shared_ptr<VQTutorialInfo>& info);
-    // Starts the clip on the main queue; a file that cannot be played leaves the thumbnail.
-    void createPlayerWithURL(const std::filesystem::path& url);
+    // Starts the clip on the main queue, `started` hearing how it went; a file that cannot be
+    // played is the card's failure, with `retry` for its tap.
+    void createPlayerWithURL(const std::filesystem::path& url, std::function<void()> retry,
+                             std::function<void(MovieStart)> started);
     void prepareForReuse() override;
     void layoutSubviews() override;
 

@@ -19,6 +19,12 @@ bool VQTutorialInfo::movieExists() const {
     return path && std::filesystem::is_regular_file(*path, ec);
 }
 
+void VQTutorialInfo::discardDownloadedMovie() const {
+    if (!videoDownloader) return;
+    std::error_code ec;
+    std::filesystem::remove(videoDownloader->themeUrl(), ec);
+}
+
 std::optional<std::size_t> tutorialIndexFor(const TutorialInfoList& list, const std::string& toolName) {
     for (std::size_t i = 0; i < list.size(); ++i)
         if (toolName.find(list[i]->strHeader) != std::string::npos) return i;

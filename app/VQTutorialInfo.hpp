@@ -26,6 +26,9 @@ struct VQTutorialInfo {
     // database record; none for a record whose video is elsewhere.
     std::optional<std::filesystem::path> moviePath() const;
     bool movieExists() const;
+    // A movie unpacked from the record's download that cannot be played is of no use: it is
+    // removed, so that the next try downloads it again. A database record's own file stays.
+    void discardDownloadedMovie() const;
 };
 
 using TutorialInfoList = std::vector<std::shared_ptr<VQTutorialInfo>>;

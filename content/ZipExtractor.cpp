@@ -75,6 +75,7 @@ bool allowedName(const std::string& name, const ZipRules& rules) {
 
 core::Result<std::vector<Entry>> checkedEntries(unzFile zip, const fs::path& archive, const ZipRules& rules) {
     std::vector<Entry> entries;
+    std::set<std::string> named;
     for (int status = unzGoToFirstFile(zip); status != UNZ_END_OF_LIST_OF_FILE; status = unzGoToNextFile(zip)) {
         if (status != UNZ_OK) return core::Error{archive.string() + " is damaged: its list of entries cannot be read"};
         unz_file_info64 info{};
@@ -85,6 +86,8 @@ core::Result<std::vector<Entry>> checkedEntries(unzFile zip, const fs::path& arc
         const std::string entryName(name, info.size_filename);
         std::string why = refusal(entryName, info);
         if (why.empty() && !allowedName(entryName, rules)) why = "it holds \"" + entryName + "\", which it may not";
+        // A name that comes again would be written over what came before: which is the file?
+        if (why.empty() && !named.insert(entryName).second) why = "it holds \"" + entryName + "\" more than once";
         if (why.empty()) why = sizeRefusal(entryName, info, rules);
         if (!why.empty()) return core::Error{archive.string() + " is refused: " + why};
         entries.push_back({entryName, entryName.back() == '/', info.uncompressed_size});

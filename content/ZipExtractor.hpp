@@ -30,8 +30,8 @@ enum class UnpackFailure { archive, disk };
 
 // Unpacks a zip archive into a folder. Every entry is checked before anything is written: a name
 // that is empty, absolute, holds a ".." part, a "\" or a control character, an entry that is a
-// link, a name the rules do not allow, or a declared size or expansion past the rules' caps refuse
-// the whole archive; an entry that turns out to hold more than it declared, or more than the caps,
+// link, a name the rules do not allow or that comes twice, or a declared size or expansion past the
+// rules' caps refuse the whole archive; an entry that turns out to hold more than it declared, or more than the caps,
 // fails it while it is written. The entries are unpacked into a fresh folder beside their target
 // and moved into place only when all of them came out whole (CRC checked), so an interruption, a
 // damaged archive or a full disk leaves no half file in the folder. With overwrite off, an entry

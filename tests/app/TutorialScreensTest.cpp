@@ -25,6 +25,7 @@
 #include "tests/app/AppShellFixture.hpp"
 #include "tests/app/EditorFixture.hpp"
 #include "tests/app/TutorialContent.hpp"
+#include "tests/content/ZipWriting.hpp"
 #include "tests/support/FileSizeLimit.hpp"
 #include "tests/platform/cloud/JsonDocumentServer.hpp"
 
@@ -287,7 +288,9 @@ TEST_F(TutorialScreensTest, AFailedDownloadStopsTheSpinner) {
 
 // The reasons a download fails, each said on the centred card over its picture in place of the
 // spinner, in a sentence a user understands, the details on the console; a tap on the card, once
-// the fault is mended, downloads the movie and plays it.
+// the fault is mended, downloads the movie and plays it. An archive that unpacks to a movie that
+// cannot be played (a link recorded on a DOS host, written as the file of its target's name) is
+// such a failure too, and so is one that holds the movie's name over and over.
 TEST_F(TutorialScreensTest, AFailedDownloadSaysWhyOnTheCardAndATapTriesAgain) {
     core::ConsoleCapture console;
     // The Heal tutorial's archive, served from a folder of this test's own.
@@ -337,6 +340,18 @@ TEST_F(TutorialScreensTest, AFailedDownloadSaysWhyOnTheCardAndATapTriesAgain) {
          "There is not enough room on the disk.", "File too large"},
         {"not-an-archive", [&] { writeArchive("<html><body>Moved</body></html>"); }, [&] { writeArchive(whole); },
          "The server sent a damaged file.", "is not a zip archive"},
+        {"a-link-from-a-dos-host",
+         [&] {
+             fs::remove(archive);
+             test::writeZip(archive, {{.name = "TutorialVideo03.mov", .bytes = "/etc/passwd", .isLink = true, .fromDos = true}});
+         },
+         [&] { writeArchive(whole); }, "The server sent a damaged file.", "cannot be played"},
+        {"one-name-over-and-over",
+         [&] {
+             fs::remove(archive);
+             test::writeZip(archive, std::vector<test::ZipEntry>(2000, {.name = "TutorialVideo03.mov", .bytes = "not a movie"}));
+         },
+         [&] { writeArchive(whole); }, "The server sent a damaged file.", "\"TutorialVideo03.mov\" more than once"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -853,6 +868,32 @@ TEST_F(SingleTutorialTest, AFailedDownloadSaysWhyOnTheCardAndATapTriesAgain) {
     ASSERT_TRUE(core::RunLoop::runUntil([&] { return screen->playerView->isPlayerActive; })) << "the next try plays";
     EXPECT_EQ(content.server->paths().size(), 3u);
     EXPECT_TRUE(fs::exists(UnZipper::getUnzipDestinationWithUuid("TutorialVideo09")));
+}
+
+// A movie on disk that cannot be played (what an archive of one name over and over unpacked to)
+// is said on the single card as a damaged download, not a thumbnail left as if nothing were
+// wrong; it is removed, and a tap downloads it anew and plays it.
+TEST_F(SingleTutorialTest, AMovieThatCannotBePlayedIsSaidAndATapDownloadsItAnew) {
+    core::ConsoleCapture console;
+    const fs::path movie = UnZipper::getUnzipDestinationWithUuid("TutorialVideo10");
+    std::ofstream(movie, std::ios::binary) << "not a movie";
+    auto screen = showSingle("Lips");
+    ASSERT_TRUE(screen && screen->tutorialInfo);
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return screen->isDownloadFailureShown(); }));
+    EXPECT_FALSE(screen->isActivityIndicatorShown());
+    EXPECT_TRUE(screen->playerView->isHidden());
+    EXPECT_EQ(screen->lblDownloadFailure->text(),
+              "This video could not be downloaded.\nThe server sent a damaged file.\n\nTap to try again.");
+    EXPECT_TRUE(console.contains(movie.string() + " cannot be played"));
+    EXPECT_FALSE(fs::exists(movie)) << "what cannot be played is kept";
+    EXPECT_TRUE(content.server->paths().empty()) << "nothing downloaded yet";
+
+    const core::Rect2D text = screen->lblDownloadFailure->convertRectTo(screen->lblDownloadFailure->bounds(), nullptr);
+    host->tap({text.midX(), text.midY()});
+    EXPECT_FALSE(screen->isDownloadFailureShown());
+    ASSERT_TRUE(core::RunLoop::runUntil([&] { return screen->playerView->isPlayerActive; })) << "the try plays";
+    EXPECT_EQ(content.server->paths().size(), 1u);
+    EXPECT_FALSE(screen->isActivityIndicatorShown());
 }
 
 // Shown once per tool's name: the flag is set before the screen is presented.

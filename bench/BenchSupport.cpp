@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/BackgroundWork.hpp"
+
 namespace pellix::bench {
 namespace {
 
@@ -139,5 +141,9 @@ int main(int argc, char** argv) {
     for (const auto& [c, m] : results)
         std::printf("RATIO %s %.3f target %.2f spread %.3f..%.3f\n", c->name.c_str(), m.ratio, c->target, m.low, m.high);
     for (const auto& [f, value] : measuredFigures) std::printf("RATIO %s %.0f target %.0f\n", f->name.c_str(), value, f->target);
+    std::fflush(stdout);
+    // The cases' fixtures (static objects made after the workers started) go before the exit's
+    // turn to end the workers, and their work may use them.
+    pellix::core::endBackgroundWork();
     return 0;
 }

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <limits>
+#include <utility>
 
+#include "platform/core/BackgroundWork.hpp"
 #include "platform/core/BriefWait.hpp"
 #include "platform/core/Clock.hpp"
 #include "platform/core/Threads.hpp"
@@ -35,11 +37,15 @@ DispatchQueue& DispatchQueue::global() { return named("pellix.global"); }
 
 DispatchQueue& DispatchQueue::named(const std::string& label) {
     static std::mutex registryMutex;
-    // Queues live for the whole process, as their workers may still hold tasks at exit.
+    // Queues live for the whole process: what is handed to one as the process ends (from a static
+    // object's destructor) finds it ended, not destroyed.
     static auto* registry = new std::map<std::string, DispatchQueue*>;
     std::lock_guard lock(registryMutex);
     auto& slot = (*registry)[label];
-    if (!slot) slot = new DispatchQueue(label);
+    if (!slot) {
+        auto* queue = slot = new DispatchQueue(label);
+        addBackgroundWorker([queue] { queue->end(); });
+    }
     return *slot;
 }
 
@@ -78,12 +84,17 @@ void DispatchQueue::wakeMain() {
     if (const auto& waker = main_waker::slot()) waker();
 }
 
+bool DispatchQueue::enqueue(Task& task, bool awaited) {
+    std::lock_guard lock(mutex_);
+    if (awaited ? workerGone_ : ending_) return false;
+    ready_.push_back({std::move(task), awaited});
+    submitted_.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
 void DispatchQueue::async(Task task) {
-    {
-        std::lock_guard lock(mutex_);
-        ready_.push_back(std::move(task));
-        submitted_.fetch_add(1, std::memory_order_relaxed);
-    }
+    // A task dropped by an ended queue goes as this returns, outside the queue's lock.
+    if (!enqueue(task, false)) return;
     wake_.notify_all();
     if (isMain_ && !isMainThread()) wakeMain();
 }
@@ -92,6 +103,7 @@ void DispatchQueue::asyncAfter(double seconds, Task task) {
     const double now = isMain_ ? Clock::current().now() : systemNow();
     {
         std::lock_guard lock(mutex_);
+        if (ending_) return;
         delayed_.emplace(now + std::max(0.0, seconds), std::move(task));
         submitted_.fetch_add(1, std::memory_order_relaxed);
     }
@@ -111,30 +123,53 @@ void DispatchQueue::sync(const Task& task) {
     std::mutex doneMutex;
     std::condition_variable doneSignal;
     bool done = false;
-    async([&] {
+    Task signalling = [&] {
         task();
         std::lock_guard lock(doneMutex);
         done = true;
         doneSignal.notify_all();
-    });
+    };
+    // Once an ended queue's worker is gone, nothing of the queue runs beside the caller.
+    if (!enqueue(signalling, true)) {
+        task();
+        return;
+    }
+    wake_.notify_all();
+    if (isMain_ && !isMainThread()) wakeMain();
     std::unique_lock lock(doneMutex);
     doneSignal.wait(lock, [&] { return done; });
 }
 
+void DispatchQueue::end() {
+    {
+        // Dropped at once, outside the lock (what they hold may hand work to queues as it goes).
+        std::deque<Pending> dropped;
+        std::multimap<double, Task> droppedLater;
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+        for (auto& pending : std::exchange(ready_, {}))
+            (pending.awaited ? ready_ : dropped).push_back(std::move(pending));
+        droppedLater.swap(delayed_);
+    }
+    wake_.notify_all();
+    // Ended from its own task (the program exiting there), the worker ends with the process.
+    if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
+}
+
 bool DispatchQueue::runReadyTasks() {
-    std::deque<Task> batch;
+    std::deque<Pending> batch;
     {
         std::lock_guard lock(mutex_);
         const double now = isMain_ ? Clock::current().now() : systemNow();
         while (!delayed_.empty() && delayed_.begin()->first <= now) {
-            ready_.push_back(std::move(delayed_.begin()->second));
+            ready_.push_back({std::move(delayed_.begin()->second), false});
             delayed_.erase(delayed_.begin());
         }
         batch.swap(ready_);
     }
     const DispatchQueue* previous = currentQueue;
     currentQueue = this;
-    for (auto& task : batch) task();
+    for (auto& pending : batch) pending.task();
     currentQueue = previous;
     return !batch.empty();
 }
@@ -162,7 +197,7 @@ void DispatchQueue::workerLoop() {
     bool lookedBriefly = false;
     while (true) {
         if (!ready_.empty()) {
-            Task task = std::move(ready_.front());
+            Task task = std::move(ready_.front().task);
             ready_.pop_front();
             lock.unlock();
             task();
@@ -171,11 +206,14 @@ void DispatchQueue::workerLoop() {
             continue;
         }
         if (!delayed_.empty() && delayed_.begin()->first <= systemNow()) {
-            ready_.push_back(std::move(delayed_.begin()->second));
+            ready_.push_back({std::move(delayed_.begin()->second), false});
             delayed_.erase(delayed_.begin());
             continue;
         }
-        if (stopping_) return;
+        if (stopping_ || ending_) {
+            workerGone_ = true;
+            return;
+        }
         if (!lookedBriefly) {
             // A task often follows another closely (a caller's run of synchronous tasks).
             lookedBriefly = true;

@@ -21,7 +21,8 @@ public:
     static DispatchQueue& main();
     // A shared serial queue for background work that needs no order of its own.
     static DispatchQueue& global();
-    // A named serial queue, one per label for the whole process.
+    // A named serial queue, one per label for the whole process; its worker ends with the
+    // process's background work (see BackgroundWork.hpp).
     static DispatchQueue& named(const std::string& label);
 
     explicit DispatchQueue(std::string label, bool isMain = false);
@@ -38,6 +39,12 @@ public:
     void sync(const Task& task);
     bool isCurrent() const;
 
+    // Ends the worker for good (not the main queue's): the tasks not started are dropped at once,
+    // but for those a caller waits for (`sync`), which run after the task in hand; returns once
+    // they are done. From then on a task handed in is dropped, and a synchronous one runs on the
+    // caller once the worker is gone.
+    void end();
+
     // What wakes the main thread from a host's wait for events when work for it comes from
     // another thread (a task for the main queue, something to draw); none: the host wakes by
     // itself now and then. Callable from any thread.
@@ -50,15 +57,25 @@ public:
     bool waitForWork(double untilClockTime);  // waits for a task to arrive (system clock only)
 
 private:
+    struct Pending {
+        Task task;
+        bool awaited;  // a caller waits for it (`sync`)
+    };
+
+    // Queues the task; false when the queue has ended (an awaited task is then not queued once
+    // the worker is gone, other tasks as soon as the end began).
+    bool enqueue(Task& task, bool awaited);
     void workerLoop();
 
     std::string label_;
     bool isMain_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<Task> ready_;
+    std::deque<Pending> ready_;
     std::multimap<double, Task> delayed_;
-    bool stopping_ = false;
+    bool stopping_ = false;  // being destroyed: the ready tasks run first
+    bool ending_ = false;    // ended: only the awaited tasks still run
+    bool workerGone_ = false;
     // Counts tasks handed in, for the worker's look before it sleeps, read without the lock.
     std::atomic<unsigned> submitted_{0};
     std::thread worker_;

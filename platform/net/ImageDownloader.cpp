@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/core/BackgroundWork.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Paths.hpp"
 #include "platform/core/Threads.hpp"
@@ -241,8 +242,13 @@ core::Result<img::ImagePtr> readDownloadedPicture(std::span<const std::uint8_t> 
 }
 
 ImageDownloader& ImageDownloader::shared() {
-    // Lives for the whole process: its workers may still be busy when static objects go.
-    static auto* instance = new ImageDownloader();
+    // Lives for the whole process; its workers end with the process's background work, dropping
+    // the transfers not started and stopping those under way.
+    static auto* instance = [] {
+        auto* downloader = new ImageDownloader();
+        core::addBackgroundWorker([state = downloader->state_] { state->stop(); });
+        return downloader;
+    }();
     return *instance;
 }
 

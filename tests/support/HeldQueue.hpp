@@ -25,6 +25,12 @@ private:
     bool open_ = false;
 };
 
+// Signals once the last of the tasks holding it is gone: run, or dropped by their queue.
+struct TasksGone {
+    std::promise<void> gone;
+    ~TasksGone() { gone.set_value(); }
+};
+
 // Holds a serial queue while alive (or until `release`): a task of its own waits there, so
 // nothing queued after it runs before then.
 class HeldQueue {

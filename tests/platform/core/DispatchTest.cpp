@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "platform/core/Clock.hpp"
 #include "platform/core/DispatchQueue.hpp"
 #include "platform/core/Parallel.hpp"
+#include "tests/support/HeldQueue.hpp"
 
 using namespace pellix::core;
 
@@ -68,6 +71,49 @@ TEST(DispatchQueue, SyncOntoMainFromAnotherThreadWaitsForThePump) {
     EXPECT_TRUE(RunLoop::runUntil([&] { return ran == 1; }, 5));
     worker.join();
     EXPECT_EQ(ran, 1);
+}
+
+// An ended queue drops at once the tasks it had not started, waits for the one in hand, and still
+// runs in turn the task a caller waits for; from then on a task is dropped, and a synchronous one
+// runs on the caller.
+TEST(DispatchQueue, AnEndedQueueDropsWhatItHadNotStartedAndFinishesWhatItHadInHand) {
+    DispatchQueue queue("test.ending");
+    pellix::test::Gate holding;
+    std::promise<void> inHand;
+    std::atomic<bool> inHandDone{false};
+    queue.async([opening = holding.opening(), &inHand, &inHandDone] {
+        inHand.set_value();
+        opening.wait();
+        inHandDone = true;
+    });
+    inHand.get_future().wait();
+    std::atomic<int> ran{0};
+    auto notStarted = std::make_shared<pellix::test::TasksGone>();
+    auto dropped = notStarted->gone.get_future();
+    queue.async([&ran, notStarted = std::move(notStarted)] { ++ran; });
+    queue.asyncAfter(0, [&ran] { ++ran; });
+
+    std::atomic<bool> inHandDoneAsTheEndReturned{false};
+    std::thread ender([&] {
+        queue.end();
+        inHandDoneAsTheEndReturned = inHandDone.load();
+    });
+    dropped.wait();
+    std::atomic<bool> awaitedRanAfterTheOneInHand{false};
+    std::thread caller([&] { queue.sync([&] { awaitedRanAfterTheOneInHand = inHandDone.load(); }); });
+    holding.open();
+    caller.join();
+    ender.join();
+    EXPECT_TRUE(inHandDoneAsTheEndReturned);
+    EXPECT_TRUE(awaitedRanAfterTheOneInHand);
+    EXPECT_EQ(ran, 0);
+
+    queue.async([&ran] { ++ran; });
+    queue.asyncAfter(0, [&ran] { ++ran; });
+    std::thread::id ranOn;
+    queue.sync([&] { ranOn = std::this_thread::get_id(); });
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    EXPECT_EQ(ran, 0);
 }
 
 TEST(Parallel, CoversEveryIndexOnceIncludingNestedAndConcurrentCalls) {

@@ -1,17 +1,17 @@
-// The project store: listing 1,000 stored projects and reading their thumbnails (reported per
+// The project store: listing 100 stored projects and reading their thumbnails (reported per
 // project), and saving one new project with its four pictures of a 2048 × 1536 photo against
-// writing the same PNG files with OpenCV's encoder.
+// writing the same PNG files with OpenCV's encoder. Each case has a store of its own.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-#include <random>
+#include <string>
 
 #include "bench/BenchSupport.hpp"
+#include "bench/ScratchRoot.hpp"
 #include "platform/core/DispatchQueue.hpp"
-#include "platform/core/Paths.hpp"
 #include "platform/image/DrawContext.hpp"
 #include "platform/support/StoredDate.hpp"
 #include "platform/support/ZVKeyedContext.hpp"
@@ -25,29 +25,28 @@ namespace {
 using namespace pellix;
 namespace fs = std::filesystem;
 
-constexpr int kListed = 1000;
+// A thumbnail is a 1024 × 768 PNG, the largest an edit's save gives: its decode is most of a
+// listed project's time, tens of milliseconds on a busy core.
+constexpr int kListed = 100;
 
-// User folders of their own, gone when the program ends.
-struct BenchRoot {
-    BenchRoot() {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("pellix-bench-projects-" + std::to_string(rd()));
-        fs::create_directories(path);
-        core::Paths::overrideRoot(path);
-        img::setScreenScale(2);
-    }
-    ~BenchRoot() {
-        support::ZVKeyedContext::sharedInstance().closeContextForKey(kCoreDataModelsKey);
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
+// The project store open now is closed: the next use opens it again.
+void closeStore() { support::ZVKeyedContext::sharedInstance().closeContextForKey(kCoreDataModelsKey); }
+
+// A case's own user folders, and so a project store of its own (the store opened is the one of
+// the user folders at the time): the projects one case saves are never among those another lists.
+// Made on the case's first run (one case's runs all come before the next case's); gone, store
+// closed first, when the program ends.
+class CaseFolders {
+public:
+    explicit CaseFolders(const std::string& name) : scratch_(name) { img::setScreenScale(2); }
+    ~CaseFolders() { closeStore(); }
+    CaseFolders(const CaseFolders&) = delete;
+    CaseFolders& operator=(const CaseFolders&) = delete;
+    const fs::path& folder() const { return scratch_.folder(); }
+
+private:
+    bench::ScratchRoot scratch_;
 };
-
-BenchRoot& root() {
-    static BenchRoot r;
-    return r;
-}
 
 // The real portrait brought to the picker's largest size, with a little sensor-like noise so the
 // PNG encoder sees photo-like detail rather than smooth upscaled areas.
@@ -63,34 +62,41 @@ img::ImagePtr photo() {
     return picture;
 }
 
-// 1,000 project rows whose thumbnails are links to one thumbnail file of the photo.
-void prepareListing() {
-    static bool prepared = false;
-    if (prepared) return;
-    prepared = true;
-    root();
-    auto context = ProjectManager::getContext().value();
-    const fs::path thumb = root().path / "thumb.png";
-    PictureFileWriter::shared().writeNow(photo(), {512, 384}, thumb, "bench");
-    const auto now = std::chrono::system_clock::now();
-    for (int i = 0; i < kListed; ++i) {
-        const std::string guid = "BENCH-" + std::to_string(i);
-        context->insert(MakeupDTO::entity, {{"guid", guid},
-                                            {"projectType", ProjectTypeMakeup},
-                                            {"creationDate", support::storedDate(now - std::chrono::seconds(i))}});
-        fs::create_hard_link(thumb, Project::getImagePath(guid + "_thumb.png"));
+// The listed project rows, in a store of their own, whose thumbnails are links to one thumbnail
+// file of the photo.
+struct Listing {
+    CaseFolders folders{"pellix-bench-projects-listing"};
+
+    Listing() {
+        auto context = ProjectManager::getContext().value();
+        const fs::path thumb = folders.folder() / "thumb.png";
+        PictureFileWriter::shared().writeNow(photo(), {512, 384}, thumb, "bench");
+        const auto now = std::chrono::system_clock::now();
+        for (int i = 0; i < kListed; ++i) {
+            const std::string guid = "BENCH-" + std::to_string(i);
+            context->insert(MakeupDTO::entity, {{"guid", guid},
+                                                {"projectType", ProjectTypeMakeup},
+                                                {"creationDate", support::storedDate(now - std::chrono::seconds(i))}});
+            fs::create_hard_link(thumb, Project::getImagePath(guid + "_thumb.png"));
+        }
+        saveProjectStore(*context);
     }
-    saveProjectStore(*context);
-}
+};
 
 void listProjectsWithThumbnails(benchmark::State& state) {
-    prepareListing();
+    bench::fixture<Listing>();
     for (auto _ : state) {
-        support::ZVKeyedContext::sharedInstance().closeContextForKey(kCoreDataModelsKey);
+        // Each listing opens the store, as the app's start does.
+        state.PauseTiming();
+        closeStore();
+        state.ResumeTiming();
         ProjectManager manager;
         const auto projects = manager.allProjets().value();
         for (const auto& project : projects) benchmark::DoNotOptimize(project->thumbImage());
-        if (projects.size() != kListed) state.SkipWithError("the store lost projects");
+        if (projects.size() != kListed)
+            state.SkipWithError(("the store lists " + std::to_string(projects.size()) + " projects, not the " +
+                                 std::to_string(kListed) + " put in it")
+                                    .c_str());
     }
     state.counters["per_project"] =
         benchmark::Counter(kListed, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -112,6 +118,11 @@ struct ReferenceFiles {
     std::vector<cv::Mat> pictures;
 };
 
+CaseFolders& savingFolders() {
+    static CaseFolders folders{"pellix-bench-projects-save"};
+    return folders;
+}
+
 void saveNewProject() {
     static ProjectManager manager;
     const auto picture = photo();
@@ -129,16 +140,17 @@ void writeReferenceFiles() {
     const std::vector<int> sameEncoding{cv::IMWRITE_PNG_COMPRESSION, 1};
     int i = 0;
     for (const auto& picture : reference.pictures)
-        cv::imwrite((root().path / ("reference-" + std::to_string(i++) + ".png")).string(), picture, sameEncoding);
+        cv::imwrite((savingFolders().folder() / ("reference-" + std::to_string(i++) + ".png")).string(), picture,
+                    sameEncoding);
 }
 
 bench::Registrar projectSave{{"project_save", 1.2,
                               [] {
-                                  root();
+                                  savingFolders();
                                   saveNewProject();
                               },
                               [] {
-                                  root();
+                                  savingFolders();
                                   writeReferenceFiles();
                               }}};
 

@@ -13,7 +13,7 @@
 namespace {
 using namespace pellix;
 
-const std::filesystem::path kGroupPhoto = PELLIX_SOURCE_DIR "/../shared/testdata/faces/group-long-hair.jpg";
+const std::filesystem::path kGroupPhoto = PELLIX_SHARED_TESTDATA "/faces/group-long-hair.jpg";
 
 struct Window {
     host::HeadlessHost host;

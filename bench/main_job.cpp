@@ -29,7 +29,7 @@ extern char** environ;
 namespace {
 using namespace pellix;
 
-const std::filesystem::path kGroupPhoto = PELLIX_SOURCE_DIR "/../shared/testdata/faces/group-long-hair.jpg";
+const std::filesystem::path kGroupPhoto = PELLIX_SHARED_TESTDATA "/faces/group-long-hair.jpg";
 
 struct Outputs {
     std::filesystem::path folder = bench::scratchPath("pellix-bench-main-job");
